@@ -1,0 +1,124 @@
+// The service's storage, as the operations the service needs. The SQLite store implements it;
+// a store on a database server can implement the same operations later. Every method may be
+// called from several request threads at once.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace backend {
+
+// The outcome of a store call: empty `error` on success.
+struct StoreStatus {
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+template <class T>
+struct StoreResult {
+    T value{};
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+template <class T>
+StoreResult<T> store_failure(std::string message) {
+    return StoreResult<T>{.value = T{}, .error = std::move(message)};
+}
+
+struct PlayerProfile {
+    std::string player_id;
+    std::string display_name;  // empty until one is set
+    std::int64_t created_at = 0;      // seconds since the epoch
+    std::int64_t last_login_at = 0;
+};
+
+struct LoginRequest {
+    std::string custom_id_hash;  // the custom identifier's SHA-256; the identifier itself is never stored
+    bool create_account = true;
+    std::string new_player_id;  // used when the account is created
+    std::string ticket_hash;    // the new session's ticket, hashed
+    std::int64_t now = 0;
+    std::int64_t ticket_expires_at = 0;
+};
+
+enum class LoginStatus { found, created, not_found };
+
+struct LoginOutcome {
+    LoginStatus status = LoginStatus::not_found;
+    PlayerProfile profile;  // set unless not_found
+};
+
+struct Session {
+    std::string player_id;
+    std::int64_t expires_at = 0;
+};
+
+struct StatisticValue {
+    std::string name;
+    std::int32_t value = 0;
+};
+
+enum class UserDataWrite { written, too_many_keys };
+
+struct LeaderboardEntry {
+    int position = 0;  // 1 for the highest value
+    std::string player_id;
+    std::string display_name;
+    std::int32_t value = 0;
+};
+
+struct PlayerDetails {
+    PlayerProfile profile;
+    std::vector<StatisticValue> statistics;
+    std::map<std::string, std::string> user_data;
+};
+
+using TextMap = std::map<std::string, std::string>;
+
+class PlayerStore {
+public:
+    virtual ~PlayerStore() = default;
+
+    // Finds the account of `custom_id_hash` (creating it when allowed), records the login and
+    // the new session, and drops that player's expired sessions, all at once.
+    virtual StoreResult<LoginOutcome> login(const LoginRequest& request) = 0;
+    // The session of a hashed ticket, expired or not; nullopt when there is none.
+    virtual StoreResult<std::optional<Session>> find_session(std::string_view ticket_hash) = 0;
+
+    virtual StoreStatus set_display_name(std::string_view player_id, std::string_view name) = 0;
+    // Each statistic takes the new value, whether higher or lower.
+    virtual StoreStatus set_statistics(std::string_view player_id,
+                                       const std::vector<StatisticValue>& values,
+                                       std::int64_t now) = 0;
+    // Writes every entry, or none when the player would then hold more than `max_keys` keys.
+    virtual StoreResult<UserDataWrite> set_user_data(std::string_view player_id,
+                                                     const TextMap& entries,
+                                                     std::size_t max_keys, std::int64_t now) = 0;
+
+    virtual StoreResult<TextMap> title_data() = 0;
+    virtual StoreStatus set_title_data(std::string_view key, std::string_view value,
+                                       std::int64_t now) = 0;
+    // True when the key was there.
+    virtual StoreResult<bool> remove_title_data(std::string_view key) = 0;
+
+    // Highest value first; equal values in the order they were reached.
+    virtual StoreResult<std::vector<LeaderboardEntry>> leaderboard(std::string_view statistic,
+                                                                   int start, int count) = 0;
+    virtual StoreResult<std::optional<PlayerDetails>> player(std::string_view player_id) = 0;
+    virtual StoreResult<std::optional<std::string>> player_id_for_custom_id_hash(
+        std::string_view custom_id_hash) = 0;
+    // Oldest account first.
+    virtual StoreResult<std::vector<PlayerProfile>> list_players(int offset, int limit) = 0;
+
+    // A cheap round trip, for the health check.
+    virtual StoreStatus check() = 0;
+    virtual int schema_version() const = 0;
+};
+
+}  // namespace backend

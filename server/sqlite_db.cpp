@@ -1,0 +1,114 @@
+// SQLite calls behind the store's small connection, statement and transaction types.
+#include "server/sqlite_db.h"
+
+#include <sqlite3.h>
+
+#include <cassert>
+
+namespace backend::sqlite {
+
+Query::~Query() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
+Query& Query::bind(int index, std::string_view text) {
+    const int rc = sqlite3_bind_text(statement_, index, text.data(),
+                                     static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    assert(rc == SQLITE_OK && "binding a text parameter failed");
+    (void)rc;
+    return *this;
+}
+
+Query& Query::bind(int index, std::int64_t number) {
+    const int rc = sqlite3_bind_int64(statement_, index, number);
+    assert(rc == SQLITE_OK && "binding an integer parameter failed");
+    (void)rc;
+    return *this;
+}
+
+bool Query::next_row() {
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(db_);
+    return false;
+}
+
+bool Query::run() {
+    while (next_row()) {
+    }
+    return error_.empty();
+}
+
+std::string Query::text(int column) const {
+    const auto* data = sqlite3_column_text(statement_, column);
+    const int size = sqlite3_column_bytes(statement_, column);
+    if (data == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+
+std::int64_t Query::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+
+bool Query::is_null(int column) const {
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+std::unique_ptr<Database> Database::open(const std::filesystem::path& file, std::string& error) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    error.clear();
+    return std::unique_ptr<Database>(new Database(db));
+}
+
+Database::~Database() {
+    for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    sqlite3_close(db_);
+}
+
+Query Database::query(const char* sql) {
+    auto found = statements_.find(sql);
+    if (found == statements_.end()) {
+        sqlite3_stmt* statement = nullptr;
+        const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement,
+                                          nullptr);
+        assert(rc == SQLITE_OK && "a store statement does not prepare");
+        (void)rc;
+        found = statements_.emplace(sql, statement).first;
+    }
+    return Query(db_, found->second);
+}
+
+std::string Database::execute(std::string_view sql) {
+    const std::string text(sql);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+    if (rc == SQLITE_OK) return {};
+    std::string error = message != nullptr ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    return error;
+}
+
+Transaction::Transaction(Database& db) : db_(db) {
+    error_ = db_.execute("BEGIN IMMEDIATE");
+    open_ = error_.empty();
+}
+
+Transaction::~Transaction() {
+    if (open_) db_.execute("ROLLBACK");
+}
+
+std::string Transaction::commit() {
+    assert(open_ && "commit without an open transaction");
+    std::string error = db_.execute("COMMIT");
+    if (error.empty()) open_ = false;
+    return error;
+}
+
+}  // namespace backend::sqlite

@@ -1,0 +1,69 @@
+// Rig lookups and loading a .rig.json file from disk or from text.
+#include "platform/anim/rig.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/anim/rig_reader.h"
+
+namespace platform {
+namespace {
+
+// A rig is a few kilobytes; anything far larger is not a rig.
+constexpr std::uintmax_t kMaxRigFileBytes = 16u << 20;
+
+}  // namespace
+
+const Animation* Rig::find_animation(std::string_view animation) const {
+    for (const Animation& a : animations) {
+        if (a.name == animation) return &a;
+    }
+    return nullptr;
+}
+
+int Rig::find_bone(std::string_view bone) const {
+    for (size_t i = 0; i < bones.size(); ++i) {
+        if (bones[i].name == bone) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int Rig::find_part(std::string_view part) const {
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].name == part) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+RigLoadResult parse_rig(std::string_view json_text, std::string_view source) {
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(json_text.begin(), json_text.end());
+    } catch (const nlohmann::json::parse_error& e) {
+        // what() reads "[json.exception.parse_error.101] parse error at line 3, column 7: ...".
+        std::string message = e.what();
+        if (const size_t close = message.find("] "); close != std::string::npos)
+            message.erase(0, close + 2);
+        return {std::nullopt, std::string(source) + ": not valid JSON: " + message};
+    }
+    std::string error;
+    std::optional<Rig> rig = read_rig_document(root, source, error);
+    return {std::move(rig), std::move(error)};
+}
+
+RigLoadResult load_rig(const std::filesystem::path& file) {
+    const std::string source = file.generic_string();
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) return {std::nullopt, source + ": cannot read the file (" + ec.message() + ")"};
+    if (size > kMaxRigFileBytes) return {std::nullopt, source + ": file is too large for a rig"};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {std::nullopt, source + ": cannot open the file"};
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return {std::nullopt, source + ": cannot read the file"};
+    return parse_rig(text.str(), source);
+}
+
+}  // namespace platform

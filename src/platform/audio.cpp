@@ -1,0 +1,98 @@
+#include "platform/audio.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/game_object.h"
+
+namespace platform {
+
+VoiceId SilentAudio::play(const std::string& clip, float volume, bool loop) {
+    history_.push_back(clip);
+    auto it = lengths_.find(clip);
+    double length = it == lengths_.end() ? 1.0 : it->second;
+    VoiceId id = next_++;
+    voices_[id] = {length, loop, volume};
+    return id;
+}
+
+void SilentAudio::set_volume(VoiceId voice, float volume) {
+    if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = volume;
+}
+
+void SilentAudio::update(double unscaled_dt) {
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        Voice& v = it->second;
+        if (!v.loop) v.left -= unscaled_dt;
+        it = !v.loop && v.left <= 0 ? voices_.erase(it) : std::next(it);
+    }
+}
+
+AudioSource::AudioSource(const AudioSource& other)
+    : ComponentOf(other), clip(other.clip), volume(other.volume), loop(other.loop),
+      play_on_awake(other.play_on_awake), mute_(other.mute_) {}
+
+AudioSource::~AudioSource() = default;
+
+AudioBackend* AudioSource::backend() const {
+    if (!attached() || object().is_template()) return nullptr;
+    return &engine().audio();
+}
+
+void AudioSource::play() {
+    AudioBackend* b = backend();
+    if (!b || !object().active_in_hierarchy()) return;
+    if (voice_) b->stop(voice_);
+    voice_ = 0;
+    ++play_count_;
+    last_played_ = clip;
+    if (clip.empty()) return;
+    voice_ = b->play(clip, mute_ ? 0.0f : volume, loop);
+}
+
+void AudioSource::play_one_shot(const std::string& one_shot) {
+    AudioBackend* b = backend();
+    if (!b || !object().active_in_hierarchy() || one_shot.empty()) return;
+    ++play_count_;
+    last_played_ = one_shot;
+    std::erase_if(one_shots_, [&](VoiceId v) { return !b->is_playing(v); });
+    one_shots_.push_back(b->play(one_shot, mute_ ? 0.0f : volume, false));
+}
+
+void AudioSource::stop() { stop_voices(); }
+
+void AudioSource::stop_voices() {
+    AudioBackend* b = backend();
+    if (!b) return;
+    if (voice_) b->stop(voice_);
+    for (VoiceId v : one_shots_) b->stop(v);
+    voice_ = 0;
+    one_shots_.clear();
+}
+
+bool AudioSource::is_playing() const {
+    AudioBackend* b = backend();
+    return b && voice_ && b->is_playing(voice_);
+}
+
+void AudioSource::set_mute(bool mute) {
+    mute_ = mute;
+    AudioBackend* b = backend();
+    if (!b) return;
+    float v = mute ? 0.0f : volume;
+    if (voice_) b->set_volume(voice_, v);
+    for (VoiceId one : one_shots_) b->set_volume(one, v);
+}
+
+void AudioSource::on_attach() {
+    if (play_on_awake && !object().is_template() && object().active_in_hierarchy()) play();
+}
+
+void AudioSource::on_active_changed(bool active) {
+    if (active && play_on_awake) play();
+    if (!active) stop_voices();
+}
+
+void AudioSource::on_remove() { stop_voices(); }
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+// The audio model: sources on scene objects play clips through a back end.
+//
+// The engine starts with a silent back end that keeps time like a real one; the window
+// front end swaps in the device back end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/component.h"
+
+namespace platform {
+
+using VoiceId = uint64_t;
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Starts a clip (asset path under assets/); 0 when it cannot be played.
+    virtual VoiceId play(const std::string& clip, float volume, bool loop) = 0;
+    virtual void stop(VoiceId voice) = 0;
+    virtual void set_volume(VoiceId voice, float volume) = 0;
+    virtual bool is_playing(VoiceId voice) const = 0;
+    // Advances time-keeping back ends; called once a frame with unscaled time.
+    virtual void update(double /*unscaled_dt*/) {}
+};
+
+// Plays nothing, but a voice "plays" for its clip's length (1 s when unknown) so that game
+// code sees the same is-playing answers as with sound.
+class SilentAudio final : public AudioBackend {
+public:
+    VoiceId play(const std::string& clip, float volume, bool loop) override;
+    void stop(VoiceId voice) override { voices_.erase(voice); }
+    void set_volume(VoiceId voice, float volume) override;
+    bool is_playing(VoiceId voice) const override { return voices_.count(voice) != 0; }
+    void update(double unscaled_dt) override;
+    void set_clip_length(const std::string& clip, double seconds) { lengths_[clip] = seconds; }
+    // Every play call in order, for tests.
+    const std::vector<std::string>& history() const { return history_; }
+
+private:
+    struct Voice {
+        double left;
+        bool loop;
+        float volume;
+    };
+    std::unordered_map<VoiceId, Voice> voices_;
+    std::unordered_map<std::string, double> lengths_;
+    std::vector<std::string> history_;
+    VoiceId next_ = 1;
+};
+
+class AudioSource : public ComponentOf<AudioSource> {
+public:
+    AudioSource() = default;
+    AudioSource(const AudioSource& other);
+    ~AudioSource() override;
+
+    std::string clip;
+    float volume = 1;
+    bool loop = false;
+    bool play_on_awake = false;
+
+    void play();
+    void stop();
+    // Plays a clip over whatever is playing, without changing `clip`.
+    void play_one_shot(const std::string& one_shot);
+    bool is_playing() const;
+    bool mute() const { return mute_; }
+    void set_mute(bool mute);
+    // How many times play() started the source, for tests.
+    int play_count() const { return play_count_; }
+    const std::string& last_played() const { return last_played_; }
+
+    void on_attach() override;
+    void on_active_changed(bool active) override;
+    void on_remove() override;
+
+private:
+    void stop_voices();
+    AudioBackend* backend() const;
+    VoiceId voice_ = 0;
+    std::vector<VoiceId> one_shots_;
+    bool mute_ = false;
+    int play_count_ = 0;
+    std::string last_played_;
+};
+
+}  // namespace platform

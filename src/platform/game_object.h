@@ -1,0 +1,156 @@
+// Scene objects: name, tag, layer, shown state, parent and children, transform, components.
+#pragma once
+
+#include <cassert>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/object_ref.h"
+
+namespace platform {
+
+class GameObject {
+public:
+    GameObject(Scene& scene, std::string name, bool is_template);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void set_layer(int layer);
+
+    // Shown state: its own flag, and the effective one through its parents.
+    bool active_self() const { return active_self_; }
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    void set_active(bool active);
+
+    bool is_template() const { return is_template_; }
+    bool is_removed() const { return removed_; }
+    ObjectId id() const { return id_; }
+    ObjectRef ref() const { return ObjectRef(this); }
+    Scene& scene() const { return *scene_; }
+    Engine& engine() const;
+
+    // Hierarchy. Re-parenting keeps the world position unless told otherwise.
+    GameObject* parent() const { return parent_; }
+    void set_parent(GameObject* parent, bool keep_world_position = true);
+    const std::vector<GameObject*>& children() const { return children_; }
+    size_t child_count() const { return children_.size(); }
+    GameObject* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    // A direct child by name, shown or not.
+    GameObject* find_child(std::string_view name) const;
+    // A descendant by slash-separated path of names ("panel/title"), shown or not.
+    GameObject* find_path(std::string_view path) const;
+    bool is_descendant_of(const GameObject& other) const;
+    // This object (when shown) and every shown descendant, depth first.
+    std::vector<GameObject*> shown_descendants();
+
+    // Transform: local position and scale relative to the parent; rotation in degrees about z.
+    Vec3 local_position() const { return local_position_; }
+    void set_local_position(Vec3 p) { local_position_ = p; }
+    Vec3 local_scale() const { return local_scale_; }
+    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    float local_rotation() const { return local_rotation_; }
+    void set_local_rotation(float degrees) { local_rotation_ = degrees; }
+    Vec3 position() const;
+    void set_position(Vec3 world);
+    Vec3 world_scale() const;
+    float world_rotation() const;
+    void translate(Vec3 delta) { local_position_ = local_position_ + delta; }
+
+    // Components.
+    template <class T, class... Args>
+    T& add_component(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *component;
+        attach(std::move(component));
+        return ref;
+    }
+    template <class T>
+    T* get_component() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> get_components() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // This object and its descendants, depth first; hidden ones only when asked.
+    template <class T>
+    T* get_component_in_children(bool include_hidden = false) const {
+        if (!include_hidden && !active_in_hierarchy_ && !is_template_) return nullptr;
+        if (T* t = get_component<T>()) return t;
+        for (GameObject* c : children_)
+            if (T* t = c->get_component_in_children<T>(include_hidden)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> get_components_in_children(bool include_hidden = false) const {
+        std::vector<T*> out;
+        collect_in_children<T>(out, include_hidden);
+        return out;
+    }
+    template <class T>
+    T* get_component_in_parent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (T* t = o->get_component<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Scene;
+    friend class ObjectRef;
+    template <class T>
+    void collect_in_children(std::vector<T*>& out, bool include_hidden) const {
+        if (!include_hidden && !active_in_hierarchy_ && !is_template_) return;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (GameObject* c : children_) c->collect_in_children<T>(out, include_hidden);
+    }
+    void attach(std::unique_ptr<Component> component);
+    void refresh_active(bool parent_active);
+    void detach_from_parent();
+
+    Scene* scene_;
+    const ObjectTable* table_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = false;
+    bool is_template_;
+    bool removed_ = false;
+    ObjectId id_;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 local_position_{};
+    Vec3 local_scale_{1, 1, 1};
+    float local_rotation_ = 0;
+};
+
+inline ObjectRef::ObjectRef(const GameObject* object) {
+    if (object) {
+        table_ = object->table_;
+        id_ = object->id_;
+    }
+}
+
+template <class T>
+Ref<T>::Ref(T* component) : object_(component ? &component->object() : nullptr), ptr_(component) {}
+
+}  // namespace platform

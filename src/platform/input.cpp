@@ -1,0 +1,32 @@
+#include "platform/input.h"
+
+namespace platform {
+
+void Input::press(Vec2 canvas) {
+    previous_position_ = position_;
+    position_ = canvas;
+    press_position_ = canvas;
+    down_ = true;
+    held_ = true;
+}
+
+void Input::move(Vec2 canvas) { position_ = canvas; }
+
+void Input::release(Vec2 canvas) {
+    position_ = canvas;
+    up_ = true;
+    held_ = false;
+}
+
+void Input::end_frame() {
+    previous_position_ = position_;
+    down_ = false;
+    up_ = false;
+    back_ = false;
+    enter_ = false;
+    taken_by_ui_ = false;
+    backspaces_ = 0;
+    typed_.clear();
+}
+
+}  // namespace platform

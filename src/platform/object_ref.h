@@ -1,0 +1,109 @@
+// Handles to scene objects and their components that can tell when the object was removed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+
+class GameObject;
+class Component;
+
+// Generation 0 is never handed out, so a default ObjectId is null.
+struct ObjectId {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    friend constexpr bool operator==(ObjectId, ObjectId) = default;
+    explicit constexpr operator bool() const { return generation != 0; }
+};
+
+// Every live object has a slot; removing it bumps the slot's generation so old ids go stale.
+class ObjectTable {
+public:
+    ObjectId add(GameObject* object);
+    void remove(ObjectId id);
+    GameObject* get(ObjectId id) const {
+        if (id.index >= slots_.size()) return nullptr;
+        const Slot& slot = slots_[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
+    size_t live_count() const { return live_; }
+
+private:
+    struct Slot {
+        GameObject* object = nullptr;
+        uint32_t generation = 1;
+    };
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+    size_t live_ = 0;
+};
+
+// A reference to a scene object. Reads as empty once the object is removed.
+class ObjectRef {
+public:
+    ObjectRef() = default;
+    ObjectRef(const ObjectTable* table, ObjectId id) : table_(table), id_(id) {}
+    ObjectRef(const GameObject* object);  // NOLINT: a raw object converts to its handle
+
+    GameObject* get() const { return table_ ? table_->get(id_) : nullptr; }
+    GameObject* operator->() const { return get(); }
+    GameObject& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool exists() const { return get() != nullptr; }
+    ObjectId id() const { return id_; }
+    void reset() { *this = ObjectRef(); }
+    friend bool operator==(const ObjectRef& a, const ObjectRef& b) { return a.id_ == b.id_; }
+
+private:
+    const ObjectTable* table_ = nullptr;
+    ObjectId id_;
+};
+
+// A reference to a component; it lives exactly as long as its object.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(T* component);  // NOLINT: a raw component converts to its handle
+    T* get() const { return object_.get() ? ptr_ : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool exists() const { return get() != nullptr; }
+    const ObjectRef& object() const { return object_; }
+    void reset() { *this = Ref(); }
+
+private:
+    template <class>
+    friend class Ref;
+    friend class RefRemap;
+    ObjectRef object_;
+    T* ptr_ = nullptr;
+};
+
+// After a template is cloned, references that pointed into the template now point into the clone.
+class RefRemap {
+public:
+    void add(const GameObject* from, GameObject* to) { objects_[from] = to; }
+    void add(const Component* from, Component* to) { components_[from] = to; }
+
+    void operator()(ObjectRef& ref) const;
+    template <class T>
+    void operator()(Ref<T>& ref) const {
+        auto it = components_.find(ref.ptr_);
+        if (it != components_.end()) ref = Ref<T>(static_cast<T*>(it->second));
+    }
+    template <class R>
+    void operator()(std::vector<R>& refs) const {
+        for (R& r : refs) (*this)(r);
+    }
+
+private:
+    std::unordered_map<const GameObject*, GameObject*> objects_;
+    std::unordered_map<const Component*, Component*> components_;
+};
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+// The SDL2_mixer back end of the audio model; see audio_mixer.h.
+#include "platform/present/audio_mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/present/log.h"
+
+namespace platform {
+
+namespace {
+
+bool open_device(const MixerOptions& o) {
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    return Mix_OpenAudio(o.frequency, MIX_DEFAULT_FORMAT, 2, o.chunk_size) == 0;
+}
+
+int to_mixer_volume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+bool inside_assets(const std::string& path) {
+    return !path.empty() && path.front() != '/' && path.find("..") == std::string::npos;
+}
+
+}  // namespace
+
+std::unique_ptr<MixerAudio> MixerAudio::open(std::string assets_root, const MixerOptions& options) {
+    std::unique_ptr<MixerAudio> audio(new MixerAudio(std::move(assets_root), options));
+    Mix_Init(MIX_INIT_OGG);
+    bool opened = false;
+    if (!options.force_dummy) {
+        opened = open_device(options);
+        if (!opened) {
+            present_log(std::string("no sound device (") + Mix_GetError() + "); the game goes on silently");
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+    if (!opened) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        opened = open_device(options);
+        if (!opened) {
+            present_log(std::string("not even the silent sound driver opened (") + Mix_GetError() + ")");
+            Mix_Quit();
+            return nullptr;
+        }
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    audio->driver_ = driver ? driver : "";
+    audio->silent_ = audio->driver_ == "dummy" || audio->driver_ == "disk";
+    const int channels = std::max(1, options.channels);
+    Mix_AllocateChannels(channels);
+    audio->channel_voice_.assign(static_cast<size_t>(channels), 0);
+    return audio;
+}
+
+MixerAudio::~MixerAudio() {
+    Mix_HaltChannel(-1);
+    for (auto& [path, c] : chunks_)
+        if (c) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    Mix_Quit();
+}
+
+Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
+    if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
+    Mix_Chunk* c = nullptr;
+    if (!inside_assets(clip)) {
+        present_log("sound \"" + clip + "\" is not a path inside the assets folder");
+    } else {
+        const std::string full = root_ + "/" + clip;
+        c = Mix_LoadWAV(full.c_str());
+        if (!c) present_log("sound \"" + clip + "\" could not be loaded (" + Mix_GetError() + ")");
+    }
+    chunks_[clip] = c;
+    return c;
+}
+
+bool MixerAudio::preload(const std::string& clip) { return chunk(clip) != nullptr; }
+
+int MixerAudio::free_channel() {
+    for (size_t i = 0; i < channel_voice_.size(); ++i)
+        if (!Mix_Playing(static_cast<int>(i))) return static_cast<int>(i);
+    if (static_cast<int>(channel_voice_.size()) >= options_.max_channels) return -1;
+    const size_t grown = std::min(channel_voice_.size() * 2, static_cast<size_t>(options_.max_channels));
+    const size_t first_new = channel_voice_.size();
+    Mix_AllocateChannels(static_cast<int>(grown));
+    channel_voice_.resize(grown, 0);
+    return static_cast<int>(first_new);
+}
+
+VoiceId MixerAudio::play(const std::string& clip, float volume, bool loop) {
+    Mix_Chunk* c = chunk(clip);
+    if (!c) return 0;
+    const int channel = free_channel();
+    if (channel < 0) return 0;  // every channel busy: this sound is dropped
+    Mix_Volume(channel, to_mixer_volume(volume));
+    if (Mix_PlayChannel(channel, c, loop ? -1 : 0) < 0) return 0;
+    const VoiceId voice = next_voice_++;
+    if (VoiceId old = channel_voice_[static_cast<size_t>(channel)]) voice_channel_.erase(old);
+    channel_voice_[static_cast<size_t>(channel)] = voice;
+    voice_channel_[voice] = channel;
+    return voice;
+}
+
+void MixerAudio::stop(VoiceId voice) {
+    auto it = voice_channel_.find(voice);
+    if (it == voice_channel_.end()) return;
+    if (channel_voice_[static_cast<size_t>(it->second)] == voice) Mix_HaltChannel(it->second);
+    voice_channel_.erase(it);
+}
+
+void MixerAudio::set_volume(VoiceId voice, float volume) {
+    auto it = voice_channel_.find(voice);
+    if (it != voice_channel_.end() && channel_voice_[static_cast<size_t>(it->second)] == voice)
+        Mix_Volume(it->second, to_mixer_volume(volume));
+}
+
+bool MixerAudio::is_playing(VoiceId voice) const {
+    auto it = voice_channel_.find(voice);
+    return it != voice_channel_.end() && channel_voice_[static_cast<size_t>(it->second)] == voice &&
+           Mix_Playing(it->second);
+}
+
+void MixerAudio::update(double) {
+    // Forget voices whose sound has ended, so the table stays small.
+    for (auto it = voice_channel_.begin(); it != voice_channel_.end();)
+        it = Mix_Playing(it->second) ? std::next(it) : voice_channel_.erase(it);
+}
+
+int MixerAudio::playing_count() const { return Mix_Playing(-1); }
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// Sound through SDL2_mixer: OGG and WAV clips, loaded once, played on as many channels as needed.
+//
+// When no sound device opens (no sound server, a machine without audio) it falls back to SDL's
+// "dummy" driver with one log line and goes on silently, so the game never stops for sound.
+#pragma once
+
+#include <SDL_mixer.h>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace platform {
+
+struct MixerOptions {
+    int frequency = 44100;
+    int chunk_size = 1024;
+    int channels = 32;  // grows on demand up to max_channels
+    int max_channels = 256;
+    bool force_dummy = false;  // open the dummy driver at once (headless runs, tests)
+};
+
+class MixerAudio final : public AudioBackend {
+public:
+    // Null only when not even the dummy driver opens; the caller keeps a silent back end then.
+    static std::unique_ptr<MixerAudio> open(std::string assets_root, const MixerOptions& options = {});
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+    ~MixerAudio() override;
+
+    VoiceId play(const std::string& clip, float volume, bool loop) override;
+    void stop(VoiceId voice) override;
+    void set_volume(VoiceId voice, float volume) override;
+    bool is_playing(VoiceId voice) const override;
+    void update(double unscaled_dt) override;
+
+    // True when the sound goes nowhere (the dummy driver).
+    bool silent() const { return silent_; }
+    const std::string& driver() const { return driver_; }
+    int channel_count() const { return static_cast<int>(channel_voice_.size()); }
+    int playing_count() const;
+    // Loads a clip ahead of its first play; false (logged once) when it is missing or broken.
+    bool preload(const std::string& clip);
+
+private:
+    MixerAudio(std::string assets_root, const MixerOptions& options) : root_(std::move(assets_root)), options_(options) {}
+    Mix_Chunk* chunk(const std::string& clip);
+    int free_channel();
+
+    std::string root_;
+    MixerOptions options_;
+    bool silent_ = false;
+    std::string driver_;
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: reported as missing or broken
+    std::vector<VoiceId> channel_voice_;  // the voice each channel last started
+    std::unordered_map<VoiceId, int> voice_channel_;
+    VoiceId next_voice_ = 1;
+};
+
+}  // namespace platform

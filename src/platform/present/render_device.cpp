@@ -1,0 +1,210 @@
+// The drawing surface: window or headless target, letterboxing, quads, clipping, read-back.
+#include "platform/present/render_device.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "platform/present/log.h"
+
+namespace platform {
+
+namespace {
+
+uint8_t to_byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SDL_BlendMode to_sdl(Blend blend) { return blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+Letterbox fit_16_9(int width, int height) {
+    Letterbox box;
+    box.scale = std::min(static_cast<float>(width) / kCanvasWidth, static_cast<float>(height) / kCanvasHeight);
+    box.area.w = kCanvasWidth * box.scale;
+    box.area.h = kCanvasHeight * box.scale;
+    box.area.x = (static_cast<float>(width) - box.area.w) * 0.5f;
+    box.area.y = (static_cast<float>(height) - box.area.h) * 0.5f;
+    return box;
+}
+
+SDL_Rect to_pixel_rect(const SDL_FRect& r) {
+    const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
+    const int x1 = static_cast<int>(std::ceil(r.x + r.w)), y1 = static_cast<int>(std::ceil(r.y + r.h));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+}  // namespace
+
+SDL_Color to_sdl(Color c) { return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)}; }
+
+std::optional<std::string> PixelImage::save_png(const std::string& path) const {
+    if (width <= 0 || height <= 0) return "nothing to save in " + path;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return "could not prepare " + path + ": " + SDL_GetError();
+    const int rc = IMG_SavePNG(surface, path.c_str());
+    SDL_FreeSurface(surface);
+    if (rc != 0) return "could not write " + path + ": " + IMG_GetError();
+    return std::nullopt;
+}
+
+std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceOptions& options, std::string& error) {
+    std::unique_ptr<RenderDevice> device(new RenderDevice());
+    if (options.headless) {
+        device->surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+        if (!device->surface_) {
+            error = std::string("could not make the headless image: ") + SDL_GetError();
+            return nullptr;
+        }
+        device->renderer_ = SDL_CreateSoftwareRenderer(device->surface_);
+    } else {
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        device->fullscreen_ = options.fullscreen;
+        device->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                           SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+        if (!device->window_) {
+            error = std::string("could not open the window: ") + SDL_GetError();
+            return nullptr;
+        }
+        SDL_SetWindowMinimumSize(device->window_, 320, 180);
+        // No vsync: the frame pacer keeps the rate, so a display without vsync still gets 60.
+        if (!options.software)
+            device->renderer_ = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!device->renderer_) {
+            if (!options.software)
+                present_log(std::string("no hardware renderer (") + SDL_GetError() + "), drawing in software");
+            device->renderer_ = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (!device->renderer_) {
+        error = std::string("could not make a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(device->renderer_, &info) == 0 && info.name) device->renderer_name_ = info.name;
+    SDL_SetRenderDrawBlendMode(device->renderer_, SDL_BLENDMODE_BLEND);
+    device->refresh_size();
+    return device;
+}
+
+RenderDevice::~RenderDevice() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+void RenderDevice::refresh_size() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        w = surface_ ? surface_->w : 1;
+        h = surface_ ? surface_->h : 1;
+    }
+    width_ = w;
+    height_ = h;
+    letterbox_ = fit_16_9(w, h);
+}
+
+void RenderDevice::toggle_fullscreen() {
+    if (!window_) return;
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    refresh_size();
+}
+
+void RenderDevice::begin_frame(Color background) {
+    clip_stack_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Color bg = to_sdl(background);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
+    SDL_RenderFillRectF(renderer_, &letterbox_.area);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    push_clip(letterbox_.area);
+}
+
+PixelImage RenderDevice::read_pixels() const {
+    PixelImage image;
+    image.width = width_;
+    image.height = height_;
+    image.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width_ * 4) != 0) {
+        present_log(std::string("could not read the frame back: ") + SDL_GetError());
+        image.width = image.height = 0;
+        image.rgba.clear();
+    }
+    return image;
+}
+
+void RenderDevice::present() {
+    SDL_RenderPresent(renderer_);
+}
+
+void RenderDevice::fill_rect(const SDL_FRect& rect, Color color, Blend blend) {
+    if (!clip_visible()) return;
+    const SDL_Color c = to_sdl(color);
+    SDL_SetRenderDrawBlendMode(renderer_, to_sdl(blend));
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer_, &rect);
+}
+
+void RenderDevice::outline_rect(const SDL_FRect& r, Color color, float t) {
+    fill_rect({r.x, r.y, r.w, t}, color);
+    fill_rect({r.x, r.y + r.h - t, r.w, t}, color);
+    fill_rect({r.x, r.y + t, t, r.h - 2 * t}, color);
+    fill_rect({r.x + r.w - t, r.y + t, t, r.h - 2 * t}, color);
+}
+
+void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint, Blend blend, const UvRect& uv) {
+    if (!clip_visible() || tint.a <= 0) return;
+    const SDL_Color c = to_sdl(tint);
+    const SDL_FPoint uvs[4] = {{uv.u0, uv.v0}, {uv.u1, uv.v0}, {uv.u1, uv.v1}, {uv.u0, uv.v1}};
+    for (int i = 0; i < 4; ++i) quad_vertices_[i] = {{quad.p[i].x, quad.p[i].y}, c, uvs[i]};
+    static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    if (texture) SDL_SetTextureBlendMode(texture, to_sdl(blend));
+    else SDL_SetRenderDrawBlendMode(renderer_, to_sdl(blend));
+    SDL_RenderGeometry(renderer_, texture, quad_vertices_.data(), 4, kIndices, 6);
+}
+
+void RenderDevice::draw_triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
+                                  const std::vector<int>& indices, Blend blend) {
+    if (!clip_visible() || vertices.empty()) return;
+    if (texture) SDL_SetTextureBlendMode(texture, to_sdl(blend));
+    else SDL_SetRenderDrawBlendMode(renderer_, to_sdl(blend));
+    SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
+}
+
+void RenderDevice::push_clip(const SDL_FRect& rect) {
+    SDL_Rect r = to_pixel_rect(rect);
+    if (!clip_stack_.empty()) r = intersect(clip_stack_.back(), r);
+    clip_stack_.push_back(r);
+    apply_clip();
+}
+
+void RenderDevice::pop_clip() {
+    if (!clip_stack_.empty()) clip_stack_.pop_back();
+    apply_clip();
+}
+
+SDL_Rect RenderDevice::current_clip() const {
+    return clip_stack_.empty() ? SDL_Rect{0, 0, width_, height_} : clip_stack_.back();
+}
+
+void RenderDevice::apply_clip() {
+    if (clip_stack_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const SDL_Rect& r = clip_stack_.back();
+    if (r.w > 0 && r.h > 0) SDL_RenderSetClipRect(renderer_, &r);
+}
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+// SDL start-up with the drivers chosen explicitly, so headless runs never probe a display or ALSA.
+#include "platform/present/sdl_system.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/present/log.h"
+
+namespace platform {
+
+namespace {
+std::mutex log_mutex;
+LogSink& sink() {
+    static LogSink s;
+    return s;
+}
+}  // namespace
+
+void present_log(std::string_view message) {
+    std::lock_guard lock(log_mutex);
+    if (sink()) {
+        sink()(message);
+        return;
+    }
+    std::fprintf(stderr, "dezhban: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+LogSink set_present_log_sink(LogSink new_sink) {
+    std::lock_guard lock(log_mutex);
+    LogSink old = std::move(sink());
+    sink() = std::move(new_sink);
+    return old;
+}
+
+std::unique_ptr<SdlSystem> SdlSystem::start(const SdlOptions& options, std::string& error) {
+    std::unique_ptr<SdlSystem> system(new SdlSystem());
+    system->headless_ = options.headless;
+    if (options.headless) {
+        // Override: an inherited SDL_VIDEODRIVER=wayland or SDL_AUDIODRIVER=alsa must not leak in.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        error = std::string("SDL could not start: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!options.headless) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("no display could be opened (") + SDL_GetError() +
+                    "); run with --headless to draw without one";
+            SDL_Quit();
+            return nullptr;
+        }
+        system->video_ = true;
+    }
+    if (options.audio && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        // Sound is optional: the mixer falls back to the dummy driver later.
+        present_log(std::string("audio subsystem unavailable: ") + SDL_GetError());
+    }
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+        present_log(std::string("PNG support unavailable: ") + IMG_GetError());
+    if (TTF_Init() != 0) {
+        error = std::string("the font library could not start: ") + TTF_GetError();
+        IMG_Quit();
+        SDL_Quit();
+        return nullptr;
+    }
+    return system;
+}
+
+SdlSystem::~SdlSystem() {
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+}
+
+}  // namespace platform

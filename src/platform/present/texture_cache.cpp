@@ -1,0 +1,253 @@
+// Loading, rasterising and caching sprites, with a visible checker for broken files.
+#include "platform/present/texture_cache.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/present/log.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kMinBucket = 8;
+constexpr int kMaxBucket = 4096;
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+    if (s.size() < suffix.size()) return false;
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i]) return false;
+    return true;
+}
+
+// Asset paths come from data files; they must stay inside the assets folder.
+bool safe_relative_path(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+    if (path.find(':') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void put_pixel(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+    Uint8* p = row + x * 4;  // RGBA32: bytes in this order
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = a;
+}
+
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer, std::string assets_root)
+    : renderer_(renderer), root_(std::move(assets_root)) {}
+
+TextureCache::~TextureCache() {
+    for (auto& [path, src] : sources_)
+        for (auto& [bucket, info] : src.rasters)
+            if (!info.fallback && info.texture) SDL_DestroyTexture(info.texture);
+    for (auto& [kind, info] : builtins_) SDL_DestroyTexture(info.texture);
+    if (fallback_.texture) SDL_DestroyTexture(fallback_.texture);
+}
+
+int TextureCache::size_bucket(float pixels) {
+    int bucket = kMinBucket;
+    // Steps of 8, 11, 16, 23, 32, 45, 64, ...: each about sqrt(2) above the one before.
+    int half_step = kMinBucket;
+    bool odd = false;
+    while (bucket < pixels && bucket < kMaxBucket) {
+        if (odd) {
+            half_step *= 2;
+            bucket = half_step;
+        } else {
+            bucket = static_cast<int>(std::lround(half_step * 1.41421356));
+        }
+        odd = !odd;
+    }
+    return std::min(bucket, kMaxBucket);
+}
+
+void TextureCache::report(std::string message) {
+    present_log(message);
+    problems_.push_back(std::move(message));
+}
+
+TextureCache::Source& TextureCache::source(std::string_view path) {
+    auto it = sources_.find(std::string(path));
+    if (it != sources_.end()) return it->second;
+    std::string key(path);
+    Source& src = sources_[key];
+    load_source(key, src);
+    return src;
+}
+
+void TextureCache::load_source(const std::string& path, Source& src) {
+    src.svg = ends_with(path, ".svg");
+    if (!safe_relative_path(path)) {
+        src.broken = true;
+        report("sprite \"" + path + "\" is not a path inside the assets folder; drawing a placeholder");
+        return;
+    }
+    const std::string full = root_ + "/" + path;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) {
+        src.broken = true;
+        report("sprite \"" + path + "\" is missing (looked for " + full + "); drawing a placeholder");
+        return;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    src.bytes = text.str();
+    if (src.svg) {
+        // One raster at the author's size tells the proportions and whether the file parses.
+        SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, 0, 0) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        if (!s || s->w <= 0 || s->h <= 0) {
+            src.broken = true;
+            report("sprite \"" + path + "\" could not be read as SVG (" + IMG_GetError() + "); drawing a placeholder");
+            if (s) SDL_FreeSurface(s);
+            src.bytes.clear();
+            return;
+        }
+        src.natural_w = s->w;
+        src.natural_h = s->h;
+        SDL_FreeSurface(s);
+        return;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    src.bytes.clear();
+    if (!s) {
+        src.broken = true;
+        report("sprite \"" + path + "\" could not be read as an image (" + IMG_GetError() + "); drawing a placeholder");
+        return;
+    }
+    src.natural_w = s->w;
+    src.natural_h = s->h;
+    TextureInfo info = upload(s, true);
+    SDL_FreeSurface(s);
+    if (!info.texture) {
+        src.broken = true;
+        report("sprite \"" + path + "\" could not be uploaded (" + SDL_GetError() + ")");
+        return;
+    }
+    src.rasters[0] = info;
+}
+
+TextureInfo TextureCache::upload(SDL_Surface* surface, bool linear) {
+    TextureInfo info;
+    info.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (!info.texture) return info;
+    info.width = surface->w;
+    info.height = surface->h;
+    SDL_SetTextureBlendMode(info.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(info.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return info;
+}
+
+TextureInfo TextureCache::rasterise_svg(const std::string& path, Source& src, int bucket) {
+    const bool wide = src.natural_w >= src.natural_h;
+    SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, wide ? bucket : 0, wide ? 0 : bucket) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    TextureInfo info;
+    if (s) {
+        info = upload(s, true);
+        SDL_FreeSurface(s);
+    }
+    if (!info.texture) {
+        src.broken = true;
+        report("sprite \"" + path + "\" could not be rasterised at " + std::to_string(bucket) + " pixels");
+        return fallback();
+    }
+    return info;
+}
+
+const TextureInfo& TextureCache::get(std::string_view path, float pixel_width, float pixel_height) {
+    Source& src = source(path);
+    if (src.broken) return fallback();
+    if (!src.svg) return src.rasters.begin()->second;
+    // The raster's larger side, so that the drawn size is covered along both axes.
+    const float need = std::max(std::abs(pixel_width) / src.natural_w, std::abs(pixel_height) / src.natural_h) *
+                       std::max(src.natural_w, src.natural_h);
+    const int bucket = size_bucket(need);
+    // A larger raster already made serves when it is not wastefully large.
+    auto it = src.rasters.lower_bound(bucket);
+    if (it != src.rasters.end() && it->first <= bucket * 4) return it->second;
+    TextureInfo info = rasterise_svg(std::string(path), src, bucket);
+    if (info.fallback) return fallback();
+    return src.rasters[bucket] = info;
+}
+
+float TextureCache::aspect(std::string_view path) {
+    const Source& src = source(path);
+    return src.broken ? 1.0f : static_cast<float>(src.natural_w) / static_cast<float>(src.natural_h);
+}
+
+bool TextureCache::broken(std::string_view path) { return source(path).broken; }
+
+size_t TextureCache::raster_count() const {
+    size_t n = 0;
+    for (const auto& [path, src] : sources_) n += src.rasters.size();
+    return n;
+}
+
+const TextureInfo& TextureCache::fallback() {
+    if (fallback_.texture) return fallback_;
+    constexpr int kSize = 32;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return fallback_;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const bool magenta = ((x / 8) + (y / 8)) % 2 == 0;
+            const bool cross = std::abs(x - y) <= 1 || std::abs(x + y - (kSize - 1)) <= 1;
+            if (cross) put_pixel(s, x, y, 255, 255, 255, 255);
+            else if (magenta) put_pixel(s, x, y, 255, 0, 255, 255);
+            else put_pixel(s, x, y, 0, 0, 0, 255);
+        }
+    fallback_ = upload(s, false);
+    fallback_.fallback = true;
+    SDL_FreeSurface(s);
+    return fallback_;
+}
+
+const TextureInfo& TextureCache::builtin(BuiltinTexture which) {
+    auto it = builtins_.find(which);
+    if (it != builtins_.end()) return it->second;
+    constexpr int kSize = 64;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            float alpha = 1;
+            if (which == BuiltinTexture::SoftDot) {
+                alpha = std::clamp(1 - r, 0.0f, 1.0f);
+                alpha = alpha * alpha * (3 - 2 * alpha);
+            } else if (which == BuiltinTexture::Spark) {
+                // A four-pointed glint: bright core, thin rays along the axes.
+                const float core = std::clamp(1 - r * 2.2f, 0.0f, 1.0f);
+                const float rays = std::clamp(1 - std::min(std::abs(dx), std::abs(dy)) * 14, 0.0f, 1.0f) *
+                                   std::clamp(1 - r, 0.0f, 1.0f);
+                alpha = std::clamp(core + rays, 0.0f, 1.0f);
+            }
+            put_pixel(s, x, y, 255, 255, 255, static_cast<Uint8>(alpha * 255));
+        }
+    TextureInfo info = upload(s, true);
+    SDL_FreeSurface(s);
+    return builtins_[which] = info;
+}
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// Textures of the art under assets/: SVG rasterised at the size it is drawn, PNG as it is.
+//
+// SVG files are kept as text and rasterised per size bucket (steps of about 1.4x), so a sprite
+// that grows is drawn again sharply and one drawn at many sizes costs a few rasters, not many.
+// A missing or broken file is reported once, naming the file, and draws a magenta and black
+// checker with a cross instead, so the game goes on and the fault is plain to see.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace platform {
+
+struct TextureInfo {
+    SDL_Texture* texture = nullptr;
+    int width = 0;  // texture pixels
+    int height = 0;
+    bool fallback = false;  // the file was missing or broken; this is the checker
+};
+
+enum class BuiltinTexture { SoftDot, Spark, Square };
+
+class TextureCache {
+public:
+    TextureCache(SDL_Renderer* renderer, std::string assets_root);
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+    ~TextureCache();
+
+    // `path` is relative to the assets folder ("units/swordman/torso.svg"); the size is the
+    // drawn size in output pixels (the larger stretch of a non-uniform scale).
+    const TextureInfo& get(std::string_view path, float pixel_width, float pixel_height);
+    // Width over height of the picture as drawn by its author; 1 for a broken file.
+    float aspect(std::string_view path);
+    bool broken(std::string_view path);
+    // Procedural textures for particles and flat shapes.
+    const TextureInfo& builtin(BuiltinTexture which);
+
+    // Every problem reported so far, one line each, in order.
+    const std::vector<std::string>& problems() const { return problems_; }
+    size_t raster_count() const;
+    const std::string& assets_root() const { return root_; }
+    // Size bucket (in pixels) that a drawn size of `pixels` is rasterised at.
+    static int size_bucket(float pixels);
+
+private:
+    struct Source {
+        bool svg = false;
+        bool broken = false;
+        std::string bytes;  // SVG text, kept for rasterising at new sizes
+        int natural_w = 1;
+        int natural_h = 1;
+        std::map<int, TextureInfo> rasters;  // by bucket of the larger side; PNG: one entry, 0
+    };
+
+    Source& source(std::string_view path);
+    void load_source(const std::string& path, Source& src);
+    TextureInfo rasterise_svg(const std::string& path, Source& src, int bucket);
+    TextureInfo upload(SDL_Surface* surface, bool linear);
+    void report(std::string message);
+    const TextureInfo& fallback();
+
+    SDL_Renderer* renderer_;
+    std::string root_;
+    std::unordered_map<std::string, Source> sources_;
+    std::map<BuiltinTexture, TextureInfo> builtins_;
+    TextureInfo fallback_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace platform

@@ -1,0 +1,123 @@
+// The progress store's reads and durable writes.
+#include "platform/store/progress_store.h"
+
+#include <sqlite3.h>
+
+#include "platform/store/progress_connection.h"
+
+namespace platform {
+namespace {
+
+// On Linux a removed or renamed file takes writes without an error, and they would be lost.
+bool file_has_moved(sqlite3* db) {
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+constexpr const char* kMovedMessage = "the store file was moved or removed while the game ran";
+
+}  // namespace
+
+ProgressStore::ProgressStore(std::filesystem::path file, Log& log)
+    : file_(std::move(file)), log_(&log) {}
+
+ProgressStore::ProgressStore(ProgressStore&& other) noexcept = default;
+ProgressStore& ProgressStore::operator=(ProgressStore&& other) noexcept = default;
+ProgressStore::~ProgressStore() = default;
+
+std::int32_t ProgressStore::get(std::string_view key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? 0 : it->second;
+}
+
+bool ProgressStore::has_key(std::string_view key) const { return values_.contains(key); }
+
+void ProgressStore::set(std::string_view key, std::int32_t value) {
+    const auto it = values_.find(key);
+    if (it != values_.end()) {
+        // Saves a disk sync for the many writes that store what is already there.
+        if (it->second == value && !disk_behind_) return;
+        it->second = value;
+    } else {
+        values_.emplace(std::string(key), value);
+    }
+    if (disk_behind_) {
+        write_everything();
+    } else {
+        write_one(key, value);
+    }
+}
+
+void ProgressStore::delete_all() {
+    values_.clear();
+    if (disk_behind_) {
+        write_everything();
+        return;
+    }
+    if (!connection_) return;
+    sqlite3* db = connection_->db.get();
+    if (auto s = sql::run(db, connection_->clear.get()); !s.ok()) {
+        note_failure("cannot delete the stored progress", s.message);
+    }
+}
+
+void ProgressStore::save() {
+    if (disk_behind_) {
+        write_everything();
+        return;
+    }
+    if (!connection_) return;
+    // A busy checkpoint loses nothing: the log already holds every write.
+    if (auto s = sql::run(connection_->db.get(), connection_->checkpoint.get()); !s.ok()) {
+        log_->warn("progress store checkpoint failed: " + s.message);
+    }
+}
+
+void ProgressStore::write_one(std::string_view key, std::int32_t value) {
+    if (!connection_) return;
+    sqlite3* db = connection_->db.get();
+    sqlite3_stmt* upsert = connection_->upsert.get();
+    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(upsert, 2, value);
+    if (auto s = sql::run(db, upsert); !s.ok()) {
+        note_failure("cannot store \"" + std::string(key) + "\"", s.message);
+    } else if (file_has_moved(db)) {
+        note_failure("cannot store \"" + std::string(key) + "\"", kMovedMessage);
+    }
+}
+
+// After a failed write the disk may lack any number of changes, so it is made to match memory
+// as a whole, in one transaction.
+void ProgressStore::write_everything() {
+    if (!connection_) return;  // never opened: already reported
+    ProgressConnection& c = *connection_;
+    sqlite3* db = c.db.get();
+    sql::Status s = sql::run(db, c.begin.get());
+    if (s.ok()) s = sql::run(db, c.clear.get());
+    for (auto it = values_.begin(); s.ok() && it != values_.end(); ++it) {
+        sqlite3_bind_text(c.upsert.get(), 1, it->first.data(), static_cast<int>(it->first.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int(c.upsert.get(), 2, it->second);
+        s = sql::run(db, c.upsert.get());
+    }
+    if (s.ok()) s = sql::run(db, c.commit.get());
+    if (!s.ok()) {
+        if (sqlite3_get_autocommit(db) == 0) sql::run(db, c.rollback.get());
+        note_failure("cannot write the progress store", s.message);
+        return;
+    }
+    if (file_has_moved(db)) {
+        note_failure("cannot write the progress store", kMovedMessage);
+        return;
+    }
+    disk_behind_ = false;
+    log_->info("progress store is written again");
+}
+
+void ProgressStore::note_failure(const std::string& what, const std::string& why) {
+    disk_behind_ = true;
+    last_error_ = what + ": " + why;
+    log_->error(last_error_);
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+// The device's progress store: named 32-bit integers kept in an SQLite file in the data
+// folder. Reads come from memory; every write is committed to disk before it returns, so
+// progress survives a crash or a killed process, not only a normal exit.
+//
+//     platform::ProgressStore store = platform::ProgressStore::open(dir / "progress.db", log);
+//     if (auto notice = store.recovery_notice()) show_to_player(*notice);
+//     store.set("Coin", store.get("Coin") + 5);
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/store/log.h"
+
+namespace platform {
+
+struct ProgressConnection;
+using ProgressValues = std::map<std::string, std::int32_t, std::less<>>;
+
+class ProgressStore {
+public:
+    // Always yields a usable store. A file that cannot be read as a store (garbage, a
+    // truncated or foreign database, a folder) is moved aside to
+    // "<file>.corrupt-YYYYMMDD-HHMMSS" with its -wal/-shm/-journal companions, and a fresh
+    // store is started; recovery_notice() then says so. When no file can be used at all the
+    // store keeps its values in memory for this run and is not healthy(). `log` must outlive
+    // the store.
+    [[nodiscard]] static ProgressStore open(const std::filesystem::path& file, Log& log);
+
+    ProgressStore(ProgressStore&& other) noexcept;
+    ProgressStore& operator=(ProgressStore&& other) noexcept;
+    ProgressStore(const ProgressStore&) = delete;
+    ProgressStore& operator=(const ProgressStore&) = delete;
+    ~ProgressStore();
+
+    // The stored value, 0 when the key is absent. Keys are case-sensitive.
+    std::int32_t get(std::string_view key) const;
+    bool has_key(std::string_view key) const;
+    // Durable when it returns; a failed write is logged, kept in memory, and retried with
+    // the next write or save().
+    void set(std::string_view key, std::int32_t value);
+    // Removes every key, durably.
+    void delete_all();
+    // Writes are already on disk; this folds the write-ahead log into the main file and
+    // retries writes that failed earlier.
+    void save();
+
+    // True while every value in memory is also on disk.
+    bool healthy() const { return !disk_behind_; }
+    // The latest failure, empty when none has happened.
+    const std::string& last_error() const { return last_error_; }
+    // A short message in Persian for the player when the saved progress could not be used.
+    std::optional<std::string> recovery_notice() const { return recovery_notice_; }
+    // Where an unusable store file was moved; empty when none was.
+    const std::filesystem::path& kept_aside_as() const { return kept_aside_; }
+    const std::filesystem::path& file() const { return file_; }
+    std::size_t size() const { return values_.size(); }
+
+private:
+    ProgressStore(std::filesystem::path file, Log& log);
+
+    // Opening, in progress_store_open.cpp.
+    void start();
+
+    // Writing, in progress_store.cpp.
+    void write_one(std::string_view key, std::int32_t value);
+    void write_everything();
+    void note_failure(const std::string& what, const std::string& why);
+
+    std::filesystem::path file_;
+    Log* log_;
+    std::unique_ptr<ProgressConnection> connection_;
+    ProgressValues values_;
+    bool disk_behind_ = false;
+    std::string last_error_;
+    std::optional<std::string> recovery_notice_;
+    std::filesystem::path kept_aside_;
+};
+
+}  // namespace platform

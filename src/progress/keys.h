@@ -1,0 +1,64 @@
+// The catalogue of saved progress: every stored key, and the key families of each soldier type.
+//
+// The store holds named 32-bit integers; game code reads and writes them by these names, which
+// are part of every player's saved file and must never change (misspellings included).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace progress {
+
+// Soldier types by battle roster index, with the shop page (roster index + 1; 0 is the smith).
+struct SoldierKeys {
+    std::string_view type;    // our own name for the type
+    std::string_view health;  // health of every newly placed soldier
+    std::string_view attack;  // damage of one blow or arrow
+    int32_t attack_first_value;
+    std::string_view level;   // shop level, 1 to 5
+};
+
+inline constexpr std::array<SoldierKeys, 6> kSoldiers{{
+    {"arrowman", "Health_Arrowman", "power_Arrowman", 1, "Level_ArraowMan"},
+    {"swordman", "Health_swordman", "power_swordman", 1, "Level_Swordman"},
+    {"spearman", "Health_spearman", "power_spearman", 3, "Level_spearman"},
+    {"shieldman", "Health_shiealdman", "power_shiealdman", 3, "Level_shieldman"},
+    {"heavyman", "Health_heavyman", "power_heavyman", 5, "Level_Mace"},
+    {"darvenor", "Health_Darvenor", "power_Darvenor", 8, "Level_Darvenor"},
+}};
+
+inline constexpr std::string_view kCoin = "Coin";
+inline constexpr std::string_view kGem = "Gem";
+inline constexpr std::string_view kLevel = "levelG";
+inline constexpr std::string_view kCastleHealth = "castel";
+inline constexpr std::string_view kCastleLevel = "levelcastel";
+inline constexpr std::string_view kFireStock = "PowerUp_Fire";
+inline constexpr std::string_view kArrowStock = "PowerUp_Arrow";
+inline constexpr std::string_view kHorseStock = "PowerUp_horse";
+inline constexpr std::string_view kSmithDelivery = "LvL_Smith";
+inline constexpr std::string_view kSmithLevel = "Level_BlackSmith";
+inline constexpr std::string_view kMusic = "Music";
+inline constexpr std::string_view kVoices = "dialog";
+inline constexpr std::string_view kOneTimePackMarker = "foru";
+inline constexpr std::string_view kDisplayNameMarker = "username";
+
+// First stocks of the three power-ups and the castle, stored when absent.
+inline constexpr int32_t kFirstFireStock = 10;
+inline constexpr int32_t kFirstArrowStock = 5;
+inline constexpr int32_t kFirstHorseStock = 3;
+inline constexpr int32_t kFirstCastleHealth = 5;
+// "levelG" never passes this level.
+inline constexpr int32_t kLastLevelNumber = 200;
+
+// All 32 keys the game stores.
+inline constexpr std::array<std::string_view, 32> kAllKeys{
+    kCoin, kGem, kLevel, kCastleHealth, kCastleLevel, kFireStock, kArrowStock, kHorseStock,
+    kSmithDelivery, kSmithLevel,
+    "Health_Arrowman", "Health_swordman", "Health_spearman", "Health_shiealdman", "Health_heavyman", "Health_Darvenor",
+    "power_Arrowman", "power_swordman", "power_spearman", "power_shiealdman", "power_heavyman", "power_Darvenor",
+    "Level_ArraowMan", "Level_Swordman", "Level_spearman", "Level_shieldman", "Level_Mace", "Level_Darvenor",
+    kMusic, kVoices, kOneTimePackMarker, kDisplayNameMarker,
+};
+
+}  // namespace progress

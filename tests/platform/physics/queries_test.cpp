@@ -1,0 +1,165 @@
+// Rays and point queries: reach, layer masks, disabled shapes, the nearest and the newest.
+#include <algorithm>
+#include <limits>
+#include <random>
+
+#include "physics_fixture.h"
+
+namespace platform::testing {
+namespace {
+
+constexpr float kUnbounded = std::numeric_limits<float>::infinity();
+constexpr uint32_t kAll = ~0u;
+constexpr uint32_t layer_bit(int layer) { return 1u << layer; }
+
+// Along +x from the origin: a disabled box whose face is at 1, box 1 (face 2.5, layer 1),
+// box 2 (face 5.5, layer 2), circle 4 (face 9.5, layer 1); box 5 straight up (face 2.5).
+class Rays : public PhysicsFixture {
+protected:
+    void SetUp() override {
+        disabled = box(3, {1.5f, 0}, {1, 1}, 1);
+        world.set_shape_enabled(disabled, false);
+        box(1, {3, 0}, {1, 1}, 1);
+        box(2, {6, 0}, {1, 1}, 2);
+        circle(4, {10, 0}, 0.5f, 1);
+        box(5, {0, 3}, {1, 1}, 1);
+    }
+    ShapeId disabled;
+};
+
+struct RayCase {
+    const char* name;
+    Vec2 origin, direction;
+    float max_distance;
+    uint32_t mask;
+    uint64_t user;  // 0: no hit
+    float distance;
+};
+
+TEST_F(Rays, TableOfCases) {
+    const RayCase cases[] = {
+        {"unbounded hits the nearest enabled shape", {0, 0}, {1, 0}, kUnbounded, kAll, 1, 2.5f},
+        {"too short to reach it", {0, 0}, {1, 0}, 2.4f, kAll, 0, 0},
+        {"just long enough", {0, 0}, {1, 0}, 2.6f, kAll, 1, 2.5f},
+        {"mask sees only layer 2", {0, 0}, {1, 0}, kUnbounded, layer_bit(2), 2, 5.5f},
+        {"mask of an empty layer", {0, 0}, {1, 0}, kUnbounded, layer_bit(7), 0, 0},
+        {"direction needs no unit length", {0, 0}, {4, 0}, 3.0f, kAll, 1, 2.5f},
+        {"backwards from between shapes", {7, 0}, {-1, 0}, kUnbounded, kAll, 2, 0.5f},
+        {"forwards to the circle", {7, 0}, {1, 0}, kUnbounded, kAll, 4, 2.5f},
+        {"upwards", {0, 0}, {0, 1}, 10.0f, kAll, 5, 2.5f},
+        {"starting inside a shape hits it at once", {3, 0}, {1, 0}, kUnbounded, kAll, 1, 0},
+        {"inside a shape the mask hides", {3, 0}, {1, 0}, kUnbounded, layer_bit(2), 2, 2.5f},
+        {"zero length inside a shape", {3.2f, 0.2f}, {1, 0}, 0, kAll, 1, 0},
+        {"zero length in empty space", {0, 0}, {1, 0}, 0, kAll, 0, 0},
+        {"zero direction is a point query", {6, 0}, {0, 0}, 5.0f, kAll, 2, 0},
+        {"passing beside everything", {0, -2}, {1, 0}, kUnbounded, kAll, 0, 0},
+    };
+    for (const RayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hit = world.raycast(c.origin, c.direction, c.max_distance, c.mask);
+        if (c.user == 0) {
+            EXPECT_FALSE(hit);
+            continue;
+        }
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(world.shape_user(hit->shape), c.user);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-4f);
+        float length = c.direction.length();
+        Vec2 unit = length > 0 ? c.direction * (1 / length) : Vec2{};
+        Vec2 expected = c.origin + unit * c.distance;
+        EXPECT_NEAR(hit->point.x, expected.x, 1e-4f);
+        EXPECT_NEAR(hit->point.y, expected.y, 1e-4f);
+    }
+}
+
+TEST_F(Rays, DisabledShapeIsSeenOnceEnabled) {
+    world.set_shape_enabled(disabled, true);
+    auto hit = world.raycast({0, 0}, {1, 0}, kUnbounded, kAll);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->shape, disabled);
+    EXPECT_NEAR(hit->distance, 1.0f, 1e-4f);
+}
+
+TEST_F(Rays, FollowsAMovedBodyAndForgetsARemovedShape) {
+    ShapeId near_box = box(6, {10, 10});
+    move(near_box, {1.6f, 0});
+    auto hit = world.raycast({0, 0}, {1, 0}, kUnbounded, kAll);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(world.shape_user(hit->shape), 6u);
+    world.remove_shape(near_box);
+    hit = world.raycast({0, 0}, {1, 0}, kUnbounded, kAll);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(world.shape_user(hit->shape), 1u);
+}
+
+// Box2D reports hits in the order of its tree, not by distance.
+TEST_F(PhysicsFixture, RayReturnsTheNearestWhateverTheCreationOrder) {
+    std::vector<int> slots(40);
+    for (int i = 0; i < 40; ++i) slots[static_cast<size_t>(i)] = i;
+    std::shuffle(slots.begin(), slots.end(), std::mt19937(7));
+    for (int i : slots) box(static_cast<uint64_t>(100 + i), {3.0f + 2.0f * static_cast<float>(i), 0});
+
+    for (int from = 0; from < 40; from += 13) {
+        Vec2 origin{2.0f * static_cast<float>(from) + 2.0f, 0};
+        auto hit = world.raycast(origin, {1, 0}, kUnbounded, kAll);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(world.shape_user(hit->shape), static_cast<uint64_t>(100 + from));
+        EXPECT_NEAR(hit->distance, 0.5f, 1e-4f);
+    }
+}
+
+class PointQueries : public PhysicsFixture {
+protected:
+    void SetUp() override {
+        first = box(1, {0, 0}, {2, 2}, 1);
+        second = box(2, {0.5f, 0}, {2, 2}, 2);
+        third = circle(3, {0, 0.5f}, 1, 1);
+    }
+    std::vector<uint64_t> users_at(Vec2 p, uint32_t mask = kAll) const {
+        std::vector<uint64_t> users;
+        for (ShapeId s : world.shapes_at_point(p, mask)) users.push_back(world.shape_user(s));
+        return users;
+    }
+    ShapeId first, second, third;
+};
+
+TEST_F(PointQueries, NewestShapeIsOnTop) {
+    EXPECT_EQ(world.shape_at_point({0.2f, 0.2f}, kAll), third);
+    EXPECT_EQ(users_at({0.2f, 0.2f}), (std::vector<uint64_t>{3, 2, 1}));
+}
+
+TEST_F(PointQueries, DisabledAndMaskedShapesAreSkipped) {
+    world.set_shape_enabled(third, false);
+    EXPECT_EQ(world.shape_at_point({0.2f, 0.2f}, kAll), second);
+    EXPECT_EQ(world.shape_at_point({0.2f, 0.2f}, layer_bit(1)), first);
+    EXPECT_EQ(users_at({0.2f, 0.2f}, layer_bit(1) | layer_bit(5)), (std::vector<uint64_t>{1}));
+    EXPECT_FALSE(world.shape_at_point({0.2f, 0.2f}, layer_bit(5)));
+}
+
+TEST_F(PointQueries, NewestMeansCreatedLastEvenInAReusedSlot) {
+    world.destroy_body(body_of(first));
+    ShapeId reborn = box(4, {0, 0}, {2, 2}, 1);
+    EXPECT_EQ(reborn.index, first.index);  // the freed slot came back
+    EXPECT_EQ(world.shape_at_point({0.2f, 0.2f}, kAll), reborn);
+    EXPECT_EQ(users_at({0.2f, 0.2f}), (std::vector<uint64_t>{4, 3, 2}));
+}
+
+TEST_F(PointQueries, ExactShapesNotTheirBounds) {
+    // Inside the circle's bounding square, outside the circle, inside only the boxes.
+    EXPECT_EQ(users_at({-0.85f, 1.35f}), (std::vector<uint64_t>{}));
+    EXPECT_EQ(users_at({-0.9f, -0.9f}), (std::vector<uint64_t>{1}));
+    EXPECT_EQ(users_at({1.5f, -1.0f}), (std::vector<uint64_t>{2}));  // on an edge counts
+    EXPECT_FALSE(world.shape_at_point({5, 5}, kAll));
+}
+
+TEST_F(PhysicsFixture, PointQueryHonoursShapeOffset) {
+    BodyId body = world.create_body({10, 0}, 9);
+    ShapeId part = world.add_shape(body, {.kind = ShapeKind::Circle, .offset = {0, 2}, .radius = 0.3f, .user = 9});
+    EXPECT_EQ(world.shape_at_point({10, 2.2f}, kAll), part);
+    EXPECT_FALSE(world.shape_at_point({10, 0}, kAll));
+    world.set_position(body, {0, 0});
+    EXPECT_EQ(world.shape_at_point({0, 2}, kAll), part);
+}
+
+}  // namespace
+}  // namespace platform::testing

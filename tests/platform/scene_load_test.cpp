@@ -1,0 +1,89 @@
+// The build list: blocking loads, background loads held at 0.9, and what ends with a scene.
+#include <gtest/gtest.h>
+
+#include "platform/behaviour.h"
+#include "test_support.h"
+
+using namespace platform;
+
+namespace {
+
+struct Marker : BehaviourOf<Marker> {
+    int* awakes = nullptr;
+    int* destroys = nullptr;
+    void awake() override { ++*awakes; }
+    void on_destroy() override { ++*destroys; }
+};
+
+struct TwoScenes : ::testing::Test {
+    int awakes[2] = {0, 0};
+    int destroys[2] = {0, 0};
+    Engine engine{platform::testing::quiet_config()};
+    void SetUp() override {
+        for (int i = 0; i < 2; ++i)
+            engine.add_scene(i == 0 ? "Menu" : "Level1", [this, i](Scene& s) {
+                auto& m = s.create("marker").add_component<Marker>();
+                m.awakes = &awakes[i];
+                m.destroys = &destroys[i];
+            });
+        engine.load_scene(0);
+    }
+};
+
+}  // namespace
+
+TEST_F(TwoScenes, BlockingLoadReplacesTheSceneAtTheEndOfTheFrame) {
+    ASSERT_EQ(engine.active_scene_index(), 0);
+    engine.load_scene("Level1");
+    EXPECT_EQ(engine.active_scene_index(), 0) << "the current frame finishes first";
+    engine.step();
+    EXPECT_EQ(engine.active_scene_index(), 1);
+    EXPECT_EQ(engine.scene()->name(), "Level1");
+    EXPECT_EQ(destroys[0], 1);
+    EXPECT_EQ(awakes[1], 1);
+}
+
+TEST_F(TwoScenes, BackgroundLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
+    auto load = engine.load_scene_async(1);
+    load->allow_scene_activation = false;
+    engine.run_frames(30);
+    EXPECT_FLOAT_EQ(load->progress, 0.9f);
+    EXPECT_FALSE(load->is_done);
+    EXPECT_EQ(engine.active_scene_index(), 0);
+    EXPECT_EQ(awakes[1], 0) << "the new scene's creation steps wait for activation";
+    load->allow_scene_activation = true;
+    engine.step();
+    EXPECT_TRUE(load->is_done);
+    EXPECT_FLOAT_EQ(load->progress, 1.0f);
+    EXPECT_EQ(engine.active_scene_index(), 1);
+    EXPECT_EQ(awakes[1], 1);
+    EXPECT_EQ(destroys[0], 1);
+}
+
+TEST_F(TwoScenes, UnknownScenesAreRefusedWithoutLeavingTheCurrentOne) {
+    engine.load_scene(5);
+    engine.load_scene("Nowhere");
+    auto load = engine.load_scene_async(9);
+    engine.step();
+    EXPECT_EQ(engine.active_scene_index(), 0);
+    EXPECT_TRUE(load->is_done);
+}
+
+TEST_F(TwoScenes, HandlesIntoAnEndedSceneGoStale) {
+    ObjectRef marker = engine.scene()->find("marker");
+    ASSERT_TRUE(marker.exists());
+    engine.load_scene(1);
+    engine.step();
+    EXPECT_FALSE(marker.exists());
+}
+
+TEST(EngineApp, QuitAndLinksAreRecorded) {
+    Engine engine(platform::testing::quiet_config());
+    std::string opened;
+    engine.url_opener = [&](const std::string& url) { opened = url; };
+    engine.open_url("https://example.org/game");
+    EXPECT_EQ(opened, "https://example.org/game");
+    ASSERT_EQ(engine.opened_urls().size(), 1u);
+    engine.quit();
+    EXPECT_TRUE(engine.quit_requested());
+}

@@ -1,0 +1,78 @@
+// Object tweens on game time, and audio sources on the silent back end.
+#include <gtest/gtest.h>
+
+#include "platform/audio.h"
+#include "platform/tweens.h"
+#include "test_support.h"
+
+using namespace platform;
+using platform::testing::engine_with_scene;
+
+TEST(ObjectTweens, PopStartsFromZeroAndEndsAtTheTarget) {
+    auto engine = engine_with_scene([](Scene& s) { s.create("badge").set_local_scale({3, 3, 1}); });
+    GameObject& badge = *engine->scene()->find("badge");
+    pop(badge, {2.788302f, 0.9151068f, 0});
+    engine->step();
+    EXPECT_LT(badge.local_scale().x, 0.5f) << "the pop starts from nothing, not from the old scale";
+    engine->run_frames(30);
+    EXPECT_NEAR(badge.local_scale().x, 2.788302f, 1e-4);
+    EXPECT_NEAR(badge.local_scale().y, 0.9151068f, 1e-4);
+    EXPECT_FALSE(is_tweening(badge));
+}
+
+TEST(ObjectTweens, FlightCompletesThenRemovesAndStandsStillAtTimeScaleZero) {
+    auto engine = engine_with_scene([](Scene& s) { s.create("pickup").set_local_position({5, -3, -250}); });
+    Scene& s = *engine->scene();
+    ObjectRef pickup = s.find("pickup");
+    int completed = 0;
+    tween_position(*pickup, {-14.26f, 9.48f, 0},
+                   {.duration = 0.5f, .ease = Ease::InSine, .on_complete = [&] { ++completed; }, .remove_on_complete = true});
+    engine->clock().set_time_scale(0);
+    engine->run_frames(60);
+    EXPECT_EQ(pickup->position().x, 5.0f);
+    engine->clock().set_time_scale(1);
+    engine->run_frames(31);
+    EXPECT_EQ(completed, 1);
+    engine->step();
+    EXPECT_FALSE(pickup.exists());
+}
+
+TEST(ObjectTweens, TweensOfARemovedObjectAreDroppedQuietly) {
+    auto engine = engine_with_scene([](Scene& s) { s.create("x"); });
+    GameObject& x = *engine->scene()->find("x");
+    int completed = 0;
+    tween_scale(x, {2, 2, 2}, {.duration = 1, .on_complete = [&] { ++completed; }});
+    engine->scene()->destroy(x);
+    engine->run_frames(90);
+    EXPECT_EQ(completed, 0);
+}
+
+TEST(AudioSources, PlayStopMuteAndTheShownSources) {
+    auto engine = engine_with_scene([](Scene& s) {
+        for (const char* n : {"music", "voice", "hidden"}) {
+            auto& src = s.create(n).add_component<AudioSource>();
+            src.clip = std::string("sounds/") + n + ".ogg";
+        }
+        s.find("hidden")->set_active(false);
+    });
+    Scene& s = *engine->scene();
+    auto sources = s.find_objects_of_type<AudioSource>();
+    EXPECT_EQ(sources.size(), 2u) << "only sources of shown objects are gathered";
+    auto* music = s.find("music")->get_component<AudioSource>();
+    music->loop = true;
+    music->play();
+    EXPECT_TRUE(music->is_playing());
+    music->set_mute(true);
+    EXPECT_TRUE(music->is_playing()) << "a muted source keeps playing, silently";
+    engine->run_seconds(5);
+    EXPECT_TRUE(music->is_playing());
+    music->stop();
+    EXPECT_FALSE(music->is_playing());
+    auto* voice = s.find("voice")->get_component<AudioSource>();
+    voice->play();
+    engine->run_seconds(1.5);
+    EXPECT_FALSE(voice->is_playing()) << "a one-second clip ends by itself";
+    s.find("voice")->set_active(false);
+    voice->play();
+    EXPECT_FALSE(voice->is_playing()) << "hidden sources do not play";
+}
