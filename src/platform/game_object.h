@@ -151,6 +151,23 @@ inline ObjectRef::ObjectRef(const GameObject* object) {
 }
 
 template <class T>
-Ref<T>::Ref(T* component) : object_(component ? &component->object() : nullptr), ptr_(component) {}
+Ref<T>::Ref(T* component) {
+    if (!component) return;
+    const GameObject& o = component->object();
+    const auto& list = o.components();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == component) {
+            object_ = ObjectRef(&o);
+            index_ = static_cast<uint32_t>(i);
+            return;
+        }
+}
+
+template <class T>
+T* Ref<T>::get() const {
+    GameObject* o = object_.get();
+    if (!o || index_ >= o->components().size()) return nullptr;
+    return static_cast<T*>(o->components()[index_].get());
+}
 
 }  // namespace platform

@@ -29,6 +29,24 @@ void ObjectTable::remove(ObjectId id) {
     --live_;
 }
 
+namespace {
+thread_local CloneScope* g_clone_scope = nullptr;
+}
+
+CloneScope::CloneScope(const std::unordered_map<const GameObject*, GameObject*>& clones)
+    : clones_(&clones), previous_(g_clone_scope) {
+    g_clone_scope = this;
+}
+
+CloneScope::~CloneScope() { g_clone_scope = previous_; }
+
+bool ObjectRef::clone_scope_active() { return g_clone_scope != nullptr; }
+
+void ObjectRef::remap_into_clone() {
+    auto it = g_clone_scope->clones_->find(get());
+    if (it != g_clone_scope->clones_->end()) *this = ObjectRef(it->second);
+}
+
 void RefRemap::operator()(ObjectRef& ref) const {
     auto it = objects_.find(ref.get());
     if (it != objects_.end()) ref = ObjectRef(it->second);

@@ -47,6 +47,13 @@ public:
     ObjectRef() = default;
     ObjectRef(const ObjectTable* table, ObjectId id) : table_(table), id_(id) {}
     ObjectRef(const GameObject* object);  // NOLINT: a raw object converts to its handle
+    // A copy made while a template is cloned points into the clone (see CloneScope).
+    ObjectRef(const ObjectRef& other) : table_(other.table_), id_(other.id_) {
+        if (clone_scope_active()) remap_into_clone();
+    }
+    ObjectRef(ObjectRef&&) = default;
+    ObjectRef& operator=(const ObjectRef&) = default;
+    ObjectRef& operator=(ObjectRef&&) = default;
 
     GameObject* get() const { return table_ ? table_->get(id_) : nullptr; }
     GameObject* operator->() const { return get(); }
@@ -58,17 +65,37 @@ public:
     friend bool operator==(const ObjectRef& a, const ObjectRef& b) { return a.id_ == b.id_; }
 
 private:
+    static bool clone_scope_active();
+    void remap_into_clone();
+
     const ObjectTable* table_ = nullptr;
     ObjectId id_;
 };
 
-// A reference to a component; it lives exactly as long as its object.
+// While a template is cloned, every handle copied into the clone that points at an object of
+// the template is re-pointed at the matching object of the clone, so component fields need no
+// per-type remapping. Handles to objects outside the template are kept as they are.
+class CloneScope {
+public:
+    explicit CloneScope(const std::unordered_map<const GameObject*, GameObject*>& clones);
+    CloneScope(const CloneScope&) = delete;
+    CloneScope& operator=(const CloneScope&) = delete;
+    ~CloneScope();
+
+private:
+    friend class ObjectRef;
+    const std::unordered_map<const GameObject*, GameObject*>* clones_;
+    CloneScope* previous_;
+};
+
+// A reference to a component; it lives exactly as long as its object. It names the component
+// by its place on the object, so a copy made during a clone names the clone's component.
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(T* component);  // NOLINT: a raw component converts to its handle
-    T* get() const { return object_.get() ? ptr_ : nullptr; }
+    T* get() const;
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
@@ -77,11 +104,9 @@ public:
     void reset() { *this = Ref(); }
 
 private:
-    template <class>
-    friend class Ref;
     friend class RefRemap;
     ObjectRef object_;
-    T* ptr_ = nullptr;
+    uint32_t index_ = 0;
 };
 
 // After a template is cloned, references that pointed into the template now point into the clone.
@@ -93,8 +118,7 @@ public:
     void operator()(ObjectRef& ref) const;
     template <class T>
     void operator()(Ref<T>& ref) const {
-        auto it = components_.find(ref.ptr_);
-        if (it != components_.end()) ref = Ref<T>(static_cast<T*>(it->second));
+        (*this)(ref.object_);
     }
     template <class R>
     void operator()(std::vector<R>& refs) const {

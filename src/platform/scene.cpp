@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
@@ -62,7 +63,7 @@ GameObject& Scene::create_template(std::string name, GameObject* parent) {
     return new_object(std::move(name), parent, true);
 }
 
-GameObject& Scene::clone_tree(const GameObject& original, GameObject* parent, RefRemap& remap) {
+GameObject& Scene::clone_objects(const GameObject& original, GameObject* parent, CloneList& clones) {
     GameObject& copy = new_object(original.name_, nullptr, false);
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;
@@ -73,22 +74,33 @@ GameObject& Scene::clone_tree(const GameObject& original, GameObject* parent, Re
     copy.parent_ = parent;
     if (parent) parent->children_.push_back(&copy);
     copy.active_in_hierarchy_ = copy.active_self_ && (parent ? parent->active_in_hierarchy_ : true);
-    remap.add(&original, &copy);
-    for (const auto& c : original.components_) {
-        std::unique_ptr<Component> cc = c->clone();
-        remap.add(c.get(), cc.get());
-        copy.attach(std::move(cc));
-    }
-    for (const GameObject* child : original.children_) clone_tree(*child, &copy, remap);
+    clones.emplace_back(&original, &copy);
+    for (const GameObject* child : original.children_) clone_objects(*child, &copy, clones);
     return copy;
 }
 
 GameObject& Scene::instantiate(const GameObject& original, Vec3 position, GameObject* parent) {
     hold_creation_steps();
+    // Every object of the clone exists before any component is copied, so handles copied into
+    // components can be re-pointed at their clone counterparts.
+    CloneList clones;
+    GameObject& root = clone_objects(original, nullptr, clones);
+    const std::unordered_map<const GameObject*, GameObject*> lookup(clones.begin(), clones.end());
     RefRemap remap;
-    GameObject& root = clone_tree(original, nullptr, remap);
-    for (GameObject* o : subtree_of(root))
-        for (auto& c : o->components_) c->remap_refs(remap);
+    for (auto [from, to] : clones) {
+        remap.add(from, to);
+        for (const auto& c : from->components_) {
+            std::unique_ptr<Component> cc;
+            {
+                CloneScope scope(lookup);
+                cc = c->clone();
+            }
+            remap.add(c.get(), cc.get());
+            to->attach(std::move(cc));
+        }
+    }
+    for (auto [from, to] : clones)
+        for (auto& c : to->components_) c->remap_refs(remap);
     root.local_position_ = position;
     if (parent) root.set_parent(parent, true);
     release_creation_steps();

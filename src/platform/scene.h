@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/game_object.h"
@@ -115,7 +116,8 @@ private:
     };
 
     GameObject& new_object(std::string name, GameObject* parent, bool is_template);
-    GameObject& clone_tree(const GameObject& original, GameObject* parent, RefRemap& remap);
+    using CloneList = std::vector<std::pair<const GameObject*, GameObject*>>;
+    GameObject& clone_objects(const GameObject& original, GameObject* parent, CloneList& clones);
     void remove_now(GameObject& object);
     void run_pending_awakes();
     void compact_lists();

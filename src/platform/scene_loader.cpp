@@ -162,6 +162,19 @@ const SceneTypes::Operation* SceneTypes::find_operation(const std::string& type,
     return it == operations_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> SceneTypes::types_with_operation(const std::string& name) const {
+    std::vector<std::string> out;
+    const std::string suffix = "." + name;
+    for (const auto& [key, op] : operations_)
+        if (key.size() > suffix.size() && key.ends_with(suffix)) out.push_back(key.substr(0, key.size() - suffix.size()));
+    return out;
+}
+
+const SceneTypes::Finder* SceneTypes::finder(const std::string& type) const {
+    auto it = finders_.find(type);
+    return it == finders_.end() ? nullptr : &it->second;
+}
+
 Component* SceneTypes::find_component(const std::string& type, GameObject& object) const {
     auto it = finders_.find(type);
     return it == finders_.end() ? nullptr : it->second(object);
@@ -321,11 +334,13 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
     auto where = [&](const char* key) { return source_ + ": " + path + "." + key + ": "; };
     for (const auto& [key, _] : spec.items())
         if (std::find(kKnownKeys.begin(), kKnownKeys.end(), key) == kKnownKeys.end()) report(source_ + ": " + path + ": unknown key \"" + key + "\"");
+    std::string current;  // the component being read, for error messages
     try {
         auto color = [&](const json& j, Color& out, const char* key) {
             if (j.contains("color") && !parse_color(j["color"], out)) report(where(key) + "bad colour");
         };
         if (spec.contains("rect")) {
+            current = "rect";
             const json& r = spec["rect"];
             auto& rt = o.add_component<RectTransform>();
             Vec2 p;
@@ -339,11 +354,13 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
         }
         if (spec.contains("canvas")) opt(spec["canvas"], "sort", o.add_component<Canvas>().sort_order);
         if (spec.contains("canvas_group")) {
+            current = "canvas_group";
             auto& g = o.add_component<CanvasGroup>();
             opt(spec["canvas_group"], "alpha", g.alpha);
             opt(spec["canvas_group"], "blocks", g.blocks_presses);
         }
         if (spec.contains("image")) {
+            current = "image";
             const json& j = spec["image"];
             auto& img = o.add_component<Image>();
             opt(j, "sprite", img.sprite);
@@ -359,6 +376,7 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             if (j.contains("fill_amount")) img.set_fill_amount(j["fill_amount"].get<float>());
         }
         if (spec.contains("text")) {
+            current = "text";
             const json& j = spec["text"];
             auto& t = o.add_component<Text>();
             if (j.contains("key")) t.text = scene_->engine().strings().get(j["key"].get<std::string>());
@@ -374,6 +392,7 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             t.valign = valign == "top" ? TextVAlign::Top : valign == "bottom" ? TextVAlign::Bottom : TextVAlign::Middle;
         }
         if (spec.contains("animator")) {
+            current = "animator";
             auto& a = o.add_component<Animator>();
             for (const json& c : spec["animator"].value("clips", json::array())) {
                 AnimatorClip clip;
@@ -390,6 +409,7 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             color(j, r.color, key);
         };
         if (spec.contains("sprite")) {
+            current = "sprite";
             const json& j = spec["sprite"];
             auto& s = o.add_component<SpriteRenderer>();
             opt(j, "sprite", s.sprite);
@@ -400,6 +420,7 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             renderer(s, j, "sprite");
         }
         if (spec.contains("particles")) {
+            current = "particles";
             const json& j = spec["particles"];
             auto& p = o.add_component<ParticleRenderer>();
             opt(j, "effect", p.effect);
@@ -407,6 +428,7 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             renderer(p, j, "particles");
         }
         if (spec.contains("skeleton")) {
+            current = "skeleton";
             const json& j = spec["skeleton"];
             auto& mesh = o.add_component<MeshRenderer>();
             renderer(mesh, j, "skeleton");
@@ -416,6 +438,7 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             opt(j, "loop", sk.starting_loop);
         }
         if (spec.contains("box")) {
+            current = "box";
             const json& j = spec["box"];
             auto& b = o.add_component<BoxCollider>();
             Vec2 p;
@@ -424,6 +447,7 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             if (j.contains("enabled")) b.set_enabled(j["enabled"].get<bool>());
         }
         if (spec.contains("circle")) {
+            current = "circle";
             const json& j = spec["circle"];
             auto& c = o.add_component<CircleCollider>();
             opt(j, "radius", c.radius);
@@ -432,11 +456,13 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             if (j.contains("enabled")) c.set_enabled(j["enabled"].get<bool>());
         }
         if (spec.contains("rigidbody")) {
+            current = "rigidbody";
             auto& rb = o.add_component<Rigidbody>();
             Vec2 p;
             if (spec["rigidbody"].contains("velocity") && read_vec2(spec["rigidbody"]["velocity"], p)) rb.velocity = p;
         }
         if (spec.contains("audio")) {
+            current = "audio";
             const json& j = spec["audio"];
             AudioSource proto;
             opt(j, "clip", proto.clip);
@@ -446,10 +472,12 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             o.add_component<AudioSource>(proto);  // fields set before attaching, so play-on-awake sees the clip
         }
         if (spec.contains("button")) {
+            current = "button";
             auto& b = o.add_component<Button>();
             opt(spec["button"], "interactable", b.interactable);
         }
         if (spec.contains("slider")) {
+            current = "slider";
             const json& j = spec["slider"];
             auto& s = o.add_component<Slider>();
             s.set_min(j.value("min", 0.0f));
@@ -458,10 +486,12 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             opt(j, "interactable", s.interactable);
         }
         if (spec.contains("input")) {
+            current = "input";
             auto& f = o.add_component<InputField>();
             opt(spec["input"], "limit", f.character_limit);
         }
         if (spec.contains("scroll")) {
+            current = "scroll";
             const json& j = spec["scroll"];
             auto& s = o.add_component<ScrollRect>();
             opt(j, "horizontal", s.horizontal);
@@ -470,7 +500,7 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             opt(j, "deceleration", s.deceleration_rate);
         }
     } catch (const json::exception& e) {
-        report(source_ + ": " + path + ": " + e.what());
+        report(source_ + ": " + path + (current.empty() ? "" : "." + current) + ": " + e.what());
     }
 }
 
@@ -537,29 +567,36 @@ void SceneLoader::wire_button(GameObject& o, const json& actions, const std::str
                 continue;
             }
             // "Type.operation", or just "operation" on whichever registered behaviour has it.
-            std::string type = dot == std::string::npos ? "" : call.substr(0, dot);
-            std::string op = dot == std::string::npos ? call : call.substr(dot + 1);
-            if (type.empty()) {
-                report(where + "write the call as \"Type.operation\"");
-                continue;
+            std::vector<std::string> candidates;
+            std::string op = call;
+            if (dot != std::string::npos) {
+                candidates.push_back(call.substr(0, dot));
+                op = call.substr(dot + 1);
+                if (!types_->find_operation(candidates[0], op)) candidates.clear();
+            } else {
+                candidates = types_->types_with_operation(op);
             }
-            const SceneTypes::Operation* fn = types_->find_operation(type, op);
-            if (!fn) {
-                report(where + "no operation " + call);
+            if (candidates.empty()) {
+                report(where + "no behaviour type has an operation " + call);
                 continue;
             }
             json arg = a.contains("arg") ? a["arg"] : json();
-            const SceneTypes* types = types_;
-            SceneTypes::Operation operation = *fn;
+            // The button keeps its own copies: the type registry need not outlive the scene.
+            std::vector<std::pair<SceneTypes::Finder, SceneTypes::Operation>> bound;
+            for (const std::string& type : candidates)
+                bound.emplace_back(*types_->finder(type), *types_->find_operation(type, op));
             Log* log = &scene_->engine().log();
-            button->on_click.add_listener([target, type, operation, arg, types, log, call] {
+            // Behaviours are attached after buttons are wired, so the target's behaviour is
+            // looked up when the button is used.
+            button->on_click.add_listener([target, bound, arg, log, call] {
                 GameObject* t = target.get();
-                Component* c = t ? types->find_component(type, *t) : nullptr;
-                if (!c) {
-                    log->error("button action " + call + ": its target is gone");
+                for (const auto& [find, operation] : bound) {
+                    Component* c = t ? find(*t) : nullptr;
+                    if (!c) continue;
+                    operation(*c, arg);
                     return;
                 }
-                operation(*c, arg);
+                log->error("button action " + call + ": its target is gone or has no such behaviour");
             });
         } else {
             report(where + "expected call, show, hide or load_scene");

@@ -136,7 +136,10 @@ public:
 
     const Factory* factory(const std::string& name) const;
     const Operation* find_operation(const std::string& type, const std::string& name) const;
+    // The types that registered an operation of this name.
+    std::vector<std::string> types_with_operation(const std::string& name) const;
     Component* find_component(const std::string& type, GameObject& object) const;
+    const Finder* finder(const std::string& type) const;
     bool knows(const std::string& type) const { return factories_.count(type) != 0; }
 
 private:

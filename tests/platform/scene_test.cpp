@@ -30,8 +30,9 @@ struct Recorder : BehaviourOf<Recorder> {
 struct Payload : ComponentOf<Payload> {
     int value = 0;
     std::string label;
-    ObjectRef part;  // points at a child of the same template
-    void remap_refs(const RefRemap& remap) override { remap(part); }
+    ObjectRef part;                 // a child of the same template
+    std::vector<ObjectRef> others;  // outside the template: kept as they are
+    Ref<Payload> self;              // a component of the template itself
 };
 
 }  // namespace
@@ -168,6 +169,8 @@ TEST(SceneObjects, DeepCloneKeepsComponentValuesAndRemapsInnerRefs) {
         p.value = 42;
         p.label = "raider";
         p.part = ObjectRef(&splash);
+        p.others = {ObjectRef(&s.create("castle")), ObjectRef(&splash)};
+        p.self = &p;
     });
     Scene& s = *engine->scene();
     EXPECT_EQ(s.find("enemy"), nullptr) << "templates are never found";
@@ -182,6 +185,10 @@ TEST(SceneObjects, DeepCloneKeepsComponentValuesAndRemapsInnerRefs) {
     ASSERT_EQ(a.child_count(), 1u);
     EXPECT_EQ(pa->part.get(), a.child(0)) << "a ref into the template points into the clone";
     EXPECT_EQ(b.get_component<Payload>()->part.get(), b.child(0));
+    EXPECT_EQ(pa->others[0].get(), s.find("castle"));
+    EXPECT_EQ(pa->others[1].get(), a.child(0)) << "lists of refs are re-pointed too";
+    EXPECT_EQ(pa->self.get(), pa);
+    EXPECT_EQ(tmpl->get_component<Payload>()->part.get(), tmpl->child(0)) << "the template is untouched";
     EXPECT_FALSE(a.child(0)->active_self());
     EXPECT_EQ(a.child(0)->position(), (Vec3{4, 3, 0}));
 }
