@@ -28,8 +28,14 @@ as_root() { if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi; }
 
 if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    log=$(mktemp)
+    if ! { as_root apt-get update -qq && as_root env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -qq "${missing[@]}"; } >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        echo "error: installing packages failed (full log: $log)" >&2
+        exit 1
+    fi
+    rm -f "$log"
 fi
 
 # The interface font is fetched from the npm registry into .deps/, never committed.

@@ -44,11 +44,15 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     log_ = std::make_unique<Log>();
     log_->set_stderr(config_.log_to_stderr);
     log_->open_file(config_.data_dir / "dezhban.log");
+    strings_.load(config_.content_dir / "strings.fa.txt", *log_);
     store_ = std::make_unique<ProgressStore>(ProgressStore::open(config_.data_dir / "progress.db", *log_));
-    if (auto notice = store_->recovery_notice()) notices_.push_back(*notice);
+    if (auto notice = store_->recovery_notice()) {
+        // The strings file has the player's wording; the store's own text covers a broken strings file.
+        const char* key = store_->kept_aside_as().empty() ? "engine.store_not_saving" : "engine.store_recovered";
+        notices_.push_back(strings_.has(key) ? strings_.get(key) : std::string(*notice));
+    }
     tweens_ = std::make_unique<TweenSystem>();
     rigs_ = std::make_unique<RigLibrary>(config_.assets_dir, *log_);
-    strings_.load(config_.content_dir / "strings.fa.txt", *log_);
     audio_ = std::make_unique<SilentAudio>();
 }
 

@@ -2,6 +2,8 @@
 // actions, and errors that name the file and the place in it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>

@@ -1,7 +1,13 @@
 // The build list: blocking loads, background loads held at 0.9, and what ends with a scene.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "platform/behaviour.h"
+#include "platform/store/progress_store.h"
 #include "test_support.h"
 
 using namespace platform;
@@ -86,4 +92,28 @@ TEST(EngineApp, QuitAndLinksAreRecorded) {
     ASSERT_EQ(engine.opened_urls().size(), 1u);
     engine.quit();
     EXPECT_TRUE(engine.quit_requested());
+}
+
+TEST(EngineApp, ACorruptSaveIsKeptAsideAndThePlayerIsToldInPersian) {
+    auto dir = std::filesystem::temp_directory_path() / ("engine_app_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "progress.db") << "this is not a progress store" << std::string(300, '#');
+    {
+        EngineConfig config = platform::testing::quiet_config();
+        config.data_dir = dir;
+        Engine engine(config);
+        ASSERT_EQ(engine.notices().size(), 1u);
+        EXPECT_EQ(engine.notices()[0], engine.strings().get("engine.store_recovered"));
+        engine.store().set("levelG", 2);
+    }
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.path().filename().string().find("corrupt") != std::string::npos) ++kept;
+    EXPECT_GE(kept, 1) << "the bad file is kept";
+    EngineConfig config = platform::testing::quiet_config();
+    config.data_dir = dir;
+    Engine again(config);
+    EXPECT_TRUE(again.notices().empty());
+    EXPECT_EQ(again.store().get("levelG"), 2) << "the fresh store keeps what was played since";
+    std::filesystem::remove_all(dir);
 }
