@@ -174,10 +174,11 @@ def head_base(d, c, face="calm"):
             d.path(f"M{x+10} {y+13}Q{x+14} {y+15} {x+18} {y+12.5}", None, INK, 2.2)
     beard = c.get("beard")
     if beard:
+        # a short chin beard and moustache: the mouth and cheek stay visible
         bc = hair if beard is True else beard
-        d.path(f"M{x-3} {y+6}C{x+2} {y+12} {x+10} {y+9} {x+r-1} {y+9}C{x+r-2} {y+22} {x+10} {y+r+8} {x-1} {y+r+4}"
-               f"C{x-8} {y+r} {x-8} {y+12} {x-3} {y+6}Z", bc)
-        d.path(f"M{x+9} {y+10}Q{x+15} {y+8} {x+r} {y+11}", None, mix(bc, "#ffffff", 0.15), 2)
+        d.path(f"M{x+3} {y+14}C{x+8} {y+17} {x+14} {y+17} {x+r-3} {y+14}C{x+r-3} {y+22} {x+12} {y+r+6} {x+4} {y+r+2}"
+               f"C{x-1} {y+r-2} {x-1} {y+17} {x+3} {y+14}Z", bc, INK, 2.6)
+        d.path(f"M{x+8} {y+11}Q{x+14} {y+8} {x+r-1} {y+11}", None, bc, 3.4)
     return d
 
 
@@ -187,4 +188,11 @@ def head(c, name, gear, face="calm", width=HEAD_W, height=HEAD_H):
         c["gear_back"](d, c)
     head_base(d, c, face)
     gear(d, c)
+    return d
+
+
+def ground_shadow(name, width=0.9):
+    """A soft ellipse under the feet that sets the unit on the ground."""
+    d = part_doc(width, 0.22, name)
+    d.ellipse(d.w / 2, d.h / 2, d.w / 2 - 1, d.h / 2 - 1, INK, None, opacity=0.28)
     return d

@@ -1,8 +1,10 @@
 """Headgear drawn over a head picture, and the weapons the units hold (each its own part)."""
 
+import math
+
 from palette import (INK, STEEL, STEEL_DK, STEEL_LT, SAFFRON, SAFFRON_DK, SAFFRON_LT, TURQ, TURQ_DK, TURQ_LT,
                      LAPIS, LAPIS_DK, LAPIS_LT, IVORY, WOOD, WOOD_DK, WOOD_LT, CRIMSON, CRIMSON_DK, CHAR, CHAR_DK,
-                     CHAR_LT, BONE, BONE_DK, IRON, IRON_DK, IRON_LT, LEATHER, LEATHER_DK, HAIR, WHITE)
+                     CHAR_LT, BONE, BONE_DK, IRON, IRON_DK, IRON_LT, LEATHER, LEATHER_DK, HAIR, WHITE, CRIMSON_LT)
 from bodies import FACE_X as X, FACE_Y as Y, FACE_R as R, dk, lt
 from rigkit import part_doc
 from svgkit import star_pts, mix
@@ -28,9 +30,9 @@ def khud(d, c, spike=True):
     """A rounded steel helmet with a mail curtain at the back and a nasal bar."""
     metal = c.get("helm", STEEL)
     mail = c.get("mail", mix(STEEL_DK, TURQ_DK, 0.25))
-    d.path(f"M{X-R-3} {Y-6}L{X-R-5} {Y+19}C{X-14} {Y+24} {X-6} {Y+22} {X-1} {Y+16}L{X+2} {Y-4}Z", mail)
+    d.path(f"M{X-R-3} {Y-6}L{X-R-5} {Y+19}C{X-18} {Y+24} {X-12} {Y+22} {X-8} {Y+16}L{X-6} {Y-4}Z", mail)
     for yy in range(int(Y - 2), int(Y + 20), 5):
-        d.path(f"M{X-R-3} {yy}Q{X-12} {yy+3} {X+1} {yy}", None, dk(mail, 0.4), 1.4)
+        d.path(f"M{X-R-3} {yy}Q{X-16} {yy+3} {X-7} {yy}", None, dk(mail, 0.4), 1.4)
     d.path(f"M{X-R-3} {Y-4}C{X-R-3} {Y-R-10} {X+R+3} {Y-R-10} {X+R+3} {Y-6}Z", metal)
     d.flat(f"M{X-R-2.5} {Y-5}C{X-R-2} {Y-R-4} {X-8} {Y-R-7} {X-2} {Y-R-7}C{X-10} {Y-18} {X-12} {Y-10} {X-10} {Y-5}Z", dk(metal))
     d.path(f"M{X-R+6} {Y-R+2}C{X-4} {Y-R-5} {X+8} {Y-R-5} {X+14} {Y-R+1}", None, lt(metal, 0.6), 2.2)
@@ -48,9 +50,9 @@ def cone_helm(d, c):
     metal = c.get("helm", STEEL)
     band = c.get("band", LAPIS)
     mail = c.get("mail", mix(STEEL_DK, LAPIS, 0.2))
-    d.path(f"M{X-R-2} {Y-6}L{X-R-3} {Y+18}C{X-14} {Y+22} {X-6} {Y+20} {X-2} {Y+14}L{X} {Y-4}Z", mail)
+    d.path(f"M{X-R-2} {Y-6}L{X-R-3} {Y+18}C{X-18} {Y+22} {X-12} {Y+20} {X-8} {Y+14}L{X-6} {Y-4}Z", mail)
     for yy in range(int(Y - 2), int(Y + 18), 5):
-        d.path(f"M{X-R-2} {yy}Q{X-12} {yy+3} {X} {yy}", None, dk(mail, 0.4), 1.4)
+        d.path(f"M{X-R-2} {yy}Q{X-16} {yy+3} {X-7} {yy}", None, dk(mail, 0.4), 1.4)
     d.path(f"M{X-R-3} {Y-5}C{X-R+2} {Y-R-4} {X-6} {Y-R-20} {X+2} {Y-R-28}C{X+8} {Y-R-18} {X+R+2} {Y-R-2} {X+R+3} {Y-5}Z", metal)
     d.flat(f"M{X-R-2} {Y-6}C{X-R+2} {Y-R-3} {X-6} {Y-R-18} {X+2} {Y-R-26}C{X-4} {Y-R-8} {X-6} {Y-14} {X-6} {Y-6}Z", dk(metal))
     d.path(f"M{X+4} {Y-R-20}C{X+10} {Y-R-10} {X+16} {Y-R-4} {X+18} {Y-R+4}", None, lt(metal, 0.6), 2)
@@ -179,7 +181,6 @@ def buckler(name, face=SAFFRON, rim=SAFFRON_DK, boss=STEEL):
     d.circle(24, 24, 21.5, None, rim, 4)
     d.circle(24, 24, 21.5, None, INK, 5.8 * 0.5)
     for i in range(8):
-        import math
         a = math.radians(i * 45)
         d.circle(24 + 15 * math.cos(a), 24 + 15 * math.sin(a), 1.6, lt(face, 0.5), None)
     d.circle(24, 24, 8, boss)
@@ -190,10 +191,10 @@ def buckler(name, face=SAFFRON, rim=SAFFRON_DK, boss=STEEL):
 def spear(name, shaft=WOOD, head=STEEL, flag=TURQ, length=2.2):
     d = part_doc(0.40, length, name)
     H = d.h
-    d.path(f"M13 {H-3}L13 30L17 30L17 {H-3}Z", shaft)
-    d.flat(f"M13 {H-3}L13 30L14.6 30L14.6 {H-3}Z", dk(shaft))
+    d.path(f"M11.5 {H-3}L11.5 30L18.5 30L18.5 {H-3}Z", shaft)
+    d.flat(f"M12 {H-3}L12 30L14.6 30L14.6 {H-3}Z", dk(shaft))
     for y in (H * 0.55, H * 0.58):
-        d.line_(12.5, y, 17.5, y, SAFFRON_DK, 2)
+        d.line_(11, y, 19, y, SAFFRON_DK, 2.4)
     d.path("M15 1C21 12 22 22 18.5 32L11.5 32C8 22 9 12 15 1Z", head)
     d.flat("M15 4C18.5 12 19.5 22 17 31L15 31Z", lt(head, 0.5), 0.9)
     d.rect(10.5, 30, 9, 6, 1.5, SAFFRON)
@@ -255,8 +256,6 @@ def great_sword(name):
 def bow(name, drawn=False, wood=LAPIS, tips=IVORY, grip=SAFFRON, string=IVORY):
     """A recurve bow standing upright, grip in the middle; drawn=True pulls the string back (left)."""
     d = part_doc(0.46, 1.24, name)
-    mid = 62
-    limb = ("M24 {m}C32 {a} 34 {b} 26 14C24 10 26 6 30 5" "M24 {m}C32 {c} 34 {e} 26 110C24 114 26 118 30 119")
     if drawn:
         d.path("M29 6L4 62L29 118", None, string, 2)
     else:
@@ -272,7 +271,6 @@ def bow(name, drawn=False, wood=LAPIS, tips=IVORY, grip=SAFFRON, string=IVORY):
             d.path("M27 110C25 114 27 118 31 119", None, tips, 5)
     d.path("M29 40C33 48 33 56 31 60", None, grip, 2)
     d.rect(26, 55, 8, 14, 2.5, grip)
-    del limb, mid
     return d
 
 
@@ -322,12 +320,92 @@ def halberd(name):
     return d
 
 
-def cape(name, color=LAPIS, lining=CRIMSON, trim=SAFFRON):
+def cape(name, color=LAPIS, trim=SAFFRON):
     """Darvenor's cape, hanging from the shoulders at the top edge."""
     d = part_doc(0.74, 1.30, name)
     d.path("M40 2C28 4 20 10 16 24C10 56 4 92 2 124C18 128 40 128 58 122C56 90 58 50 62 20C60 10 52 4 40 2Z", color)
     d.flat("M16 24C10 56 4 92 2 124C10 126 18 127 24 127C20 90 20 50 26 12C20 15 18 19 16 24Z", dk(color, 0.3))
     d.path("M3 120C18 124 40 124 57 118", None, trim, 4)
     d.path("M46 10C52 40 50 80 52 118", None, mix(color, INK, 0.35), 2.2)
-    del lining
+    return d
+
+
+def quiver(name, body=LEATHER, trim=SAFFRON, fletch=TURQ):
+    """A quiver worn on the back, arrows sticking out at the top."""
+    d = part_doc(0.26, 0.70, name)
+    for i, x in enumerate((7, 12, 17)):
+        d.path(f"M{x} 20L{x} 6", None, INK, 4.2)
+        d.path(f"M{x-3.5} 2L{x} 10L{x+3.5} 2L{x} 5Z", fletch if i != 1 else IVORY, INK, 1.4)
+    d.path("M3 16L23 16L21 66C21 69 5 69 5 66Z", body)
+    d.flat("M3 16L9 16L9 68C6 68 5 67 5 66Z", dk(body))
+    d.path("M3 16L23 16L23 23L3 23Z", trim)
+    d.line_(5, 52, 21, 52, trim, 2.6)
+    return d
+
+
+def hammer(name, head=IRON, shaft=WOOD):
+    """The blacksmith's hammer, head at the top."""
+    d = part_doc(0.34, 0.72, name)
+    d.rect(14, 14, 6, 56, 2.5, shaft)
+    d.flat("M14 16L16.5 16L16.5 68L14 68Z", dk(shaft))
+    d.path("M3 3L31 3L31 19L3 19Z", head)
+    d.flat("M3 3L31 3L31 7.5L3 7.5Z", lt(head, 0.4), 0.9)
+    d.rect(12.5, 19, 9, 5, 1.5, IRON_DK)
+    return d
+
+
+def anvil(name):
+    d = part_doc(1.1, 0.74, name)
+    d.path("M8 8L84 8C98 8 106 12 108 18C96 19 86 20 80 24L74 38L36 38L30 24C22 20 12 20 8 18Z", IRON)
+    d.flat("M10 8L84 8C94 8 102 10 106 14L10 14Z", IRON_LT, 0.9)
+    d.flat("M36 30L74 30L74 38L36 38Z", IRON_DK)
+    d.path("M38 38L72 38L76 54L34 54Z", IRON_DK)
+    d.path("M20 54L90 54L96 70L14 70Z", WOOD)
+    d.flat("M14 70L96 70L93 62L17 62Z", WOOD_DK)
+    d.line_(30, 58, 80, 58, WOOD_LT, 2)
+    return d
+
+
+def hot_bar(name):
+    """A glowing bar of iron on the anvil; its glow is the one light in the forge."""
+    d = part_doc(0.44, 0.12, name)
+    d.path("M3 3L41 4L40 9L3 9Z", "#ff9b3a", INK, 2.2)
+    d.flat("M6 4.5L36 5.2L35.5 6.8L6 6.6Z", "#fff0a0", 0.95)
+    return d
+
+
+def apron(name, color=LEATHER):
+    d = part_doc(0.5, 0.74, name)
+    d.path("M12 4L38 4L38 16C44 24 46 50 46 70L4 70C4 50 6 24 12 16Z", color)
+    d.flat("M12 4L20 4L18 70L4 70C4 50 6 24 12 16Z", dk(color))
+    d.rect(17, 28, 16, 12, 2, dk(color, 0.15), dk(color, 0.5), 2)
+    for (x, y) in ((16, 9), (34, 9)):
+        d.circle(x, y, 2, SAFFRON, INK, 1.4)
+    return d
+
+
+
+def slash(name, color=SAFFRON_LT):
+    """The crescent trail of a cut, swept from top to bottom; bright at its leading end."""
+    d = part_doc(1.0, 1.3, name)
+    fill = d.linear([(0, WHITE, 0), (0.45, color, 0.55), (1, WHITE, 0.95)])
+    d.path("M34 4C78 14 98 46 96 70C94 96 72 118 40 126C64 108 76 90 76 68C76 46 62 22 34 4Z", fill, None)
+    d.path("M40 126C64 108 76 90 76 68C76 60 74 52 72 46C82 58 86 66 86 76C86 100 66 118 40 126Z", WHITE, None, opacity=0.8)
+    return d
+
+
+def thrust(name, color=SAFFRON_LT):
+    """The streak of a thrust, pointing right."""
+    d = part_doc(1.4, 0.34, name)
+    fill = d.linear([(0, WHITE, 0), (0.6, color, 0.6), (1, WHITE, 0.95)], x1="0%", y1="0%", x2="100%", y2="0%")
+    d.path("M2 17C40 8 90 4 138 17C90 30 40 26 2 17Z", fill, None)
+    d.path("M60 17C90 12 116 12 136 17C116 22 90 22 60 17Z", WHITE, None, opacity=0.85)
+    return d
+
+
+def impact(name, color=SAFFRON_LT):
+    """A burst where a shield or mace lands."""
+    d = part_doc(0.9, 0.9, name)
+    d.poly(star_pts(45, 45, 42, 16, 8), d.radial([(0, WHITE, 0.95), (0.5, color, 0.7), (1, color, 0)]), None)
+    d.poly(star_pts(45, 45, 20, 8, 8, -67.5), WHITE, None, opacity=0.9)
     return d

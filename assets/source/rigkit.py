@@ -23,6 +23,7 @@ class Rig:
         self.name, self.mirror = name, mirror
         self.bones, self.parts, self.anims = [], [], {}
         self.docs = {}  # image path -> Doc
+        self.hidden = set()  # parts shown only by the animations that key their alpha (effects)
 
     # -- structure ---------------------------------------------------------------------------
     def bone(self, name, parent, x, y, rotation=0.0, scale=None):
@@ -83,6 +84,8 @@ class Rig:
         """Adds an alpha fade of every part to an animation (for falls)."""
         parts = self.anims[name].setdefault("parts", {})
         for p in self.parts:
+            if p["name"] in self.hidden:
+                continue
             parts.setdefault(p["name"], {})["alpha"] = [{"t": 0, "v": 1}, {"t": start, "v": 1},
                                                          {"t": end, "v": 0, "ease": "inQuad"}]
 
@@ -102,8 +105,23 @@ class Rig:
                     k["x"] = -k["x"]
         return bones, parts, anims
 
+    def _hide_effects(self):
+        """An effect part stays invisible in every animation that does not key its alpha."""
+        for anim in self.anims.values():
+            parts = anim.setdefault("parts", {})
+            for name in sorted(self.hidden):
+                if "alpha" not in parts.get(name, {}):
+                    parts.setdefault(name, {})["alpha"] = [{"t": 0, "v": 0}]
+
     def save(self):
+        self._hide_effects()
         bones, parts, anims = self._mirrored()
+        # pictures a renamed part left behind would otherwise linger unused
+        folder = os.path.join(ASSETS, "units", self.name)
+        if os.path.isdir(folder):
+            for file in os.listdir(folder):
+                if file.endswith(".svg") and f"units/{self.name}/{file}" not in self.docs:
+                    os.remove(os.path.join(folder, file))
         for path, doc in self.docs.items():
             write_doc(path, doc, self.mirror)
         data = {"name": self.name, "bones": [_clean(b) for b in bones], "parts": [_clean(p) for p in parts],

@@ -1,15 +1,16 @@
-// The check command: every file of assets/manifest.json exists, stays within what the game's
-// SVG reader draws, and rasterises to something visible; every rig is complete.
+// The check command: every rig under assets/rigs loads with the game's reader and holds the
+// animations the game plays; every SVG stays within what the game's reader draws and shows something.
 #include "raster.h"
 #include "rig.h"
 #include "tool.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <vector>
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -18,7 +19,6 @@ namespace preview {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 std::string read_text(const fs::path& p) {
     std::ifstream in(p);
@@ -62,6 +62,8 @@ double coverage(SDL_Surface* s) {
     return area > 0 ? static_cast<double>(lit) / area : 0;
 }
 
+std::vector<std::string> required_animations(const std::string& file);
+
 struct Checker {
     fs::path root;
     int errors = 0, warnings = 0, files = 0;
@@ -91,36 +93,42 @@ struct Checker {
         if (coverage(s.get()) < 0.002) error(rel + ": draws nothing visible");
     }
 
-    void rig(const std::string& id, const json& entry) {
-        const std::string rel = entry.value("file", std::string());
-        referenced.insert(rel);
+    void rig(const fs::path& file) {
+        const std::string rel = fs::relative(file, root).generic_string();
         std::vector<std::string> problems;
-        auto r = load_rig((root / rel).string(), problems);
+        auto r = load_rig(file.string(), problems);
         for (const auto& p : problems) error(p);
         if (!r) return;
-        const json wanted = entry.value("animations", json::array());
-        for (const auto& a : wanted) {
-            const std::string name = a.get<std::string>();
-            if (!r->animations.count(name)) error(rel + ": animation \"" + name + "\" missing");
-        }
-        std::set<std::string> images;
-        for (const Part& p : r->parts) {
-            image(p.image, std::max(8, int(p.width * 100)), std::max(8, int(p.height * 100)), p.width / p.height);
-            images.insert(p.image);
-        }
-        for (const auto& [aname, anim] : r->animations) {
-            for (const auto& [pname, tracks] : anim.parts)
-                for (const Key& k : tracks.image)
-                    if (!images.count(k.image)) {
-                        image(k.image, 100, 100);
-                        images.insert(k.image);
-                    }
-        }
-        std::printf("rig   %-14s %2zu bones %2zu parts, animations:", id.c_str(), r->bones.size(), r->parts.size());
-        for (const auto& [aname, anim] : r->animations) std::printf(" %s(%.2fs)", aname.c_str(), anim.duration);
+        for (const std::string& name : required_animations(file.filename().string()))
+            if (!r->find_animation(name)) error(rel + ": animation \"" + name + "\" missing");
+        for (const platform::RigPart& p : r->parts)
+            image(p.image, std::max(8, static_cast<int>(p.width * 100)), std::max(8, static_cast<int>(p.height * 100)),
+                  p.height > 0 ? p.width / p.height : 0);
+        for (const std::string& swapped : rig_images(*r))
+            if (!referenced.count(swapped)) image(swapped, 100, 100);
+        std::printf("rig   %-18s %2zu bones %2zu parts, animations:", rel.c_str(), r->bones.size(), r->parts.size());
+        for (const platform::Animation& a : r->animations) std::printf(" %s(%.2fs)", a.name.c_str(), a.duration);
         std::printf("\n");
     }
 };
+
+// What the battle and the shop play on each rig; a rig not listed here needs no particular names.
+std::vector<std::string> required_animations(const std::string& file) {
+    static const std::map<std::string, std::vector<std::string>> wanted = {
+        {"arrowman.rig.json", {"idle", "attack1", "die"}},
+        {"swordman.rig.json", {"idle", "attack1", "attack2", "die"}},
+        {"spearman.rig.json", {"idle", "attack1", "attack2", "die"}},
+        {"shieldman.rig.json", {"idle", "attack1", "attack2", "die"}},
+        {"heavyman.rig.json", {"idle", "attack1", "attack2", "die"}},
+        {"darvenor.rig.json", {"idle", "attack1", "attack2", "die"}},
+        {"blacksmith.rig.json", {"idle", "work"}},
+        {"horse.rig.json", {"run"}},
+        {"levelup.rig.json", {"animation"}},
+    };
+    if (const auto it = wanted.find(file); it != wanted.end()) return it->second;
+    if (file.rfind("enemy_", 0) == 0) return {"walk", "attack", "idle", "die"};
+    return {};
+}
 
 uintmax_t folder_bytes(const fs::path& p, const std::set<std::string>& skip) {
     uintmax_t total = 0;
@@ -138,32 +146,25 @@ uintmax_t folder_bytes(const fs::path& p, const std::set<std::string>& skip) {
 int check_assets(const std::string& assets_dir) {
     Checker c;
     c.root = assets_dir;
-    std::ifstream in(c.root / "manifest.json");
-    json manifest = json::parse(in, nullptr, false);
-    if (manifest.is_discarded()) {
-        std::printf("ERROR manifest.json missing or not valid JSON\n");
-        return 1;
+    std::vector<fs::path> rigs;
+    if (fs::is_directory(c.root / "rigs"))
+        for (const auto& e : fs::directory_iterator(c.root / "rigs"))
+            if (e.path().string().ends_with(".rig.json")) rigs.push_back(e.path());
+    std::sort(rigs.begin(), rigs.end());
+    for (const fs::path& rig : rigs) c.rig(rig);
+    // Every other picture is linted and rasterised at its own size.
+    std::vector<fs::path> pictures;
+    for (const auto& e : fs::recursive_directory_iterator(c.root))
+        if (e.is_regular_file() && e.path().extension() == ".svg") pictures.push_back(e.path());
+    std::sort(pictures.begin(), pictures.end());
+    for (const fs::path& p : pictures) {
+        const std::string rel = fs::relative(p, c.root).generic_string();
+        if (!c.referenced.count(rel)) c.image(rel, 0, 0);
     }
-    for (const auto& [group, entries] : manifest["groups"].items()) {
-        for (const auto& [id, entry] : entries.items()) {
-            if (group == "rigs") {
-                c.rig(id, entry);
-                continue;
-            }
-            const auto size = entry.value("size", std::vector<int>{0, 0});
-            c.image(entry.value("file", std::string()), size.at(0), size.at(1));
-        }
-    }
-    // Every picture in the art folders is used by the manifest or a rig.
-    for (const auto& e : fs::recursive_directory_iterator(c.root)) {
-        const std::string rel = fs::relative(e.path(), c.root).string();
-        if (e.path().extension() != ".svg" || rel.rfind("showcase/", 0) == 0) continue;
-        if (!c.referenced.count(rel)) c.warn(rel + ": not referenced by the manifest or a rig");
-    }
-    const double art_mb = folder_bytes(c.root, {"sounds", "showcase"}) / 1048576.0;
-    const double all_mb = folder_bytes(c.root, {}) / 1048576.0;
-    std::printf("%d files checked, %d errors, %d warnings; art %.2f MB, all assets %.2f MB\n", c.files, c.errors,
-                c.warnings, art_mb, all_mb);
+    const double all_mb = static_cast<double>(folder_bytes(c.root, {})) / 1048576.0;
+    const double sound_mb = static_cast<double>(folder_bytes(c.root, {}) - folder_bytes(c.root, {"sounds"})) / 1048576.0;
+    std::printf("%d files checked, %d errors, %d warnings; all assets %.2f MB (sounds %.2f MB)\n", c.files, c.errors,
+                c.warnings, all_mb, sound_mb);
     return c.errors ? 1 : 0;
 }
 

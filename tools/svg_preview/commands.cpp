@@ -64,9 +64,8 @@ int rig_strip(const std::string& assets_dir, const std::string& rig_file, const 
     auto rig = load_rig(rig_file, errors);
     for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!rig) return 1;
-    float duration = 0;
-    if (auto it = rig->animations.find(animation); it != rig->animations.end()) duration = it->second.duration;
-    else if (animation != "setup") {
+    float duration = animation == "setup" ? 0 : animation_duration(*rig, animation);
+    if (duration < 0) {
         std::fprintf(stderr, "no animation \"%s\" in %s\n", animation.c_str(), rig_file.c_str());
         return 1;
     }

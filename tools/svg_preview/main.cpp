@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     IMG_Init(IMG_INIT_PNG);
-    const int rc = run(std::vector<std::string>(argv + 1, argv + argc));
+    int rc = 1;
+    try {
+        rc = run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {  // a malformed layout file: say so instead of aborting
+        std::fprintf(stderr, "svg_preview: %s\n", e.what());
+    }
     IMG_Quit();
     TTF_Quit();
     SDL_Quit();

@@ -73,11 +73,11 @@ int compose_scene(const std::string& assets_dir, const std::string& layout_file,
         std::fprintf(stderr, "%s: not valid JSON\n", layout_file.c_str());
         return 1;
     }
-    const auto size = floats(doc["size"], 2, 0);
+    const auto size = floats(doc.value("size", json()), 2, 0);
     const int W = size[0] > 0 ? static_cast<int>(size[0]) : 1920;
     const int H = size[1] > 0 ? static_cast<int>(size[1]) : 1080;
-    const auto centre = floats(doc["camera"]["centre"], 2, 0);
-    const float half_h = doc["camera"].value("half_height", 10.5f);
+    const auto centre = floats(doc.value("camera", json::object()).value("centre", json()), 2, 0);
+    const float half_h = doc.value("camera", json::object()).value("half_height", 10.5f);
     const float ppu = static_cast<float>(H) / (2 * half_h);
     const Affine world_to_canvas = Affine::translate(W * 0.5f - centre[0] * ppu, H * 0.5f + centre[1] * ppu) *
                                    Affine::scale(ppu, -ppu);
@@ -105,11 +105,11 @@ int compose_scene(const std::string& assets_dir, const std::string& layout_file,
         SDL_Color tint = parse_color(item.value("tint", std::string("#ffffff")), {255, 255, 255, 255});
         tint.a = static_cast<Uint8>(item.value("alpha", 1.0f) * 255);
         if (item.contains("world")) {
-            const auto at = floats(item["at"], 2, 0), sz = floats(item["size"], 2, 1), pv = floats(item["pivot"], 2, 0.5f);
+            const auto at = floats(item.value("at", json()), 2, 0), sz = floats(item.value("size", json()), 2, 1), pv = floats(item.value("pivot", json()), 2, 0.5f);
             draw_world(item["world"], at[0], at[1], sz[0], sz[1], pv[0], pv[1], item.value("rot", 0.0f), tint);
         } else if (item.contains("grid")) {
-            const auto o = floats(item["origin"], 2, 0), st = floats(item["step"], 2, 1), n = floats(item["count"], 2, 1),
-                       sz = floats(item["size"], 2, 1);
+            const auto o = floats(item.value("origin", json()), 2, 0), st = floats(item.value("step", json()), 2, 1), n = floats(item.value("count", json()), 2, 1),
+                       sz = floats(item.value("size", json()), 2, 1);
             const std::string a = item["grid"], b = item.value("alternate", a);
             for (int j = 0; j < static_cast<int>(n[1]); ++j)
                 for (int i = 0; i < static_cast<int>(n[0]); ++i)
@@ -123,7 +123,7 @@ int compose_scene(const std::string& assets_dir, const std::string& layout_file,
                 if (!rig) continue;
                 rigs[file] = *rig;
             }
-            const auto at = floats(item["at"], 2, 0);
+            const auto at = floats(item.value("at", json()), 2, 0);
             const float s = item.value("scale", 1.0f);
             const Affine m = world_to_canvas * Affine::translate(at[0], at[1]) * Affine::scale(s, s);
             std::string error;
@@ -131,14 +131,14 @@ int compose_scene(const std::string& assets_dir, const std::string& layout_file,
                           ppu * s, tint, error))
                 fail(error);
         } else if (item.contains("ui")) {
-            const auto r = floats(item["rect"], 4, 0);
+            const auto r = floats(item.value("rect", json()), 4, 0);
             const Affine m = Affine::translate(r[0], r[1] + r[3]) * Affine::scale(r[2], -r[3]);
             std::string error;
             if (!canvas.draw_image(assets_dir + "/" + item["ui"].get<std::string>(), m, static_cast<int>(r[2]),
                                    static_cast<int>(r[3]), tint, error))
                 fail(error);
         } else if (item.contains("rect")) {
-            const auto r = floats(item["rect"], 4, 0);
+            const auto r = floats(item.value("rect", json()), 4, 0);
             canvas.rect({int(r[0]), int(r[1]), int(r[2]), int(r[3])},
                         parse_color(item.value("color", std::string("#00000080")), {0, 0, 0, 128}));
         } else if (item.contains("text")) {
@@ -149,7 +149,7 @@ int compose_scene(const std::string& assets_dir, const std::string& layout_file,
             SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(),
                                                     parse_color(item.value("color", std::string("#2b1d16")), {0, 0, 0, 255}));
             if (!s) { fail(std::string("text: ") + TTF_GetError()); continue; }
-            const auto at = floats(item["at"], 2, 0);
+            const auto at = floats(item.value("at", json()), 2, 0);
             const std::string align = item.value("align", std::string("center"));
             int x = static_cast<int>(at[0]);
             if (align == "center") x -= s->w / 2;
