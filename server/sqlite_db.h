@@ -43,6 +43,8 @@ private:
     std::string error_;
 };
 
+// One connection with its statement cache. Statements are shared, so two threads must not use
+// one Database at the same time; its owner serialises the calls.
 class Database {
 public:
     // Opens (creating when absent) `file`. Empty error on success.

@@ -1,0 +1,173 @@
+// One table of settings serves both the environment and the command line.
+#include "server/options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <vector>
+
+namespace backend {
+namespace {
+
+using Setter = std::function<std::string(ServerOptions&, const std::string&)>;
+
+struct Setting {
+    std::string_view flag;
+    std::string_view env;
+    std::string_view help;
+    Setter set;
+};
+
+template <class T>
+std::string parse_number(const std::string& text, T min, T max, T& out) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+        return "expected a number from " + std::to_string(min) + " to " + std::to_string(max);
+    }
+    out = value;
+    return "";
+}
+
+std::string parse_rate(const std::string& text, RateLimit& out) {
+    double rate = 0;
+    if (auto e = parse_number(text, 0.0, 1e6, rate); !e.empty()) return e;
+    out.per_second = rate;
+    out.burst = rate * 3 < 1 ? 1 : rate * 3;
+    return "";
+}
+
+const std::vector<Setting>& settings() {
+    static const std::vector<Setting> table{
+        {"host", "DEZHBAN_SERVER_HOST", "address to listen on (127.0.0.1)",
+         [](ServerOptions& o, const std::string& v) {
+             if (v.empty()) return std::string("expected an address");
+             o.host = v;
+             return std::string();
+         }},
+        {"port", "DEZHBAN_SERVER_PORT", "port to listen on, 0 for any free one (8470)",
+         [](ServerOptions& o, const std::string& v) { return parse_number(v, 0, 65535, o.port); }},
+        {"db", "DEZHBAN_SERVER_DB", "SQLite data file (dezhban-backend.db)",
+         [](ServerOptions& o, const std::string& v) {
+             if (v.empty()) return std::string("expected a file name");
+             o.database = v;
+             return std::string();
+         }},
+        {"threads", "DEZHBAN_SERVER_THREADS", "request threads (16)",
+         [](ServerOptions& o, const std::string& v) { return parse_number(v, 1, 256, o.threads); }},
+        {"rate-address", "DEZHBAN_SERVER_RATE_ADDRESS",
+         "requests per second from one address, 0 for no limit (20)",
+         [](ServerOptions& o, const std::string& v) {
+             return parse_rate(v, o.service.per_address);
+         }},
+        {"rate-player", "DEZHBAN_SERVER_RATE_PLAYER",
+         "requests per second for one player, 0 for no limit (5)",
+         [](ServerOptions& o, const std::string& v) {
+             return parse_rate(v, o.service.per_player);
+         }},
+        {"ticket-hours", "DEZHBAN_SERVER_TICKET_HOURS", "lifetime of a session ticket (168)",
+         [](ServerOptions& o, const std::string& v) {
+             std::int64_t hours = 0;
+             auto e = parse_number<std::int64_t>(v, 1, 24 * 365, hours);
+             if (e.empty()) o.service.ticket_lifetime_seconds = hours * 3600;
+             return e;
+         }},
+        {"port-file", "DEZHBAN_SERVER_PORT_FILE", "write the bound port to this file",
+         [](ServerOptions& o, const std::string& v) {
+             o.port_file = v;
+             return std::string();
+         }},
+        {"tls-cert", "DEZHBAN_SERVER_TLS_CERT",
+         "PEM certificate chain; serves HTTPS with --tls-key",
+         [](ServerOptions& o, const std::string& v) {
+             o.tls_certificate = v;
+             return std::string();
+         }},
+        {"tls-key", "DEZHBAN_SERVER_TLS_KEY", "PEM private key of --tls-cert",
+         [](ServerOptions& o, const std::string& v) {
+             o.tls_private_key = v;
+             return std::string();
+         }},
+        {"access-log", "DEZHBAN_SERVER_ACCESS_LOG",
+         "one line per request on stderr: on or off (on)",
+         [](ServerOptions& o, const std::string& v) {
+             if (v != "on" && v != "off") return std::string("expected on or off");
+             o.access_log = v == "on";
+             return std::string();
+         }},
+    };
+    return table;
+}
+
+const Setting* find_flag(std::string_view flag) {
+    for (const Setting& s : settings())
+        if (s.flag == flag) return &s;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> process_env(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::string(value);
+}
+
+ParsedOptions parse_server_options(int argc, const char* const* argv, const EnvLookup& env) {
+    ParsedOptions parsed;
+    for (const Setting& s : settings()) {
+        if (auto value = env(s.env)) {
+            if (auto e = s.set(parsed.options, *value); !e.empty()) {
+                parsed.error = std::string(s.env) + ": " + e;
+                return parsed;
+            }
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            parsed.help = true;
+            return parsed;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            parsed.error = "unexpected argument " + std::string(arg);
+            return parsed;
+        }
+        arg.remove_prefix(2);
+        std::string value;
+        const auto equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        const Setting* setting = find_flag(name);
+        if (setting == nullptr) {
+            parsed.error = "unknown setting --" + std::string(name);
+            return parsed;
+        }
+        if (equals != std::string_view::npos) {
+            value = std::string(arg.substr(equals + 1));
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            parsed.error = "--" + std::string(name) + " needs a value";
+            return parsed;
+        }
+        if (auto e = setting->set(parsed.options, value); !e.empty()) {
+            parsed.error = "--" + std::string(name) + ": " + e;
+            return parsed;
+        }
+    }
+    if (parsed.options.tls_certificate.empty() != parsed.options.tls_private_key.empty()) {
+        parsed.error = "HTTPS needs both --tls-cert and --tls-key";
+    }
+    return parsed;
+}
+
+std::string server_usage() {
+    std::string text =
+        "usage: dezhban-server [--setting VALUE]...\n\nsettings (flag, environment):\n";
+    for (const Setting& s : settings()) {
+        text += "  --" + std::string(s.flag) + ", " + std::string(s.env) + "\n      " +
+                std::string(s.help) + "\n";
+    }
+    return text;
+}
+
+}  // namespace backend

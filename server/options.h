@@ -1,0 +1,39 @@
+// The service's settings: built-in defaults, then DEZHBAN_SERVER_* environment variables,
+// then command-line flags (each flag "--name VALUE" or "--name=VALUE").
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/service.h"
+
+namespace backend {
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";  // loopback unless told otherwise
+    int port = 8470;                 // 0 picks a free port (see port_file)
+    std::filesystem::path database = "dezhban-backend.db";
+    int threads = 16;
+    bool access_log = true;
+    std::filesystem::path port_file;        // when set, the bound port is written here
+    std::filesystem::path tls_certificate;  // both set: HTTPS; neither: plain HTTP
+    std::filesystem::path tls_private_key;
+    ServiceSettings service;
+};
+
+struct ParsedOptions {
+    ServerOptions options;
+    std::string error;  // empty when every setting was understood
+    bool help = false;
+};
+
+using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
+
+ParsedOptions parse_server_options(int argc, const char* const* argv, const EnvLookup& env);
+std::optional<std::string> process_env(std::string_view name);
+std::string server_usage();
+
+}  // namespace backend

@@ -1,0 +1,387 @@
+// Request handling: every input is checked before it reaches the store, and a failure is
+// answered with a JSON error rather than an exception or a dropped connection.
+#include "server/service.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "server/crypto.h"
+#include "server/validation.h"
+
+namespace backend {
+namespace {
+
+using nlohmann::json;
+constexpr std::size_t kTicketBytes = 32;  // 256 bits
+constexpr std::size_t kPlayerIdBytes = 16;
+constexpr int kLeaderboardMaxCount = 100;
+constexpr int kLeaderboardMaxStart = 1'000'000;
+
+void send_json(httplib::Response& res, int status, const json& body) {
+    res.status = status;
+    res.set_content(body.dump(), "application/json");
+}
+
+void send_error(httplib::Response& res, int status, std::string_view code,
+                std::string_view message) {
+    send_json(res, status, json{{"error", code}, {"message", message}});
+}
+
+void bad_request(httplib::Response& res, std::string_view message) {
+    send_error(res, 400, "bad_request", message);
+}
+
+void store_unavailable(httplib::Response& res) {
+    send_error(res, 503, "unavailable", "the service cannot reach its storage; try again later");
+}
+
+struct StatusText {
+    std::string_view code;
+    std::string_view message;
+};
+
+StatusText status_text(int status) {
+    switch (status) {
+        case 400:
+            return {"bad_request", "the request is malformed"};
+        case 404:
+            return {"not_found", "no such request"};
+        case 405:
+            return {"method_not_allowed", "this request does not take that method"};
+        case 413:
+            return {"payload_too_large", "the body is too large"};
+        case 414:
+            return {"uri_too_long", "the address is too long"};
+        default:
+            if (status >= 500) return {"server_error", "the request could not be handled"};
+            return {"error", "the request was refused"};
+    }
+}
+
+// The request body as a JSON object, or an error response.
+std::optional<json> parse_object(const httplib::Request& req, httplib::Response& res) {
+    json body = json::parse(req.body, nullptr, /*allow_exceptions=*/false);
+    if (body.is_discarded()) {
+        bad_request(res, "the body is not valid JSON");
+        return std::nullopt;
+    }
+    if (!body.is_object()) {
+        bad_request(res, "the body must be a JSON object");
+        return std::nullopt;
+    }
+    return body;
+}
+
+// An optional boolean member; false with an error response when it has another type.
+bool read_flag(const json& body, const char* name, bool& out, httplib::Response& res) {
+    const auto it = body.find(name);
+    if (it == body.end()) return true;
+    if (!it->is_boolean()) {
+        bad_request(res, std::string(name) + " must be true or false");
+        return false;
+    }
+    out = it->get<bool>();
+    return true;
+}
+
+// A string-to-string object of 1 to `max_entries` entries, each key and value checked.
+bool read_entries(const json& body, const char* name, std::size_t max_entries, TextMap& out,
+                  httplib::Response& res) {
+    const auto it = body.find(name);
+    if (it == body.end() || !it->is_object()) {
+        bad_request(res, std::string(name) + " must be an object of text values");
+        return false;
+    }
+    if (it->empty() || it->size() > max_entries) {
+        bad_request(
+            res, std::string(name) + " must hold 1 to " + std::to_string(max_entries) + " entries");
+        return false;
+    }
+    for (const auto& [key, value] : it->items()) {
+        if (!value.is_string()) {
+            bad_request(res, std::string(name) + " values must be text");
+            return false;
+        }
+        const auto& text = value.get_ref<const std::string&>();
+        for (const std::string& problem : {check_data_key(key), check_data_value(text)}) {
+            if (!problem.empty()) {
+                bad_request(res, problem);
+                return false;
+            }
+        }
+        out.emplace(key, text);
+    }
+    return true;
+}
+
+// A non-negative integer query parameter no larger than `max`; `fallback` when absent.
+bool read_count(const httplib::Request& req, const char* name, int fallback, int max, int& out,
+                httplib::Response& res) {
+    out = fallback;
+    if (!req.has_param(name)) return true;
+    const std::string text = req.get_param_value(name);
+    int value = 0;
+    bool ok = !text.empty() && text.size() <= 9;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            ok = false;
+        else
+            value = value * 10 + (c - '0');
+    }
+    if (!ok || value > max) {
+        bad_request(res,
+                    std::string(name) + " must be a whole number from 0 to " + std::to_string(max));
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+json profile_json(const PlayerProfile& p) {
+    return json{{"player_id", p.player_id},
+                {"display_name", p.display_name},
+                {"created_at", p.created_at},
+                {"last_login_at", p.last_login_at}};
+}
+
+}  // namespace
+
+std::int64_t seconds_since_epoch() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Service::Service(PlayerStore& store, ServiceSettings settings, AccessLog log, WallClock now)
+    : store_(store),
+      settings_(std::move(settings)),
+      log_(std::move(log)),
+      now_(std::move(now)),
+      by_address_(settings_.per_address),
+      by_player_(settings_.per_player) {}
+
+void Service::install(httplib::Server& server) {
+    server.set_payload_max_length(settings_.max_body_bytes);
+    server.set_tcp_nodelay(true);  // answers are small: do not hold them back for a full segment
+    server.set_read_timeout(5, 0);
+    // A thread serves one connection at a time: idle game clients must not hold them long.
+    server.set_keep_alive_timeout(2);
+    server.set_write_timeout(5, 0);
+
+    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/health" || by_address_.allow(req.remote_addr)) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        res.set_header("Retry-After", "1");
+        send_error(res, 429, "rate_limited", "too many requests from this address");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    // Statuses httplib sets by itself (unknown path, too large a body) get the same JSON shape.
+    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) {
+            const StatusText text = status_text(res.status);
+            send_error(res, res.status, text.code, text.message);
+        }
+    });
+    server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+            send_error(res, 500, "server_error", "the request could not be handled");
+        });
+    if (log_) {
+        server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+            log_(req.method + " " + req.path + " " + std::to_string(res.status) + " " +
+                 req.remote_addr);
+        });
+    }
+
+    const auto bind =
+        [this](void (Service::*handler)(const httplib::Request&, httplib::Response&)) {
+            return [this, handler](const httplib::Request& req, httplib::Response& res) {
+                (this->*handler)(req, res);
+            };
+        };
+    server.Post("/v1/login", bind(&Service::login));
+    server.Get("/v1/title-data", bind(&Service::title_data));
+    server.Post("/v1/statistics", bind(&Service::statistics));
+    server.Post("/v1/display-name", bind(&Service::display_name));
+    server.Post("/v1/user-data", bind(&Service::user_data));
+    server.Get("/v1/leaderboard", bind(&Service::leaderboard));
+    server.Get("/health", bind(&Service::health));
+}
+
+std::optional<std::string> Service::authenticate(const httplib::Request& req,
+                                                 httplib::Response& res) {
+    const auto refuse = [&res](std::string_view message) {
+        res.set_header("WWW-Authenticate", "Bearer");
+        send_error(res, 401, "unauthorized", message);
+        return std::nullopt;
+    };
+    const std::string header = req.get_header_value("Authorization");
+    constexpr std::string_view scheme = "Bearer ";
+    if (header.rfind(scheme, 0) != 0) return refuse("a session ticket is required");
+    const std::string_view ticket = std::string_view(header).substr(scheme.size());
+    if (!is_lower_hex(ticket, kTicketBytes * 2)) return refuse("the session ticket is not valid");
+
+    const auto session = store_.find_session(sha256_hex(ticket));
+    if (!session.ok()) {
+        store_unavailable(res);
+        return std::nullopt;
+    }
+    if (!session.value || session.value->expires_at <= now_()) {
+        return refuse("the session ticket is not valid or has expired");
+    }
+    if (!by_player_.allow(session.value->player_id)) {
+        res.set_header("Retry-After", "1");
+        send_error(res, 429, "rate_limited", "too many requests for this player");
+        return std::nullopt;
+    }
+    return session.value->player_id;
+}
+
+void Service::login(const httplib::Request& req, httplib::Response& res) {
+    const auto body = parse_object(req, res);
+    if (!body) return;
+    const auto id = body->find("custom_id");
+    if (id == body->end() || !id->is_string()) return bad_request(res, "custom_id must be text");
+    const auto& custom_id = id->get_ref<const std::string&>();
+    if (auto problem = check_custom_id(custom_id); !problem.empty()) {
+        return bad_request(res, problem);
+    }
+    bool create = true;
+    bool want_profile = true;
+    if (!read_flag(*body, "create_account", create, res)) return;
+    if (!read_flag(*body, "want_profile", want_profile, res)) return;
+
+    const std::string ticket = random_hex(kTicketBytes);
+    const std::int64_t now = now_();
+    const LoginRequest request{.custom_id_hash = sha256_hex(custom_id),
+                               .create_account = create,
+                               .new_player_id = random_hex(kPlayerIdBytes),
+                               .ticket_hash = sha256_hex(ticket),
+                               .now = now,
+                               .ticket_expires_at = now + settings_.ticket_lifetime_seconds};
+    const auto outcome = store_.login(request);
+    if (!outcome.ok()) return store_unavailable(res);
+    if (outcome.value.status == LoginStatus::not_found) {
+        return send_error(res, 404, "not_found", "no account has this custom_id");
+    }
+    json answer{{"player_id", outcome.value.profile.player_id},
+                {"session_ticket", ticket},
+                {"ticket_expires_at", request.ticket_expires_at},
+                {"newly_created", outcome.value.status == LoginStatus::created}};
+    if (want_profile) answer["info"] = json{{"profile", profile_json(outcome.value.profile)}};
+    send_json(res, 200, answer);
+}
+
+void Service::title_data(const httplib::Request& req, httplib::Response& res) {
+    if (!authenticate(req, res)) return;
+    const auto data = store_.title_data();
+    if (!data.ok()) return store_unavailable(res);
+    send_json(res, 200, json{{"data", data.value}});
+}
+
+void Service::statistics(const httplib::Request& req, httplib::Response& res) {
+    const auto player = authenticate(req, res);
+    if (!player) return;
+    const auto body = parse_object(req, res);
+    if (!body) return;
+    const auto list = body->find("statistics");
+    if (list == body->end() || !list->is_array() || list->empty() ||
+        list->size() > settings_.max_entries_per_write) {
+        return bad_request(res, "statistics must be a list of 1 to " +
+                                    std::to_string(settings_.max_entries_per_write) + " entries");
+    }
+    std::vector<StatisticValue> values;
+    for (const json& entry : *list) {
+        if (!entry.is_object()) return bad_request(res, "each statistic must be an object");
+        const auto name = entry.find("name");
+        const auto value = entry.find("value");
+        if (name == entry.end() || !name->is_string()) {
+            return bad_request(res, "a statistic needs a name");
+        }
+        const auto& text = name->get_ref<const std::string&>();
+        if (!settings_.statistics.contains(text)) {
+            return bad_request(res, "unknown statistic name");
+        }
+        if (value == entry.end() || !value->is_number_integer()) {
+            return bad_request(res, "a statistic value must be a whole number");
+        }
+        const auto number = value->get<std::int64_t>();
+        if (value->is_number_unsigned() &&
+            value->get<std::uint64_t>() > std::uint64_t{std::numeric_limits<std::int32_t>::max()}) {
+            return bad_request(res, "a statistic value must fit in 32 bits");
+        }
+        if (number < std::numeric_limits<std::int32_t>::min() ||
+            number > std::numeric_limits<std::int32_t>::max()) {
+            return bad_request(res, "a statistic value must fit in 32 bits");
+        }
+        values.push_back({.name = text, .value = static_cast<std::int32_t>(number)});
+    }
+    if (!store_.set_statistics(*player, values, now_()).ok()) return store_unavailable(res);
+    send_json(res, 200, json{{"updated", values.size()}});
+}
+
+void Service::display_name(const httplib::Request& req, httplib::Response& res) {
+    const auto player = authenticate(req, res);
+    if (!player) return;
+    const auto body = parse_object(req, res);
+    if (!body) return;
+    const auto name = body->find("display_name");
+    if (name == body->end() || !name->is_string()) {
+        return bad_request(res, "display_name must be text");
+    }
+    const auto& text = name->get_ref<const std::string&>();
+    if (auto problem = check_display_name(text); !problem.empty()) return bad_request(res, problem);
+    if (!store_.set_display_name(*player, text).ok()) return store_unavailable(res);
+    send_json(res, 200, json{{"display_name", text}});
+}
+
+void Service::user_data(const httplib::Request& req, httplib::Response& res) {
+    const auto player = authenticate(req, res);
+    if (!player) return;
+    const auto body = parse_object(req, res);
+    if (!body) return;
+    TextMap entries;
+    if (!read_entries(*body, "data", settings_.max_entries_per_write, entries, res)) return;
+    const auto written =
+        store_.set_user_data(*player, entries, settings_.max_user_data_keys, now_());
+    if (!written.ok()) return store_unavailable(res);
+    if (written.value == UserDataWrite::too_many_keys) {
+        return bad_request(res, "a player may hold at most " +
+                                    std::to_string(settings_.max_user_data_keys) + " keys");
+    }
+    send_json(res, 200, json{{"updated", entries.size()}});
+}
+
+void Service::leaderboard(const httplib::Request& req, httplib::Response& res) {
+    if (!authenticate(req, res)) return;
+    const std::string statistic =
+        req.has_param("statistic") ? req.get_param_value("statistic") : "LevelPlayer";
+    if (!settings_.statistics.contains(statistic)) {
+        return bad_request(res, "unknown statistic name");
+    }
+    int start = 0;
+    int count = 0;
+    if (!read_count(req, "start", 0, kLeaderboardMaxStart, start, res)) return;
+    if (!read_count(req, "count", 10, kLeaderboardMaxCount, count, res)) return;
+    const auto entries = store_.leaderboard(statistic, start, count);
+    if (!entries.ok()) return store_unavailable(res);
+    json list = json::array();
+    for (const auto& e : entries.value) {
+        list.push_back({{"position", e.position},
+                        {"player_id", e.player_id},
+                        {"display_name", e.display_name},
+                        {"value", e.value}});
+    }
+    send_json(res, 200, json{{"statistic", statistic}, {"entries", list}});
+}
+
+void Service::health(const httplib::Request&, httplib::Response& res) {
+    if (!store_.check().ok()) return store_unavailable(res);
+    send_json(res, 200, json{{"status", "ok"}, {"schema_version", store_.schema_version()}});
+}
+
+}  // namespace backend

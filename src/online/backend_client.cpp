@@ -1,0 +1,173 @@
+// The service's JSON, read defensively: an answer of the wrong shape is a failure, not a crash.
+#include "online/backend_client.h"
+
+#include <nlohmann/json.hpp>
+
+namespace online {
+namespace {
+
+using nlohmann::json;
+
+// The answer as a JSON object when it is a 2xx with one; otherwise the failure.
+std::optional<json> read_answer(const HttpResponse& r, BackendError& error) {
+    if (!r.answered()) {
+        error = {.status = 0, .message = r.error};
+        return std::nullopt;
+    }
+    json body = json::parse(r.body, nullptr, /*allow_exceptions=*/false);
+    if (r.status < 200 || r.status > 299) {
+        std::string message = "status " + std::to_string(r.status);
+        if (body.is_object() && body.contains("message") && body["message"].is_string()) {
+            message += ": " + body["message"].get<std::string>();
+        }
+        error = {.status = r.status, .message = message};
+        return std::nullopt;
+    }
+    if (!body.is_object()) {
+        error = {.status = r.status, .message = "the answer is not a JSON object"};
+        return std::nullopt;
+    }
+    return body;
+}
+
+std::string text_member(const json& object, const char* name) {
+    const auto it = object.find(name);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A ticket goes into a header: only the characters of a bearer token, nothing that could end
+// the header line.
+bool is_token(const std::string& text) {
+    if (text.size() < 16 || text.size() > 512) return false;
+    for (const char c : text) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                        c == '+' || c == '/' || c == '=';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+HttpRequest post(std::string path, const json& body) {
+    return {.method = "POST", .path = std::move(path), .body = body.dump(), .bearer = {}};
+}
+
+// For the writes whose answer the game only needs to succeed.
+HttpCallback update_answer(OnSuccess<UpdateResult> ok, OnFailure fail) {
+    return [ok = std::move(ok), fail = std::move(fail)](const HttpResponse& r) {
+        BackendError error;
+        if (read_answer(r, error)) {
+            if (ok) ok(UpdateResult{});
+        } else if (fail) {
+            fail(error);
+        }
+    };
+}
+
+}  // namespace
+
+void BackendClient::login_with_custom_id(const std::string& custom_id, OnSuccess<LoginResult> ok,
+                                         OnFailure fail) {
+    ticket_.clear();  // a new login replaces the old session, whatever its outcome
+    login_pending_ = true;
+    const json body{{"custom_id", custom_id}, {"create_account", true}, {"want_profile", true}};
+    http_.send(post("/v1/login", body), [this, ok = std::move(ok),
+                                         fail = std::move(fail)](const HttpResponse& r) {
+        login_pending_ = false;
+        BackendError error;
+        const auto answer = read_answer(r, error);
+        LoginResult result;
+        std::string ticket;
+        if (answer) {
+            ticket = text_member(*answer, "session_ticket");
+            result.player_id = text_member(*answer, "player_id");
+            result.newly_created = answer->value("newly_created", false);
+            const auto info = answer->find("info");
+            if (info != answer->end() && info->is_object()) {
+                CombinedInfo combined;
+                const auto profile = info->find("profile");
+                if (profile != info->end() && profile->is_object()) {
+                    combined.profile = {.player_id = text_member(*profile, "player_id"),
+                                        .display_name = text_member(*profile, "display_name")};
+                }
+                result.info = combined;
+            }
+            if (!is_token(ticket) || result.player_id.empty()) {
+                error = {.status = r.status, .message = "the login answer has no session"};
+                ticket.clear();
+            }
+        }
+        if (!answer || ticket.empty()) {
+            release_waiting();
+            if (fail) fail(error);
+            return;
+        }
+        ticket_ = std::move(ticket);
+        release_waiting();
+        if (ok) ok(result);
+    });
+}
+
+void BackendClient::get_title_data(OnSuccess<TitleDataResult> ok, OnFailure fail) {
+    HttpRequest request{.method = "GET", .path = "/v1/title-data", .body = {}, .bearer = {}};
+    send_as_player(std::move(request),
+                   [ok = std::move(ok), fail = std::move(fail)](const HttpResponse& r) {
+                       BackendError error;
+                       const auto answer = read_answer(r, error);
+                       if (!answer) {
+                           if (fail) fail(error);
+                           return;
+                       }
+                       TitleDataResult result;
+                       const auto data = answer->find("data");
+                       if (data != answer->end() && data->is_object()) {
+                           TextData map;
+                           for (const auto& [key, value] : data->items())
+                               if (value.is_string()) map.emplace(key, value.get<std::string>());
+                           result.data = std::move(map);
+                       }
+                       if (ok) ok(result);
+                   });
+}
+
+void BackendClient::update_statistic(const std::string& name, std::int32_t value,
+                                     OnSuccess<UpdateResult> ok, OnFailure fail) {
+    const json body{{"statistics", json::array({{{"name", name}, {"value", value}}})}};
+    send_as_player(post("/v1/statistics", body), update_answer(std::move(ok), std::move(fail)));
+}
+
+void BackendClient::update_display_name(const std::string& name, OnSuccess<UpdateResult> ok,
+                                        OnFailure fail) {
+    // Invalid UTF-8 from the input field must not throw while the body is written.
+    const json body{{"display_name", name}};
+    const std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    HttpRequest request{.method = "POST", .path = "/v1/display-name", .body = text, .bearer = {}};
+    send_as_player(std::move(request), update_answer(std::move(ok), std::move(fail)));
+}
+
+void BackendClient::update_user_data(const TextData& entries, OnSuccess<UpdateResult> ok,
+                                     OnFailure fail) {
+    const json body{{"data", entries}};
+    const std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    HttpRequest request{.method = "POST", .path = "/v1/user-data", .body = text, .bearer = {}};
+    send_as_player(std::move(request), update_answer(std::move(ok), std::move(fail)));
+}
+
+void BackendClient::send_as_player(HttpRequest request, HttpCallback done) {
+    if (!ticket_.empty()) {
+        request.bearer = ticket_;
+        http_.send(std::move(request), std::move(done));
+    } else if (login_pending_) {
+        waiting_.emplace_back(std::move(request), std::move(done));
+    } else {
+        http_.fail_later(std::move(done), "not logged in");
+    }
+}
+
+void BackendClient::release_waiting() {
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& [request, done] : waiting) send_as_player(std::move(request), std::move(done));
+}
+
+}  // namespace online

@@ -1,0 +1,86 @@
+// The game's side of the backend service: the five requests the game makes, as typed calls.
+// Each takes its request and two callbacks, returns at once, and later calls exactly one of
+// them from pump(), on the main thread. Nothing is retried.
+//
+// The login's session ticket is kept here and sent with every later request. A request made
+// while a login is on its way (or announced with hold_until_login) waits for it; one made with
+// no login at all, or after the login failed, fails without being sent.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/http_transport.h"
+
+namespace online {
+
+struct BackendError {
+    long status = 0;      // HTTP status, 0 when no answer came
+    std::string message;  // for developers; never shown to the player
+};
+
+struct PlayerProfile {
+    std::string player_id;
+    std::string display_name;
+};
+
+// The combined-information block of a login that asked for the profile.
+struct CombinedInfo {
+    PlayerProfile profile;
+};
+
+struct LoginResult {
+    std::string player_id;
+    bool newly_created = false;
+    std::optional<CombinedInfo> info;  // absent when the service sent none
+};
+
+using TextData = std::map<std::string, std::string>;
+
+struct TitleDataResult {
+    std::optional<TextData> data;  // absent when the answer held no data map
+};
+
+struct UpdateResult {};
+
+template <class T>
+using OnSuccess = std::function<void(const T&)>;
+using OnFailure = std::function<void(const BackendError&)>;
+
+class BackendClient {
+  public:
+    explicit BackendClient(BackendSettings settings) : http_(std::move(settings)) {}
+
+    // Logs in as the player of `custom_id`, creating the account when there is none, and asks
+    // for the profile with the result.
+    void login_with_custom_id(const std::string& custom_id, OnSuccess<LoginResult> ok,
+                              OnFailure fail);
+    void get_title_data(OnSuccess<TitleDataResult> ok, OnFailure fail);
+    void update_statistic(const std::string& name, std::int32_t value, OnSuccess<UpdateResult> ok,
+                          OnFailure fail);
+    void update_display_name(const std::string& name, OnSuccess<UpdateResult> ok, OnFailure fail);
+    void update_user_data(const TextData& entries, OnSuccess<UpdateResult> ok, OnFailure fail);
+
+    // Requests made from now on wait for the next login's outcome.
+    void hold_until_login() { login_pending_ = true; }
+
+    void pump() { http_.pump(); }
+    bool logged_in() const { return !ticket_.empty(); }
+    std::size_t in_flight() const { return http_.in_flight() + waiting_.size(); }
+
+  private:
+    // Sends now with the ticket, waits for a login on its way, or fails.
+    void send_as_player(HttpRequest request, std::function<void(const HttpResponse&)> done);
+    void release_waiting();
+
+    HttpTransport http_;
+    std::string ticket_;
+    bool login_pending_ = false;
+    std::vector<std::pair<HttpRequest, HttpCallback>> waiting_;
+};
+
+}  // namespace online

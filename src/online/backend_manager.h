@@ -1,0 +1,68 @@
+// The menu scene's connection to the game backend: a silent login by the device's identifier
+// one second after the scene starts, the title-data offer switches, the display name asked for
+// once, the statistic "LevelPlayer" and the special packs' records. Every failure of every
+// request writes the one log line "Error to Login"; nothing waits for the backend.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "online/backend_client.h"
+#include "platform/behaviour.h"
+#include "platform/object_ref.h"
+#include "platform/ui.h"
+
+namespace online {
+
+// The request client belongs to one behaviour; a copy (a clone of its object) starts its own.
+class ClientSlot {
+  public:
+    ClientSlot() = default;
+    ClientSlot(const ClientSlot&) {}
+    ClientSlot& operator=(const ClientSlot&) = delete;
+    std::unique_ptr<BackendClient> client;
+};
+
+// The backend address is read from the environment or the data folder (backend_settings.h).
+class backendManager : public platform::BehaviourOf<backendManager> {
+  public:
+    // Set in the scene data.
+    platform::Ref<platform::InputField> Displaynamee;
+    platform::ObjectRef panel_displayname;
+    platform::ObjectRef packoffone;
+    platform::ObjectRef pack_Limited1;
+    platform::ObjectRef pack_Limited2;
+    platform::ObjectRef popup_packoff;
+
+    void start() override;
+    // Moves the requests on; their callbacks run here, on the main thread.
+    void update() override;
+
+    platform::Routine login();
+    void loginplayer();
+    void Gettitledata();
+    // No code path calls it; a control in the scene data may.
+    void SendLeaderBoard();
+    // The display-name panel's confirm control.
+    void SubmitDisplayname();
+    // One user-data record `Packname` -> `Pricing`, for the shop's special packs.
+    void SendDataPlayer(std::string Packname, std::string Pricing);
+
+    // Requests not yet answered, for tests and the debug overlay.
+    std::size_t requests_in_flight() const;
+
+  private:
+    void OnSucces(const LoginResult& result);
+    void GetMassageDisplay(const TitleDataResult& result);
+    void OnError(const BackendError& error);
+    void OnSuccesLeaderbord(const UpdateResult& result);
+    void OnUpdateDisplayname(const UpdateResult& result);
+    void OnUpdateDataPlayer(const UpdateResult& obj);
+
+    BackendClient& client();
+    OnFailure on_error();
+
+    ClientSlot slot_;
+};
+
+}  // namespace online

@@ -1,0 +1,181 @@
+// The game's own menu scene (content/scenes/menu.json, with the menu, shop and online types)
+// against the real service on loopback, and against no service at all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "../server/running_service.h"
+#include "menu/register.h"
+#include "online/backend_manager.h"
+#include "online/register.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/scene_loader.h"
+#include "platform/store/log.h"
+#include "platform/store/progress_store.h"
+#include "server/crypto.h"
+#include "shop/register.h"
+#include "shop/shop_manager.h"
+
+using namespace std::chrono_literals;
+using backend::testing::RunningService;
+using backend::testing::ScratchFolder;
+
+namespace {
+
+class RealMenu {
+  public:
+    explicit RealMenu(const std::filesystem::path& data_dir) {
+        platform::EngineConfig config;
+        config.data_dir = data_dir;
+        config.log_to_stderr = false;
+        engine_ = std::make_unique<platform::Engine>(config);
+        menu::register_types(types_);
+        shop::register_types(types_);
+        online::register_types(types_);
+        engine_->add_scene("Menu", [this](platform::Scene& s) {
+            platform::SceneLoader loader(s, types_);
+            const auto result = loader.load_file(engine_->content_path("scenes/menu.json"));
+            EXPECT_TRUE(result.ok()) << result.message();
+        });
+        for (int level = 1; level <= 3; ++level)
+            engine_->add_scene("Level" + std::to_string(level), [](platform::Scene&) {});
+        engine_->load_scene(0);
+    }
+
+    platform::Engine& engine() { return *engine_; }
+    platform::GameObject* object(std::string_view name) const {
+        for (platform::GameObject* o : engine_->scene()->objects())
+            if (o->name() == name) return o;
+        return nullptr;
+    }
+    bool shown(std::string_view name) const {
+        auto* o = object(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o && o->active_self();
+    }
+    template <class T>
+    T* behaviour() const {
+        for (platform::GameObject* o : engine_->scene()->objects())
+            if (T* t = o->get_component<T>()) return t;
+        return nullptr;
+    }
+    int errors() const {
+        int n = 0;
+        for (const std::string& line : engine_->log().recent())
+            if (line.find("Error to Login") != std::string::npos) ++n;
+        return n;
+    }
+    std::size_t in_flight() const {
+        auto* m = behaviour<online::backendManager>();
+        return m ? m->requests_in_flight() : 0;
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            engine_->step();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    bool settle() {
+        frames(61);
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (in_flight() != 0) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            frames(1);
+        }
+        return true;
+    }
+
+  private:
+    platform::SceneTypes types_;
+    std::unique_ptr<platform::Engine> engine_;
+};
+
+class RealMenuAgainstService : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* v :
+             {"DEZHBAN_BACKEND_URL", "DEZHBAN_BACKEND_TIMEOUT_MS", "DEZHBAN_BACKEND_CA_FILE"})
+            unsetenv(v);
+        service_ = std::make_unique<RunningService>(service_dir_.path() / "backend.db",
+                                                    backend::testing::unlimited_settings());
+        ASSERT_TRUE(service_->ok()) << service_->error();
+        std::ofstream(game_dir_.path() / "backend.conf") << "url = " << service_->url() << "\n";
+    }
+    std::optional<backend::PlayerDetails> player() {
+        std::ifstream in(game_dir_.path() / "device_id");
+        std::string device;
+        std::getline(in, device);
+        auto id = service_->store().player_id_for_custom_id_hash(backend::sha256_hex(device));
+        if (!id.ok() || !id.value) return std::nullopt;
+        return service_->store().player(*id.value).value;
+    }
+
+    ScratchFolder service_dir_;
+    ScratchFolder game_dir_;
+    std::unique_ptr<RunningService> service_;
+};
+
+TEST_F(RealMenuAgainstService, FirstRunAsksForANameAndTheSwitchesShowTheOffers) {
+    ASSERT_TRUE(service_->store().set_title_data("Pack_Offone", "on", 1).ok());
+    ASSERT_TRUE(service_->store().set_title_data("pack_Limited1", "off", 1).ok());
+    ASSERT_TRUE(service_->store().set_title_data("pack_Limited2", "on", 1).ok());
+    RealMenu menu(game_dir_.path());
+    ASSERT_NE(menu.behaviour<online::backendManager>(), nullptr);
+    ASSERT_TRUE(menu.settle());
+    EXPECT_TRUE(player()) << "the account was made";
+    EXPECT_TRUE(menu.shown("panel_displayname"));
+    EXPECT_TRUE(menu.shown("packoffone"));
+    EXPECT_TRUE(menu.shown("popup_packoff"));
+    EXPECT_FALSE(menu.shown("pack_Limited1"));
+    EXPECT_TRUE(menu.shown("pack_Limited2"));
+    EXPECT_EQ(menu.errors(), 0);
+
+    menu.engine().tap_ui("name_field");
+    menu.frames(3);
+    menu.engine().type_text("سهراب");
+    menu.frames(2);
+    ASSERT_TRUE(menu.engine().tap_ui("btn_name_ok"));
+    menu.frames(3);
+    EXPECT_FALSE(menu.shown("panel_displayname"));
+    ASSERT_TRUE(menu.settle());
+    EXPECT_EQ(player()->profile.display_name, "سهراب");
+    EXPECT_TRUE(menu.engine().store().has_key("username"));
+}
+
+TEST_F(RealMenuAgainstService, TheShopsSpecialPacksLeaveTheirRecords) {
+    RealMenu menu(game_dir_.path());
+    ASSERT_TRUE(menu.settle());
+    auto* shop = menu.behaviour<shop::Shopmanager>();
+    ASSERT_NE(shop, nullptr);
+    for (int pack = 0; pack <= 10; ++pack) shop->buyCoinAndGem(pack);
+    ASSERT_TRUE(menu.settle());
+    EXPECT_EQ(player()->user_data, (backend::TextMap{{"PackOff", "orvane"},
+                                                     {"for u", "orvane"},
+                                                     {"pack_Limited1", "orvane"},
+                                                     {"pack_Limited2", "orvane"}}));
+    EXPECT_EQ(menu.errors(), 0);
+}
+
+TEST(RealMenuWithoutService, TheMenuGoesOnWithOneLinePerRequest) {
+    for (const char* v :
+         {"DEZHBAN_BACKEND_URL", "DEZHBAN_BACKEND_TIMEOUT_MS", "DEZHBAN_BACKEND_CA_FILE"})
+        unsetenv(v);
+    ScratchFolder game_dir;
+    RealMenu menu(game_dir.path());
+    ASSERT_TRUE(menu.settle());
+    EXPECT_EQ(menu.errors(), 1);
+    EXPECT_FALSE(menu.shown("panel_displayname")) << "the scene's own state";
+    auto* shop = menu.behaviour<shop::Shopmanager>();
+    ASSERT_NE(shop, nullptr);
+    const int coins = menu.engine().store().get("Coin");
+    shop->buyCoinAndGem(9);
+    ASSERT_TRUE(menu.settle());
+    EXPECT_EQ(menu.errors(), 2);
+    EXPECT_EQ(menu.engine().store().get("Coin"), coins + 400) << "the grant stands";
+    EXPECT_EQ(menu.engine().active_scene_index(), 0);
+}
+
+}  // namespace

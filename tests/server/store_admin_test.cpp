@@ -1,0 +1,197 @@
+// The SQLite store's file handling, the admin command and the service's settings.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "running_service.h"
+#include "server/admin.h"
+#include "server/crypto.h"
+#include "server/options.h"
+#include "server/rate_limiter.h"
+#include "server/validation.h"
+
+using namespace backend;
+using backend::testing::ScratchFolder;
+
+namespace {
+
+EnvLookup env_of(std::map<std::string, std::string> values) {
+    return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
+        auto it = values.find(std::string(name));
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    };
+}
+
+struct AdminRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+AdminRun admin(const std::filesystem::path& db, std::vector<std::string> args) {
+    std::vector<std::string> all{"dezhban-admin", "--db", db.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<const char*> argv;
+    for (const auto& a : all) argv.push_back(a.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = run_admin(static_cast<int>(argv.size()), argv.data(), env_of({}), out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(SqliteStore, RefusesFilesItCannotUse) {
+    ScratchFolder folder;
+    const auto garbage = folder.path() / "garbage.db";
+    std::ofstream(garbage) << std::string(4096, 'x');
+    std::string error;
+    EXPECT_EQ(SqlitePlayerStore::open(garbage, error), nullptr);
+    EXPECT_FALSE(error.empty());
+
+    const auto newer = folder.path() / "newer.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(newer.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(SqlitePlayerStore::open(newer, error), nullptr);
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+
+    EXPECT_EQ(SqlitePlayerStore::open(folder.path() / "no" / "such" / "dir.db", error), nullptr);
+}
+
+TEST(SqliteStore, UsesWriteAheadLoggingAndKeepsFewSessionsPerPlayer) {
+    ScratchFolder folder;
+    std::string error;
+    auto store = SqlitePlayerStore::open(folder.path() / "b.db", error);
+    ASSERT_TRUE(store) << error;
+    std::vector<std::string> tickets;
+    for (int i = 0; i < 12; ++i) {
+        tickets.push_back(sha256_hex("ticket" + std::to_string(i)));
+        const LoginRequest r{.custom_id_hash = sha256_hex("device-1234"),
+                             .create_account = true,
+                             .new_player_id = random_hex(16),
+                             .ticket_hash = tickets.back(),
+                             .now = 1000 + i,
+                             .ticket_expires_at = 100000 + i};
+        ASSERT_TRUE(store->login(r).ok());
+    }
+    EXPECT_FALSE(store->find_session(tickets.front()).value.has_value())
+        << "the oldest was dropped";
+    EXPECT_TRUE(store->find_session(tickets.back()).value.has_value());
+    EXPECT_TRUE(std::filesystem::exists(folder.path() / "b.db-wal"));
+}
+
+TEST(SqliteStore, UserDataBeyondThePlayersKeyLimitIsRefusedWhole) {
+    ScratchFolder folder;
+    std::string error;
+    auto store = SqlitePlayerStore::open(folder.path() / "b.db", error);
+    ASSERT_TRUE(store);
+    const auto login = store->login({.custom_id_hash = "h",
+                                     .create_account = true,
+                                     .new_player_id = "p1",
+                                     .ticket_hash = "t",
+                                     .now = 1,
+                                     .ticket_expires_at = 2});
+    ASSERT_TRUE(login.ok());
+    EXPECT_EQ(store->set_user_data("p1", {{"a", "1"}, {"b", "2"}}, 2, 1).value,
+              UserDataWrite::written);
+    EXPECT_EQ(store->set_user_data("p1", {{"a", "3"}}, 2, 1).value, UserDataWrite::written)
+        << "rewrites are free";
+    EXPECT_EQ(store->set_user_data("p1", {{"a", "4"}, {"c", "5"}}, 2, 1).value,
+              UserDataWrite::too_many_keys);
+    const auto details = store->player("p1");
+    EXPECT_EQ(details.value->user_data, (TextMap{{"a", "3"}, {"b", "2"}}))
+        << "nothing of the refused write";
+}
+
+TEST(AdminCommand, SetsTheOfferSwitchesAndReadsPlayers) {
+    ScratchFolder folder;
+    const auto db = folder.path() / "b.db";
+    EXPECT_EQ(admin(db, {"title"}).status, 1) << "no data file yet";
+    {
+        std::string error;
+        auto store = SqlitePlayerStore::open(db, error);
+        ASSERT_TRUE(store
+                        ->login({.custom_id_hash = sha256_hex("device-42424242"),
+                                 .create_account = true,
+                                 .new_player_id = "player-one",
+                                 .ticket_hash = "t",
+                                 .now = 5,
+                                 .ticket_expires_at = 9})
+                        .ok());
+    }
+    EXPECT_EQ(admin(db, {"offers", "on", "off", "on"}).status, 0);
+    EXPECT_EQ(admin(db, {"title"}).out,
+              "Pack_Offone = on\npack_Limited1 = off\npack_Limited2 = on\n");
+    EXPECT_EQ(admin(db, {"offers", "on", "Off", "on"}).status, 2) << "only on or off";
+    EXPECT_EQ(admin(db, {"title", "set", "pack_Limited1", "On"}).status, 0)
+        << "any value through title set";
+    EXPECT_EQ(admin(db, {"title", "remove", "pack_Limited2"}).status, 0);
+    EXPECT_EQ(admin(db, {"title"}).out, "Pack_Offone = on\npack_Limited1 = On\n");
+    EXPECT_EQ(admin(db, {"title", "set", std::string(65, 'k'), "x"}).status, 2);
+
+    EXPECT_NE(admin(db, {"players"}).out.find("player-one"), std::string::npos);
+    EXPECT_EQ(admin(db, {"find", "device-42424242"}).out, "player-one\n");
+    EXPECT_EQ(admin(db, {"find", "device-00000000"}).status, 1);
+    EXPECT_NE(admin(db, {"player", "player-one"}).out.find("created 5"), std::string::npos);
+    EXPECT_EQ(admin(db, {"players", "x"}).status, 2);
+    EXPECT_EQ(admin(db, {"frobnicate"}).status, 2);
+}
+
+TEST(ServerOptions, EnvironmentThenFlags) {
+    const char* argv[] = {"dezhban-server", "--port", "9000", "--db=/tmp/x.db", "--rate-player=2"};
+    const auto parsed = parse_server_options(
+        5, argv, env_of({{"DEZHBAN_SERVER_PORT", "8000"}, {"DEZHBAN_SERVER_HOST", "0.0.0.0"}}));
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.port, 9000);
+    EXPECT_EQ(parsed.options.host, "0.0.0.0");
+    EXPECT_EQ(parsed.options.database, "/tmp/x.db");
+    EXPECT_EQ(parsed.options.service.per_player.per_second, 2);
+
+    const auto defaults = parse_server_options(1, argv, env_of({}));
+    EXPECT_EQ(defaults.options.host, "127.0.0.1") << "loopback unless told";
+
+    const char* bad_port[] = {"dezhban-server", "--port", "70000"};
+    EXPECT_NE(parse_server_options(3, bad_port, env_of({})).error, "");
+    const char* unknown[] = {"dezhban-server", "--secret", "x"};
+    EXPECT_NE(parse_server_options(3, unknown, env_of({})).error, "");
+    const char* dangling[] = {"dezhban-server", "--port"};
+    EXPECT_NE(parse_server_options(2, dangling, env_of({})).error, "");
+    EXPECT_NE(parse_server_options(1, argv, env_of({{"DEZHBAN_SERVER_THREADS", "many"}})).error,
+              "");
+}
+
+TEST(RateLimiter, RefillsAtItsRateUpToTheBurst) {
+    RateLimiter limiter({.per_second = 2, .burst = 2});
+    const auto t0 = RateLimiter::Clock::time_point{} + std::chrono::hours(1);
+    EXPECT_TRUE(limiter.allow("a", t0));
+    EXPECT_TRUE(limiter.allow("a", t0));
+    EXPECT_FALSE(limiter.allow("a", t0));
+    EXPECT_TRUE(limiter.allow("b", t0)) << "keys have their own buckets";
+    EXPECT_TRUE(limiter.allow("a", t0 + std::chrono::milliseconds(500)));
+    EXPECT_FALSE(limiter.allow("a", t0 + std::chrono::milliseconds(500)));
+    const auto later = t0 + std::chrono::hours(1);
+    EXPECT_TRUE(limiter.allow("a", later));
+    EXPECT_TRUE(limiter.allow("a", later));
+    EXPECT_FALSE(limiter.allow("a", later)) << "idle time does not bank past the burst";
+}
+
+TEST(Validation, DisplayNames) {
+    struct Case {
+        const char* name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"دژبان", true},     {"Ali 2", true}, {"نام‌خانوادگی", true},
+        {"۱۲۳", true},       {"", false},     {"a\xe2\x80\x8c", false},
+        {"a\tb", false},     {"a_b", false},  {"\xed\xa0\x80", false},  // a UTF-16 surrogate
+        {"\xc0\xaf", false},                                            // an overlong slash
+        {"😀", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(check_display_name(c.name).empty(), c.ok) << c.name;
+}
+
+}  // namespace
