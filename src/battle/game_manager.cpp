@@ -1,0 +1,114 @@
+// The battle manager's start-up and frame tick.
+#include "battle/game_manager.h"
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/store/progress_store.h"
+#include "platform/scene.h"
+#include "units/level_manager.h"
+
+namespace battle {
+
+using platform::GameObject;
+using platform::Ref;
+using platform::Text;
+
+int32_t GameManager::irons = 0;
+
+namespace {
+
+Ref<Text> text_named(platform::Scene& scene, const char* name) {
+    GameObject* o = scene.find(name);
+    return o ? Ref<Text>(o->get_component<Text>()) : Ref<Text>();
+}
+
+}  // namespace
+
+int32_t GameManager::level_number() const { return scene().build_index(); }
+
+void GameManager::set_text(const Ref<Text>& label, int32_t value) const {
+    if (Text* t = label.get()) t->text = std::to_string(value);
+}
+
+void GameManager::awake() {
+    platform::Scene& s = scene();
+    auto& store = engine().store();
+    engine().clock().set_target_frame_rate(60);
+
+    start_routine(manager_bar());
+    start_routine(Iron_Increace());
+    irons = getIrons_user;
+
+    iron_total = text_named(s, "Iron_Total_txt");
+    txt_Castel = text_named(s, "casteltxt");
+    BorderIron = s.find("back_Iron");
+    point_hours = s.find("place_hours");
+    isnotiroon = s.find("Text_needIron");
+    txtCountEnemy = text_named(s, "txtCountEnemy");
+    txttutrial = text_named(s, "txtLady");
+    set_text(text_named(s, "txtlevel"), level_number());
+
+    LevelManager = s.find_object_of_type<units::LevelManager>();
+    source = object().get_component<platform::AudioSource>();
+
+    ShowtxtIronCharacters();
+    GetAmountPowerUPs_shop();
+    for (Powerups& p : powerup) {
+        if (p.bar)
+            if (Text* t = p.bar->object().get_component_in_children<Text>(true)) t->text = std::to_string(p.Amount);
+        if (p.Selectitem) p.Selectitem->set_active(false);
+    }
+
+    if (GameObject* stop = s.find("Btn_Stop")) Btn_Stop = stop->get_component<platform::Button>();
+    auto wire = [this](const Ref<platform::Button>& button, void (GameManager::*op)()) {
+        if (platform::Button* b = button.get()) {
+            Ref<GameManager> self(this);
+            b->on_click.add_listener([self, op]() {
+                if (GameManager* gm = self.get()) (gm->*op)();
+            });
+        }
+    };
+    wire(Btn_Stop, &GameManager::Show_PanelStop);
+    wire(Btn_Continuation, &GameManager::Close_PanelStop);
+    wire(Btn_again, &GameManager::ResetGame);
+    wire(Btn_Menu2, &GameManager::MenuGame);
+    wire(Btn_menu3, &GameManager::MenuGame);
+    wire(Btn_menu, &GameManager::MenuGame);
+    wire(Btn_Again, &GameManager::ResetGame);
+    wire(Btn_NextLevel, &GameManager::nextlevel);
+    wire(Btn_nextTutrials, &GameManager::showtutrialmathed);
+
+    if (units::LevelManager* lm = LevelManager.get()) set_text(txtCountEnemy, lm->SumSoldiers);
+
+    showtutrialmathed();
+
+    if (store.has_key("castel")) {
+        Health_Castle = store.get("castel");
+        set_text(txt_Castel, Health_Castle);
+    } else {
+        store.set("castel", Health_Castle);
+    }
+    store.set("levelG", level_number());
+    engine().clock().set_time_scale(1);
+    ChaeckSounds();
+}
+
+void GameManager::update() {
+    if (Showtutorial || IsStopedGame) return;
+    Place_Soldier();
+    Place_fire();
+    Place_Arrows();
+    Place_chaior();
+}
+
+void GameManager::play_random(const std::vector<std::string>& clips) {
+    if (clips.size() < 2) return;
+    int pick = engine().random().range_inclusive(0, 1);
+    if (platform::AudioSource* a = source.get()) {
+        a->clip = clips[static_cast<size_t>(pick)];
+        a->play();
+    }
+}
+
+}  // namespace battle

@@ -1,0 +1,175 @@
+// The level scene's battle manager: roster, iron, placement, power-ups, castle and outcome,
+// pause and speed, tutorial and sound settings. One per level scene; others find it by type.
+//
+// The operations are split into files by topic: game_manager.cpp (start-up, frame tick),
+// iron.cpp, placement.cpp, power_ups.cpp, outcome.cpp, pause.cpp, tutorial.cpp, sounds.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/behaviour.h"
+#include "platform/object_ref.h"
+#include "platform/routine.h"
+#include "platform/ui.h"
+
+namespace units {
+class LevelManager;
+}
+
+namespace battle {
+
+// One placeable soldier type of the roster.
+struct charercters {
+    std::string name_;
+    int32_t index = 0;
+    platform::ObjectRef friends;  // unit template cloned at placement
+    // Soldier bar: fill = remaining cool-down. Children: 0 highlight, 1 cost label, 2 shortage marker.
+    platform::Ref<platform::Image> bar;
+    int32_t CoolDown = 1;
+    int32_t iron_need = 0;
+    int32_t Pre_Health = 0;
+    int32_t Pre_PowerDamage = 0;
+    std::vector<std::string> dialog;  // voice lines at placement, at least two
+    bool IsFirstfulled = false;
+};
+
+// One battle power-up: 0 fire, 1 arrow volley, 2 horse.
+struct Powerups {
+    std::string name_;
+    int32_t index = 0;
+    platform::Ref<platform::Image> bar;  // fill = remaining recharge; a text below shows the stock
+    platform::ObjectRef Selectitem;
+    platform::ObjectRef Projectable;
+    bool isActive = false;
+    int32_t Amount = 0;
+    int32_t CoolDown = 1;
+};
+
+// How the battle ended; once decided it never changes within a scene.
+enum class Outcome { None, Won, Lost };
+
+class GameManager : public platform::BehaviourOf<GameManager> {
+public:
+    std::vector<charercters> charecter;
+    static int32_t irons;  // shared by the whole scene
+    int32_t getIrons_user = 0;
+    int32_t Health_Castle = 0;
+    std::vector<platform::ObjectRef> Effect_spawn;
+    platform::ObjectRef PanelStop;
+    platform::Ref<platform::Button> Btn_Continuation, Btn_nextTutrials, Btn_again, Btn_Menu2, Btn_menu,
+        Btn_menu3, Btn_Again, Btn_NextLevel;
+    platform::ObjectRef PanelLoading, PanelGameOver, PanelVictory;
+    platform::ObjectRef UICastel;
+    platform::ObjectRef Paneltuturial, Bordertutorial;
+    platform::Ref<platform::Text> m_Text;
+    std::vector<std::string> NotInaNotEnoughIron;
+    std::vector<std::string> NotThisPlace;
+    std::vector<Powerups> powerup;
+    bool Showtutorial = false;
+    std::vector<std::string> Description;
+    int32_t indexTutrial = 0;
+    platform::ObjectRef point_hours;
+    platform::Ref<platform::Text> txt_Castel;
+    platform::ObjectRef BorderIron;
+    int32_t index_ch = 0;
+    platform::ObjectRef isnotiroon;
+    platform::Ref<platform::Text> iron_total;
+    platform::Ref<platform::Text> txtCountEnemy;
+    platform::Ref<platform::Text> txttutrial;
+    platform::Ref<platform::Button> Btn_Stop;
+    std::vector<platform::Ref<platform::AudioSource>> allAudioSources;
+    platform::Ref<units::LevelManager> LevelManager;
+    platform::Ref<platform::AudioSource> source;
+    int32_t OrderLayerCharacter = 0;
+    bool IsStopedGame = false;
+    bool IsDoublespeedgame = false;
+    platform::Ref<platform::Button> btnspeedgame;
+    int32_t Coinwin = 0, Gemwin = 0, CoinLose = 0;
+
+    void awake() override;
+    void update() override;
+
+    // Iron (iron.cpp).
+    platform::Routine manager_bar();
+    void cheak_need_Iron();
+    platform::Routine Iron_Increace();
+    void Manager_Irons();
+    void ShowtxtIronCharacters();
+    void ChangeSizeIron(int32_t CI);
+    platform::Routine IncreaceIrons(int32_t countiron);
+
+    // Placement (placement.cpp).
+    void Place_Soldier();
+    void PreHealthLoad(platform::GameObject& ob);
+    void btn_ArowMan();
+    void btn_sword();
+    void btn_spear();
+    void btn_shiled();
+    void btn_HeavyMan();
+    void btn_darvenor();
+
+    // Power-ups (power_ups.cpp).
+    void GetAmountPowerUPs_shop();
+    void PowerUpClick(int32_t num);
+    void Place_fire();
+    void Place_Arrows();
+    void Place_chaior();
+    platform::Routine PowerUpsBarFire();
+    platform::Routine PowerUpsBarArrow();
+    platform::Routine PowerUpsBarChaior();
+
+    // Castle and outcome (outcome.cpp).
+    void TackDamageCastle();
+    void Show_txtCountEnemy();
+    void show_Victory();
+    void CheackLevelGame();
+    platform::Routine victoryCoinandGem(int32_t C, int32_t G);
+    platform::Routine LoseCoinandGem(int32_t C, int32_t G);
+    void nextlevel();
+    void ResetGame();
+    void MenuGame();
+    platform::Routine LoadScene();
+    void ExitGame();
+
+    // Pause and speed (pause.cpp).
+    void Show_PanelStop();
+    void Set_Timescale();
+    void Close_PanelStop();
+    void doubledspeedgame();
+
+    // Tutorial (tutorial.cpp).
+    void showtutrialmathed();
+
+    // Sound settings (sounds.cpp).
+    void ChaeckSounds();
+    void StopAllAudio();
+
+    // The battle's outcome so far; Won and Lost are final.
+    Outcome outcome() const { return outcome_; }
+    // True while the pause panel is open (from its button to its close button).
+    bool pause_open() const { return pause_open_; }
+    // Coins and gems of a victory of `level`; {0, 0} for levels without a payout.
+    static std::pair<int32_t, int32_t> victory_payout(int32_t level);
+
+private:
+    int32_t level_number() const;
+    void select_soldier(int32_t k);
+    platform::GameObject* tile_under_pointer() const;
+    // Shared steps of the three power-ups, by index.
+    void place_power_up(int32_t num);
+    platform::Routine power_up_bar(int32_t num);
+    // Stores the whole payout at once, then animates the labels from the old totals.
+    platform::Routine count_up(int32_t C, int32_t G, const char* coin_label, const char* gem_label,
+                               platform::Ref<platform::Button> first, platform::Ref<platform::Button> second);
+    void end_battle();
+    void play_random(const std::vector<std::string>& clips);
+    void set_text(const platform::Ref<platform::Text>& label, int32_t value) const;
+
+    Outcome outcome_ = Outcome::None;
+    bool pause_open_ = false;
+};
+
+}  // namespace battle

@@ -1,0 +1,15 @@
+#include "battle/hours.h"
+
+#include <cmath>
+
+#include "platform/game_object.h"
+
+namespace battle {
+
+void hours::update() {
+    const float step = speed * delta_time();
+    const float radians = object().world_rotation() * 3.14159265f / 180.0f;
+    object().translate({step * std::cos(radians), step * std::sin(radians), 0});
+}
+
+}  // namespace battle

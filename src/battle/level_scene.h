@@ -1,0 +1,49 @@
+// Building a level scene: one scene file (content/scenes/level.json) serves every level; the
+// level's own data file supplies what differs per level.
+//
+//     auto types = std::make_shared<platform::SceneTypes>();
+//     battle::register_types(*types);
+//     units::register_types(*types);
+//     battle::add_level_scenes(engine, types, 20);   // build indices 1 to 20
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+class Engine;
+class Scene;
+class SceneTypes;
+class PhysicsLayers;
+}  // namespace platform
+
+namespace units {
+struct LevelFile;
+}
+
+namespace battle {
+
+inline constexpr const char* kLevelSceneFile = "scenes/level.json";
+
+// Writes the level's battle values (starting iron, castle default, tutorial pages, active
+// spawn points) into the scene document. Tutorial pages are keys of the strings file and are
+// replaced by their Persian texts. Errors name the file and the field.
+bool apply_level_values(nlohmann::json& scene_doc, const units::LevelFile& level, const std::string& level_source,
+                        const platform::Engine& engine, std::string& error);
+
+// Builds the level of `scene`'s build index. A broken scene or level file leaves an empty
+// scene that tells the player what is wrong and goes back to the menu; nothing is stored.
+void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types);
+
+// Which physics layers of the battle meet: enemies meet soldiers, blades, arrows, power-ups and
+// the contact zones; enemies never meet enemies, nor soldiers soldiers; tiles and pickups meet
+// nothing (they are found by point queries). Engine-wide; add_level_scenes applies it.
+void set_battle_layers(platform::PhysicsLayers& layers);
+
+// Adds the levels 1..count to the build list (the menu must already be scene 0).
+void add_level_scenes(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types, int count);
+
+}  // namespace battle

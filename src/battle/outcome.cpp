@@ -1,0 +1,162 @@
+// Castle damage, victory and defeat with their payouts, and the panel buttons that leave the level.
+#include <string>
+
+#include "battle/game_manager.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/store/progress_store.h"
+#include "platform/tweens.h"
+#include "progress/keys.h"
+#include "units/blacksmith.h"
+#include "units/level_manager.h"
+
+namespace battle {
+
+using platform::GameObject;
+
+namespace {
+
+void play_panel_sound(const platform::ObjectRef& panel) {
+    if (GameObject* p = panel.get())
+        if (auto* a = p->get_component<platform::AudioSource>()) a->play();
+}
+
+void hide_tagged(platform::Scene& scene, const char* tag) {
+    for (GameObject* o : scene.find_all_with_tag(tag)) o->set_active(false);
+}
+
+}  // namespace
+
+std::pair<int32_t, int32_t> GameManager::victory_payout(int32_t level) {
+    if (level < 1 || level > progress::kLastLevelNumber) return {0, 0};
+    if (level >= 41) return {50, 5};
+    const int32_t tens = level / 10;  // 0 to 4
+    if (level % 10 == 0) return {tens * 100, tens * 10};
+    return {(tens + 1) * 10, tens + 1};
+}
+
+void GameManager::TackDamageCastle() {
+    if (Health_Castle > 0) {
+        --Health_Castle;
+        set_text(txt_Castel, Health_Castle);
+        if (GameObject* badge = UICastel.get()) platform::pop(*badge, {2.788302f, 0.9151068f, 0});
+    }
+    if (Health_Castle != 0 || outcome_ != Outcome::None) return;
+    outcome_ = Outcome::Lost;
+    StopAllAudio();
+    if (PanelGameOver) PanelGameOver->set_active(true);
+    start_routine(LoseCoinandGem(5, 0));
+    play_panel_sound(PanelGameOver);
+    IsStopedGame = true;
+    engine().clock().set_time_scale(1);
+    end_battle();
+    hide_tagged(scene(), "frinds");
+    hide_tagged(scene(), "frinds_arrow");
+}
+
+void GameManager::end_battle() {
+    if (auto* smith = scene().find_object_of_type<units::blacksmith>()) smith->object().set_active(false);
+}
+
+void GameManager::Show_txtCountEnemy() {
+    units::LevelManager* lm = LevelManager.get();
+    if (!lm) lm = scene().find_object_of_type<units::LevelManager>();
+    if (!lm) return;
+    set_text(txtCountEnemy, lm->SumSoldiers);
+    if (Health_Castle > 0 && lm->SumSoldiers <= 0) show_Victory();
+}
+
+void GameManager::show_Victory() {
+    // One battle has one outcome and pays it once.
+    if (outcome_ != Outcome::None) return;
+    outcome_ = Outcome::Won;
+    StopAllAudio();
+    if (PanelVictory) PanelVictory->set_active(true);
+    IsStopedGame = true;
+    play_panel_sound(PanelVictory);
+    end_battle();
+    engine().clock().set_time_scale(1);
+    CheackLevelGame();
+    auto& store = engine().store();
+    if (store.get("levelG") != progress::kLastLevelNumber) store.set("levelG", level_number() + 1);
+}
+
+void GameManager::CheackLevelGame() {
+    auto [coins, gems] = victory_payout(level_number());
+    if (coins > 0 || gems > 0) start_routine(victoryCoinandGem(coins, gems));
+}
+
+platform::Routine GameManager::victoryCoinandGem(int32_t C, int32_t G) {
+    return count_up(C, G, "txtcoins", "txtgems", Btn_NextLevel, Btn_menu3);
+}
+
+platform::Routine GameManager::LoseCoinandGem(int32_t C, int32_t G) {
+    return count_up(C, G, "txtcoinslose", "txtgemslose", Btn_Again, Btn_Menu2);
+}
+
+platform::Routine GameManager::count_up(int32_t C, int32_t G, const char* coin_label, const char* gem_label,
+                                        platform::Ref<platform::Button> first, platform::Ref<platform::Button> second) {
+    auto set_interactable = [&](bool on) {
+        if (first) first->interactable = on;
+        if (second) second->interactable = on;
+    };
+    auto show = [this](const char* name, int32_t value) {
+        if (GameObject* o = scene().find(name))
+            if (auto* t = o->get_component<platform::Text>()) t->text = std::to_string(value);
+    };
+    set_interactable(false);
+    auto& store = engine().store();
+    int32_t coin = store.get("Coin");
+    int32_t gem = store.get("Gem");
+    // The whole payout is stored now, so leaving the panel early loses nothing.
+    store.set("Coin", coin + C);
+    store.set("Gem", gem + G);
+    store.save();
+    show(coin_label, coin);
+    show(gem_label, gem);
+    for (int32_t i = 0; i < C; ++i) {
+        co_await platform::wait_seconds(0.1);
+        show(coin_label, ++coin);
+    }
+    for (int32_t i = 0; i < G; ++i) {
+        co_await platform::wait_seconds(0.1);
+        show(gem_label, ++gem);
+    }
+    set_interactable(true);
+}
+
+void GameManager::nextlevel() {
+    // After the last level of the build there is no next scene: the player goes to the menu.
+    if (level_number() + 1 >= engine().scene_count()) return MenuGame();
+    engine().load_scene(level_number() + 1);
+    engine().clock().set_time_scale(1);
+}
+
+void GameManager::ResetGame() {
+    engine().load_scene(level_number());
+    engine().clock().set_time_scale(1);
+}
+
+void GameManager::MenuGame() {
+    start_routine(LoadScene());
+    if (PanelLoading) PanelLoading->set_active(true);
+    engine().clock().set_time_scale(1);
+}
+
+platform::Routine GameManager::LoadScene() {
+    co_await platform::next_frame();
+    std::shared_ptr<platform::SceneLoad> load = engine().load_scene_async("Menu");
+    load->allow_scene_activation = false;
+    while (!load->is_done) {
+        if (platform::Text* t = m_Text.get()) t->text = engine().strings().get("battle.loading");
+        if (load->progress >= 0.9f) load->allow_scene_activation = true;
+        co_await platform::next_frame();
+    }
+}
+
+void GameManager::ExitGame() {
+    engine().quit();
+    engine().clock().set_time_scale(1);
+}
+
+}  // namespace battle

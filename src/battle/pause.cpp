@@ -1,0 +1,48 @@
+// Pause behind a panel and the raised speed, both through the global time scale.
+#include "battle/game_manager.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/tweens.h"
+
+namespace battle {
+
+void GameManager::Show_PanelStop() {
+    if (PanelStop) PanelStop->set_active(true);
+    IsStopedGame = true;
+    pause_open_ = true;
+    platform::GameObject* frame = PanelStop ? PanelStop->find_path("back_Stop") : nullptr;
+    if (!frame) frame = scene().find("back_Stop");
+    if (!frame) {
+        Set_Timescale();
+        return;
+    }
+    platform::Ref<GameManager> self(this);
+    platform::tween_scale(*frame, {0, 0, 0}, {.duration = 0, .ease = platform::Ease::InBack});
+    platform::tween_scale(*frame, {5.157606f, 5.440215f, 0},
+                          {.duration = 0.5f, .ease = platform::Ease::OutBack, .on_complete = [self]() {
+                               if (GameManager* gm = self.get()) gm->Set_Timescale();
+                           }});
+}
+
+void GameManager::Set_Timescale() {
+    // The panel may have been closed before its opening animation ended.
+    if (pause_open_) engine().clock().set_time_scale(0);
+}
+
+void GameManager::Close_PanelStop() {
+    if (PanelStop) PanelStop->set_active(false);
+    pause_open_ = false;
+    // An outcome is final: only a battle that is still being fought resumes.
+    IsStopedGame = outcome_ != Outcome::None;
+    engine().clock().set_time_scale(1);
+}
+
+void GameManager::doubledspeedgame() {
+    // The pause panel is modal: the battle stays frozen behind it.
+    if (pause_open_) return;
+    const bool was_fast = IsDoublespeedgame;
+    IsDoublespeedgame = !IsDoublespeedgame;
+    engine().clock().set_time_scale(was_fast ? 1 : 3);
+}
+
+}  // namespace battle

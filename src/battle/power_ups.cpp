@@ -1,0 +1,120 @@
+// Battle power-ups: stocks from the store, arming, firing on a lane tile, recharge bars.
+#include <array>
+#include <string_view>
+
+#include "battle/game_manager.h"
+#include "platform/engine.h"
+#include "platform/renderers.h"
+#include "platform/scene.h"
+#include "platform/store/progress_store.h"
+#include "progress/keys.h"
+#include "units/blacksmith.h"
+
+namespace battle {
+
+using platform::GameObject;
+
+namespace {
+
+struct PowerUpRule {
+    std::string_view stock_key;
+    int32_t first_stock;
+    float lifetime;  // seconds before the clone is removed; 0: left to the contact zones
+};
+
+constexpr std::array<PowerUpRule, 3> kPowerUps{{
+    {progress::kFireStock, progress::kFirstFireStock, 1},
+    {progress::kArrowStock, progress::kFirstArrowStock, 2},
+    {progress::kHorseStock, progress::kFirstHorseStock, 0},
+}};
+
+}  // namespace
+
+void GameManager::GetAmountPowerUPs_shop() {
+    auto& store = engine().store();
+    for (size_t i = 0; i < powerup.size() && i < kPowerUps.size(); ++i) {
+        if (!store.has_key(kPowerUps[i].stock_key)) store.set(kPowerUps[i].stock_key, kPowerUps[i].first_stock);
+        powerup[i].Amount = store.get(kPowerUps[i].stock_key);
+    }
+}
+
+void GameManager::PowerUpClick(int32_t num) {
+    for (charercters& c : charecter)
+        if (c.bar)
+            if (GameObject* h = c.bar->object().child(0)) h->set_active(false);
+    for (Powerups& p : powerup) p.isActive = false;
+    if (num < 0 || static_cast<size_t>(num) >= powerup.size()) return;
+    Powerups& chosen = powerup[static_cast<size_t>(num)];
+    auto hide_all = [this]() {
+        for (Powerups& p : powerup)
+            if (p.Selectitem) p.Selectitem->set_active(false);
+    };
+    if (chosen.Amount <= 0) {
+        hide_all();
+    } else if (chosen.bar && chosen.bar->fill_amount() <= 0) {
+        chosen.isActive = true;
+        if (auto* smith = scene().find_object_of_type<units::blacksmith>()) smith->powerupselectsound(num);
+        hide_all();
+        if (chosen.Selectitem) chosen.Selectitem->set_active(true);
+    }
+}
+
+void GameManager::Place_fire() { place_power_up(0); }
+void GameManager::Place_Arrows() { place_power_up(1); }
+void GameManager::Place_chaior() { place_power_up(2); }
+
+void GameManager::place_power_up(int32_t num) {
+    if (static_cast<size_t>(num) >= powerup.size()) return;
+    Powerups& p = powerup[static_cast<size_t>(num)];
+    if (!engine().input().pointer_down() || !p.isActive) return;
+    GameObject* tile = tile_under_pointer();
+    if (!tile || !p.Projectable) return;
+    const std::string lane = tile->tag();
+    const PowerUpRule& rule = kPowerUps[static_cast<size_t>(num)];
+
+    if (num == 2) {
+        platform::Vec3 at = point_hours ? point_hours->position() : tile->position();
+        scene().instantiate(*p.Projectable, at);
+    } else {
+        GameObject& clone = scene().instantiate(*p.Projectable, tile->position());
+        if (num == 0) {
+            if (auto* particles = clone.get_component_in_children<platform::ParticleRenderer>(true))
+                particles->sorting_layer = lane;
+        } else {
+            for (auto* sprite : clone.get_components_in_children<platform::SpriteRenderer>(true))
+                sprite->sorting_layer = lane;
+        }
+        scene().destroy(clone, rule.lifetime);
+    }
+    ChaeckSounds();
+
+    for (Powerups& each : powerup) each.isActive = false;
+    if (p.bar) {
+        p.bar->set_fill_amount(1);
+        --p.Amount;
+        if (auto* label = p.bar->object().get_component_in_children<platform::Text>(true))
+            label->text = std::to_string(p.Amount);
+    } else {
+        --p.Amount;
+    }
+    engine().store().set(rule.stock_key, p.Amount);
+    engine().store().save();
+    if (p.Selectitem) p.Selectitem->set_active(false);
+    start_routine(power_up_bar(num));
+}
+
+platform::Routine GameManager::PowerUpsBarFire() { return power_up_bar(0); }
+platform::Routine GameManager::PowerUpsBarArrow() { return power_up_bar(1); }
+platform::Routine GameManager::PowerUpsBarChaior() { return power_up_bar(2); }
+
+platform::Routine GameManager::power_up_bar(int32_t num) {
+    co_await platform::next_frame();
+    Powerups& p = powerup[static_cast<size_t>(num)];
+    platform::Image* bar = p.bar.get();
+    if (bar && p.Amount > 0 && bar->fill_amount() > 0) {
+        bar->set_fill_amount(bar->fill_amount() - delta_time() / static_cast<float>(p.CoolDown));
+        start_routine(power_up_bar(num));
+    }
+}
+
+}  // namespace battle

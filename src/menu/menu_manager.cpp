@@ -1,0 +1,174 @@
+// The main menu: start-up seeding, navigation, the loading routine, clearing, store links.
+#include "menu/menu_manager.h"
+
+#include <algorithm>
+
+#include "menu/scene_refs.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/scene.h"
+#include "platform/store/log.h"
+#include "platform/store/progress_store.h"
+#include "platform/tweens.h"
+#include "progress/keys.h"
+#include "shop/shop_manager.h"
+
+namespace menu {
+
+using platform::GameObject;
+
+namespace {
+
+constexpr int kClickSound = 7;
+constexpr int kCloseSound = 8;
+constexpr int kShopOpensAtLevel = 3;
+constexpr platform::Vec3 kNoticeScale{2.937298f, 1.807679f, 0};
+
+void seed(platform::ProgressStore& store, std::string_view key, int value) {
+    if (!store.has_key(key)) store.set(key, value);
+}
+
+}  // namespace
+
+void menu_manager::start() {
+    platform::ProgressStore& store = engine().store();
+    seed(store, progress::kVoices, 1);
+    seed(store, progress::kMusic, 1);
+    seed(store, progress::kLevel, 1);
+    ChaeckSoundsmenu();
+    if (txtlevel) txtlevel->text = std::to_string(store.get(progress::kLevel));
+    reset_cards();
+}
+
+void menu_manager::update() {
+    if (engine().input().back_pressed()) engine().quit();
+}
+
+shop::Shopmanager* menu_manager::shop_manager() const {
+    return scene().find_object_of_type<shop::Shopmanager>();
+}
+
+void menu_manager::sound(int num) {
+    if (shop::Shopmanager* s = shop_manager()) s->SoundClick(num);
+}
+
+int menu_manager::level_to_start() const {
+    const int last = engine().scene_count() - 1;
+    return std::clamp(engine().store().get(progress::kLevel), 0, std::max(0, last));
+}
+
+void menu_manager::btn_start() {
+    start_routine(LoadScene());
+    set_shown(PanelLoading, true);
+    engine().clock().set_time_scale(1);
+    sound(kClickSound);
+}
+
+platform::Routine menu_manager::LoadScene() {
+    co_await platform::next_frame();
+    auto load = engine().load_scene_async(level_to_start());
+    load->allow_scene_activation = false;
+    while (!load->is_done) {
+        if (m_Text) m_Text->text = engine().strings().get("menu.loading");
+        if (load->progress >= 0.9f) load->allow_scene_activation = true;
+        co_await platform::next_frame();
+    }
+}
+
+void menu_manager::btn_map() {
+    set_shown(map, true);
+}
+
+void menu_manager::btn_shop() {
+    if (engine().store().get(progress::kLevel) < kShopOpensAtLevel) {
+        if (GameObject* notice = bgshop.get()) {
+            platform::Ref<menu_manager> self(this);
+            platform::tween_scale(*notice, {0, 0, 0},
+                                  {.duration = 0, .ease = platform::Ease::InElastic});
+            platform::tween_scale(
+                *notice, kNoticeScale,
+                {.duration = 1, .ease = platform::Ease::OutElastic, .on_complete = [self] {
+                     if (self) self->closebgshop();
+                 }});
+        }
+    } else {
+        set_shown(shop, true);
+    }
+    sound(kClickSound);
+}
+
+void menu_manager::closebgshop() {
+    if (GameObject* notice = bgshop.get())
+        platform::tween_scale(*notice, {0, 0, 0},
+                              {.duration = 0.5f, .ease = platform::Ease::InElastic});
+}
+
+void menu_manager::go_to_level() {
+    engine().load_scene(1);
+}
+
+void menu_manager::Close_PanelSetting() {
+    set_shown(Panel_setting, false);
+}
+
+void menu_manager::Open_panel_us() {
+    set_shown(Panel_us, true);
+    sound(kClickSound);
+}
+
+void menu_manager::close_panel_us() {
+    if (GameObject* panel = Panel_us.get()) {
+        platform::Ref<menu_manager> self(this);
+        platform::tween_scale(
+            *panel, {0, 0, 0},
+            {.duration = 0.2f, .ease = platform::Ease::InCirc, .on_complete = [self] {
+                 if (self) self->Disable_panel_us();
+             }});
+    }
+    sound(kCloseSound);
+}
+
+void menu_manager::Disable_panel_us() {
+    set_shown(Panel_us, false);
+}
+
+void menu_manager::close_panel_chapter() {
+    set_shown(chapcher1, false);
+}
+
+void menu_manager::ClearCach() {
+    if (panelClearCach) {
+        panelClearCach->set_active(true);
+        sound(kClickSound);
+        return;
+    }
+    engine().log().warn("menu: no confirmation panel for clearing progress; nothing was cleared");
+}
+
+void menu_manager::ClearCach_yes() {
+    engine().store().delete_all();
+    if (shop::Shopmanager* s = shop_manager()) s->CheackAmountPowerUps();
+    set_shown(panelClearCach, false);
+    // Loading the menu again runs every seeder, so no label keeps a stale total or level.
+    engine().load_scene(scene().build_index());
+}
+
+void menu_manager::ClearCach_no() {
+    set_shown(panelClearCach, false);
+    sound(kCloseSound);
+}
+
+void menu_manager::Btn_Star() {
+    if (!link_game.empty()) engine().open_url(link_game);
+}
+
+void menu_manager::btn_Othergame() {
+    if (!link_maker.empty()) engine().open_url(link_maker);
+}
+
+void gotomenu::MenuSecne() {
+    engine().load_scene(0);
+}
+
+}  // namespace menu

@@ -1,0 +1,168 @@
+// The power-up shop: stocks of fire (coins), arrow volleys and horses (gems), castle upgrades.
+#include <array>
+#include <string>
+
+#include "menu/scene_refs.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/scene.h"
+#include "platform/store/progress_store.h"
+#include "platform/tweens.h"
+#include "progress/keys.h"
+#include "shop/shop_manager.h"
+
+namespace shop {
+
+namespace {
+
+constexpr int kCastle = 3;
+constexpr int kLastCastleLevel = 5;
+constexpr int kBoughtSound = 8;
+
+struct Stock {
+    std::string_view key;
+    int first_value;
+};
+constexpr std::array<Stock, 4> kStocks{{
+    {progress::kFireStock, progress::kFirstFireStock},
+    {progress::kArrowStock, progress::kFirstArrowStock},
+    {progress::kHorseStock, progress::kFirstHorseStock},
+    {progress::kCastleHealth, progress::kFirstCastleHealth},
+}};
+
+constexpr int kFirePrice = 10;
+constexpr int kArrowPrice = 5;
+constexpr int kHorsePrice = 20;
+// Gems for the next castle upgrade by the current "levelcastel" 1 to 4.
+constexpr std::array<int, 4> kCastlePrices{10, 50, 100, 200};
+
+constexpr platform::Vec3 kItemScale{0.9113199f, 0.6028762f, 0};
+constexpr platform::Vec3 kCastleItemScale{1.012816f, 0.925239f, 0};
+
+void set_image(platform::GameObject* o, const std::string& sprite) {
+    if (o)
+        if (auto* image = o->get_component<platform::Image>()) image->sprite = sprite;
+}
+
+void set_shown(const std::vector<platform::ObjectRef>& list, size_t index, bool shown) {
+    if (index < list.size() && list[index]) list[index]->set_active(shown);
+}
+
+void elastic_pop(const std::vector<platform::ObjectRef>& items, int index, platform::Vec3 to) {
+    if (index < 0 || index >= static_cast<int>(items.size())) return;
+    if (platform::GameObject* item = items[static_cast<size_t>(index)].get()) {
+        platform::tween_scale(*item, {0, 0, 0}, {.duration = 0, .ease = platform::Ease::InElastic});
+        platform::tween_scale(*item, to, {.duration = 0.5f, .ease = platform::Ease::OutElastic});
+    }
+}
+
+}  // namespace
+
+void Shopmanager::CheackAmountPowerUps() {
+    platform::ProgressStore& store = engine().store();
+    for (size_t i = 0; i < kStocks.size(); ++i) {
+        if (!store.has_key(kStocks[i].key)) store.set(kStocks[i].key, kStocks[i].first_value);
+        if (i < textAmountPowerups.size() && textAmountPowerups[i])
+            textAmountPowerups[i]->text = std::to_string(store.get(kStocks[i].key));
+    }
+}
+
+void Shopmanager::Check_PowerClick(int index) {
+    indexpower = index;
+    if (index == kCastle && engine().store().get(progress::kCastleLevel) > 4) return;
+    menu::set_shown(Panel_ShowPowerByCoin, true);
+    managercoinUpgradePowers();
+}
+
+void Shopmanager::managercoinUpgradePowers() {
+    platform::GameObject* label_object = scene().find("txtCountCoinpower");
+    platform::Text* label = label_object ? label_object->get_component<platform::Text>() : nullptr;
+    platform::GameObject* icon = scene().find("spritecoinandgem2");
+    auto show = [&](int price, const std::string& currency, bool castle) {
+        if (label) label->text = std::to_string(price);
+        set_shown(powerORCastel, 0, !castle);
+        set_shown(powerORCastel, 1, castle);
+        set_image(icon, currency);
+    };
+    switch (indexpower) {
+        case 0:
+            Cp_Fire = kFirePrice;
+            show(Cp_Fire, coin, false);
+            break;
+        case 1:
+            gem_powerArrow = kArrowPrice;
+            show(gem_powerArrow, Gem, false);
+            break;
+        case 2:
+            gem_powerHours = kHorsePrice;
+            show(gem_powerHours, Gem, false);
+            break;
+        case kCastle: {
+            const int level = engine().store().get(progress::kCastleLevel);
+            if (level >= 1 && level <= 4)
+                gem_powerCastel = kCastlePrices[static_cast<size_t>(level - 1)];
+            show(gem_powerCastel, Gem, true);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Shopmanager::Buy_PowerUps() {
+    platform::ProgressStore& store = engine().store();
+    const int coins = store.get(progress::kCoin);
+    const int gems = store.get(progress::kGem);
+    // One more of a stock, saved before the price is taken.
+    auto add_one = [&](std::string_view key) {
+        store.set(key, store.get(key) + 1);
+        store.save();
+    };
+
+    if (indexpower == 0) {
+        if (coins < Cp_Fire) {
+            play_short_of_coins();
+        } else {
+            add_one(progress::kFireStock);
+            elastic_pop(Powers, 0, kItemScale);
+            store.set(progress::kCoin, coins - Cp_Fire);
+            SoundClick(kBoughtSound);
+        }
+    } else if (indexpower == 1 || indexpower == 2) {
+        const int price = indexpower == 1 ? gem_powerArrow : gem_powerHours;
+        if (gems < price) {
+            play_short_of_gems();
+        } else {
+            add_one(indexpower == 1 ? progress::kArrowStock : progress::kHorseStock);
+            elastic_pop(Powers, indexpower, kItemScale);
+            store.set(progress::kGem, gems - price);
+            SoundClick(kBoughtSound);
+        }
+    } else if (indexpower == kCastle) {
+        if (gems < gem_powerCastel) {
+            play_short_of_gems();
+        } else {
+            int level = store.get(progress::kCastleLevel);
+            if (level >= 1 && level <= 4) {
+                add_one(progress::kCastleHealth);
+                elastic_pop(Powers, kCastle, kCastleItemScale);
+                store.set(progress::kCastleLevel, level + 1);
+                store.save();
+                store.set(progress::kGem, gems - gem_powerCastel);
+                SoundClick(kBoughtSound);
+                ++level;
+            }
+            if (level == kLastCastleLevel) set_image(scene().find("btn_castelup"), up_sprite);
+        }
+    }
+
+    CheackAmountPowerUps();
+    Close_Powerpanel();
+    UpdatecoinsUi();
+}
+
+void Shopmanager::Close_Powerpanel() {
+    menu::set_shown(Panel_ShowPowerByCoin, false);
+}
+
+}  // namespace shop

@@ -1,0 +1,163 @@
+// The shop screen: start-up, totals, tab panels, sounds and the two purchase pop-ups.
+#include <string>
+#include <vector>
+
+#include "menu/page_carousel.h"
+#include "menu/scene_refs.h"
+#include "online/backend_manager.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/scene.h"
+#include "platform/store/progress_store.h"
+#include "platform/tweens.h"
+#include "progress/keys.h"
+#include "shop/shop_manager.h"
+
+namespace shop {
+
+namespace {
+
+constexpr int kPowerUpPanel = 1;
+constexpr int kPanelSound = 7;
+constexpr int kCloseSound = 8;
+constexpr platform::Vec3 kPopupScale{0.8851f, 0.4204402f, 0};
+
+// The power-up items that unlock after these levels ("levelG" at or below keeps them locked).
+struct LevelLock {
+    const char* item;
+    int locked_up_to;
+};
+constexpr LevelLock kPowerUpLocks[] = {{"item (2)", 7}, {"item (3)", 14}, {"item (4)", 22}};
+
+void all_descendants(platform::GameObject& o, std::vector<platform::GameObject*>& out) {
+    out.push_back(&o);
+    for (platform::GameObject* c : o.children()) all_descendants(*c, out);
+}
+
+}  // namespace
+
+void lock_items(platform::GameObject& root, std::string_view item_name, bool button_on_child0,
+                bool include_hidden) {
+    std::vector<platform::GameObject*> candidates;
+    if (include_hidden)
+        all_descendants(root, candidates);
+    else
+        candidates = root.shown_descendants();
+    for (platform::GameObject* o : candidates) {
+        if (o->name() != item_name) continue;
+        platform::GameObject* holder = button_on_child0 ? o->child(0) : o;
+        if (holder)
+            if (auto* b = holder->get_component<platform::Button>()) b->interactable = false;
+        if (platform::GameObject* marker = o->child(4)) marker->set_active(true);
+    }
+}
+
+void Shopmanager::start() {
+    CheackAmountPowerUps();
+    Levelsoldires();
+    platform::ProgressStore& store = engine().store();
+    if (!store.has_key(progress::kCastleLevel)) store.set(progress::kCastleLevel, 1);
+    UpdatecoinsUi();
+    LockSolders();
+    source = object().get_component<platform::AudioSource>();
+    if (store.has_key(progress::kOneTimePackMarker)) menu::set_shown(packforu, false);
+    backendManager = scene().find_object_of_type<online::backendManager>();
+}
+
+void Shopmanager::UpdatecoinsUi() {
+    if (uicoin) uicoin->text = std::to_string(engine().store().get(progress::kCoin));
+    if (uigem) uigem->text = std::to_string(engine().store().get(progress::kGem));
+}
+
+void Shopmanager::show_panels(int num) {
+    if (auto* carousel = scene().find_object_of_type<menu::ScrollSnapRect>();
+        carousel && carousel->is_active_and_enabled()) {
+        const int p = carousel->current_page();
+        carousel->btn_back(p == 6 ? 4 : p);
+    }
+
+    if (!panels.empty()) {
+        for (const platform::ObjectRef& panel : panels) menu::set_shown(panel, false);
+        menu::set_shown(BG_mask, false);
+        menu::set_shown(BG_mask_ironman, false);
+        if (num >= 0 && num < static_cast<int>(panels.size()))
+            menu::set_shown(panels[static_cast<size_t>(num)], true);
+    }
+
+    if (num == kPowerUpPanel) {
+        platform::ProgressStore& store = engine().store();
+        if (store.get(progress::kCastleLevel) == 5)
+            if (platform::GameObject* castle = scene().find("btn_castelup"))
+                if (auto* image = castle->get_component<platform::Image>())
+                    image->sprite = up_sprite;
+        const int level = store.get(progress::kLevel);
+        if (panels.size() > kPowerUpPanel)
+            if (platform::GameObject* panel = panels[kPowerUpPanel].get())
+                for (const LevelLock& lock : kPowerUpLocks)
+                    if (level <= lock.locked_up_to) lock_items(*panel, lock.item, true, false);
+    }
+
+    UpdatecoinsUi();
+    SoundClick(kPanelSound);
+}
+
+void Shopmanager::back_to_menu() {
+    menu::set_shown(shop, false);
+    SoundClick(kCloseSound);
+}
+
+void Shopmanager::SoundClick(int num) {
+    if (!source || num < 0 || num >= static_cast<int>(soundui.size())) return;
+    source->clip = soundui[static_cast<size_t>(num)];
+    source->play();
+}
+
+void Shopmanager::popupLevelInfo(platform::ObjectRef popup) {
+    platform::GameObject* p = popup.get();
+    if (!p) return;
+    platform::tween_scale(*p, {0, 0, 0}, {.duration = 0, .ease = platform::Ease::InElastic});
+    platform::tween_scale(*p, kPopupScale, {.duration = 1, .ease = platform::Ease::OutElastic});
+    start_routine(closebgshop(popup));
+}
+
+void Shopmanager::popupLevelInfo(const std::string& popup) {
+    popupLevelInfo(platform::ObjectRef(menu::object_at_path(scene(), popup)));
+}
+
+platform::Routine Shopmanager::closebgshop(platform::ObjectRef popup) {
+    co_await platform::wait_seconds(1);
+    if (platform::GameObject* p = popup.get())
+        platform::tween_scale(*p, {0, 0, 0}, {.duration = 0.5f, .ease = platform::Ease::InElastic});
+}
+
+void Shopmanager::Btn_ShowPanelByCoin() {
+    menu::set_shown(Panel_ShowByCoin, true);
+    managerCoinUpgradSolders();
+}
+
+void Shopmanager::close_ShowPanelByCoin() {
+    menu::set_shown(Panel_ShowByCoin, false);
+}
+
+void Shopmanager::Btn_ShowPanelPowerByCoin() {
+    menu::set_shown(Panel_ShowPowerByCoin, true);
+}
+
+void Shopmanager::close_ShowPanelPowerByCoin() {
+    menu::set_shown(Panel_ShowPowerByCoin, false);
+}
+
+void Shopmanager::darvenorClick() {
+    SoundClick(engine().random().range_inclusive(11, 13));
+}
+
+void Shopmanager::play_short_of_coins() {
+    SoundClick(engine().random().range_inclusive(0, 3));
+}
+
+void Shopmanager::play_short_of_gems() {
+    SoundClick(engine().random().range_inclusive(4, 5));
+}
+
+}  // namespace shop

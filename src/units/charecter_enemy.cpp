@@ -1,0 +1,228 @@
+#include "units/charecter_enemy.h"
+
+#include "battle/game_manager.h"
+#include "battle/iron_click.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/renderers.h"
+#include "platform/store/progress_store.h"
+#include "platform/ui.h"
+#include "units/arrow_man.h"
+#include "units/level_manager.h"
+#include "units/projectiles.h"
+#include "units/swordman.h"
+#include "units/unit_parts.h"
+
+namespace units {
+
+using platform::GameObject;
+
+namespace {
+// Archers look along the whole lane.
+constexpr float kUnlimitedRay = 10000;
+}  // namespace
+
+void charecter_enemy::awake() { anim = object().get_component<platform::SkeletonAnimation>(); }
+
+void charecter_enemy::start() {
+    play("walk", true);
+    source = object().get_component<platform::AudioSource>();
+    startspeed = speed;
+    for (platform::Slider* bar : object().get_components_in_children<platform::Slider>()) {
+        bar->set_min(0);
+        bar->set_max(static_cast<float>(Healths));
+        bar->set_value(static_cast<float>(Healths));
+    }
+    apply_sound_settings(object());
+}
+
+const std::string& charecter_enemy::lane() const { return mesh_lane(object()); }
+
+void charecter_enemy::play(const char* animation, bool loop) {
+    if (platform::SkeletonAnimation* a = anim.get()) a->set_animation(0, animation, loop);
+}
+
+void charecter_enemy::update() {
+    if (Healths <= 0) return;
+    object().translate({-speed * delta_time(), 0, 0});
+    if (isArrowman) {
+        const platform::Vec3 p = object().position();
+        hit = scene().raycast({p.x, p.y + 0.5f}, {-1, 0}, kUnlimitedRay, layerfrinds);
+        GameObject* seen = hit ? hit.object() : nullptr;
+        if (!seen || !same_lane(mesh_lane(*seen), lane())) {
+            targetObject.reset();
+            speed = startspeed;
+            GoToWalk();
+            IsAttack = false;
+            return;
+        }
+        targetObject = seen;
+        IsAttack = true;
+        attackarrowman();
+        return;
+    }
+    if (!IsAttack) return;
+    attack();
+}
+
+void charecter_enemy::attack() {
+    if (!targetObject) {
+        speed = startspeed;
+        GoToWalk();
+        targetObject.reset();
+        IsAttack = false;
+        return;
+    }
+    if (count_fire <= 0) {
+        iswalk = false;
+        play("attack", false);
+        start_routine(DamageDelayFrinds());
+        count_fire = static_cast<float>(Rate_Attack);
+    } else {
+        count_fire -= delta_time();
+    }
+}
+
+platform::Routine charecter_enemy::DamageDelayFrinds() {
+    co_await platform::wait_seconds(1);
+    GameObject* target = targetObject.get();
+    if (!target || !same_lane(mesh_lane(*target), lane())) co_return;
+    if (target->compare_tag("frinds")) {
+        if (auto* s = target->get_component<swordman>()) s->tak_damage(power_damage);
+    } else if (target->compare_tag("frinds_arrow")) {
+        if (auto* a = target->get_component<arrow_man>()) a->tak_damage(power_damage);
+    }
+}
+
+void charecter_enemy::attackarrowman() {
+    if (!hit) return;
+    if (count_fire <= 0) {
+        iswalk = false;
+        play("attack", false);
+        start_routine(DelayShot());
+        speed = 0;
+        count_fire = static_cast<float>(Rate_Attack);
+    } else {
+        const platform::SkeletonAnimation* a = anim.get();
+        const platform::TrackEntry* entry = a ? a->current(0) : nullptr;
+        animationTime = entry ? entry->animation_time() : 0;
+        count_fire -= delta_time();
+    }
+}
+
+platform::Routine charecter_enemy::DelayShot() {
+    co_await platform::wait_seconds(0.5);
+    shot();
+    co_await platform::wait_seconds(animationTime);
+    if (IsAttack && Healths > 0) {
+        play("idle", true);
+        animationTime = 0;
+    }
+}
+
+void charecter_enemy::shot() {
+    if (platform::AudioSource* s = source.get()) s->play();
+    GameObject* prefab = PrefabArrow.get();
+    if (!prefab) return;
+    GameObject& arrow = scene().instantiate(*prefab, object().position() + offset_arrow);
+    if (auto* sprite = arrow.get_component<platform::SpriteRenderer>()) sprite->sorting_layer = lane();
+    if (auto* body = arrow.get_component<platform::Rigidbody>()) body->velocity = {kArrowSpeed, 0};
+    if (auto* a = arrow.get_component<arrowenemy>()) a->power_damage = power_damage;
+}
+
+void charecter_enemy::GoToWalk() {
+    if (iswalk || Healths <= 0) return;
+    play("walk", true);
+    set_part_circles(object(), false);
+    iswalk = true;
+}
+
+void charecter_enemy::engage(GameObject& soldier) {
+    speed = 0;
+    count_fire = 0;
+    IsAttack = true;
+    targetObject = &soldier;
+}
+
+void charecter_enemy::on_trigger_enter(platform::Collider& col) {
+    GameObject& other = col.object();
+    const std::string& mine = lane();
+    if (other.compare_tag("arrow")) {
+        if (same_lane(sprite_lane(other), mine) && Healths > 0) {
+            col.set_enabled(false);  // one arrow, one hit: it cannot reach a second enemy this frame
+            scene().destroy(other);
+            tak_damage(engine().store().get("power_Arrowman"));
+            IndexTypeKill = arrow_cry(object());
+        }
+    } else if (other.compare_tag("Fire")) {
+        if (same_lane(particle_lane(other), mine) && Healths > 0) {
+            IndexTypeKill = blade_cry(object());
+            tak_damage(30);
+        }
+    } else if (other.compare_tag("rainFire")) {
+        if (same_lane(sprite_lane(other), mine) && Healths > 0) {
+            IndexTypeKill = blade_cry(object());
+            tak_damage(10);
+        }
+    } else if (other.compare_tag("hours")) {
+        if (Healths > 0) {
+            IndexTypeKill = blade_cry(object());
+            tak_damage(50);
+        }
+    } else if (other.compare_tag("frinds")) {
+        if (same_lane(mesh_lane(other), mine) && !IsAttack && object().position().x > other.position().x)
+            engage(other);
+    } else if (other.compare_tag("frinds_arrow")) {
+        if (same_lane(mesh_lane(other), mine) && !IsAttack) engage(other);
+    }
+}
+
+void charecter_enemy::AmountDamagSlide(int32_t damage) {
+    for (platform::Slider* bar : object().get_components_in_children<platform::Slider>())
+        bar->set_value(bar->value() - static_cast<float>(damage));
+}
+
+void charecter_enemy::tak_damage(int32_t damage) {
+    Healths -= damage;
+    AmountDamagSlide(damage);
+    show_splash(Splash_blood, 0, lane());
+    if (Healths > 0) return;
+    fall();
+}
+
+void charecter_enemy::fall() {
+    IsAttack = false;
+    const std::string& mine = lane();
+    if (GameObject* prefab = Iron_Prefab.get()) {
+        const platform::Vec3 p = object().position();
+        GameObject& pickup = scene().instantiate(*prefab, {p.x, p.y, p.z - 250});
+        if (auto* pay = pickup.get_component<battle::IronClick>()) pay->CountIron = Iron_After_Die;
+        if (auto* sprite = pickup.get_component<platform::SpriteRenderer>()) sprite->sorting_layer = mine;
+        if (GameObject* first = pickup.child(0))
+            if (auto* sprite = first->get_component<platform::SpriteRenderer>()) sprite->sorting_layer = mine;
+    }
+    if (auto* waves = scene().find_object_of_type<LevelManager>()) waves->SumSoldiers -= 1;
+    if (battle::GameManager* gm = game_manager(object())) gm->Show_txtCountEnemy();
+    play("die", false);
+    show_splash(Splash_blood, 1, mine);
+    if (platform::AudioSource* s = source.get();
+        s && IndexTypeKill >= 0 && static_cast<size_t>(IndexTypeKill) < clips.size()) {
+        s->clip = clips[static_cast<size_t>(IndexTypeKill)];
+        s->play();
+    }
+    if (auto* box = object().get_component<platform::BoxCollider>()) box->set_enabled(false);
+    set_part_circles(object(), false);
+    speed = 0;
+    if (GameObject* target = targetObject.get()) {
+        if (auto* s = target->get_component<swordman>()) {
+            s->GotoIdlestate = false;
+            s->GoToIdle();
+        } else if (auto* a = target->get_component<arrow_man>()) {
+            a->GotoIdlestate = false;
+            a->GoToIdle();
+        }
+    }
+    scene().destroy(object(), 3);
+}
+
+}  // namespace units

@@ -1,0 +1,67 @@
+// An enemy soldier: walks its lane towards the castle, fights the first friendly soldier of its
+// lane, is hurt by friendly blades, arrows and power-ups, and drops an iron pickup when it falls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/behaviour.h"
+#include "platform/math.h"
+#include "platform/object_ref.h"
+#include "platform/scene.h"
+#include "platform/skeleton_animation.h"
+
+namespace units {
+
+class charecter_enemy : public platform::BehaviourOf<charecter_enemy> {
+public:
+    float speed = 0;                  // world units per second; 0 while fighting and after the fall
+    int32_t Healths = 0;              // fallen at 0 or below
+    int32_t Iron_After_Die = 0;       // paid by the dropped pickup
+    std::vector<platform::ObjectRef> Splash_blood;  // 0 hit splash, 1 death splash
+    uint32_t layerfrinds = 0;         // layers an archer enemy's ray sees
+    int32_t Rate_Attack = 3;          // seconds between swings or shots
+    std::vector<std::string> clips;   // 44 cries: 0-12 arrow falls, 13-43 the others
+    platform::ObjectRef Iron_Prefab;  // the iron pickup template
+    int32_t IndexTypeKill = 0;
+    int32_t power_damage = 0;
+    bool isArrowman = false;
+    platform::ObjectRef PrefabArrow;  // the enemy arrow template
+    platform::Vec3 offset_arrow{};
+    platform::Ref<platform::SkeletonAnimation> anim;
+    bool iswalk = false;
+    float startspeed = 0;
+    bool IsAttack = false;
+    platform::ObjectRef targetObject;
+    float count_fire = 3;
+    platform::Ref<platform::AudioSource> source;
+    platform::RaycastHit hit;
+    float animationTime = 0;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void on_trigger_enter(platform::Collider& col) override;
+
+    void tak_damage(int32_t damage);
+    void shot();
+
+    // How far an enemy arrow flies per second, towards the castle.
+    static constexpr float kArrowSpeed = -18;
+
+private:
+    void attack();
+    void attackarrowman();
+    void GoToWalk();
+    void AmountDamagSlide(int32_t damage);
+    platform::Routine DamageDelayFrinds();
+    platform::Routine DelayShot();
+    void fall();
+    void engage(platform::GameObject& soldier);
+    void play(const char* animation, bool loop);
+    const std::string& lane() const;
+};
+
+}  // namespace units

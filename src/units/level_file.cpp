@@ -1,0 +1,179 @@
+#include "units/level_file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace units {
+
+using nlohmann::json;
+
+namespace {
+
+// Collects the first error; every read after it is skipped.
+class Reader {
+public:
+    explicit Reader(std::string source) : source_(std::move(source)) {}
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    void fail(const std::string& path, const std::string& what) {
+        if (error_.empty()) error_ = source_ + ": " + path + ": " + what;
+    }
+    const json* field(const json& obj, const std::string& path, const char* key, bool required) {
+        if (failed()) return nullptr;
+        auto it = obj.find(key);
+        if (it == obj.end()) {
+            if (required) fail(path + key, "missing");
+            return nullptr;
+        }
+        return &*it;
+    }
+    void integer(const json& obj, const std::string& path, const char* key, int32_t& out, bool required = true) {
+        const json* v = field(obj, path, key, required);
+        if (!v) return;
+        if (!v->is_number_integer()) return fail(path + key, "expected a whole number");
+        const auto n = v->get<int64_t>();
+        if (n < INT32_MIN || n > INT32_MAX) return fail(path + key, "out of range");
+        out = static_cast<int32_t>(n);
+    }
+    void number(const json& obj, const std::string& path, const char* key, float& out, bool required = true) {
+        const json* v = field(obj, path, key, required);
+        if (!v) return;
+        if (!v->is_number()) return fail(path + key, "expected a number");
+        out = v->get<float>();
+    }
+    void seconds(const json& obj, const std::string& path, const char* key, float& out, bool required = true) {
+        number(obj, path, key, out, required);
+        if (!failed() && out < 0) fail(path + key, "must not be negative");
+    }
+    void text(const json& obj, const std::string& path, const char* key, std::string& out, bool required = true) {
+        const json* v = field(obj, path, key, required);
+        if (!v) return;
+        if (!v->is_string()) return fail(path + key, "expected a text");
+        out = v->get<std::string>();
+    }
+    void flag(const json& obj, const std::string& path, const char* key, bool& out) {
+        const json* v = field(obj, path, key, false);
+        if (!v) return;
+        if (!v->is_boolean()) return fail(path + key, "expected true or false");
+        out = v->get<bool>();
+    }
+    const json* list(const json& obj, const std::string& path, const char* key, bool required = true) {
+        const json* v = field(obj, path, key, required);
+        if (!v) return nullptr;
+        if (!v->is_array()) {
+            fail(path + key, "expected a list");
+            return nullptr;
+        }
+        return v;
+    }
+    void texts(const json& obj, const std::string& path, const char* key, std::vector<std::string>& out, bool required) {
+        const json* v = list(obj, path, key, required);
+        if (!v) return;
+        for (size_t i = 0; i < v->size(); ++i) {
+            if (!(*v)[i].is_string()) return fail(path + key + "[" + std::to_string(i) + "]", "expected a text");
+            out.push_back((*v)[i].get<std::string>());
+        }
+    }
+
+private:
+    std::string source_;
+    std::string error_;
+};
+
+bool is_lane(const std::string& s) { return s.size() == 1 && s[0] >= '1' && s[0] <= '5'; }
+
+void read_wave(Reader& r, const json& w, const std::string& path, WaveSpec& out) {
+    if (!w.is_object()) return r.fail(path.substr(0, path.size() - 1), "expected an object");
+    r.text(w, path, "name_", out.name_, false);
+    r.text(w, path, "kind", out.kind);
+    r.integer(w, path, "Iron_After_Die", out.Iron_After_Die);
+    r.integer(w, path, "Health", out.Health);
+    r.number(w, path, "speed", out.speed);
+    r.integer(w, path, "PowerDamage", out.PowerDamage);
+    r.integer(w, path, "Number_to_Create", out.Number_to_Create);
+    if (!r.failed() && out.Health <= 0) r.fail(path + "Health", "must be at least 1");
+    if (!r.failed() && out.speed < 0) r.fail(path + "speed", "must not be negative");
+    if (!r.failed() && out.PowerDamage < 0) r.fail(path + "PowerDamage", "must not be negative");
+}
+
+}  // namespace
+
+LevelFileResult parse_level_file(std::string_view json_text, const std::string& source) {
+    LevelFileResult result;
+    const json doc = json::parse(json_text, nullptr, false);
+    if (doc.is_discarded()) {
+        result.error = source + ": not valid JSON";
+        return result;
+    }
+    if (!doc.is_object()) {
+        result.error = source + ": expected an object";
+        return result;
+    }
+    Reader r(source);
+    LevelFile level;
+    r.integer(doc, "", "level", level.level, false);
+    r.seconds(doc, "", "Start_Fight_Time", level.Start_Fight_Time);
+    r.integer(doc, "", "SumSoldiers", level.SumSoldiers, false);
+    if (const json* wavs = r.list(doc, "", "wavs")) {
+        for (size_t i = 0; i < wavs->size() && !r.failed(); ++i) {
+            const std::string path = "wavs[" + std::to_string(i) + "]";
+            if (!(*wavs)[i].is_number()) r.fail(path, "expected a number of seconds");
+            else if ((*wavs)[i].get<float>() < 0) r.fail(path, "must not be negative");
+            else level.wavs.push_back((*wavs)[i].get<float>());
+        }
+        if (!r.failed() && level.wavs.empty()) r.fail("wavs", "needs at least one interval");
+    }
+    r.texts(doc, "", "active_lanes", level.active_lanes, true);
+    for (size_t i = 0; i < level.active_lanes.size() && !r.failed(); ++i)
+        if (!is_lane(level.active_lanes[i]))
+            r.fail("active_lanes[" + std::to_string(i) + "]", "expected a lane \"1\" to \"5\"");
+    if (!r.failed() && level.active_lanes.empty()) r.fail("active_lanes", "needs at least one lane");
+    if (const json* battle = r.field(doc, "", "battle", false)) {
+        if (!battle->is_object()) {
+            r.fail("battle", "expected an object");
+        } else {
+            r.integer(*battle, "battle.", "getIrons_user", level.battle.getIrons_user, false);
+            r.integer(*battle, "battle.", "Health_Castle", level.battle.Health_Castle, false);
+            r.flag(*battle, "battle.", "Showtutorial", level.battle.Showtutorial);
+            r.texts(*battle, "battle.", "Description", level.battle.Description, false);
+        }
+    }
+    if (const json* waves = r.list(doc, "", "enemy")) {
+        for (size_t i = 0; i < waves->size() && !r.failed(); ++i) {
+            WaveSpec w;
+            read_wave(r, (*waves)[i], "enemy[" + std::to_string(i) + "].", w);
+            level.enemy.push_back(std::move(w));
+        }
+    }
+    if (r.failed()) {
+        result.error = r.error();
+        return result;
+    }
+    result.level = std::move(level);
+    return result;
+}
+
+LevelFileResult load_level_file(const std::filesystem::path& file, const std::string& shown_name) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        LevelFileResult missing;
+        missing.error = shown_name + ": the file is missing or cannot be read";
+        return missing;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse_level_file(text.str(), shown_name);
+}
+
+std::string level_file_name(std::string_view folder, int32_t level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%02d.json", static_cast<int>(level));
+    std::string out(folder);
+    if (!out.empty() && out.back() != '/') out += '/';
+    return out + name;
+}
+
+}  // namespace units

@@ -1,0 +1,55 @@
+// The data file of one level (content/levels/level_NN.json): its waves, their intervals, the
+// start delay, the active spawn lanes, and the battle's starting values and tutorial pages.
+//
+// Reading never throws: a broken file gives an error that names the file and the field.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace units {
+
+struct WaveSpec {
+    std::string name_;
+    std::string kind;  // name of the enemy template
+    int32_t Iron_After_Die = 0;
+    int32_t Health = 1;
+    float speed = 1;
+    int32_t PowerDamage = 1;
+    int32_t Number_to_Create = 0;
+};
+
+// The values the battle manager starts a level with.
+struct BattleSetup {
+    int32_t getIrons_user = 0;
+    int32_t Health_Castle = 0;
+    bool Showtutorial = false;
+    std::vector<std::string> Description;  // keys of the tutorial pages in the strings file
+};
+
+struct LevelFile {
+    int32_t level = 0;
+    float Start_Fight_Time = 0;
+    std::vector<float> wavs;
+    int32_t SumSoldiers = 0;
+    std::vector<std::string> active_lanes;  // spawn points in use, "1" to "5"
+    BattleSetup battle;
+    std::vector<WaveSpec> enemy;
+};
+
+struct LevelFileResult {
+    std::optional<LevelFile> level;
+    std::string error;  // "<file>: <field>: <what is wrong>" when `level` is empty
+    bool ok() const { return level.has_value(); }
+};
+
+LevelFileResult parse_level_file(std::string_view json_text, const std::string& source);
+LevelFileResult load_level_file(const std::filesystem::path& file, const std::string& shown_name);
+// "levels/level_07.json" for level 7.
+std::string level_file_name(std::string_view folder, int32_t level);
+
+}  // namespace units

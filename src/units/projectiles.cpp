@@ -1,0 +1,41 @@
+#include "units/projectiles.h"
+
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "units/arrow_man.h"
+#include "units/swordman.h"
+#include "units/unit_parts.h"
+
+namespace units {
+
+using platform::GameObject;
+
+namespace {
+template <class Soldier>
+void wound(GameObject& arrow, GameObject& soldier, int32_t damage) {
+    if (!same_lane(mesh_lane(soldier), sprite_lane(arrow))) return;
+    Soldier* s = soldier.get_component<Soldier>();
+    if (!s) return;
+    s->tak_damage(damage);
+    // Off at once, so the arrow cannot wound a second soldier before its removal.
+    for (platform::Collider* c : arrow.get_components<platform::Collider>()) c->set_enabled(false);
+    arrow.scene().destroy(arrow);
+}
+}  // namespace
+
+void arrowenemy::on_trigger_enter(platform::Collider& col) {
+    GameObject& other = col.object();
+    if (object().is_removed()) return;
+    if (other.compare_tag("frinds"))
+        wound<swordman>(object(), other, power_damage);
+    else if (other.compare_tag("frinds_arrow"))
+        wound<arrow_man>(object(), other, power_damage);
+}
+
+void shot_arrow::start() { bullet = scene().find_object_of_type<arrow_man>(); }
+
+void shot_arrow::shot_bullet() {
+    if (arrow_man* a = bullet.get()) a->shot();
+}
+
+}  // namespace units

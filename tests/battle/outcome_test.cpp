@@ -1,0 +1,178 @@
+// Castle damage, victory and defeat with their payouts, and leaving the level.
+#include "battle_fixture.h"
+#include "platform/physics.h"
+
+namespace battle::testing {
+namespace {
+
+class OutcomeTest : public BattleTest {
+protected:
+    // Something tagged "enemy" walking fast into the castle's zone of a lane.
+    platform::ObjectRef send_enemy(const std::string& lane) {
+        platform::GameObject& e = scene().create("runner");
+        e.set_tag("enemy");
+        e.set_position({-12.5f, tile(lane, 1).position().y, 0});
+        e.add_component<platform::BoxCollider>().size = {0.8f, 1.2f};
+        e.add_component<platform::Rigidbody>().velocity = {-30, 0};
+        return e.ref();
+    }
+    LevelSpec with_enemies(int count, int number = 1, int castle = 5) {
+        LevelSpec l{.number = number, .castle = castle};
+        l.waves = json::array({wave("enemy_sword", count)});
+        return l;
+    }
+    bool shown(const std::string& path) { return object("HUD").find_path(path)->active_in_hierarchy(); }
+    platform::Button& button(const std::string& path) { return *object("HUD").find_path(path)->get_component<platform::Button>(); }
+};
+
+TEST_F(OutcomeTest, EnemyAtTheCastleCostsOneHealthAndLowersTheCount) {
+    GameManager& m = start(with_enemies(3));
+    seconds(1.1);
+    platform::ObjectRef runner = send_enemy("2");
+    seconds(0.3);
+    EXPECT_FALSE(runner.exists());
+    EXPECT_EQ(m.Health_Castle, 4);
+    EXPECT_EQ(text_of("casteltxt"), "4");
+    EXPECT_EQ(level_manager().SumSoldiers, 2);
+    EXPECT_EQ(text_of("txtCountEnemy"), "2");
+    EXPECT_EQ(m.outcome(), Outcome::None);
+    EXPECT_EQ(store().get("castel"), 5);  // the damage is never written back
+}
+
+TEST_F(OutcomeTest, DefeatPaysFiveCoinsAtOnceHidesTheArmyAndIsFinal) {
+    make_engine();
+    store().set("Coin", 100);
+    store().set("castel", 1);
+    GameManager& m = start(with_enemies(1));
+    seconds(16);
+    tap_ui("Soldier_swordman");
+    tap_tile("3", 2);
+    ASSERT_EQ(scene().find_all_with_tag("frinds").size(), 1u);
+    seconds(1.1);
+    send_enemy("3");
+    seconds(0.2);
+    // The last enemy fell on the castle: a defeat, and no victory although the count is 0.
+    EXPECT_EQ(m.outcome(), Outcome::Lost);
+    EXPECT_EQ(level_manager().SumSoldiers, 0);
+    EXPECT_TRUE(shown("PanelGameOver"));
+    EXPECT_EQ(object("PanelGameOver").get_component<platform::AudioSource>()->play_count(), 1);
+    EXPECT_FALSE(object("HUD").find_path("PanelVictory")->active_self());
+    EXPECT_TRUE(m.IsStopedGame);
+    EXPECT_EQ(engine().clock().time_scale(), 1);
+    EXPECT_EQ(store().get("Coin"), 105);  // stored when the outcome is decided
+    EXPECT_FALSE(button("PanelGameOver/PanelGameOver_frame/Btn_Again").interactable);
+    EXPECT_TRUE(scene().find_all_with_tag("frinds").empty());
+    EXPECT_EQ(scene().find("blacksmith"), nullptr);
+    seconds(0.6);
+    EXPECT_EQ(text_of("txtcoinslose"), "105");
+    EXPECT_TRUE(button("PanelGameOver/PanelGameOver_frame/Btn_Again").interactable);
+    // After the outcome the zones only remove what enters them.
+    platform::ObjectRef late = send_enemy("1");
+    seconds(0.3);
+    EXPECT_FALSE(late.exists());
+    EXPECT_EQ(level_manager().SumSoldiers, 0);
+    EXPECT_EQ(store().get("Coin"), 105);
+}
+
+struct Payout {
+    int level, coins, gems, next_level;
+};
+
+TEST_F(OutcomeTest, VictoryPaysByLevelNumberAndAdvancesTheLevel) {
+    for (Payout p : {Payout{1, 10, 1, 2}, Payout{9, 10, 1, 10}, Payout{10, 100, 10, 11}, Payout{11, 20, 2, 12},
+                     Payout{20, 200, 20, 21}, Payout{41, 50, 5, 42}, Payout{200, 50, 5, 200}}) {
+        SCOPED_TRACE(p.level);
+        engine_.reset();
+        make_engine();
+        store().set("Coin", 7);
+        store().set("Gem", 2);
+        GameManager& m = start(with_enemies(1, p.level));
+        seconds(1.1);
+        send_enemy("4");
+        seconds(0.2);
+        ASSERT_EQ(m.outcome(), Outcome::Won);
+        EXPECT_EQ(m.Health_Castle, 4);
+        EXPECT_TRUE(shown("PanelVictory"));
+        EXPECT_EQ(store().get("Coin"), 7 + p.coins);
+        EXPECT_EQ(store().get("Gem"), 2 + p.gems);
+        EXPECT_EQ(store().get("levelG"), p.next_level);
+        EXPECT_FALSE(button("PanelVictory/PanelVictory_frame/Btn_NextLevel").interactable);
+        seconds(0.1 * (p.coins + p.gems) + 0.2);
+        EXPECT_EQ(text_of("txtcoins"), std::to_string(7 + p.coins));
+        EXPECT_EQ(text_of("txtgems"), std::to_string(2 + p.gems));
+        EXPECT_TRUE(button("PanelVictory/PanelVictory_frame/Btn_NextLevel").interactable);
+    }
+}
+
+TEST_F(OutcomeTest, OneBattlePaysOnceAndPauseAfterTheOutcomeDoesNotResumeIt) {
+    GameManager& m = start(with_enemies(1));
+    seconds(1.1);
+    send_enemy("1");
+    seconds(0.2);
+    ASSERT_EQ(m.outcome(), Outcome::Won);
+    const int coins = store().get("Coin");
+    m.Show_txtCountEnemy();  // a later fall would call this again
+    EXPECT_EQ(store().get("Coin"), coins);
+    m.Show_PanelStop();
+    seconds(1);
+    m.Close_PanelStop();
+    EXPECT_TRUE(m.IsStopedGame);
+    EXPECT_EQ(engine().clock().time_scale(), 1);
+    seconds(2);
+    EXPECT_EQ(store().get("Coin"), coins);
+}
+
+TEST_F(OutcomeTest, EnemyReachingTheCastleWhileThePausePanelOpensStillCounts) {
+    GameManager& m = start(with_enemies(2));
+    seconds(1.1);
+    send_enemy("5");
+    tap_ui("Btn_Stop");  // the zone is reached during the panel's half-second opening
+    seconds(0.3);
+    EXPECT_EQ(m.Health_Castle, 4);
+    EXPECT_EQ(level_manager().SumSoldiers, 1);
+    tap_ui("Btn_Continuation");
+    send_enemy("5");
+    seconds(0.3);
+    EXPECT_EQ(m.outcome(), Outcome::Won);
+}
+
+TEST_F(OutcomeTest, LeavingDuringTheCountUpKeepsTheWholePayout) {
+    make_engine();
+    GameManager& m = start(with_enemies(1, 10));
+    seconds(1.1);
+    send_enemy("2");
+    seconds(0.5);  // a few coins counted of 110 units
+    ASSERT_EQ(m.outcome(), Outcome::Won);
+    m.ResetGame();
+    engine().run_frames(2);
+    EXPECT_EQ(engine().active_scene_index(), 10);
+    EXPECT_EQ(store().get("Coin"), 100);
+    EXPECT_EQ(store().get("Gem"), 10);
+}
+
+TEST_F(OutcomeTest, PanelButtonsLeadToTheNextLevelTheSameLevelAndTheMenu) {
+    write_level(with_enemies(1, 4));
+    GameManager& m = start(with_enemies(1, 3));
+    m.nextlevel();
+    engine().run_frames(2);
+    EXPECT_EQ(engine().active_scene_index(), 4);
+    gm().ResetGame();
+    engine().run_frames(2);
+    EXPECT_EQ(engine().active_scene_index(), 4);
+
+    gm().MenuGame();
+    EXPECT_TRUE(shown("PanelLoading"));
+    engine().run_frames(1);
+    EXPECT_EQ(text_of("loading_text"), engine().strings().get("battle.loading"));
+    engine().run_frames(5);
+    EXPECT_EQ(engine().active_scene_index(), 0);
+    EXPECT_EQ(engine().clock().time_scale(), 1);
+
+    // After the last level of the build the next-level button leads to the menu.
+    start(with_enemies(1, kLevels)).nextlevel();
+    engine().run_frames(5);
+    EXPECT_EQ(engine().active_scene_index(), 0);
+}
+
+}  // namespace
+}  // namespace battle::testing

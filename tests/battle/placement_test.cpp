@@ -1,0 +1,135 @@
+// Placing soldiers: selection, cool-down, cost, taken tiles, stored health and attack, lanes.
+#include "battle_fixture.h"
+#include "battle/iron_click.h"
+#include "platform/physics.h"
+#include "platform/renderers.h"
+#include "units/arrow_man.h"
+#include "units/swordman.h"
+
+namespace battle::testing {
+namespace {
+
+class PlacementTest : public BattleTest {
+protected:
+    bool selected(int roster) {
+        return gm().charecter[static_cast<size_t>(roster)].bar->object().child(0)->active_self();
+    }
+    // Lets every cool-down of the start run out.
+    void wait_out_cool_downs() { seconds(16); }
+};
+
+TEST_F(PlacementTest, FullBarsAtStartRefuseAndConsumeTheSelection) {
+    GameManager& m = start({.iron = 500});
+    select(1);
+    EXPECT_TRUE(selected(1));
+    tap_tile("3", 2);
+    EXPECT_EQ(tile("3", 2).child_count(), 0u);
+    EXPECT_EQ(GameManager::irons, 500);
+    EXPECT_FALSE(selected(1));
+    EXPECT_EQ(voice().play_count(), 0);
+    (void)m;
+}
+
+TEST_F(PlacementTest, ExactlyTheCostPlacesOneAndTheNextPressIsShort) {
+    GameManager& m = start({.iron = kCost[1]});
+    stop_blacksmith();
+    wait_out_cool_downs();
+    select(1);
+    tap_tile("2", 4);
+    ASSERT_EQ(tile("2", 4).child_count(), 1u);
+    EXPECT_EQ(GameManager::irons, 0);
+    platform::GameObject& unit = *tile("2", 4).child(0);
+    auto* mesh = unit.get_component_in_children<platform::MeshRenderer>(true);
+    EXPECT_EQ(mesh->sorting_layer, "2");
+    EXPECT_EQ(mesh->sorting_order, 1);
+    EXPECT_NEAR(m.charecter[1].bar->fill_amount(), 1, 0.02);
+    EXPECT_EQ(voice().play_count(), 1);
+    EXPECT_EQ(voice().last_played().rfind("sounds/voices/place_swordman/", 0), 0u) << voice().last_played();
+    // The first placement of a type seeds its keys; the unit takes them before its start-up.
+    EXPECT_EQ(store().get("Health_swordman"), 10);
+    EXPECT_EQ(store().get("power_swordman"), 1);
+    EXPECT_EQ(unit.get_component<units::swordman>()->health, 10);
+
+    // One short: the notice opens and a shortage line plays, nothing is placed.
+    wait_out_cool_downs();
+    select(1);
+    tap_tile("2", 5);
+    EXPECT_EQ(tile("2", 5).child_count(), 0u);
+    EXPECT_EQ(object("Text_needIron").get_component<platform::Animator>()->fired_triggers().back(), "open");
+    EXPECT_EQ(voice().last_played().rfind("sounds/voices/no_iron/", 0), 0u) << voice().last_played();
+    EXPECT_FALSE(selected(1));
+}
+
+TEST_F(PlacementTest, TakenTileKeepsTheSelectionForAFreeTile) {
+    GameManager& m = start({.iron = 500});
+    stop_blacksmith();
+    wait_out_cool_downs();
+    select(2);
+    tap_tile("4", 1);
+    ASSERT_EQ(tile("4", 1).child_count(), 1u);
+    wait_out_cool_downs();
+    select(3);
+    tap_tile("4", 1);
+    EXPECT_EQ(voice().last_played().rfind("sounds/voices/tile_taken/", 0), 0u) << voice().last_played();
+    EXPECT_TRUE(selected(3));
+    EXPECT_EQ(tile("4", 1).child_count(), 1u);
+    tap_tile("5", 1);
+    ASSERT_EQ(tile("5", 1).child_count(), 1u);
+    // Sorting orders count placements across lanes.
+    EXPECT_EQ(tile("5", 1).child(0)->get_component_in_children<platform::MeshRenderer>(true)->sorting_order, 2);
+    EXPECT_EQ(GameManager::irons, 500 - kCost[2] - kCost[3]);
+    (void)m;
+}
+
+TEST_F(PlacementTest, StoredUpgradesReachNewSoldiersAndArchersKeepTheirAttackInTheStore) {
+    make_engine();
+    store().set("Health_Darvenor", 50);
+    store().set("power_Darvenor", 12);
+    start({.iron = 500});
+    wait_out_cool_downs();
+    select(5);
+    tap_tile("1", 7);
+    ASSERT_EQ(tile("1", 7).child_count(), 1u);
+    auto* hero = tile("1", 7).child(0)->get_component<units::swordman>();
+    EXPECT_EQ(hero->health, 50);
+    EXPECT_EQ(hero->power_damage, 12);
+
+    select(0);
+    tap_tile("3", 7);
+    ASSERT_EQ(tile("3", 7).child_count(), 1u);
+    EXPECT_EQ(tile("3", 7).child(0)->get_component<units::arrow_man>()->health, 6);
+    EXPECT_EQ(store().get("Health_Arrowman"), 6);
+    EXPECT_EQ(store().get("power_Arrowman"), 1);
+}
+
+TEST_F(PlacementTest, PressesWithoutSelectionOffTheLanesOrOnAPickupPlaceNothing) {
+    start({.iron = 500});
+    wait_out_cool_downs();
+    tap_tile("3", 3);  // nothing selected
+    EXPECT_EQ(tile("3", 3).child_count(), 0u);
+
+    select(1);
+    tap_world({0, 8, 0});  // above the lanes
+    EXPECT_TRUE(selected(1));
+
+    // A pickup lying on a tile takes the press for itself.
+    platform::GameObject& pickup = scene().create("pickup");
+    pickup.set_position(tile("3", 3).position() + platform::Vec3{0, 0, -250});
+    pickup.add_component<platform::BoxCollider>().size = {1, 1};
+    pickup.add_component<IronClick>().CountIron = 3;
+    engine().run_frames(1);
+    tap_tile("3", 3);
+    EXPECT_EQ(tile("3", 3).child_count(), 0u);
+    EXPECT_TRUE(selected(1));
+}
+
+TEST_F(PlacementTest, NothingIsPlacedWhilePausedOrInTheTutorial) {
+    start({.iron = 500, .tutorial = {"battle.tutorial.welcome"}});
+    wait_out_cool_downs();
+    select(1);
+    tap_tile("3", 3);
+    EXPECT_EQ(tile("3", 3).child_count(), 0u);
+}
+
+}  // namespace
+}  // namespace battle::testing

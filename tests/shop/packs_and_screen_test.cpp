@@ -1,0 +1,169 @@
+// Currency packs, the one-time offer, the shop screen's panels, sounds and pop-ups.
+#include <gtest/gtest.h>
+
+#include "shop_fixture.h"
+
+using shop_test::Shop;
+
+namespace {
+
+const std::string kPacks = shop_test::kShop + "panels/panel_packs/";
+
+}  // namespace
+
+TEST(CurrencyPacks, EveryPackGrantsItsRowAndTheSpecialOnesLeaveARecord) {
+    struct Case {
+        int num, coins, gems;
+        bool record;
+    };
+    for (Case c : {Case{0, 1000, 0, false}, Case{1, 3000, 0, false}, Case{2, 7000, 0, false},
+                   Case{3, 0, 500, false}, Case{4, 0, 2000, false}, Case{5, 0, 5000, false},
+                   Case{6, 7500, 640, true}, Case{7, 1850, 1450, true}, Case{8, 7955, 5980, true},
+                   Case{9, 400, 50, true}, Case{10, 0, 0, false}, Case{-1, 0, 0, false}}) {
+        Shop m([](auto& s) {
+            s.set("Coin", 100);
+            s.set("Gem", 20);
+        });
+        m.seconds(1.2);  // the offline login has failed by now
+        const int failures = m.log_lines_with("Error to Login");
+        const int sounds = m.shop_sound_count();
+        m.shop().buyCoinAndGem(c.num);
+        m.e().run_frames(2);
+        EXPECT_EQ(m.store().get("Coin"), 100 + c.coins) << c.num;
+        EXPECT_EQ(m.store().get("Gem"), 20 + c.gems) << c.num;
+        EXPECT_EQ(m.text("Canvas/shop/wallet/uicoin"), std::to_string(100 + c.coins));
+        EXPECT_EQ(m.last_shop_sound(), 6);
+        EXPECT_EQ(m.shop_sound_count(), sounds + 1);
+        // Offline, each record sent to the backend comes back as the one failure line.
+        EXPECT_EQ(m.log_lines_with("Error to Login"), failures + (c.record ? 1 : 0)) << c.num;
+        EXPECT_EQ(m.store().has_key("foru"), c.num == 9);
+    }
+}
+
+TEST(CurrencyPacks, TheOneTimePackIsWithdrawnOnceGranted) {
+    Shop m;
+    m.open_tab(2);
+    ASSERT_TRUE(m.shown(kPacks + "packforu"));
+    m.tap("packforu");
+    EXPECT_EQ(m.store().get("foru"), 1);
+    EXPECT_EQ(m.store().get("Coin"), 400);
+    EXPECT_FALSE(m.shown(kPacks + "packforu"));
+    m.tap("pack (0)");
+    EXPECT_EQ(m.store().get("Coin"), 1400);
+}
+
+TEST(CurrencyPacks, AStoredMarkerOfAnyValueHidesTheOffer) {
+    Shop m([](auto& s) { s.set("foru", 0); });
+    EXPECT_FALSE(m.must(kPacks + "packforu").active_self());
+    EXPECT_FALSE(m.must(kPacks + "packoffone").active_self())
+        << "special offers wait for the backend's switches";
+}
+
+TEST(CurrencyPacks, TotalsStopAtTheLargestValue) {
+    Shop m([](auto& s) { s.set("Coin", 2147483000); });
+    m.shop().buyCoinAndGem(2);
+    EXPECT_EQ(m.store().get("Coin"), 2147483647);
+}
+
+TEST(ShopScreen, ExactlyOnePanelIsShownAfterATab) {
+    Shop m;
+    for (int tab : {2, 0, 1}) {
+        m.open_tab(tab);
+        const auto& panels = m.shop().panels;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(panels[static_cast<size_t>(i)]->active_self(), i == tab) << tab;
+        EXPECT_EQ(m.last_shop_sound(), 7);
+    }
+}
+
+TEST(ShopScreen, BackToMenuHidesTheShopWithTheCloseSound) {
+    Shop m;
+    m.tap("btn_shop_close");
+    EXPECT_FALSE(m.shown("Canvas/shop"));
+    EXPECT_EQ(m.last_shop_sound(), 8);
+    EXPECT_TRUE(m.shop().is_active_and_enabled()) << "the menu keeps using the shop's sound bank";
+}
+
+TEST(ShopScreen, ChangingPanelsReleasesTheCarouselAndSendsPageSixToFour) {
+    struct Case {
+        int page, after;
+    };
+    for (Case c : {Case{6, 4}, Case{3, 3}, Case{0, 0}}) {
+        Shop m([](auto& s) { shop_test::all_met(s); });
+        m.open_card(c.page);
+        ASSERT_FALSE(m.carousel()._scrollRectComponent->horizontal);
+        // What a tab does; the card's mask keeps the tab buttons themselves out of reach.
+        m.shop().show_panels(2);
+        m.seconds(1);
+        EXPECT_EQ(m.carousel().current_page(), c.after);
+        EXPECT_TRUE(m.carousel()._scrollRectComponent->horizontal);
+        EXPECT_FALSE(m.shown(shop_test::kShop + "bg_info"));
+        EXPECT_FALSE(m.shown(shop_test::kShop + "bg_info_ironman"));
+        EXPECT_FALSE(m.shown(shop_test::kShop + "BG_mask"));
+    }
+}
+
+TEST(ShopScreen, FocusingThePageOfTheBlacksmithOpensItsCardAndOnlyItsPicture) {
+    Shop m([](auto& s) { shop_test::all_met(s); });
+    m.open_card(0);
+    EXPECT_TRUE(m.shown(shop_test::kShop + "bg_info_ironman"));
+    EXPECT_FALSE(m.shown(shop_test::kShop + "bg_info"));
+    EXPECT_NEAR(m.must(shop_test::kShop + "bg_info_ironman")
+                    .get_component<platform::RectTransform>()
+                    ->anchored_position.x,
+                -0.7f, 1e-4);
+    const auto& pictures = m.carousel().img;
+    for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i]->active_self(), i == 0) << i;
+    m.tap("btn_smith_close");
+    EXPECT_FALSE(m.shown(shop_test::kShop + "bg_info_ironman"));
+    for (const auto& p : pictures) EXPECT_TRUE(p->active_self());
+}
+
+TEST(ShopScreen, LockedItemsExplainThemselvesInAPopUpThatGrowsAndShrinks) {
+    Shop m;
+    auto& popup = m.must(shop_test::kShop + "popup_soldier_locked");
+    m.tap("item (1)", 2);  // its lock marker takes the press
+    m.seconds(1.0);
+    EXPECT_NEAR(popup.local_scale().x, 0.8851f, 1e-3);
+    EXPECT_NEAR(popup.local_scale().y, 0.4204402f, 1e-3);
+    m.seconds(0.55);
+    EXPECT_EQ(popup.local_scale(), (platform::Vec3{0, 0, 0}));
+    EXPECT_TRUE(popup.active_self());
+}
+
+TEST(ShopScreen, ThePopUpsWaitFollowsGameTime) {
+    Shop m;
+    auto& popup = m.must(shop_test::kShop + "popup_soldier_locked");
+    m.e().clock().set_time_scale(0.5f);
+    m.shop().popupLevelInfo(platform::ObjectRef(&popup));
+    m.seconds(2.0);  // one second of game time: grown, not yet shrinking
+    EXPECT_NEAR(popup.local_scale().x, 0.8851f, 1e-3);
+    m.seconds(1.1);
+    EXPECT_EQ(popup.local_scale(), (platform::Vec3{0, 0, 0}));
+}
+
+TEST(ShopScreen, DarvenorSpeaksOnlyWithHisThreeLines) {
+    Shop m;
+    bool heard[14] = {};
+    for (int i = 0; i < 60; ++i) {
+        m.shop().darvenorClick();
+        const int clip = m.last_shop_sound();
+        ASSERT_GE(clip, 11);
+        ASSERT_LE(clip, 13);
+        heard[clip] = true;
+    }
+    EXPECT_TRUE(heard[11] && heard[12] && heard[13]);
+}
+
+TEST(ShopScreen, DarvenorsVoiceButtonSitsOnHisPage) {
+    Shop m([](auto& s) { shop_test::all_met(s); });
+    for (int i = 0; i < 6; ++i) {
+        m.tap("btn_next");
+        m.seconds(0.4);
+    }
+    m.tap("btn_darvenor_voice");
+    const int clip = m.last_shop_sound();
+    EXPECT_GE(clip, 11);
+    EXPECT_LE(clip, 13);
+    EXPECT_FALSE(m.shown(shop_test::kShop + "bg_info")) << "the voice does not open the card";
+}

@@ -1,0 +1,148 @@
+// Level files: every level of the game reads, names known enemy kinds and grows harder; broken
+// files are refused with the file and the field, and a broken level returns to the menu.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "battlefield.h"
+#include "platform/renderers.h"
+#include "platform/scene.h"
+#include "units/charecter_enemy.h"
+#include "units/level_file.h"
+#include "units/level_manager.h"
+
+using namespace units;
+using namespace units::testing;
+
+namespace {
+
+const std::string kContent = std::string(GAME_SOURCE_ROOT) + "/content/";
+constexpr int kLevels = 20;
+
+std::set<std::string> enemy_kinds_in_templates() {
+    std::ifstream in(kContent + "templates/units.json");
+    const nlohmann::json doc = nlohmann::json::parse(in);
+    std::set<std::string> kinds;
+    for (const auto& t : doc["templates"])
+        if (t.value("tag", "") == "enemy") kinds.insert(t["name"].get<std::string>());
+    return kinds;
+}
+
+int strength(const LevelFile& level) {
+    int total = 0;
+    for (const WaveSpec& w : level.enemy) total += std::max(0, w.Number_to_Create) * w.Health;
+    return total;
+}
+
+}  // namespace
+
+TEST(LevelFiles, EveryLevelReadsNamesKnownKindsAndGrowsHarder) {
+    const std::set<std::string> kinds = enemy_kinds_in_templates();
+    ASSERT_GE(kinds.size(), 4u);
+    std::set<std::string> met;
+    std::vector<std::string> introduced;
+    int previous = 0;
+    for (int n = 1; n <= kLevels; ++n) {
+        const std::string name = level_file_name("levels", n);
+        LevelFileResult r = load_level_file(kContent + name, name);
+        ASSERT_TRUE(r.ok()) << r.error;
+        const LevelFile& level = *r.level;
+        EXPECT_EQ(level.level, n);
+        for (const WaveSpec& w : level.enemy) {
+            EXPECT_TRUE(kinds.count(w.kind)) << name << ": " << w.kind;
+            if (met.insert(w.kind).second) introduced.push_back(w.kind + "@" + std::to_string(n));
+        }
+        EXPECT_GT(strength(level), previous) << name;
+        previous = strength(level);
+    }
+    EXPECT_EQ(met, kinds);
+    // One new kind at a time: no two kinds first met on the same level.
+    std::set<std::string> first_levels;
+    for (const std::string& k : introduced) first_levels.insert(k.substr(k.find('@')));
+    EXPECT_EQ(first_levels.size(), introduced.size());
+    const LevelFileResult first = load_level_file(kContent + "levels/level_01.json", "level_01");
+    EXPECT_TRUE(first.level->battle.Showtutorial);
+    EXPECT_GE(first.level->battle.Description.size(), 3u);
+}
+
+TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
+    const std::string good = R"({"Start_Fight_Time": 5, "wavs": [2], "active_lanes": ["1"], "enemy": [
+        {"kind": "enemy_sword", "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2}]})";
+    ASSERT_TRUE(parse_level_file(good, "x.json").ok());
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\"Start_Fight_Time\": 5,", "", "x.json: Start_Fight_Time: missing"},
+        {"\"wavs\": [2]", "\"wavs\": []", "x.json: wavs: needs at least one interval"},
+        {"\"wavs\": [2]", "\"wavs\": [\"two\"]", "x.json: wavs[0]: expected a number of seconds"},
+        {"[\"1\"]", "[\"6\"]", "x.json: active_lanes[0]: expected a lane \"1\" to \"5\""},
+        {"\"Health\": 3", "\"Health\": \"3\"", "x.json: enemy[0].Health: expected a whole number"},
+        {"\"Health\": 3", "\"Health\": 0", "x.json: enemy[0].Health: must be at least 1"},
+        {"\"kind\": \"enemy_sword\",", "", "x.json: enemy[0].kind: missing"},
+        {"\"speed\": 1", "\"speed\": -1", "x.json: enemy[0].speed: must not be negative"},
+        {"\"Number_to_Create\": 2", "\"Number_to_Create\": 2.5", "x.json: enemy[0].Number_to_Create: expected a whole number"},
+        {"{\"Start", "[{\"Start", "x.json: not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        const LevelFileResult r = parse_level_file(text, "x.json");
+        EXPECT_FALSE(r.ok()) << c.message;
+        EXPECT_EQ(r.error, c.message);
+    }
+    EXPECT_EQ(load_level_file(kContent + "levels/level_999.json", "content/levels/level_999.json").error,
+              "content/levels/level_999.json: the file is missing or cannot be read");
+}
+
+TEST(LevelFiles, LevelManagerTakesItsWavesFromTheLevelFile) {
+    BattlefieldSetup s;
+    s.level = {{"level_file", "levels/level_03.json"}};
+    Battlefield field(s);
+    auto* waves = field.scene().find_object_of_type<LevelManager>();
+    field.engine().run_frames(2);
+    const LevelFileResult file = load_level_file(kContent + "levels/level_03.json", "level_03");
+    int total = 0;
+    for (const WaveSpec& w : file.level->enemy) total += std::max(0, w.Number_to_Create);
+    EXPECT_EQ(waves->SumSoldiers, total);
+    ASSERT_EQ(waves->enemy.size(), file.level->enemy.size());
+    EXPECT_EQ(waves->enemy[0].Prefabs_enemy->name(), file.level->enemy[0].kind);
+    EXPECT_FLOAT_EQ(waves->Start_Fight_Time, file.level->Start_Fight_Time);
+    // Only the level's lanes are used by the spawner.
+    field.run(file.level->Start_Fight_Time + 20);
+    for (charecter_enemy* e : field.scene().find_objects_of_type<charecter_enemy>()) {
+        const std::string lane = e->object().get_component<platform::MeshRenderer>()->sorting_layer;
+        EXPECT_NE(std::find(file.level->active_lanes.begin(), file.level->active_lanes.end(), lane),
+                  file.level->active_lanes.end());
+    }
+}
+
+TEST(LevelFiles, ABrokenLevelTellsThePlayerAndGoesBackToTheMenu) {
+    const std::string broken = (std::filesystem::temp_directory_path() / "units_test_broken_level.json").string();
+    {
+        std::ofstream out(broken);
+        out << R"({"Start_Fight_Time": 5, "wavs": [2], "active_lanes": ["1"], "enemy": [{"kind": "dragon",
+            "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2}]})";
+    }
+    BattlefieldSetup s;
+    s.menu_first = true;
+    s.level = {{"level_file", broken},
+               {"enemy_kinds", {{{"template", "enemy_sword"}}}}};
+    Battlefield field(s);
+    field.engine().store().set("Coin", 40);
+    field.engine().run_frames(3);
+    std::remove(broken.c_str());
+    EXPECT_EQ(field.engine().active_scene_index(), 0);
+    ASSERT_FALSE(field.engine().notices().empty());
+    const std::string& notice = field.engine().notices().back();
+    EXPECT_EQ(notice.rfind(field.engine().strings().get("units.level_broken"), 0), 0u) << notice;
+    EXPECT_NE(notice.find(broken + ": enemy[0].kind: no enemy kind named \"dragon\""), std::string::npos) << notice;
+    EXPECT_TRUE(field.scene().find_objects_of_type<charecter_enemy>().empty());
+    EXPECT_EQ(field.engine().store().get("Coin"), 40);
+}
