@@ -1,0 +1,89 @@
+"""Information cards: the card frame, one picture per soldier, enemy, building and power-up,
+and a round thumbnail of each for the card list."""
+from uikit import *  # noqa: F401,F403
+from art_shop import power_picture
+
+UNITS = ["arrowman", "swordman", "spearman", "shieldman", "heavyman", "darvenor", "blacksmith",
+         "enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer"]
+POWERS = {"fire": "fire", "volley": "volley", "horse": "horse", "castle": "castle"}
+
+
+def card_frame():
+    """The card: parchment with a lapis rim; the picture sits on the left, the text on the right."""
+    w, h = 900, 600
+    d = doc(w, h, "cardf")
+    frame_panel(d, 10, 10, w - 20, h - 30, IVORY, SAFFRON, LAPIS, 32)
+    d.path(round_rect_d(22, 42, 396, 436, 24), mix(IVORY, IVORY_DK, 0.55), INK, 2)
+    d.line_(430, 150, 850, 150, SAFFRON, 3)
+    d.poly(star_pts(640, 150, 12, 5, 8), SAFFRON, INK, 2)
+    return d
+
+
+def backdrop(d, enemy):
+    """An arched window onto the field: dusk red behind enemies, morning blue behind friends."""
+    top, low = (mix(CRIMSON_LT, SKY_LOW, 0.45), SKY_LOW) if enemy else (SKY_TOP, SKY_LOW)
+    sky = d.linear([(0, top), (1, low)])
+    d.path(arch_d(12, 12, 356, 396, 0.72, 0.2), sky, INK)
+    glow(d, 190, 170, 160, IVORY_LT, 0.6)
+    d.path("M14 330C90 300 260 320 366 300V406H14Z", GRASS if not enemy else mix(GRASS_DK, DIRT, 0.4), INK, 2.4)
+
+
+def unit_card(name):
+    d = doc(380, 420, f"c{name}")
+    enemy = name.startswith("enemy")
+    backdrop(d, enemy)
+    d.ellipse(190, 392, 110, 16, SHADOW, None, opacity=0.3)
+    place(d, f"units/portraits/{name}.svg", 40, 70, 300, 326, (0.5, 1.0))
+    d.path(arch_d(12, 12, 356, 396, 0.72, 0.2), None, INK)
+    d.path(arch_d(24, 24, 332, 372, 0.72, 0.2), None, CRIMSON if enemy else SAFFRON, 3)
+    return d
+
+
+def power_card(kind):
+    """A power-up's card picture: the shop's arched picture scaled into the card's window."""
+    d = doc(380, 420, f"cp{kind}")
+    inner = power_picture(kind)
+    s = min(376 / inner.w, 416 / inner.h)
+    d.defs.extend(inner.defs)
+    d.add(f'<g transform="translate({f((380 - inner.w * s) / 2)} {f((420 - inner.h * s) / 2)}) scale({f(s)})">'
+          + "".join(inner.body) + "</g>")
+    return d
+
+
+def castle_card():
+    d = doc(380, 420, "ccastle")
+    backdrop(d, False)
+    place(d, "battle/castle.svg", 80, 30, 220, 370, (0.5, 1.0))
+    d.path(arch_d(12, 12, 356, 396, 0.72, 0.2), None, INK)
+    d.path(arch_d(24, 24, 332, 372, 0.72, 0.2), None, SAFFRON, 3)
+    return d
+
+
+def thumb(name, draw):
+    d = doc(110, 110, f"t{name}")
+    enemy = name.startswith("enemy")
+    d.circle(55, 58, 50, SHADOW, None, opacity=SHADOW_OP)
+    d.circle(55, 55, 50, CRIMSON if enemy else SAFFRON, INK)
+    d.circle(55, 55, 42, mix(CRIMSON_LT, SKY_LOW, 0.5) if enemy else mix(SKY_TOP, IVORY, 0.45), INK, 2)
+    draw(d)
+    d.circle(55, 55, 42, None, INK, 2)
+    if name in UNITS:
+        # A name plate over the portrait's cut; the head may break out of the ring above it.
+        d.path("M6 80H104L98 92L104 104H6L12 92Z", CRIMSON if enemy else LAPIS, INK, 2.6)
+        d.poly(star_pts(55, 92, 6, 3, 8), SAFFRON_LT, None)
+    return d
+
+
+def build():
+    out = {"cards/card_frame.svg": card_frame()}
+    for name in UNITS:
+        out[f"cards/{name}.svg"] = unit_card(name)
+        # The head fills the circle; the shoulders are cut by the round frame drawn after.
+        out[f"cards/thumb_{name}.svg"] = thumb(name, lambda d, n=name: portrait_crop(d, n, 18, 6, 74, 88, 0.47))
+    for kind in POWERS:
+        out[f"cards/{kind}.svg"] = power_card(kind) if kind != "castle" else castle_card()
+    out["cards/thumb_fire.svg"] = thumb("fire", lambda d: place(d, "units/fire.svg", 22, 18, 66, 74, (0.5, 1.0)))
+    out["cards/thumb_volley.svg"] = thumb("volley", lambda d: place(d, "hud/powerup_arrows.svg", 15, 15, 80, 80))
+    out["cards/thumb_horse.svg"] = thumb("horse", lambda d: place(d, "units/portraits/horse.svg", 14, 22, 82, 66))
+    out["cards/thumb_castle.svg"] = thumb("castle", lambda d: castle_icon(d, 55, 62, 30))
+    return out
