@@ -2,7 +2,7 @@
 
     python3 tools/sound/make_sounds.py [NAME...]      names are output paths or parts of them
 
-Clips are written as OGG Vorbis (oggenc from vorbis-tools; tools/install-deps.sh installs it);
+Clips are written as OGG Vorbis (oggenc from vorbis-tools; tools/sound/install-tools.sh installs it);
 a few also as 16-bit mono WAV at 22.05 kHz where a scene names them so (WAV_TWINS). Every clip is
 levelled to one loudness for its kind and peak-limited, so no clip jumps out of the mix.
 Everything is seeded from the clip's name: the same run gives the same files.
@@ -79,7 +79,7 @@ def write(rel, x, kind="sfx"):
         write_wav(path, downsample2(x), SR // 2)
     else:
         if not shutil.which("oggenc"):
-            sys.exit("oggenc not found: run tools/install-deps.sh (vorbis-tools)")
+            sys.exit("oggenc not found: run tools/sound/install-tools.sh (vorbis-tools)")
         with tempfile.TemporaryDirectory() as tmp:
             wav = os.path.join(tmp, "clip.wav")
             write_wav(wav, x, SR)
