@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/present/log.h"
+#include "platform/store/log.h"
 
 namespace platform {
 
@@ -25,14 +25,14 @@ bool inside_assets(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<MixerAudio> MixerAudio::open(std::string assets_root, const MixerOptions& options) {
-    std::unique_ptr<MixerAudio> audio(new MixerAudio(std::move(assets_root), options));
+std::unique_ptr<MixerAudio> MixerAudio::open(std::string assets_root, Log& log, const MixerOptions& options) {
+    std::unique_ptr<MixerAudio> audio(new MixerAudio(std::move(assets_root), log, options));
     Mix_Init(MIX_INIT_OGG);
     bool opened = false;
     if (!options.force_dummy) {
         opened = open_device(options);
         if (!opened) {
-            present_log(std::string("no sound device (") + Mix_GetError() + "); the game goes on silently");
+            log.warn(std::string("no sound device (") + Mix_GetError() + "); the game goes on silently");
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
@@ -40,7 +40,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::string assets_root, const Mixe
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         opened = open_device(options);
         if (!opened) {
-            present_log(std::string("not even the silent sound driver opened (") + Mix_GetError() + ")");
+            log.error(std::string("not even the silent sound driver opened (") + Mix_GetError() + ")");
             Mix_Quit();
             return nullptr;
         }
@@ -66,11 +66,11 @@ Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
     if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
     Mix_Chunk* c = nullptr;
     if (!inside_assets(clip)) {
-        present_log("sound \"" + clip + "\" is not a path inside the assets folder");
+        log_.warn("sound \"" + clip + "\" is not a path inside the assets folder");
     } else {
         const std::string full = root_ + "/" + clip;
         c = Mix_LoadWAV(full.c_str());
-        if (!c) present_log("sound \"" + clip + "\" could not be loaded (" + Mix_GetError() + ")");
+        if (!c) log_.warn("sound \"" + clip + "\" could not be loaded (" + Mix_GetError() + ")");
     }
     chunks_[clip] = c;
     return c;

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class Log;
+
 struct MixerOptions {
     int frequency = 44100;
     int chunk_size = 1024;
@@ -26,7 +28,7 @@ struct MixerOptions {
 class MixerAudio final : public AudioBackend {
 public:
     // Null only when not even the dummy driver opens; the caller keeps a silent back end then.
-    static std::unique_ptr<MixerAudio> open(std::string assets_root, const MixerOptions& options = {});
+    static std::unique_ptr<MixerAudio> open(std::string assets_root, Log& log, const MixerOptions& options = {});
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
     ~MixerAudio() override;
@@ -46,11 +48,13 @@ public:
     bool preload(const std::string& clip);
 
 private:
-    MixerAudio(std::string assets_root, const MixerOptions& options) : root_(std::move(assets_root)), options_(options) {}
+    MixerAudio(std::string assets_root, Log& log, const MixerOptions& options)
+        : root_(std::move(assets_root)), log_(log), options_(options) {}
     Mix_Chunk* chunk(const std::string& clip);
     int free_channel();
 
     std::string root_;
+    Log& log_;
     MixerOptions options_;
     bool silent_ = false;
     std::string driver_;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/present/log.h"
+#include "platform/store/log.h"
 
 namespace platform {
 
@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr size_t kMaxOpenFonts = 48;
 constexpr const char* kFallbackRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kFallbackBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
@@ -32,7 +33,7 @@ std::string find_in(const fs::path& dir, const char* sub, const char* name) {
 
 }  // namespace
 
-FontLibrary::FontLibrary(std::vector<std::string> search_dirs) { locate(search_dirs); }
+FontLibrary::FontLibrary(std::vector<std::string> search_dirs, Log& log) : log_(log) { locate(search_dirs); }
 
 FontLibrary::~FontLibrary() {
     for (auto& [key, font] : open_) TTF_CloseFont(font);
@@ -70,10 +71,10 @@ void FontLibrary::locate(const std::vector<std::string>& dirs) {
     const std::string bold = is_file(kFallbackBold) ? kFallbackBold : regular;
     files_[0] = files_[2] = regular;
     files_[1] = files_[3] = bold;
-    present_log(regular.empty()
-                    ? "warning: neither Vazirmatn nor DejaVu Sans was found; text cannot be drawn "
+    log_.warn(regular.empty()
+                    ? "neither Vazirmatn nor DejaVu Sans was found; text cannot be drawn "
                       "(run tools/install-deps.sh or set DEZHBAN_FONT_DIR)"
-                    : "warning: the Vazirmatn font was not found (run tools/install-deps.sh or set "
+                    : "the Vazirmatn font was not found (run tools/install-deps.sh or set "
                       "DEZHBAN_FONT_DIR); drawing text with DejaVu Sans");
 }
 
@@ -83,9 +84,15 @@ TTF_Font* FontLibrary::font(FontStyle style, int pixel_size) {
     if (auto it = open_.find(key); it != open_.end()) return it->second;
     const std::string& path = files_[index(style)];
     if (path.empty()) return nullptr;
+    // A growing or shrinking label passes through many sizes; callers never keep a font past
+    // one layout, so the open set can simply start over once it is large.
+    if (open_.size() >= kMaxOpenFonts) {
+        for (auto& [k, f] : open_) TTF_CloseFont(f);
+        open_.clear();
+    }
     TTF_Font* font = TTF_OpenFont(path.c_str(), pixel_size);
     if (!font) {
-        present_log("could not open the font " + path + ": " + TTF_GetError());
+        log_.error("could not open the font " + path + ": " + TTF_GetError());
         files_[index(style)].clear();  // report it once
         return nullptr;
     }

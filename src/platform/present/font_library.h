@@ -16,6 +16,8 @@
 
 namespace platform {
 
+class Log;
+
 struct FontStyle {
     bool bold = false;
     bool persian_digits = true;  // draw 0-9 as Persian digits (interface labels)
@@ -25,7 +27,7 @@ struct FontStyle {
 class FontLibrary {
 public:
     // Folders that may hold the Vazirmatn package (with fonts/ttf and misc/UI-Farsi-Digits).
-    explicit FontLibrary(std::vector<std::string> search_dirs);
+    FontLibrary(std::vector<std::string> search_dirs, Log& log);
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
     ~FontLibrary();
@@ -34,16 +36,19 @@ public:
     // <executable>/../share/dezhban/fonts/vazirmatn and <executable>/fonts/vazirmatn.
     static std::vector<std::string> default_search_dirs(std::string_view source_root);
 
-    // The font at a pixel size (em height); null only when no font file could be opened.
+    // The font at a pixel size (em height); null only when no font file could be opened. The
+    // pointer is good until the next call.
     TTF_Font* font(FontStyle style, int pixel_size);
     // The file a style is drawn from (empty when none was found).
     const std::string& file(FontStyle style) const { return files_[index(style)]; }
     bool using_fallback() const { return fallback_; }
+    size_t open_count() const { return open_.size(); }
 
 private:
     static int index(FontStyle s) { return (s.bold ? 1 : 0) + (s.persian_digits ? 2 : 0); }
     void locate(const std::vector<std::string>& dirs);
 
+    Log& log_;
     std::string files_[4];
     bool fallback_ = false;
     std::map<std::pair<int, int>, TTF_Font*> open_;  // (style index, pixel size)

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/present/log.h"
+#include "platform/store/log.h"
 #include "platform/present/texture_cache.h"
 
 namespace platform {
@@ -149,7 +149,9 @@ bool read_emitter(Reader& r, const json& e, ParticleEmitterDef& d, const std::st
             const std::string bi = where + ".bursts[" + std::to_string(i) + "]";
             if (!b[i].is_object() || !b[i].contains("count") || !b[i]["count"].is_number_integer())
                 return r.fail(bi, "must be {\"t\": seconds, \"count\": whole number}");
-            ParticleEmitterDef::Burst burst{0, b[i]["count"].get<int>()};
+            const int64_t count = b[i]["count"].get<int64_t>();
+            if (count < 0 || count > 4096) return r.fail(bi + ".count", "must be from 0 to 4096");
+            ParticleEmitterDef::Burst burst{0, static_cast<int>(count)};
             if (!r.number(b[i], "t", burst.t, bi)) return false;
             d.bursts.push_back(burst);
         }
@@ -168,7 +170,8 @@ bool read_emitter(Reader& r, const json& e, ParticleEmitterDef& d, const std::st
     if (d.lifetime.min <= 0 || d.lifetime.max < d.lifetime.min)
         return r.fail(where + ".lifetime", "must be above 0 (and min <= max)");
     if (d.rate < 0) return r.fail(where + ".rate", "must not be negative");
-    d.max_particles = std::clamp(static_cast<int>(max_particles), 1, 4096);
+    // Clamped as a float first: converting an out-of-range float to int is undefined.
+    d.max_particles = static_cast<int>(std::clamp(max_particles, 1.0f, 4096.0f));
     return true;
 }
 
@@ -257,7 +260,7 @@ const ParticleEffect& ParticleEffectLibrary::get(std::string_view path) {
         fx = std::make_unique<ParticleEffect>(std::move(*result.effect));
     } else {
         const std::string message = "particle effect " + result.error + "; showing a placeholder";
-        present_log(message);
+        log_.warn(message);
         problems_.push_back(message);
         fx = std::make_unique<ParticleEffect>(placeholder_effect(key));
     }
@@ -341,7 +344,8 @@ void ParticleInstance::update(float dt, Vec2 origin, float scale) {
         if (!emitting_) continue;
         const float emit_until = std::min(time_, effect_->duration);
         if (emit_until > previous) {
-            s.carry += def.rate * (emit_until - previous);
+            // Never owe more than the emitter can hold: a huge rate must not stall the frame.
+            s.carry = std::min(s.carry + def.rate * (emit_until - previous), static_cast<float>(def.max_particles));
             while (s.carry >= 1) {
                 spawn(def, s, origin, scale);
                 s.carry -= 1;

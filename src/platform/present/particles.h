@@ -20,6 +20,7 @@
 
 namespace platform {
 
+class Log;
 class TextureCache;
 
 struct FloatKey {
@@ -80,12 +81,13 @@ ParticleEffectResult load_particle_effect(const std::string& path, std::string_v
 // magenta puff, so the fault shows where the effect should be.
 class ParticleEffectLibrary {
 public:
-    explicit ParticleEffectLibrary(std::string assets_root) : root_(std::move(assets_root)) {}
+    ParticleEffectLibrary(std::string assets_root, Log& log) : root_(std::move(assets_root)), log_(log) {}
     const ParticleEffect& get(std::string_view path);
     const std::vector<std::string>& problems() const { return problems_; }
 
 private:
     std::string root_;
+    Log& log_;
     std::unordered_map<std::string, std::unique_ptr<ParticleEffect>> effects_;
     std::vector<std::string> problems_;
 };

@@ -4,8 +4,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 
-#include "platform/present/log.h"
+#include "platform/store/log.h"
 
 namespace platform {
 
@@ -52,8 +53,9 @@ std::optional<std::string> PixelImage::save_png(const std::string& path) const {
     return std::nullopt;
 }
 
-std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceOptions& options, std::string& error) {
+std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceOptions& options, std::string& error, Log& log) {
     std::unique_ptr<RenderDevice> device(new RenderDevice());
+    device->log_ = &log;
     if (options.headless) {
         device->surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32,
                                                           SDL_PIXELFORMAT_ARGB8888);
@@ -78,7 +80,7 @@ std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceOptions& options,
             device->renderer_ = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_ACCELERATED);
         if (!device->renderer_) {
             if (!options.software)
-                present_log(std::string("no hardware renderer (") + SDL_GetError() + "), drawing in software");
+                log.warn(std::string("no hardware renderer (") + SDL_GetError() + "), drawing in software");
             device->renderer_ = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_SOFTWARE);
         }
     }
@@ -136,7 +138,7 @@ PixelImage RenderDevice::read_pixels() const {
     image.height = height_;
     image.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width_ * 4) != 0) {
-        present_log(std::string("could not read the frame back: ") + SDL_GetError());
+        log_->error(std::string("could not read the frame back: ") + SDL_GetError());
         image.width = image.height = 0;
         image.rgba.clear();
     }
@@ -162,9 +164,51 @@ void RenderDevice::outline_rect(const SDL_FRect& r, Color color, float t) {
     fill_rect({r.x + r.w - t, r.y + t, t, r.h - 2 * t}, color);
 }
 
+// True when the quad is an upright rectangle (corners TL, TR, BR, BL), as most sprites,
+// images and text lines are.
+static bool upright(const Quad& q) {
+    constexpr float e = 0.01f;
+    return std::abs(q.p[0].y - q.p[1].y) < e && std::abs(q.p[2].y - q.p[3].y) < e && std::abs(q.p[0].x - q.p[3].x) < e &&
+           std::abs(q.p[1].x - q.p[2].x) < e;
+}
+
+bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Color c, Blend blend, const UvRect& uv) {
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return false;
+    const float u0 = std::min(uv.u0, uv.u1), u1 = std::max(uv.u0, uv.u1);
+    const float v0 = std::min(uv.v0, uv.v1), v1 = std::max(uv.v0, uv.v1);
+    const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                       static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
+    if (src.w <= 0 || src.h <= 0) return true;
+    // The quad's own corners say whether it is mirrored, on top of the texture coordinates.
+    const bool mirror_x = (quad.p[1].x < quad.p[0].x) != (uv.u1 < uv.u0);
+    const bool mirror_y = (quad.p[3].y < quad.p[0].y) != (uv.v1 < uv.v0);
+    const float x0 = std::min(quad.p[0].x, quad.p[1].x), x1 = std::max(quad.p[0].x, quad.p[1].x);
+    const float y0 = std::min(quad.p[0].y, quad.p[3].y), y1 = std::max(quad.p[0].y, quad.p[3].y);
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    const int flip = (mirror_x ? SDL_FLIP_HORIZONTAL : 0) | (mirror_y ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_SetTextureBlendMode(texture, to_sdl(blend));
+    if (flip == 0) SDL_RenderCopyF(renderer_, texture, &src, &dst);
+    else SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    return true;
+}
+
 void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint, Blend blend, const UvRect& uv) {
     if (!clip_visible() || tint.a <= 0) return;
     const SDL_Color c = to_sdl(tint);
+    // Copying a rectangle is many times faster than filling two triangles in software.
+    if (upright(quad)) {
+        if (!texture) {
+            const float x0 = std::min(quad.p[0].x, quad.p[1].x), y0 = std::min(quad.p[0].y, quad.p[3].y);
+            fill_rect({x0, y0, std::abs(quad.p[1].x - quad.p[0].x), std::abs(quad.p[3].y - quad.p[0].y)}, tint, blend);
+            return;
+        }
+        if (copy_upright(texture, quad, c, blend, uv)) return;
+    }
     const SDL_FPoint uvs[4] = {{uv.u0, uv.v0}, {uv.u1, uv.v0}, {uv.u1, uv.v1}, {uv.u0, uv.v1}};
     for (int i = 0; i < 4; ++i) quad_vertices_[i] = {{quad.p[i].x, quad.p[i].y}, c, uvs[i]};
     static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};

@@ -17,6 +17,8 @@
 
 namespace platform {
 
+class Log;
+
 // The interface's reference screen, which the letterbox fits into the output.
 inline constexpr float kCanvasWidth = 1920;
 inline constexpr float kCanvasHeight = 1080;
@@ -77,7 +79,7 @@ SDL_Color to_sdl(Color c);
 class RenderDevice {
 public:
     // Null with `error` filled when no renderer could be made.
-    static std::unique_ptr<RenderDevice> create(const DeviceOptions& options, std::string& error);
+    static std::unique_ptr<RenderDevice> create(const DeviceOptions& options, std::string& error, Log& log);
     RenderDevice(const RenderDevice&) = delete;
     RenderDevice& operator=(const RenderDevice&) = delete;
     ~RenderDevice();
@@ -120,7 +122,9 @@ public:
 private:
     RenderDevice() = default;
     void apply_clip();
+    bool copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Color c, Blend blend, const UvRect& uv);
 
+    Log* log_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // headless target
     SDL_Renderer* renderer_ = nullptr;

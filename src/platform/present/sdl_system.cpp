@@ -6,37 +6,12 @@
 #include <SDL_ttf.h>
 
 #include <cstdio>
-#include <mutex>
 
-#include "platform/present/log.h"
+#include "platform/store/log.h"
 
 namespace platform {
 
-namespace {
-std::mutex log_mutex;
-LogSink& sink() {
-    static LogSink s;
-    return s;
-}
-}  // namespace
-
-void present_log(std::string_view message) {
-    std::lock_guard lock(log_mutex);
-    if (sink()) {
-        sink()(message);
-        return;
-    }
-    std::fprintf(stderr, "dezhban: %.*s\n", static_cast<int>(message.size()), message.data());
-}
-
-LogSink set_present_log_sink(LogSink new_sink) {
-    std::lock_guard lock(log_mutex);
-    LogSink old = std::move(sink());
-    sink() = std::move(new_sink);
-    return old;
-}
-
-std::unique_ptr<SdlSystem> SdlSystem::start(const SdlOptions& options, std::string& error) {
+std::unique_ptr<SdlSystem> SdlSystem::start(const SdlOptions& options, std::string& error, Log& log) {
     std::unique_ptr<SdlSystem> system(new SdlSystem());
     system->headless_ = options.headless;
     if (options.headless) {
@@ -60,10 +35,10 @@ std::unique_ptr<SdlSystem> SdlSystem::start(const SdlOptions& options, std::stri
     }
     if (options.audio && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         // Sound is optional: the mixer falls back to the dummy driver later.
-        present_log(std::string("audio subsystem unavailable: ") + SDL_GetError());
+        log.warn(std::string("audio subsystem unavailable: ") + SDL_GetError());
     }
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-        present_log(std::string("PNG support unavailable: ") + IMG_GetError());
+        log.warn(std::string("PNG support unavailable: ") + IMG_GetError());
     if (TTF_Init() != 0) {
         error = std::string("the font library could not start: ") + TTF_GetError();
         IMG_Quit();

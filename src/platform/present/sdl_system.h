@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class Log;
+
 struct SdlOptions {
     bool headless = false;
     bool audio = true;  // start the audio subsystem (the mixer opens the device itself)
@@ -17,7 +19,7 @@ struct SdlOptions {
 class SdlSystem {
 public:
     // Null with `error` filled when SDL or a helper library cannot start.
-    static std::unique_ptr<SdlSystem> start(const SdlOptions& options, std::string& error);
+    static std::unique_ptr<SdlSystem> start(const SdlOptions& options, std::string& error, Log& log);
     SdlSystem(const SdlSystem&) = delete;
     SdlSystem& operator=(const SdlSystem&) = delete;
     ~SdlSystem();

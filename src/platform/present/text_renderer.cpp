@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/present/log.h"
+#include "platform/store/log.h"
 #include "platform/present/render_device.h"
 
 namespace platform {
@@ -55,7 +55,8 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
 
 }  // namespace
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer, FontLibrary& fonts) : renderer_(renderer), fonts_(fonts) {}
+TextRenderer::TextRenderer(SDL_Renderer* renderer, FontLibrary& fonts, Log& log)
+    : renderer_(renderer), fonts_(fonts), log_(log) {}
 
 TextRenderer::~TextRenderer() {
     for (auto& [key, entry] : cache_) free_block(entry.block);
@@ -120,7 +121,7 @@ TextLine TextRenderer::render_line(TTF_Font* font, std::string_view line, BaseDi
         SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
     } else {
-        present_log(std::string("could not make a text texture: ") + SDL_GetError());
+        log_.error(std::string("could not make a text texture: ") + SDL_GetError());
     }
     return out;
 }

@@ -19,6 +19,7 @@
 
 namespace platform {
 
+class Log;
 class RenderDevice;
 
 enum class HAlign { Right, Center, Left };
@@ -48,7 +49,7 @@ struct TextBlock {
 
 class TextRenderer {
 public:
-    TextRenderer(SDL_Renderer* renderer, FontLibrary& fonts);
+    TextRenderer(SDL_Renderer* renderer, FontLibrary& fonts, Log& log);
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
     ~TextRenderer();
@@ -85,6 +86,7 @@ private:
 
     SDL_Renderer* renderer_;
     FontLibrary& fonts_;
+    Log& log_;
     std::unordered_map<std::string, Entry> cache_;
     uint64_t frame_ = 0;
 };

@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-#include "platform/present/log.h"
+#include "platform/store/log.h"
 
 namespace platform {
 
@@ -48,10 +49,52 @@ void put_pixel(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b, Uint8 a)
     p[3] = a;
 }
 
+// A positive number at the start of an attribute's value ("64", "12.5px").
+bool positive_attribute(std::string_view tag, std::string_view name, int count) {
+    size_t at = 0;
+    while ((at = tag.find(name, at)) != std::string_view::npos) {
+        const bool word_start = at == 0 || std::isspace(static_cast<unsigned char>(tag[at - 1]));
+        size_t p = at + name.size();
+        at = p;
+        if (!word_start) continue;
+        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+        if (p >= tag.size() || tag[p] != '=') continue;
+        ++p;
+        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
+        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) continue;
+        const std::string value(tag.substr(p + 1, tag.find(tag[p], p + 1) - p - 1));
+        // viewBox is "min-x min-y width height": its last two numbers are the size.
+        float v[4] = {0, 0, 0, 0};
+        const char* cursor = value.c_str();
+        bool ok = true;
+        for (int i = 0; i < count && ok; ++i) {
+            while (*cursor == ' ' || *cursor == ',') ++cursor;
+            char* end = nullptr;
+            v[i] = std::strtof(cursor, &end);
+            ok = end != cursor;
+            cursor = end;
+        }
+        if (ok && v[count - 1] > 0 && (count < 4 || v[2] > 0)) return true;
+    }
+    return false;
+}
+
+// Whether the root element gives the picture a size. The SVG reader cannot place a picture
+// without one (and leaks its parse of such a file), so such files are refused before it.
+bool svg_has_size(std::string_view text) {
+    const size_t open = text.find("<svg");
+    if (open == std::string_view::npos) return false;
+    const size_t close = text.find('>', open);
+    if (close == std::string_view::npos) return false;
+    const std::string_view tag = text.substr(open + 4, close - open - 4);
+    return (positive_attribute(tag, "width", 1) && positive_attribute(tag, "height", 1)) ||
+           positive_attribute(tag, "viewBox", 4);
+}
+
 }  // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer, std::string assets_root)
-    : renderer_(renderer), root_(std::move(assets_root)) {}
+TextureCache::TextureCache(SDL_Renderer* renderer, std::string assets_root, Log& log)
+    : renderer_(renderer), log_(log), root_(std::move(assets_root)) {}
 
 TextureCache::~TextureCache() {
     for (auto& [path, src] : sources_)
@@ -79,7 +122,7 @@ int TextureCache::size_bucket(float pixels) {
 }
 
 void TextureCache::report(std::string message) {
-    present_log(message);
+    log_.warn(message);
     problems_.push_back(std::move(message));
 }
 
@@ -110,6 +153,13 @@ void TextureCache::load_source(const std::string& path, Source& src) {
     text << in.rdbuf();
     src.bytes = text.str();
     if (src.svg) {
+        if (!svg_has_size(src.bytes)) {
+            src.broken = true;
+            src.bytes.clear();
+            report("sprite \"" + path + "\" is not an SVG picture with a size (its root <svg> needs a width and " +
+                   "height or a viewBox); drawing a placeholder");
+            return;
+        }
         // One raster at the author's size tells the proportions and whether the file parses.
         SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
         SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, 0, 0) : nullptr;

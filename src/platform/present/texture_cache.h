@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class Log;
+
 struct TextureInfo {
     SDL_Texture* texture = nullptr;
     int width = 0;  // texture pixels
@@ -29,7 +31,7 @@ enum class BuiltinTexture { SoftDot, Spark, Square };
 
 class TextureCache {
 public:
-    TextureCache(SDL_Renderer* renderer, std::string assets_root);
+    TextureCache(SDL_Renderer* renderer, std::string assets_root, Log& log);
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
     ~TextureCache();
@@ -68,6 +70,7 @@ private:
     const TextureInfo& fallback();
 
     SDL_Renderer* renderer_;
+    Log& log_;
     std::string root_;
     std::unordered_map<std::string, Source> sources_;
     std::map<BuiltinTexture, TextureInfo> builtins_;

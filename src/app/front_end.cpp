@@ -1,0 +1,194 @@
+// The window loop (events, fixed pacing, drawing) and the headless screenshot loop.
+#include "app/front_end.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/present/audio_mixer.h"
+#include "platform/present/presenter.h"
+#include "platform/present/render_device.h"
+#include "platform/present/sdl_system.h"
+#include "platform/store/log.h"
+
+namespace app {
+
+using namespace platform;
+
+namespace {
+
+double now_seconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Waits until `deadline`: sleeps while more than two milliseconds are left, then spins, since
+// a sleep may overshoot by a millisecond or more.
+void wait_until(double deadline) {
+    for (;;) {
+        const double left = deadline - now_seconds();
+        if (left <= 0) return;
+        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.002) * 1000));
+    }
+}
+
+// Window coordinates to canvas units, through the output's pixel density and the letterbox.
+Vec2 window_to_canvas(const RenderDevice& device, int x, int y) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(device.window(), &ww, &wh);
+    const float sx = ww > 0 ? static_cast<float>(device.output_width()) / static_cast<float>(ww) : 1.0f;
+    const float sy = wh > 0 ? static_cast<float>(device.output_height()) / static_cast<float>(wh) : 1.0f;
+    return device.letterbox().pixels_to_canvas({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
+}
+
+// Feeds one window event to the engine; false when the window asks to close.
+bool handle_event(const SDL_Event& e, Engine& engine, RenderDevice& device) {
+    Input& input = engine.input();
+    switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) device.refresh_size();
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) input.press_back();
+            else if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) device.toggle_fullscreen();
+            else if (key == SDLK_BACKSPACE) input.press_backspace();
+            else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) input.press_enter();
+            break;
+        }
+        case SDL_TEXTINPUT:
+            input.type_text(e.text.text);
+            break;
+        // Touches arrive as mouse events too (SDL's default), so one pointer serves both.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) input.press(window_to_canvas(device, e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            input.move(window_to_canvas(device, e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) input.release(window_to_canvas(device, e.button.x, e.button.y));
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+// The on-screen keyboard of a phone shows only while a text field has the focus.
+void follow_text_focus(Engine& engine) {
+    const bool want = engine.ui().focused_field() != nullptr;
+    if (want && !SDL_IsTextInputActive()) SDL_StartTextInput();
+    if (!want && SDL_IsTextInputActive()) SDL_StopTextInput();
+}
+
+}  // namespace
+
+int run_window(Engine& engine, const Options& options) {
+    std::string error;
+    auto sdl = SdlSystem::start({.headless = false, .audio = true}, error, engine.log());
+    if (!sdl) {
+        engine.log().error(error);
+        return 1;
+    }
+    DeviceOptions device_options;
+    device_options.width = options.width;
+    device_options.height = options.height;
+    device_options.software = options.software;
+    device_options.fullscreen = options.fullscreen;
+    auto device = RenderDevice::create(device_options, error, engine.log());
+    if (!device) {
+        engine.log().error(error);
+        return 1;
+    }
+    engine.log().info("drawing with the " + device->renderer_name() + " renderer");
+    if (auto mixer = MixerAudio::open(engine.asset_path("").string(), engine.log())) engine.set_audio(std::move(mixer));
+    {
+        Presenter presenter(engine, *device);
+        const double frame = 1.0 / engine.clock().target_frame_rate();
+        double last = now_seconds();
+        double next = last + frame;
+        const double start = last;
+        bool running = true;
+        // The rate is counted from one second in, after the first pictures have been rasterised.
+        long frames = 0;
+        double counted_from = 0;
+        while (running && !engine.quit_requested()) {
+            if (counted_from > 0) ++frames;
+            else if (now_seconds() - start >= 1) counted_from = now_seconds();
+            SDL_Event e;
+            while (SDL_PollEvent(&e))
+                if (!handle_event(e, engine, *device)) running = false;
+            follow_text_focus(engine);
+            const double now = now_seconds();
+            // A long stall (a dragged window, a debugger) must not become one giant game step.
+            engine.step(std::clamp(now - last, 0.0, 0.1));
+            last = now;
+            presenter.simulate();
+            presenter.draw();
+            device->present();
+            if (options.seconds && now - start >= *options.seconds) break;
+            // Our own pacing: vsync may be off or missing, and the rate must hold either way.
+            wait_until(next);
+            next += frame;
+            if (now_seconds() - next > frame) next = now_seconds() + frame;  // fell behind: do not race
+        }
+        const double elapsed = counted_from > 0 ? now_seconds() - counted_from : 0;
+        if (elapsed > 0.5)
+            engine.log().info(std::to_string(frames) + " frames in " + std::to_string(elapsed) + " s: " +
+                              std::to_string(static_cast<int>(std::lround(frames / elapsed))) + " per second");
+    }
+    // The mixer closes its device before SDL stops; sources left playing talk to a silent back end.
+    engine.set_audio(std::make_unique<SilentAudio>());
+    return 0;
+}
+
+int run_headless(Engine& engine, const Options& options) {
+    std::string error;
+    auto sdl = SdlSystem::start({.headless = true, .audio = false}, error, engine.log());
+    if (!sdl) {
+        engine.log().error(error);
+        return 1;
+    }
+    DeviceOptions device_options;
+    device_options.headless = true;
+    device_options.width = options.width;
+    device_options.height = options.height;
+    auto device = RenderDevice::create(device_options, error, engine.log());
+    if (!device) {
+        engine.log().error(error);
+        return 1;
+    }
+    Presenter presenter(engine, *device);
+    double end = options.screenshots.empty() ? 0 : options.screenshots.back().at;
+    if (options.seconds) end = *options.seconds;
+    const auto frame_at = [](double seconds) { return static_cast<long>(std::lround(seconds / Engine::kFixedStep)); };
+    const long last_frame = frame_at(end);
+    size_t next_shot = 0;
+    int failures = 0;
+    for (long f = 0;; ++f) {
+        while (next_shot < options.screenshots.size() && frame_at(options.screenshots[next_shot].at) <= f) {
+            const Screenshot& shot = options.screenshots[next_shot++];
+            presenter.draw();
+            const PixelImage image = device->read_pixels();
+            if (auto problem = image.save_png(shot.file)) {
+                engine.log().error(*problem);
+                ++failures;
+            } else {
+                engine.log().info("wrote " + shot.file);
+            }
+        }
+        if (f >= last_frame || engine.quit_requested()) break;
+        engine.step(Engine::kFixedStep);
+        presenter.simulate();
+    }
+    return failures ? 1 : 0;
+}
+
+}  // namespace app

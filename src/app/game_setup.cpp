@@ -1,0 +1,48 @@
+// The build list: the menu is scene 0, then one scene per level file, then the showcase.
+#include "app/game_setup.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "app/showcase.h"
+#include "battle/level_scene.h"
+#include "battle/register.h"
+#include "menu/menu_scene.h"
+#include "menu/register.h"
+#include "online/register.h"
+#include "platform/engine.h"
+#include "platform/scene_loader.h"
+#include "platform/store/log.h"
+#include "shop/register.h"
+#include "units/level_file.h"
+#include "units/register.h"
+
+namespace app {
+
+// Levels are numbered from 1 without gaps; the first missing file ends the list.
+int count_level_files(const platform::Engine& engine) {
+    int count = 0;
+    while (std::filesystem::exists(engine.content_path(units::level_file_name("levels", count + 1)))) ++count;
+    return count;
+}
+
+std::shared_ptr<const platform::SceneTypes> game_types() {
+    auto types = std::make_shared<platform::SceneTypes>();
+    battle::register_types(*types);
+    units::register_types(*types);
+    menu::register_types(*types);
+    shop::register_types(*types);
+    online::register_types(*types);
+    return types;
+}
+
+void build_game(platform::Engine& engine) {
+    auto types = game_types();
+    menu::add_menu_scene(engine, types);
+    const int levels = count_level_files(engine);
+    if (levels == 0) engine.log().error("no level files under " + engine.content_path("levels").string());
+    battle::add_level_scenes(engine, types, levels);
+    add_showcase_scene(engine);
+}
+
+}  // namespace app

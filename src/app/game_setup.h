@@ -1,0 +1,17 @@
+// The hook where the game's scenes are put on the build list, in order (scene 0 the menu).
+#pragma once
+
+namespace platform {
+class Engine;
+}
+
+namespace app {
+
+// Puts every scene the game can load on the build list: "Menu" at 0, the levels from 1, then the
+// showcase, reachable by name.
+void build_game(platform::Engine& engine);
+
+// How many level files content/levels/ holds, counting from level 1.
+int count_level_files(const platform::Engine& engine);
+
+}  // namespace app

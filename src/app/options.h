@@ -1,0 +1,41 @@
+// The command line of the game.
+//
+//   dezhban [--headless] [--screenshot-at SECONDS=FILE]... [--data-dir DIR] [--scene NAME|INDEX]
+//           [--size WIDTHxHEIGHT] [--software] [--fullscreen] [--seconds SECONDS] [--seed N]
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Screenshot {
+    double at = 0;  // seconds of game time since the scene loaded
+    std::string file;
+};
+
+struct Options {
+    bool headless = false;
+    std::vector<Screenshot> screenshots;  // sorted by time
+    std::string data_dir;
+    std::string scene;  // empty: scene 0
+    int width = 1920;
+    int height = 1080;
+    bool software = false;
+    bool fullscreen = false;
+    std::optional<double> seconds;  // stop after this long (headless: default, the last screenshot)
+    uint64_t seed = 0;               // 0: a seed from the clock
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line was understood
+};
+
+ParseResult parse_options(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace app

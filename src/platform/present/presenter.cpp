@@ -1,0 +1,53 @@
+// Binding the drawers to an engine; see presenter.h.
+#include "platform/present/presenter.h"
+
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/store/log.h"
+
+namespace platform {
+
+namespace {
+
+std::string assets_root(const Engine& engine) {
+    std::string root = engine.asset_path("").string();
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root;
+}
+
+std::vector<std::string> font_dirs_or_default(std::vector<std::string> dirs) {
+    return dirs.empty() ? FontLibrary::default_search_dirs(GAME_SOURCE_ROOT) : dirs;
+}
+
+}  // namespace
+
+Presenter::Presenter(Engine& engine, RenderDevice& device, std::vector<std::string> font_dirs)
+    : engine_(engine),
+      device_(device),
+      textures_(device.sdl(), assets_root(engine), engine.log()),
+      fonts_(font_dirs_or_default(std::move(font_dirs)), engine.log()),
+      text_(device.sdl(), fonts_, engine.log()),
+      effects_(assets_root(engine), engine.log()),
+      world_(device, textures_, effects_),
+      ui_(device, textures_, text_) {}
+
+void Presenter::simulate() {
+    if (Scene* scene = engine_.scene()) world_.simulate(*scene, engine_.clock().delta_time());
+}
+
+void Presenter::draw() {
+    device_.begin_frame(background);
+    if (Scene* scene = engine_.scene()) {
+        world_.draw(engine_, *scene, engine_.camera());
+        ui_.draw(*scene, engine_.ui(), engine_.clock().unscaled_time());
+    }
+    text_.end_frame();
+}
+
+PixelImage Presenter::capture() {
+    simulate();
+    draw();
+    return device_.read_pixels();
+}
+
+}  // namespace platform

@@ -1,0 +1,168 @@
+// The command line, and the showcase scene drawn headless with every asset it names intact.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <SDL.h>
+
+#include "app/front_end.h"
+#include "app/options.h"
+#include "app/showcase.h"
+#include "platform/engine.h"
+#include "platform/present/presenter.h"
+#include "platform/present/sdl_system.h"
+#include "platform/renderers.h"
+#include "platform/scene.h"
+#include "platform/skeleton_animation.h"
+#include "platform/store/log.h"
+#include "platform/ui.h"
+
+namespace {
+
+using namespace platform;
+
+TEST(Options, ReadsEveryOption) {
+    const app::ParseResult r = app::parse_options({"--headless", "--screenshot-at", "2.5=b.png", "--screenshot-at",
+                                                   "0.5=a.png", "--scene", "showcase", "--data-dir", "/tmp/d",
+                                                   "--size", "1280x720", "--software", "--seed", "42", "--seconds", "3"});
+    ASSERT_EQ(r.error, "");
+    const app::Options& o = r.options;
+    EXPECT_TRUE(o.headless);
+    ASSERT_EQ(o.screenshots.size(), 2u);
+    EXPECT_EQ(o.screenshots[0].file, "a.png");  // in time order
+    EXPECT_DOUBLE_EQ(o.screenshots[1].at, 2.5);
+    EXPECT_EQ(o.scene, "showcase");
+    EXPECT_EQ(o.data_dir, "/tmp/d");
+    EXPECT_EQ(o.width, 1280);
+    EXPECT_EQ(o.height, 720);
+    EXPECT_TRUE(o.software);
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.seconds, 3.0);
+}
+
+TEST(Options, NamesWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"--screenshot-at"}, "--screenshot-at"},
+        {{"--screenshot-at", "a.png"}, "SECONDS=FILE"},
+        {{"--screenshot-at", "-1=a.png"}, "SECONDS=FILE"},
+        {{"--screenshot-at", "1="}, "SECONDS=FILE"},
+        {{"--screenshot-at", "nan=a.png"}, "SECONDS=FILE"},
+        {{"--size", "big"}, "--size"},
+        {{"--size", "4x4"}, "--size"},
+        {{"--seconds", "-2"}, "--seconds"},
+        {{"--seed", "x"}, "--seed"},
+        {{"--scene"}, "--scene"},
+        {{"--frobnicate"}, "--frobnicate"},
+    };
+    for (const Case& c : cases) {
+        const app::ParseResult r = app::parse_options(c.args);
+        EXPECT_NE(r.error.find(c.expected), std::string::npos) << c.args[0] << ": " << r.error;
+    }
+}
+
+TEST(Showcase, DrawsEverythingWithNoBrokenAsset) {
+    Log quiet;
+    quiet.set_stderr(false);
+    std::string error;
+    auto sdl = SdlSystem::start({.headless = true, .audio = false}, error, quiet);
+    ASSERT_TRUE(sdl) << error;
+    EngineConfig config;
+    config.log_to_stderr = false;
+    Engine engine(config);
+    app::add_showcase_scene(engine);
+    engine.load_scene(app::kShowcaseScene);
+    DeviceOptions options;
+    options.headless = true;
+    auto device = RenderDevice::create(options, error, engine.log());
+    ASSERT_TRUE(device) << error;
+    {
+        Presenter presenter(engine, *device);
+        for (int i = 0; i < 40; ++i) {
+            engine.step();
+            presenter.simulate();
+        }
+        const PixelImage image = presenter.capture();
+        ASSERT_EQ(image.width, 1920);
+        Scene& s = *engine.scene();
+        // One of everything.
+        EXPECT_GE(s.find_objects_of_type<SpriteRenderer>().size(), 3u);
+        EXPECT_GE(s.find_objects_of_type<MeshRenderer>().size(), 3u);
+        EXPECT_GE(s.find_objects_of_type<ParticleRenderer>().size(), 5u);
+        for (const char* widget : {"play_button", "locked_button", "bar_fill", "dial_fill", "name_field",
+                                   "volume_slider", "scroll_view", "iron_notice", "paragraph_text"})
+            EXPECT_NE(s.find(widget), nullptr) << widget;
+        ASSERT_TRUE(engine.ui().focused_field() != nullptr);
+        EXPECT_EQ(engine.ui().focused_field()->object().name(), "name_field");
+        EXPECT_EQ(s.find("iron_notice")->get_component<Animator>()->fired_triggers(),
+                  std::vector<std::string>{"open"});
+        // Every picture, rig, effect and text of the showcase exists and reads.
+        EXPECT_TRUE(presenter.textures().problems().empty()) << presenter.textures().problems().front();
+        EXPECT_TRUE(presenter.effects().problems().empty()) << presenter.effects().problems().front();
+        EXPECT_FALSE(presenter.fonts().using_fallback() && presenter.fonts().file({}).empty());
+        for (const std::string& line : engine.log().recent())
+            EXPECT_EQ(line.find("WARN"), std::string::npos) << line;
+        EXPECT_GT(presenter.world().drawn(), 10u);
+        EXPECT_GT(presenter.ui().drawn(), 20u);
+    }
+}
+
+TEST(Showcase, BackKeyQuits) {
+    EngineConfig config;
+    config.log_to_stderr = false;
+    Engine engine(config);
+    app::add_showcase_scene(engine);
+    engine.load_scene(app::kShowcaseScene);
+    engine.run_frames(3);
+    EXPECT_FALSE(engine.quit_requested());
+    engine.press_back();
+    engine.run_frames(2);
+    EXPECT_TRUE(engine.quit_requested());
+}
+
+// The window front end on SDL's dummy video driver: a real window loop without a display.
+void push_key(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+TEST(WindowFrontEnd, BackKeyAndWindowCloseEndTheLoop) {
+    struct Case {
+        const char* what;
+        std::function<void()> push;
+        bool quit_requested;
+    };
+    const Case cases[] = {
+        {"escape", [] { push_key(SDLK_ESCAPE); }, true},
+        {"phone back key", [] { push_key(SDLK_AC_BACK); }, true},
+        {"window closed", [] {
+             SDL_Event e{};
+             e.type = SDL_QUIT;
+             SDL_PushEvent(&e);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        EngineConfig config;
+        config.log_to_stderr = false;
+        Engine engine(config);
+        app::add_showcase_scene(engine);
+        engine.load_scene(app::kShowcaseScene);
+        // Pushed from inside the loop, once SDL runs: the loop's next poll finds it.
+        engine.schedule_input(3, [&c](Input&) { c.push(); });
+        app::Options options;
+        options.width = 640;
+        options.height = 360;
+        options.software = true;
+        options.seconds = 10;  // a guard: the event must end the loop long before
+        ASSERT_EQ(app::run_window(engine, options), 0) << c.what;
+        EXPECT_EQ(engine.quit_requested(), c.quit_requested) << c.what;
+        EXPECT_LT(engine.clock().frame(), 60u) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Sound through SDL_mixer on the silent driver: clips, looping, stopping, many voices at once,
+// and missing files named in the log.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/present/audio_mixer.h"
+#include "present_fixture.h"
+
+namespace present_test {
+namespace {
+
+// A mono 16-bit WAV of `seconds` of a quiet tone.
+void write_wav(const std::filesystem::path& path, double seconds) {
+    const uint32_t rate = 22050, samples = static_cast<uint32_t>(rate * seconds), bytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i / 20) % 2 ? 800 : -800));
+}
+
+class MixerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log_.set_stderr(false);
+        ASSERT_EQ(SDL_Init(0), 0);
+        write_wav(assets_.root() / "long.wav", 5);
+        write_wav(assets_.root() / "short.wav", 0.05);
+        audio_ = MixerAudio::open(assets_.root().string(), log_, {.channels = 2, .max_channels = 8, .force_dummy = true});
+        ASSERT_TRUE(audio_);
+    }
+    void TearDown() override {
+        audio_.reset();
+        SDL_Quit();
+    }
+    TempAssets assets_;
+    Log log_;
+    std::unique_ptr<MixerAudio> audio_;
+};
+
+TEST_F(MixerTest, SilentDriverPlaysStopsAndLoops) {
+    EXPECT_TRUE(audio_->silent());
+    const VoiceId a = audio_->play("long.wav", 1, false);
+    const VoiceId b = audio_->play("long.wav", 0.5f, true);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(audio_->is_playing(a));
+    EXPECT_TRUE(audio_->is_playing(b));
+    audio_->stop(a);
+    EXPECT_FALSE(audio_->is_playing(a));
+    EXPECT_TRUE(audio_->is_playing(b));
+    audio_->stop(b);
+    EXPECT_EQ(audio_->playing_count(), 0);
+}
+
+TEST_F(MixerTest, ManyVoicesGrowTheChannelsUpToTheLimit) {
+    std::vector<VoiceId> voices;
+    for (int i = 0; i < 8; ++i) voices.push_back(audio_->play("long.wav", 1, true));
+    for (VoiceId v : voices) EXPECT_NE(v, 0u);
+    EXPECT_EQ(audio_->channel_count(), 8);
+    EXPECT_EQ(audio_->playing_count(), 8);
+    EXPECT_EQ(audio_->play("long.wav", 1, false), 0u);  // every channel busy: dropped, not a crash
+    audio_->stop(voices[3]);
+    EXPECT_NE(audio_->play("long.wav", 1, false), 0u);
+}
+
+TEST_F(MixerTest, AShortClipEnds) {
+    const VoiceId v = audio_->play("short.wav", 1, false);
+    ASSERT_NE(v, 0u);
+    for (int i = 0; i < 100 && audio_->is_playing(v); ++i) SDL_Delay(10);
+    EXPECT_FALSE(audio_->is_playing(v));
+}
+
+TEST_F(MixerTest, MissingAndOutsideClipsAreLoggedOnceByName) {
+    EXPECT_EQ(audio_->play("sounds/nothing.ogg", 1, false), 0u);
+    EXPECT_EQ(audio_->play("sounds/nothing.ogg", 1, false), 0u);
+    EXPECT_EQ(audio_->play("/etc/passwd", 1, false), 0u);
+    const auto lines = log_.recent();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("sounds/nothing.ogg"), std::string::npos);
+    EXPECT_NE(lines[1].find("/etc/passwd"), std::string::npos);
+}
+
+TEST_F(MixerTest, SourcesOfAnEnginePlayThroughTheMixer) {
+    EngineConfig config;
+    config.log_to_stderr = false;
+    config.assets_dir = assets_.root();
+    Engine engine(config);
+    engine.set_audio(std::move(audio_));
+    AudioSource* source = nullptr;
+    engine.add_scene("Test", [&](Scene& s) {
+        source = &s.create("speaker").add_component<AudioSource>();
+        source->clip = "long.wav";
+        source->loop = true;
+    });
+    engine.load_scene(0);
+    engine.run_frames(1);
+    source->play();
+    EXPECT_TRUE(source->is_playing());
+    source->stop();
+    EXPECT_FALSE(source->is_playing());
+    engine.set_audio(std::make_unique<SilentAudio>());
+}
+
+}  // namespace
+}  // namespace present_test

@@ -1,0 +1,170 @@
+// Interface drawing: fills as shares of coloured pixels, button looks, scroll clipping, the
+// caret of a focused field, letterboxing.
+#include <gtest/gtest.h>
+
+#include "platform/ui.h"
+#include "present_fixture.h"
+
+namespace present_test {
+namespace {
+
+bool is_red(Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; }
+
+GameObject& canvas(Scene& s) {
+    auto& c = s.create("canvas");
+    c.add_component<Canvas>();
+    c.add_component<RectTransform>().stretch();
+    return c;
+}
+
+// A flat red image, 400 x 400 canvas units, centred at (500, 500): pixels 300..700 both ways.
+Image& red_box(Scene& s, GameObject& parent, const char* name = "box") {
+    auto& o = s.create(name, &parent);
+    o.add_component<RectTransform>().place({0, 0}, {500, 500}, {400, 400});
+    auto& img = o.add_component<Image>();
+    img.color = Color::red();
+    return img;
+}
+
+class UiDrawTest : public PresentTest {};
+
+TEST_F(UiDrawTest, FillAmountIsTheShareOfColouredPixels) {
+    struct Case {
+        FillMethod method;
+        int origin;
+        float amount;
+    };
+    const Case cases[] = {
+        {FillMethod::Horizontal, 0, 0.3f}, {FillMethod::Horizontal, 1, 0.65f}, {FillMethod::Horizontal, 0, 0},
+        {FillMethod::Vertical, 0, 0.5f},   {FillMethod::Radial360, 0, 0.25f},  {FillMethod::Radial360, 0, 0.5f},
+        {FillMethod::Radial360, 2, 0.75f}, {FillMethod::Radial360, 0, 1},      {FillMethod::None, 0, 0.2f},
+    };
+    for (const Case& c : cases) {
+        Image* image = nullptr;
+        start([&](Scene& s) { image = &red_box(s, canvas(s)); });
+        image->fill_method = c.method;
+        image->fill_origin = c.origin;
+        image->set_fill_amount(c.amount);
+        const PixelImage img = run_and_capture();
+        const double share = count_pixels(img, 300, 380, 700, 780, is_red) / (400.0 * 400.0);
+        const double expected = c.method == FillMethod::None ? 1.0 : c.amount;
+        EXPECT_NEAR(share, expected, 0.02) << "method " << static_cast<int>(c.method) << " amount " << c.amount;
+        EXPECT_EQ(count_pixels(img, 0, 0, 1920, 1080, is_red), count_pixels(img, 300, 380, 700, 780, is_red))
+            << "nothing is drawn outside the image";
+    }
+}
+
+TEST_F(UiDrawTest, HorizontalFillGrowsFromItsOrigin) {
+    Image* image = nullptr;
+    start([&](Scene& s) { image = &red_box(s, canvas(s)); });
+    image->fill_method = FillMethod::Horizontal;
+    image->set_fill_amount(0.25f);
+    image->fill_origin = 0;
+    PixelImage img = run_and_capture();
+    EXPECT_TRUE(is_red(img.at(310, 580)));
+    EXPECT_FALSE(is_red(img.at(690, 580)));
+    image->fill_origin = 1;
+    img = run_and_capture();
+    EXPECT_FALSE(is_red(img.at(310, 580)));
+    EXPECT_TRUE(is_red(img.at(690, 580)));
+}
+
+TEST_F(UiDrawTest, ButtonsLookPressedAndNotInteractable) {
+    Button* button = nullptr;
+    start([&](Scene& s) {
+        auto& o = s.create("button", &canvas(s));
+        o.add_component<RectTransform>().place({0, 0}, {500, 500}, {400, 400});
+        o.add_component<Image>().color = Color::white();
+        button = &o.add_component<Button>();
+    });
+    const int normal = run_and_capture().at(500, 580).r;
+    engine_->schedule_input(1, [](Input& in) { in.press({500, 500}); });
+    const int pressed = run_and_capture().at(500, 580).r;
+    ASSERT_TRUE(button->is_pressed());
+    engine_->schedule_input(1, [](Input& in) { in.release({500, 500}); });
+    run_and_capture();
+    button->interactable = false;
+    const PixelImage off = run_and_capture();
+    EXPECT_EQ(normal, 255);
+    EXPECT_NEAR(pressed, 255 * button->pressed_tint.r, 3);
+    // Not interactable: greyed and see-through over the black background.
+    EXPECT_NEAR(off.at(500, 580).r, 255 * button->disabled_tint.r * button->disabled_tint.a, 4);
+}
+
+TEST_F(UiDrawTest, ScrollViewClipsItsContent) {
+    start([&](Scene& s) {
+        auto& view = s.create("view", &canvas(s));
+        view.add_component<RectTransform>().place({0, 0}, {500, 500}, {400, 200});  // y 400..600
+        auto& scroll = view.add_component<ScrollRect>();
+        auto& content = s.create("content", &view);
+        auto& rect = content.add_component<RectTransform>();
+        rect.stretch();
+        scroll.content = Ref<RectTransform>(&rect);
+        red_box(s, content, "tall").object().get_component<RectTransform>()->place({0.5f, 0.5f}, {0, 0}, {400, 600});
+    });
+    const PixelImage img = run_and_capture();
+    // Canvas y 400..600 is pixel rows 480..680; the 600-unit child would reach rows 380..780.
+    EXPECT_TRUE(is_red(img.at(500, 580)));
+    EXPECT_FALSE(is_red(img.at(500, 470)));
+    EXPECT_FALSE(is_red(img.at(500, 690)));
+    EXPECT_NEAR(count_pixels(img, 0, 0, 1920, 1080, is_red), 400 * 200, 400 * 2);
+}
+
+TEST_F(UiDrawTest, FocusedFieldShowsABlinkingCaret) {
+    start([&](Scene& s) {
+        auto& field = s.create("field", &canvas(s));
+        field.add_component<RectTransform>().place({0, 0}, {960, 540}, {800, 100});
+        field.add_component<Image>().color = Color::black();
+        auto& input = field.add_component<InputField>();
+        auto& label = s.create("label", &field);
+        label.add_component<RectTransform>().stretch(10);
+        Text& text = label.add_component<Text>();
+        text.color = Color::red();
+        text.align = TextAlign::Right;
+        input.text_component = Ref<Text>(&text);
+    });
+    auto red_in_field = [](const PixelImage& img) { return count_pixels(img, 560, 490, 1360, 590, is_red); };
+    EXPECT_EQ(red_in_field(run_and_capture()), 0);
+    ASSERT_TRUE(engine_->tap_ui("field"));
+    int shown = 0, hidden = 0;
+    for (int frame = 0; frame < 70; ++frame) (red_in_field(run_and_capture()) > 0 ? shown : hidden)++;
+    EXPECT_GT(shown, 20);
+    EXPECT_GT(hidden, 20);
+    // Typed text appears in the field.
+    engine_->type_text("abc");
+    engine_->run_frames(2);
+    EXPECT_EQ(engine_->scene()->find("field")->get_component<InputField>()->text(), "abc");
+}
+
+TEST_F(UiDrawTest, OpenTriggerGrowsAndFadesInTheNotice) {
+    Animator* animator = nullptr;
+    start([&](Scene& s) {
+        GameObject& notice = red_box(s, canvas(s), "notice").object();
+        notice.add_component<CanvasGroup>().alpha = 0;
+        animator = &notice.add_component<Animator>();
+        animator->clips.push_back({"open", {{0, {0.2f, 0.2f, 1}, 0}, {0.4f, {1, 1, 1}, 1}}, false});
+    });
+    const auto reddish = [](Pixel p) { return p.r > 40 && p.g < 30 && p.b < 30; };
+    EXPECT_EQ(count_pixels(run_and_capture(), 0, 0, 1920, 1080, reddish), 0);  // hidden by its group
+    animator->set_trigger("open");
+    const PixelImage mid = run_and_capture(12);  // 0.2 s: 60 % of the size, half opaque
+    const int mid_count = count_pixels(mid, 0, 0, 1920, 1080, reddish);
+    EXPECT_NEAR(mid_count, 240 * 240, 240 * 12);
+    EXPECT_NEAR(mid.at(500, 580).r, 128, 16);
+    const PixelImage done = run_and_capture(20);
+    EXPECT_NEAR(count_pixels(done, 0, 0, 1920, 1080, reddish), 400 * 400, 400 * 4);
+    EXPECT_TRUE(is_red(done.at(500, 580)));
+}
+
+TEST_F(UiDrawTest, WideOutputsAreLetterboxedTo16By9) {
+    start([&](Scene& s) { red_box(s, canvas(s)).object().get_component<RectTransform>()->stretch(); }, {}, 1000, 400);
+    const PixelImage img = run_and_capture();
+    // 16:9 inside 1000x400 is 711x400, centred: bars of 144 pixels on each side.
+    EXPECT_TRUE(is_red(img.at(150, 200)));
+    EXPECT_TRUE(is_red(img.at(850, 200)));
+    EXPECT_TRUE(is_near(img.at(140, 200), 0, 0, 0, 0));
+    EXPECT_TRUE(is_near(img.at(860, 200), 0, 0, 0, 0));
+}
+
+}  // namespace
+}  // namespace present_test
