@@ -1,10 +1,10 @@
-// The build list: the menu is scene 0, then one scene per level file, then the showcase.
+// The build list: the menu is scene 0, then one scene per level file, and nothing after them,
+// so the last scene is the last level.
 #include "app/game_setup.h"
 
 #include <filesystem>
 #include <memory>
 
-#include "app/showcase.h"
 #include "battle/level_scene.h"
 #include "battle/register.h"
 #include "menu/menu_scene.h"
@@ -42,7 +42,6 @@ void build_game(platform::Engine& engine) {
     const int levels = count_level_files(engine);
     if (levels == 0) engine.log().error("no level files under " + engine.content_path("levels").string());
     battle::add_level_scenes(engine, types, levels);
-    add_showcase_scene(engine);
 }
 
 }  // namespace app

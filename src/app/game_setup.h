@@ -7,8 +7,8 @@ class Engine;
 
 namespace app {
 
-// Puts every scene the game can load on the build list: "Menu" at 0, the levels from 1, then the
-// showcase, reachable by name.
+// Puts every scene the game can load on the build list: "Menu" at 0, then the levels from 1. The
+// last scene is the last level, which the menu and the battle rely on.
 void build_game(platform::Engine& engine);
 
 // How many level files content/levels/ holds, counting from level 1.

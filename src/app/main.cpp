@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     if (!data_dir_problem.empty()) engine.log().warn(data_dir_problem);
 
     app::build_game(engine);
-    if (!engine.scene_index(app::kShowcaseScene)) app::add_showcase_scene(engine);
+    // The showcase goes after the last level only when asked for, so the game never reaches it.
+    if (options.scene == app::kShowcaseScene) app::add_showcase_scene(engine);
     const std::string wanted = options.scene.empty() ? "0" : options.scene;
     const auto index = find_scene(engine, wanted);
     if (!index) {

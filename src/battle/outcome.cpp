@@ -1,4 +1,5 @@
 // Castle damage, victory and defeat with their payouts, and the panel buttons that leave the level.
+#include <algorithm>
 #include <string>
 
 #include "battle/game_manager.h"
@@ -126,9 +127,8 @@ platform::Routine GameManager::count_up(int32_t C, int32_t G, const char* coin_l
 }
 
 void GameManager::nextlevel() {
-    // After the last level of the build there is no next scene: the player goes to the menu.
-    if (level_number() + 1 >= engine().scene_count()) return MenuGame();
-    engine().load_scene(level_number() + 1);
+    // After the last level of the build there is no next scene: the last level is played again.
+    engine().load_scene(std::min(level_number() + 1, engine().scene_count() - 1));
     engine().clock().set_time_scale(1);
 }
 

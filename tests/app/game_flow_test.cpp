@@ -64,7 +64,8 @@ protected:
 
 TEST_F(GameFlow, MenuToFirstLevelThroughATutorialToAVictoryAndBack) {
     ASSERT_EQ(engine().scene_name(0), "Menu");
-    ASSERT_GE(engine().scene_count(), 11) << "the menu, at least ten levels, the showcase";
+    ASSERT_EQ(engine().scene_count(), 1 + app::count_level_files(engine())) << "the menu, then the levels, nothing else";
+    ASSERT_GE(engine().scene_count(), 21) << "at least twenty levels";
     engine().run_seconds(1.5);
     ASSERT_NE(find("txtlevel"), nullptr);
     EXPECT_EQ(find("txtlevel")->get_component<Text>()->text, "1") << "a fresh game starts at level 1";

@@ -168,10 +168,10 @@ TEST_F(OutcomeTest, PanelButtonsLeadToTheNextLevelTheSameLevelAndTheMenu) {
     EXPECT_EQ(engine().active_scene_index(), 0);
     EXPECT_EQ(engine().clock().time_scale(), 1);
 
-    // After the last level of the build the next-level button leads to the menu.
+    // After the last level of the build the next-level button plays the last level again.
     start(with_enemies(1, kLevels)).nextlevel();
     engine().run_frames(5);
-    EXPECT_EQ(engine().active_scene_index(), 0);
+    EXPECT_EQ(engine().active_scene_index(), kLevels);
 }
 
 }  // namespace
