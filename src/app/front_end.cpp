@@ -88,11 +88,22 @@ void follow_text_focus(Engine& engine) {
     if (!want && SDL_IsTextInputActive()) SDL_StopTextInput();
 }
 
+bool save_screenshot(Engine& engine, const RenderDevice& device, const std::string& file) {
+    const PixelImage image = device.read_pixels();
+    if (auto problem = image.save_png(file)) {
+        engine.log().error(*problem);
+        return false;
+    }
+    engine.log().info("wrote " + file);
+    return true;
+}
+
 }  // namespace
 
 int run_window(Engine& engine, const Options& options) {
     std::string error;
-    auto sdl = SdlSystem::start({.headless = false, .audio = true}, error, engine.log());
+    // The mixer starts sound itself, trying the drivers one by one.
+    auto sdl = SdlSystem::start({.headless = false, .audio = false}, error, engine.log());
     if (!sdl) {
         engine.log().error(error);
         return 1;
@@ -119,6 +130,7 @@ int run_window(Engine& engine, const Options& options) {
         // The rate is counted from one second in, after the first pictures have been rasterised.
         long frames = 0;
         double counted_from = 0;
+        size_t next_shot = 0;
         while (running && !engine.quit_requested()) {
             if (counted_from > 0) ++frames;
             else if (now_seconds() - start >= 1) counted_from = now_seconds();
@@ -132,6 +144,9 @@ int run_window(Engine& engine, const Options& options) {
             last = now;
             presenter.simulate();
             presenter.draw();
+            // Screenshots work in a window too, read back before the frame is shown.
+            while (next_shot < options.screenshots.size() && engine.clock().time() >= options.screenshots[next_shot].at)
+                save_screenshot(engine, *device, options.screenshots[next_shot++].file);
             device->present();
             if (options.seconds && now - start >= *options.seconds) break;
             // Our own pacing: vsync may be off or missing, and the rate must hold either way.
@@ -174,15 +189,8 @@ int run_headless(Engine& engine, const Options& options) {
     int failures = 0;
     for (long f = 0;; ++f) {
         while (next_shot < options.screenshots.size() && frame_at(options.screenshots[next_shot].at) <= f) {
-            const Screenshot& shot = options.screenshots[next_shot++];
             presenter.draw();
-            const PixelImage image = device->read_pixels();
-            if (auto problem = image.save_png(shot.file)) {
-                engine.log().error(*problem);
-                ++failures;
-            } else {
-                engine.log().info("wrote " + shot.file);
-            }
+            if (!save_screenshot(engine, *device, options.screenshots[next_shot++].file)) ++failures;
         }
         if (f >= last_frame || engine.quit_requested()) break;
         engine.step(Engine::kFixedStep);

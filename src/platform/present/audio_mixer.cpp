@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/store/log.h"
 
@@ -23,6 +25,39 @@ bool inside_assets(const std::string& path) {
     return !path.empty() && path.front() != '/' && path.find("..") == std::string::npos;
 }
 
+// The drivers to try, in SDL's order, when the player has not named one. On a machine without
+// sound-card devices ALSA (and sndio, which plays through it unless told of a remote server)
+// could only reach a sound server whose own driver comes first, and they fill the terminal with
+// errors while failing, so they are left out there.
+std::vector<std::string> candidate_drivers() {
+    std::vector<std::string> drivers;
+    std::error_code ec;
+    const bool cards = std::filesystem::exists("/dev/snd", ec);
+    const char* sndio_server = std::getenv("AUDIODEVICE");
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string d = SDL_GetAudioDriver(i);
+        if (d == "dummy" || d == "disk") continue;
+        if (!cards && (d == "alsa" || (d == "sndio" && !(sndio_server && *sndio_server)))) continue;
+        drivers.push_back(d);
+    }
+    return drivers;
+}
+
+bool open_any_device(const MixerOptions& o, std::string& tried) {
+    const char* chosen = std::getenv("SDL_AUDIODRIVER");
+    if (chosen && *chosen) {
+        tried = chosen;
+        return open_device(o);
+    }
+    for (const std::string& driver : candidate_drivers()) {
+        tried += (tried.empty() ? "" : ", ") + driver;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+        if (open_device(o)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::open(std::string assets_root, Log& log, const MixerOptions& options) {
@@ -30,9 +65,11 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::string assets_root, Log& log, 
     Mix_Init(MIX_INIT_OGG);
     bool opened = false;
     if (!options.force_dummy) {
-        opened = open_device(options);
+        std::string tried;
+        opened = open_any_device(options, tried);
         if (!opened) {
-            log.warn(std::string("no sound device (") + Mix_GetError() + "); the game goes on silently");
+            log.warn("no sound device (tried " + (tried.empty() ? std::string("no driver") : tried) + ": " +
+                     Mix_GetError() + "); the game goes on silently");
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }

@@ -97,6 +97,28 @@ TEST_F(MixerTest, MissingAndOutsideClipsAreLoggedOnceByName) {
     EXPECT_NE(lines[1].find("/etc/passwd"), std::string::npos);
 }
 
+TEST(MixerAssets, EverySoundUnderAssetsLoads) {
+    Log log;
+    log.set_stderr(false);
+    ASSERT_EQ(SDL_Init(0), 0);
+    const std::filesystem::path root = std::filesystem::path(GAME_SOURCE_ROOT) / "assets";
+    size_t sounds = 0;
+    {
+        auto audio = MixerAudio::open(root.string(), log, {.force_dummy = true});
+        ASSERT_TRUE(audio);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".ogg" && ext != ".wav") continue;
+            const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
+            EXPECT_TRUE(audio->preload(relative)) << relative;
+            ++sounds;
+        }
+    }
+    EXPECT_GT(sounds, 10u);
+    for (const std::string& line : log.recent()) EXPECT_EQ(line.find("WARN"), std::string::npos) << line;
+    SDL_Quit();
+}
+
 TEST_F(MixerTest, SourcesOfAnEnginePlayThroughTheMixer) {
     EngineConfig config;
     config.log_to_stderr = false;

@@ -191,6 +191,22 @@ TEST_F(WorldDrawTest, ParticleEffectsRunOnGameTime) {
     EXPECT_EQ(presenter_->world().particle_systems(), 0u);
 }
 
+TEST_F(WorldDrawTest, EveryPictureUnderAssetsReads) {
+    start([](Scene&) {});
+    const std::filesystem::path root = std::filesystem::path(GAME_SOURCE_ROOT) / "assets";
+    size_t pictures = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".svg" && ext != ".png") continue;
+        const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
+        if (relative.rfind("source/", 0) == 0) continue;  // the generator's own files
+        EXPECT_FALSE(presenter_->textures().broken(relative)) << relative;
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 100u);
+    for (const std::string& p : presenter_->textures().problems()) ADD_FAILURE() << p;
+}
+
 TEST(ParticleEffects, EveryEffectFileReads) {
     for (const char* name : {"fire", "blood_hit", "death", "spawn", "level_up", "iron_sparkle"}) {
         const std::string path = std::string(GAME_SOURCE_ROOT) + "/assets/effects/" + name + ".json";
