@@ -14,29 +14,14 @@ packages=(
     xvfb xauth nodejs npm
 )
 
-missing=()
+wanted=()
 for p in "${packages[@]}"; do
     # Node.js and npm may come from elsewhere than Debian; Debian's npm conflicts with them.
     if [[ $p == nodejs || $p == npm ]] && command -v "$p" >/dev/null 2>&1; then continue; fi
     if [[ $p == nodejs ]] && command -v node >/dev/null 2>&1; then continue; fi
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
+    wanted+=("$p")
 done
-
-as_root() { if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi; }
-
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    log=$(mktemp)
-    if ! { as_root apt-get update -qq && as_root env DEBIAN_FRONTEND=noninteractive \
-            apt-get install -y -qq "${missing[@]}"; } >"$log" 2>&1; then
-        tail -n 40 "$log" >&2
-        echo "error: installing packages failed (full log: $log)" >&2
-        exit 1
-    fi
-    rm -f "$log"
-fi
+bash tools/apt-install-missing.sh "${wanted[@]}"
 
 # The interface font is fetched from the npm registry into .deps/, never committed.
 if [[ ! -d .deps/npm/node_modules/vazirmatn ]]; then
