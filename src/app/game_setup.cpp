@@ -26,18 +26,21 @@ int count_level_files(const platform::Engine& engine) {
     return count;
 }
 
-std::shared_ptr<const platform::SceneTypes> game_types() {
-    auto types = std::make_shared<platform::SceneTypes>();
-    battle::register_types(*types);
-    units::register_types(*types);
-    menu::register_types(*types);
-    shop::register_types(*types);
-    online::register_types(*types);
-    return types;
+void register_game_types(platform::SceneTypes& types) {
+    battle::register_types(types);
+    units::register_types(types);
+    menu::register_types(types);
+    shop::register_types(types);
+    online::register_types(types);
 }
 
 void build_game(platform::Engine& engine) {
-    auto types = game_types();
+    auto types = std::make_shared<platform::SceneTypes>();
+    register_game_types(*types);
+    build_game(engine, types);
+}
+
+void build_game(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types) {
     menu::add_menu_scene(engine, types);
     const int levels = count_level_files(engine);
     if (levels == 0) engine.log().error("no level files under " + engine.content_path("levels").string());

@@ -1,8 +1,11 @@
 // The hook where the game's scenes are put on the build list, in order (scene 0 the menu).
 #pragma once
 
+#include <memory>
+
 namespace platform {
 class Engine;
+class SceneTypes;
 }
 
 namespace app {
@@ -10,6 +13,10 @@ namespace app {
 // Puts every scene the game can load on the build list: "Menu" at 0, then the levels from 1. The
 // last scene is the last level, which the menu and the battle rely on.
 void build_game(platform::Engine& engine);
+void build_game(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types);
+
+// Every behaviour type, field and operation the game's scene files may name.
+void register_game_types(platform::SceneTypes& types);
 
 // How many level files content/levels/ holds, counting from level 1.
 int count_level_files(const platform::Engine& engine);
