@@ -1,5 +1,6 @@
 #include "battle/register.h"
 
+#include "battle/castle_look.h"
 #include "battle/clicks_tiles.h"
 #include "battle/destory_spawns.h"
 #include "battle/game_manager.h"
@@ -100,6 +101,10 @@ void register_types(platform::SceneTypes& types) {
     types.behaviour<power_damage_enemy>("power_damage_enemy", [](power_damage_enemy& p, const FieldReader& f) {
         f.read("power_damage", p.power_damage);
         f.read("rendering", p.rendering);
+    });
+    types.behaviour<castle_look>("castle_look", [](castle_look& c, const FieldReader& f) {
+        f.read("damaged", c.damaged);
+        f.read("ruined", c.ruined);
     });
     types.behaviour<timed_removal>("timed_removal", [](timed_removal& t, const FieldReader& f) { f.read("seconds", t.seconds); });
 }

@@ -186,11 +186,12 @@ void charecter_enemy::tak_damage(int32_t damage) {
     Healths -= damage;
     AmountDamagSlide(damage);
     show_splash(Splash_blood, 0, lane());
-    if (Healths > 0) return;
+    if (Healths > 0 || fallen_) return;
     fall();
 }
 
 void charecter_enemy::fall() {
+    fallen_ = true;
     IsAttack = false;
     const std::string& mine = lane();
     if (GameObject* prefab = Iron_Prefab.get()) {

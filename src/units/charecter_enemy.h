@@ -62,6 +62,9 @@ private:
     void engage(platform::GameObject& soldier);
     void play(const char* animation, bool loop);
     const std::string& lane() const;
+
+    // A blow already under way can still reach a fallen enemy; it must not fall (and count) twice.
+    bool fallen_ = false;
 };
 
 }  // namespace units

@@ -65,7 +65,7 @@ inline json fixture_templates() {
                         {"behaviours", {{{"type", archer ? "arrow_man" : "swordman"}, {"fields", fields}}}}});
     }
     json clips = json::array();
-    for (int i = 0; i < 44; ++i) clips.push_back("sounds/sfx/enemy_death.wav");
+    for (int i = 0; i < 44; ++i) clips.push_back("sounds/sfx/enemy_death.ogg");
     for (const char* kind : {"enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer", "enemy_captain"}) {
         bool archer = std::string(kind) == "enemy_archer";
         list.push_back({{"name", kind}, {"tag", "enemy"}, {"layer", "enemy"},
@@ -83,7 +83,7 @@ inline json fixture_templates() {
                     {"box", {{"size", {0.6, 0.2}}}}, {"rigidbody", json::object()},
                     {"behaviours", {{{"type", "arrowenemy"}}}}});
     list.push_back({{"name", "iron_pickup"}, {"sprite", {{"sprite", "units/iron_pickup.svg"}}},
-                    {"box", {{"size", {1.0, 1.0}}}}, {"audio", {{"clip", "sounds/sfx/iron.wav"}}},
+                    {"box", {{"size", {1.0, 1.0}}}}, {"audio", {{"clip", "sounds/sfx/iron_pickup.ogg"}}},
                     {"children", {{{"name", "shine"}, {"sprite", {{"sprite", "units/iron_pickup.svg"}}}}}},
                     {"behaviours", {{{"type", "IronClick"}}}}});
     return {{"templates", list}};

@@ -13,7 +13,7 @@ protected:
         platform::GameObject& p = scene().create("pickup");
         p.set_position({at.x, at.y, at.z - 250});
         p.add_component<platform::BoxCollider>().size = {1, 1};
-        p.add_component<platform::AudioSource>().clip = "sounds/sfx/iron.wav";
+        p.add_component<platform::AudioSource>().clip = "sounds/sfx/iron_pickup.ogg";
         IronClick& click = p.add_component<IronClick>();
         click.CountIron = iron;
         return click;

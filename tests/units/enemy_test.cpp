@@ -4,6 +4,7 @@
 
 #include "battle/iron_click.h"
 #include "battlefield.h"
+#include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
 #include "platform/scene.h"
@@ -126,6 +127,25 @@ TEST(EnemySoldier, FallsAtExactlyZeroHealthAndNotAtOne) {
         const float bar = e.get_component_in_children<platform::Slider>()->value();
         EXPECT_FLOAT_EQ(bar, static_cast<float>(std::max(0, c.health - c.damage)));
     }
+}
+
+TEST(EnemySoldier, ABlowLandingOnAFallenEnemyDoesNotFellItAgain) {
+    Battlefield field(quiet_field());
+    GameObject& e = field.enemy("enemy_sword", "2", 5, 3);
+    field.run(0.1);
+    auto* enemy = e.get_component<charecter_enemy>();
+    auto* waves = field.scene().find_object_of_type<LevelManager>();
+    enemy->tak_damage(3);
+    ASSERT_EQ(waves->SumSoldiers, 99);
+    // Blows swung before the fall still land: the count, the pickups and the cry stay as they were.
+    const int cries = e.get_component<platform::AudioSource>()->play_count();
+    for (int damage : {0, 2}) {
+        enemy->tak_damage(damage);
+        field.run(0.05);
+    }
+    EXPECT_EQ(waves->SumSoldiers, 99);
+    EXPECT_EQ(field.scene().find_objects_of_type<battle::IronClick>().size(), 1u);
+    EXPECT_EQ(e.get_component<platform::AudioSource>()->play_count(), cries);
 }
 
 TEST(EnemySoldier, FallDropsAPickupOfItsIronInItsLaneAndIsRemovedThreeSecondsLater) {

@@ -525,10 +525,6 @@ CLIPS = [
     ("shop/upgrade.ogg", level_up, "sfx"),
 ]
 
-# WAV twins of clips that scene files still name with the .wav ending.
-WAV_TWINS = ["sfx/enemy_death.ogg", "sfx/iron.ogg"]
-
-
 def main(argv):
     todo = [c for c in CLIPS if not argv or any(a in c[0] for a in argv)]
     if not todo:
@@ -536,8 +532,6 @@ def main(argv):
     for rel, make, kind in todo:
         clip = make(rel)
         write(rel, clip, kind)
-        if rel in WAV_TWINS:
-            write(rel[:-4] + ".wav", clip, kind)
 
 
 if __name__ == "__main__":
