@@ -65,13 +65,22 @@ TEST(CurrencyPacks, TotalsStopAtTheLargestValue) {
     EXPECT_EQ(m.store().get("Coin"), 2147483647);
 }
 
+// The gold mark under a tab follows the panel shown, from the first opening of the shop on.
+bool tab_marked(Shop& m, int tab) {
+    const std::string name = "tab_shop (" + std::to_string(tab) + ")";
+    return m.must(shop_test::kShop + name + "/" + name + "_on").active_self();
+}
+
 TEST(ShopScreen, ExactlyOnePanelIsShownAfterATab) {
     Shop m;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tab_marked(m, i), i == 0) << "the soldiers' panel opens first";
     for (int tab : {2, 0, 1}) {
         m.open_tab(tab);
         const auto& panels = m.shop().panels;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(panels[static_cast<size_t>(i)]->active_self(), i == tab) << tab;
+            EXPECT_EQ(tab_marked(m, i), i == tab) << tab;
+        }
         EXPECT_EQ(m.last_shop_sound(), 7);
     }
 }

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds dezhban-screens and writes the gallery of the game's screens into the folder given.
+#   tools/screens/gallery.sh OUT_DIR [BUILD_DIR]
+# Each screen is played from a fresh save of its own, so one screen's taps never leak into the next.
+set -euo pipefail
+[ $# -ge 1 ] || { echo "usage: $0 OUT_DIR [BUILD_DIR]" >&2; exit 2; }
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+out="$1"
+build="${2:-$root/build-screens}"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGAME_BUILD_BENCH=OFF >/dev/null
+fi
+ninja -C "$build" -j4 dezhban-screens >/dev/null
+tool="$build/tools/screens/dezhban-screens"
+saves="$(mktemp -d)"
+trap 'rm -rf "$saves"' EXIT
+failed=0
+
+# shoot NAME STEP...: a fresh save, then the steps.
+shoot() {
+    local name="$1"; shift
+    rm -rf "${saves:?}/$name"
+    if ! "$tool" --out "$out" --data-dir "$saves/$name" --seed 7 "$@" 2>"$saves/$name.log"; then
+        echo "gallery: $name had steps that failed:" >&2
+        grep -F "step \"" "$saves/$name.log" >&2 || true
+        failed=1
+    fi
+}
+
+# A player well into the game: the shop open, some coins and gems.
+# Every type but the darvenor has fought, so only its page stays locked.
+rich=("store levelG 30" "store Coin 25000" "store Gem 400" "store LvL_Smith 1"
+      "store Health_Arrowman 12" "store power_Arrowman 2" "store Health_swordman 15" "store power_swordman 2"
+      "store Level_Swordman 2" "store Health_spearman 18" "store power_spearman 3"
+      "store Health_shiealdman 30" "store power_shiealdman 3" "store Health_heavyman 40" "store power_heavyman 5"
+      "scene 0" "wait 2")
+
+shoot menu "wait 2" "shot menu"
+shoot loading "wait 2" "tap btn_start" "wait 0.02" "shot loading"
+shoot map "store levelG 7" "scene 0" "wait 2" "tap btn_map" "wait 1" "shot map"
+shoot settings "wait 2" "tap btn_setting" "wait 1" "shot settings"
+shoot clear_progress "wait 2" "tap btn_setting" "wait 1" "tap btn_clear" "wait 1" "shot clear_progress"
+shoot about "wait 2" "tap btn_about" "wait 1" "shot about"
+shoot info "wait 2" "tap btn_info" "wait 1" "shot info_soldiers" \
+    "tap thumb_darvenor" "wait 0.8" "shot info_soldiers_darvenor" \
+    "tap tab_enemies" "wait 0.8" "shot info_enemies" \
+    "tap tab_powers" "wait 0.8" "shot info_powers"
+shoot shop_locked "wait 2" "tap btn_shop" "wait 0.6" "shot shop_locked"
+shoot shop "${rich[@]}" "tap btn_shop" "wait 1" "shot shop_soldiers" \
+    "tap btn_next" "wait 0.8" "shot shop_soldiers_2" \
+    "tap item (2)" "wait 2" "shot shop_card" \
+    "tap btn_upgrade" "wait 0.8" "shot shop_upgrade_popup"
+shoot shop_smith "${rich[@]}" "tap btn_shop" "wait 1" "tap item (1)" "wait 2" "shot shop_smith_card"
+shoot shop_darvenor "${rich[@]}" "tap btn_shop" "wait 1" \
+    "tap btn_next" "wait 0.5" "tap btn_next" "wait 0.5" "tap btn_next" "wait 0.5" \
+    "tap btn_next" "wait 0.5" "tap btn_next" "wait 0.5" "tap btn_next" "wait 0.8" "shot shop_soldiers_darvenor"
+shoot shop_powers "${rich[@]}" "tap btn_shop" "wait 1" "tap tab_shop (1)" "wait 0.8" "shot shop_powers" \
+    "tap btn_power_fire" "wait 0.8" "shot shop_power_popup"
+shoot shop_packs "${rich[@]}" "tap btn_shop" "wait 1" "tap tab_shop (2)" "wait 0.8" "shot shop_packs"
+
+# A battle: the tutorial passed, soldiers placed along the lanes, then the pause panel.
+battle=("store levelG 3" "scene 3" "wait 4"
+        "tap Soldier_swordman" "tap tile_3_2" "wait 3" "tap Soldier_arrowman" "tap tile_2_1" "wait 3"
+        "tap Soldier_swordman" "tap tile_4_2" "wait 3" "tap Soldier_arrowman" "tap tile_1_1" "wait 3"
+        "tap Soldier_swordman" "tap tile_5_2" "wait 3" "tap Soldier_arrowman" "tap tile_3_1" "wait 6")
+shoot battle "${battle[@]}" "shot battle" "tap PowerUp_FireBtn" "tap tile_3_6" "wait 0.6" "shot battle_fire" \
+    "tap Btn_Stop" "wait 1" "shot battle_pause"
+shoot defeat "store levelG 3" "store castel 1" "scene 3" "wait 70" "shot defeat"
+shoot victory "${battle[@]}" "tap Soldier_spearman" "tap tile_1_2" "wait 3" "tap Soldier_spearman" "tap tile_4_3" \
+    "wait 120" "shot victory"
+
+echo "gallery: $(ls "$out"/*.png | wc -l) screens in $out"
+exit $failed
