@@ -186,7 +186,7 @@ void charecter_enemy::tak_damage(int32_t damage) {
     Healths -= damage;
     AmountDamagSlide(damage);
     show_splash(Splash_blood, 0, lane());
-    if (Healths > 0 || fallen_) return;
+    if (Healths > 0 || fallen_ || arrived_) return;
     fall();
 }
 

@@ -46,6 +46,10 @@ public:
     void on_trigger_enter(platform::Collider& col) override;
 
     void tak_damage(int32_t damage);
+    // Fallen or arrived at the castle: already taken off the count of enemies still to fall.
+    bool counted() const { return fallen_ || arrived_; }
+    // A contact zone took this enemy (it is removed at the end of the frame); it can no longer fall.
+    void mark_arrived() { arrived_ = true; }
     void shot();
 
     // How far an enemy arrow flies per second, towards the castle.
@@ -65,6 +69,7 @@ private:
 
     // A blow already under way can still reach a fallen enemy; it must not fall (and count) twice.
     bool fallen_ = false;
+    bool arrived_ = false;
 };
 
 }  // namespace units

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui.h"
+#include "units/charecter_enemy.h"
 
 using namespace platform;
 
@@ -119,6 +120,61 @@ TEST_F(GameFlow, EveryLevelSceneBuildsFromItsFiles) {
         EXPECT_EQ(engine().scene()->find("level_error"), nullptr) << "level " << level;
     }
     EXPECT_TRUE(engine().notices().empty()) << engine().notices().front();
+}
+
+}  // namespace
+
+namespace {
+
+// With no soldiers every enemy walks into the castle: each must cost the castle one and lower
+// the count by one, never two (a zone reaching into the next lane once counted enemies twice).
+TEST_F(GameFlow, EveryEnemyReachingTheCastleCountsOnce) {
+    engine().store().set("castel", 1000);
+    engine().load_scene(8);  // every lane open
+    engine().run_frames(2);
+    ASSERT_EQ(engine().active_scene_index(), 8);
+    engine().run_seconds(1.5);
+    const auto count = [&] { return std::stoi(find("txtCountEnemy")->get_component<Text>()->text); };
+    const int enemies = count();
+    ASSERT_GT(enemies, 0);
+    ASSERT_TRUE(run_until(900, [&] { return find("PanelVictory") != nullptr; })) << "the count reaches 0";
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(find("casteltxt")->get_component<Text>()->text, std::to_string(1000 - enemies))
+        << "one castle hit per enemy, and no victory before the last one arrived";
+}
+
+}  // namespace
+
+namespace {
+
+// An enemy felled in the very frame it walks into the castle's zone is one enemy: it lowers
+// the count once and does not also hurt the castle.
+TEST_F(GameFlow, AnEnemyFelledAsItReachesTheCastleCountsOnce) {
+    engine().store().set("castel", 50);
+    engine().load_scene(3);
+    engine().run_frames(2);
+    const auto number = [&](const char* label) { return std::stoi(find(label)->get_component<Text>()->text); };
+    GameObject* enemy = nullptr;
+    ASSERT_TRUE(run_until(60, [&] {
+        auto all = engine().scene()->find_all_with_tag("enemy");
+        enemy = all.empty() ? nullptr : all.front();
+        return enemy != nullptr;
+    }));
+    engine().run_frames(2);
+    const int before = number("txtCountEnemy");
+    GameObject* zone = engine().scene()->find("zone_3");
+    ASSERT_NE(zone, nullptr);
+    ObjectRef target(enemy);
+    engine().schedule_input(1, [&, target](Input&) {
+        GameObject* e = target.get();
+        if (!e) return;
+        e->set_position({zone->position().x, zone->position().y, e->position().z});
+        auto* soldier = e->get_component<units::charecter_enemy>();
+        soldier->tak_damage(soldier->Healths + 1);
+    });
+    engine().run_frames(4);
+    EXPECT_EQ(number("txtCountEnemy"), before - 1);
+    EXPECT_EQ(number("casteltxt"), 50) << "a fallen enemy does not hurt the castle";
 }
 
 }  // namespace
