@@ -178,3 +178,27 @@ TEST_F(GameFlow, AnEnemyFelledAsItReachesTheCastleCountsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every level can be played to its end: left undefended at the raised speed, each one ends in a
+// defeat once enough enemies reach the castle, with the defeat panel and its buttons shown.
+TEST_F(GameFlow, EveryLevelPlaysToAnOutcome) {
+    const int levels = app::count_level_files(engine());
+    for (int level = 1; level <= levels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        engine().load_scene(level);
+        engine().run_frames(30);
+        for (int page = 0; page < 12 && find("Paneltuturial"); ++page) {
+            tap("Btn_nextTutrials");
+            engine().run_seconds(0.6);
+        }
+        tap("Btn_Speed");
+        ASSERT_TRUE(run_until(900, [&] { return find("PanelGameOver") || find("PanelVictory"); }));
+        EXPECT_NE(find("PanelGameOver"), nullptr) << "no soldier held the lanes";
+        engine().run_seconds(1);
+        EXPECT_NE(find("Btn_Menu2"), nullptr);
+    }
+}
+
+}  // namespace
