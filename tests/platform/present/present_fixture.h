@@ -2,6 +2,8 @@
 // renderer over a plain surface, an engine with a quiet log, and the presenter over both.
 #pragma once
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,10 +39,12 @@ inline int count_pixels(const PixelImage& image, int x0, int y0, int x1, int y1,
 // A folder of small test pictures and effects, removed with the fixture.
 class TempAssets {
 public:
+    // Parallel test processes may get the same addresses (sanitizer builds do): the process id
+    // keeps their folders apart.
     TempAssets() {
         root_ = std::filesystem::temp_directory_path() /
-                ("present_assets_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "_" +
-                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                ("present_assets_" + std::to_string(::getpid()) + "_" +
+                 std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(root_);
         write("white.svg",
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
