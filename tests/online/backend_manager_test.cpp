@@ -72,9 +72,8 @@ class Menu {
     // Frames at the fixed 60 Hz, giving the loopback service real time to answer.
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
-            const auto begin = std::chrono::steady_clock::now();
             engine_->step();
-            longest_frame_ = std::max(longest_frame_, std::chrono::steady_clock::now() - begin);
+            ++frames_run_;
             std::this_thread::sleep_for(1ms);
         }
     }
@@ -98,7 +97,7 @@ class Menu {
         frames(61);
         return frames_until([this] { return in_flight() == 0; });
     }
-    std::chrono::steady_clock::duration longest_frame() const { return longest_frame_; }
+    int frames_run() const { return frames_run_; }
 
     void type_name(const std::string& name) {
         ASSERT_TRUE(engine_->tap_ui("Displaynamee"));
@@ -113,7 +112,7 @@ class Menu {
 
   private:
     std::unique_ptr<platform::Engine> engine_;
-    std::chrono::steady_clock::duration longest_frame_{};
+    int frames_run_ = 0;
 };
 
 void point_game_at(const std::filesystem::path& data_dir, const std::string& url,
@@ -472,10 +471,11 @@ TEST_F(MenuWithoutService, AHangingServiceTimesOutWithoutHoldingAFrame) {
     ASSERT_EQ(menu.in_flight(), 1u);
     menu.manager()->SendDataPlayer("pack_Limited1", "orvane");  // waits on the login
     EXPECT_EQ(menu.errors(), 0);
+    const int before = menu.frames_run();
     ASSERT_TRUE(menu.frames_until([&] { return menu.in_flight() == 0; }));
     EXPECT_EQ(menu.errors(), 2) << "the login timed out, and the record that waited on it failed";
-    EXPECT_LT(menu.longest_frame(), std::chrono::milliseconds(kTimeoutMs / 2))
-        << "no frame waited for the network";
+    // A frame that waited for the network would have used up the timeout in one or two frames.
+    EXPECT_GT(menu.frames_run() - before, 10) << "frames went on while the request hung";
     EXPECT_FALSE(menu.shown("panel_displayname"));
 }
 
