@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -379,9 +380,11 @@ TEST(ServiceLog, NamesRequestsButNeverTicketsOrIdentifiers) {
                            httplib::Headers{{"Authorization", "Bearer " + std::string(64, 'a')}}));
     service.stop();
     std::lock_guard lock(mutex);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "POST /v1/login 200 127.0.0.1");
-    EXPECT_EQ(lines[2], "GET /v1/title-data 401 127.0.0.1");
+    // Each request thread logs after its answer went out, so the lines may come in any order.
+    std::vector<std::string> sorted = lines;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"GET /v1/title-data 200 127.0.0.1", "GET /v1/title-data 401 127.0.0.1",
+                                                "POST /v1/login 200 127.0.0.1"}));
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find(ticket), std::string::npos);
         EXPECT_EQ(line.find(kDevice), std::string::npos);
