@@ -2,6 +2,9 @@
 #include "menu/menu_manager.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "menu/scene_refs.h"
 #include "platform/audio.h"
@@ -31,7 +34,24 @@ void seed(platform::ProgressStore& store, std::string_view key, int value) {
 
 }  // namespace
 
+// The app-store links of this build, from content/settings.json; without them the two buttons
+// do nothing and the log says why.
+void menu_manager::read_store_links() {
+    const std::filesystem::path file = engine().content_path("settings.json");
+    std::ifstream in(file, std::ios::binary);
+    const nlohmann::json settings = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+    const nlohmann::json links = settings.is_object() ? settings.value("store_links", nlohmann::json()) : nlohmann::json();
+    if (!links.is_object() || !links.value("game", nlohmann::json()).is_string() ||
+        !links.value("maker", nlohmann::json()).is_string()) {
+        engine().log().warn(file.string() + ": no store_links.game and store_links.maker; the store buttons do nothing");
+        return;
+    }
+    link_game = links["game"].get<std::string>();
+    link_maker = links["maker"].get<std::string>();
+}
+
 void menu_manager::start() {
+    read_store_links();
     platform::ProgressStore& store = engine().store();
     seed(store, progress::kVoices, 1);
     seed(store, progress::kMusic, 1);

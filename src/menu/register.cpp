@@ -65,8 +65,6 @@ void read_menu_manager(menu_manager& m, const FieldReader& f) {
     f.read("TabPanelsInfo", m.TabPanelsInfo);
     f.read("TabPanelsInfo2", m.TabPanelsInfo2);
     f.read("panelClearCach", m.panelClearCach);
-    f.read("link_game", m.link_game);
-    f.read("link_maker", m.link_maker);
 }
 
 template <class T>

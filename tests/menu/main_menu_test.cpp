@@ -2,6 +2,10 @@
 // button's lock, the back key, the about panel, clearing progress, store links, round trips.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "menu_fixture.h"
 #include "platform/tweens.h"
 
@@ -226,14 +230,17 @@ TEST(MainMenu, ClearingOnYesDeletesAllAndReloadsTheMenu) {
     EXPECT_TRUE(m.must("Canvas/shop/panels/panel_packs/packforu").active_self());
 }
 
-TEST(MainMenu, StoreLinksComeFromTheSceneData) {
+TEST(MainMenu, StoreLinksComeFromTheSettingsFile) {
     MenuScene m;
     m.tap("btn_rate");
     m.tap("btn_othergame");
     ASSERT_EQ(m.e().opened_urls().size(), 2u);
     EXPECT_EQ(m.e().opened_urls()[0], m.manager().link_game);
     EXPECT_EQ(m.e().opened_urls()[1], m.manager().link_maker);
-    EXPECT_FALSE(m.manager().link_game.empty());
+    std::ifstream in(std::filesystem::path(GAME_SOURCE_ROOT) / "content/settings.json");
+    const auto settings = nlohmann::json::parse(in);
+    EXPECT_EQ(m.manager().link_game, settings["store_links"]["game"].get<std::string>());
+    EXPECT_EQ(m.manager().link_maker, settings["store_links"]["maker"].get<std::string>());
     EXPECT_NE(m.manager().link_game, m.manager().link_maker);
 }
 
