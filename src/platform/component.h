@@ -26,8 +26,6 @@ public:
 
     // Deep copy of this component's values, for cloning templates.
     virtual std::unique_ptr<Component> clone() const = 0;
-    // Points references into a cloned subtree at the copies; components holding refs override it.
-    virtual void remap_refs(const RefRemap&) {}
 
     // Hooks the engine layer uses for its own components (shapes, sources, renderers).
     virtual void on_attach() {}

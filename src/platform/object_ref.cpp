@@ -47,9 +47,4 @@ void ObjectRef::remap_into_clone() {
     if (it != g_clone_scope->clones_->end()) *this = ObjectRef(it->second);
 }
 
-void RefRemap::operator()(ObjectRef& ref) const {
-    auto it = objects_.find(ref.get());
-    if (it != objects_.end()) ref = ObjectRef(it->second);
-}
-
 }  // namespace platform

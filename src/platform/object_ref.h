@@ -104,30 +104,8 @@ public:
     void reset() { *this = Ref(); }
 
 private:
-    friend class RefRemap;
     ObjectRef object_;
     uint32_t index_ = 0;
-};
-
-// After a template is cloned, references that pointed into the template now point into the clone.
-class RefRemap {
-public:
-    void add(const GameObject* from, GameObject* to) { objects_[from] = to; }
-    void add(const Component* from, Component* to) { components_[from] = to; }
-
-    void operator()(ObjectRef& ref) const;
-    template <class T>
-    void operator()(Ref<T>& ref) const {
-        (*this)(ref.object_);
-    }
-    template <class R>
-    void operator()(std::vector<R>& refs) const {
-        for (R& r : refs) (*this)(r);
-    }
-
-private:
-    std::unordered_map<const GameObject*, GameObject*> objects_;
-    std::unordered_map<const Component*, Component*> components_;
 };
 
 }  // namespace platform

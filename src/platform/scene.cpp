@@ -86,21 +86,15 @@ GameObject& Scene::instantiate(const GameObject& original, Vec3 position, GameOb
     CloneList clones;
     GameObject& root = clone_objects(original, nullptr, clones);
     const std::unordered_map<const GameObject*, GameObject*> lookup(clones.begin(), clones.end());
-    RefRemap remap;
-    for (auto [from, to] : clones) {
-        remap.add(from, to);
+    for (auto [from, to] : clones)
         for (const auto& c : from->components_) {
             std::unique_ptr<Component> cc;
             {
                 CloneScope scope(lookup);
                 cc = c->clone();
             }
-            remap.add(c.get(), cc.get());
             to->attach(std::move(cc));
         }
-    }
-    for (auto [from, to] : clones)
-        for (auto& c : to->components_) c->remap_refs(remap);
     root.local_position_ = position;
     if (parent) root.set_parent(parent, true);
     release_creation_steps();

@@ -279,40 +279,40 @@ SceneLoadResult SceneLoader::load_json(const json& document, const std::string& 
     return result_;
 }
 
-GameObject* SceneLoader::build_object(const json& spec, GameObject* parent, bool as_template, const std::string& path, GameObject* scope) {
-    if (!spec.is_object() || !spec.contains("name") || !spec["name"].is_string()) {
+GameObject* SceneLoader::build_object(const json& data, GameObject* parent, bool as_template, const std::string& path, GameObject* scope) {
+    if (!data.is_object() || !data.contains("name") || !data["name"].is_string()) {
         report(source_ + ": " + path + ": an object needs a \"name\"");
         return nullptr;
     }
-    std::string name = spec["name"].get<std::string>();
+    std::string name = data["name"].get<std::string>();
     GameObject& o = as_template ? scene_->create_template(name, parent) : scene_->create(name, parent);
     if (!scope) scope = &o;
     if (as_template && !parent) templates_[name] = ObjectRef(&o);
-    if (spec.contains("tag") && spec["tag"].is_string()) o.set_tag(spec["tag"].get<std::string>());
-    if (spec.contains("layer") && spec["layer"].is_string()) {
-        int layer = scene_->engine().physics_layers().index(spec["layer"].get<std::string>());
+    if (data.contains("tag") && data["tag"].is_string()) o.set_tag(data["tag"].get<std::string>());
+    if (data.contains("layer") && data["layer"].is_string()) {
+        int layer = scene_->engine().physics_layers().index(data["layer"].get<std::string>());
         if (layer < 0) report(source_ + ": " + path + ".layer: no room for another physics layer");
         else o.set_layer(layer);
     }
     Vec3 v;
-    if (spec.contains("position")) {
-        if (read_vec3(spec["position"], v)) o.set_local_position(v);
+    if (data.contains("position")) {
+        if (read_vec3(data["position"], v)) o.set_local_position(v);
         else report(source_ + ": " + path + ".position: expected [x, y, z]");
     }
-    if (spec.contains("scale")) {
-        if (read_vec3(spec["scale"], v)) o.set_local_scale({v.x, v.y, spec["scale"].size() == 3 ? v.z : 1.0f});
+    if (data.contains("scale")) {
+        if (read_vec3(data["scale"], v)) o.set_local_scale({v.x, v.y, data["scale"].size() == 3 ? v.z : 1.0f});
         else report(source_ + ": " + path + ".scale: expected [x, y, z]");
     }
-    if (spec.contains("rotation") && spec["rotation"].is_number()) o.set_local_rotation(spec["rotation"].get<float>());
-    add_components(o, spec, path, scope);
-    if (spec.contains("children")) {
-        const json& children = spec["children"];
+    if (data.contains("rotation") && data["rotation"].is_number()) o.set_local_rotation(data["rotation"].get<float>());
+    add_components(o, data, path, scope);
+    if (data.contains("children")) {
+        const json& children = data["children"];
         for (size_t i = 0; i < children.size(); ++i)
             build_object(children[i], &o, as_template, path + ".children[" + std::to_string(i) + "]", scope);
     }
     // Shown state last, so a hidden parent does not hide the building of its children.
-    if (spec.contains("active") && spec["active"].is_boolean()) o.set_active(spec["active"].get<bool>());
-    pending_.push_back({&o, &spec, path, scope});
+    if (data.contains("active") && data["active"].is_boolean()) o.set_active(data["active"].get<bool>());
+    pending_.push_back({&o, &data, path, scope});
     return &o;
 }
 
@@ -330,18 +330,18 @@ void opt(const json& j, const char* key, T& out) {
 
 }  // namespace
 
-void SceneLoader::add_components(GameObject& o, const json& spec, const std::string& path, GameObject*) {
+void SceneLoader::add_components(GameObject& o, const json& data, const std::string& path, GameObject*) {
     auto where = [&](const char* key) { return source_ + ": " + path + "." + key + ": "; };
-    for (const auto& [key, _] : spec.items())
+    for (const auto& [key, _] : data.items())
         if (std::find(kKnownKeys.begin(), kKnownKeys.end(), key) == kKnownKeys.end()) report(source_ + ": " + path + ": unknown key \"" + key + "\"");
     std::string current;  // the component being read, for error messages
     try {
         auto color = [&](const json& j, Color& out, const char* key) {
             if (j.contains("color") && !parse_color(j["color"], out)) report(where(key) + "bad colour");
         };
-        if (spec.contains("rect")) {
+        if (data.contains("rect")) {
             current = "rect";
-            const json& r = spec["rect"];
+            const json& r = data["rect"];
             auto& rt = o.add_component<RectTransform>();
             Vec2 p;
             if (r.contains("stretch")) rt.stretch(r["stretch"].get<float>());
@@ -352,16 +352,16 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             if (r.contains("pos") && read_vec2(r["pos"], p)) rt.anchored_position = p;
             if (r.contains("size") && read_vec2(r["size"], p)) rt.size_delta = p;
         }
-        if (spec.contains("canvas")) opt(spec["canvas"], "sort", o.add_component<Canvas>().sort_order);
-        if (spec.contains("canvas_group")) {
+        if (data.contains("canvas")) opt(data["canvas"], "sort", o.add_component<Canvas>().sort_order);
+        if (data.contains("canvas_group")) {
             current = "canvas_group";
             auto& g = o.add_component<CanvasGroup>();
-            opt(spec["canvas_group"], "alpha", g.alpha);
-            opt(spec["canvas_group"], "blocks", g.blocks_presses);
+            opt(data["canvas_group"], "alpha", g.alpha);
+            opt(data["canvas_group"], "blocks", g.blocks_presses);
         }
-        if (spec.contains("image")) {
+        if (data.contains("image")) {
             current = "image";
-            const json& j = spec["image"];
+            const json& j = data["image"];
             auto& img = o.add_component<Image>();
             opt(j, "sprite", img.sprite);
             color(j, img.color, "image");
@@ -375,9 +375,9 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
                                                    : FillMethod::None;
             if (j.contains("fill_amount")) img.set_fill_amount(j["fill_amount"].get<float>());
         }
-        if (spec.contains("text")) {
+        if (data.contains("text")) {
             current = "text";
-            const json& j = spec["text"];
+            const json& j = data["text"];
             auto& t = o.add_component<Text>();
             if (j.contains("key")) t.text = scene_->engine().strings().get(j["key"].get<std::string>());
             opt(j, "text", t.text);
@@ -391,10 +391,10 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             std::string valign = j.value("valign", "middle");
             t.valign = valign == "top" ? TextVAlign::Top : valign == "bottom" ? TextVAlign::Bottom : TextVAlign::Middle;
         }
-        if (spec.contains("animator")) {
+        if (data.contains("animator")) {
             current = "animator";
             auto& a = o.add_component<Animator>();
-            for (const json& c : spec["animator"].value("clips", json::array())) {
+            for (const json& c : data["animator"].value("clips", json::array())) {
                 AnimatorClip clip;
                 clip.trigger = c.value("trigger", "");
                 clip.hide_at_end = c.value("hide_at_end", false);
@@ -408,9 +408,9 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             opt(j, "order", r.sorting_order);
             color(j, r.color, key);
         };
-        if (spec.contains("sprite")) {
+        if (data.contains("sprite")) {
             current = "sprite";
-            const json& j = spec["sprite"];
+            const json& j = data["sprite"];
             auto& s = o.add_component<SpriteRenderer>();
             opt(j, "sprite", s.sprite);
             Vec2 p;
@@ -419,17 +419,17 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             opt(j, "flip_x", s.flip_x);
             renderer(s, j, "sprite");
         }
-        if (spec.contains("particles")) {
+        if (data.contains("particles")) {
             current = "particles";
-            const json& j = spec["particles"];
+            const json& j = data["particles"];
             auto& p = o.add_component<ParticleRenderer>();
             opt(j, "effect", p.effect);
             opt(j, "play_on_awake", p.play_on_awake);
             renderer(p, j, "particles");
         }
-        if (spec.contains("skeleton")) {
+        if (data.contains("skeleton")) {
             current = "skeleton";
-            const json& j = spec["skeleton"];
+            const json& j = data["skeleton"];
             auto& mesh = o.add_component<MeshRenderer>();
             renderer(mesh, j, "skeleton");
             auto& sk = o.add_component<SkeletonAnimation>();
@@ -437,33 +437,33 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             opt(j, "animation", sk.starting_animation);
             opt(j, "loop", sk.starting_loop);
         }
-        if (spec.contains("box")) {
+        if (data.contains("box")) {
             current = "box";
-            const json& j = spec["box"];
+            const json& j = data["box"];
             auto& b = o.add_component<BoxCollider>();
             Vec2 p;
             if (j.contains("size") && read_vec2(j["size"], p)) b.size = p;
             if (j.contains("offset") && read_vec2(j["offset"], p)) b.offset = p;
             if (j.contains("enabled")) b.set_enabled(j["enabled"].get<bool>());
         }
-        if (spec.contains("circle")) {
+        if (data.contains("circle")) {
             current = "circle";
-            const json& j = spec["circle"];
+            const json& j = data["circle"];
             auto& c = o.add_component<CircleCollider>();
             opt(j, "radius", c.radius);
             Vec2 p;
             if (j.contains("offset") && read_vec2(j["offset"], p)) c.offset = p;
             if (j.contains("enabled")) c.set_enabled(j["enabled"].get<bool>());
         }
-        if (spec.contains("rigidbody")) {
+        if (data.contains("rigidbody")) {
             current = "rigidbody";
             auto& rb = o.add_component<Rigidbody>();
             Vec2 p;
-            if (spec["rigidbody"].contains("velocity") && read_vec2(spec["rigidbody"]["velocity"], p)) rb.velocity = p;
+            if (data["rigidbody"].contains("velocity") && read_vec2(data["rigidbody"]["velocity"], p)) rb.velocity = p;
         }
-        if (spec.contains("audio")) {
+        if (data.contains("audio")) {
             current = "audio";
-            const json& j = spec["audio"];
+            const json& j = data["audio"];
             AudioSource proto;
             opt(j, "clip", proto.clip);
             opt(j, "volume", proto.volume);
@@ -471,28 +471,28 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
             opt(j, "play_on_awake", proto.play_on_awake);
             o.add_component<AudioSource>(proto);  // fields set before attaching, so play-on-awake sees the clip
         }
-        if (spec.contains("button")) {
+        if (data.contains("button")) {
             current = "button";
             auto& b = o.add_component<Button>();
-            opt(spec["button"], "interactable", b.interactable);
+            opt(data["button"], "interactable", b.interactable);
         }
-        if (spec.contains("slider")) {
+        if (data.contains("slider")) {
             current = "slider";
-            const json& j = spec["slider"];
+            const json& j = data["slider"];
             auto& s = o.add_component<Slider>();
             s.set_min(j.value("min", 0.0f));
             s.set_max(j.value("max", 1.0f));
             opt(j, "whole", s.whole_numbers);
             opt(j, "interactable", s.interactable);
         }
-        if (spec.contains("input")) {
+        if (data.contains("input")) {
             current = "input";
             auto& f = o.add_component<InputField>();
-            opt(spec["input"], "limit", f.character_limit);
+            opt(data["input"], "limit", f.character_limit);
         }
-        if (spec.contains("scroll")) {
+        if (data.contains("scroll")) {
             current = "scroll";
-            const json& j = spec["scroll"];
+            const json& j = data["scroll"];
             auto& s = o.add_component<ScrollRect>();
             opt(j, "horizontal", s.horizontal);
             opt(j, "vertical", s.vertical);
@@ -505,7 +505,7 @@ void SceneLoader::add_components(GameObject& o, const json& spec, const std::str
 }
 
 void SceneLoader::add_references(const Pending& p) {
-    const json& spec = *p.spec;
+    const json& data = *p.data;
     GameObject& o = *p.object;
     auto ref_of = [&](const json& j, const char* what) -> GameObject* {
         std::string why;
@@ -514,24 +514,24 @@ void SceneLoader::add_references(const Pending& p) {
         return r.get();
     };
     try {
-        if (spec.contains("button") && spec["button"].contains("on_click")) wire_button(o, spec["button"]["on_click"], p.path, p.scope);
-        if (spec.contains("slider")) {
-            const json& j = spec["slider"];
+        if (data.contains("button") && data["button"].contains("on_click")) wire_button(o, data["button"]["on_click"], p.path, p.scope);
+        if (data.contains("slider")) {
+            const json& j = data["slider"];
             auto* s = o.get_component<Slider>();
             if (j.contains("fill"))
                 if (GameObject* f = ref_of(j["fill"], "slider.fill")) s->fill_rect = ObjectRef(f);
             s->set_value(j.value("value", s->max_value()));
         }
-        if (spec.contains("input")) {
-            const json& j = spec["input"];
+        if (data.contains("input")) {
+            const json& j = data["input"];
             auto* f = o.get_component<InputField>();
             if (j.contains("text"))
                 if (GameObject* t = ref_of(j["text"], "input.text")) f->text_component = t->get_component<Text>();
             if (j.contains("placeholder"))
                 if (GameObject* t = ref_of(j["placeholder"], "input.placeholder")) f->placeholder = t->get_component<Text>();
         }
-        if (spec.contains("scroll") && spec["scroll"].contains("content"))
-            if (GameObject* c = ref_of(spec["scroll"]["content"], "scroll.content"))
+        if (data.contains("scroll") && data["scroll"].contains("content"))
+            if (GameObject* c = ref_of(data["scroll"]["content"], "scroll.content"))
                 o.get_component<ScrollRect>()->content = c->get_component<RectTransform>();
     } catch (const json::exception& e) {
         report(source_ + ": " + p.path + ": " + e.what());
@@ -605,9 +605,9 @@ void SceneLoader::wire_button(GameObject& o, const json& actions, const std::str
 }
 
 void SceneLoader::add_behaviours(const Pending& p) {
-    const json& spec = *p.spec;
-    if (!spec.contains("behaviours")) return;
-    const json& list = spec["behaviours"];
+    const json& data = *p.data;
+    if (!data.contains("behaviours")) return;
+    const json& list = data["behaviours"];
     for (size_t i = 0; i < list.size(); ++i) {
         const json& b = list[i];
         std::string path = p.path + ".behaviours[" + std::to_string(i) + "]";

@@ -173,13 +173,13 @@ public:
 private:
     struct Pending {
         GameObject* object;
-        const nlohmann::json* spec;
+        const nlohmann::json* data;
         std::string path;
         GameObject* scope;
     };
     void load_templates_file(const std::filesystem::path& file);
-    GameObject* build_object(const nlohmann::json& spec, GameObject* parent, bool as_template, const std::string& path, GameObject* scope);
-    void add_components(GameObject& o, const nlohmann::json& spec, const std::string& path, GameObject* scope);
+    GameObject* build_object(const nlohmann::json& data, GameObject* parent, bool as_template, const std::string& path, GameObject* scope);
+    void add_components(GameObject& o, const nlohmann::json& data, const std::string& path, GameObject* scope);
     void add_references(const Pending& p);
     void add_behaviours(const Pending& p);
     void wire_button(GameObject& o, const nlohmann::json& actions, const std::string& path, GameObject* scope);

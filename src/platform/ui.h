@@ -154,7 +154,6 @@ public:
     void set_max(float v);
     void set_value(float v);
     float normalized_value() const { return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0; }
-    void remap_refs(const RefRemap& remap) override { remap(fill_rect); }
 
 private:
     void clamp();
@@ -177,10 +176,6 @@ public:
     void blur();
     // Applies typed text, backspaces and enter from the input model.
     void edit(const std::string& typed, int backspaces, bool enter);
-    void remap_refs(const RefRemap& remap) override {
-        remap(text_component);
-        remap(placeholder);
-    }
 
 private:
     void refresh_labels();
@@ -205,7 +200,6 @@ public:
     void on_end_drag(const PointerEvent& e) override;
     void awake() override;
     void tick(float dt, float unscaled_dt) override;
-    void remap_refs(const RefRemap& remap) override { remap(content); }
     // Content position with the clamp to the view applied.
     void set_content_position(Vec2 position);
 

@@ -4,6 +4,8 @@
 // objects is opened once.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -56,6 +58,21 @@ private:
     std::unique_ptr<platform::MixerAudio> audio_;
     std::string setup_error_;
     std::map<std::string, std::string> answers_;
+};
+
+// A test suite sharing one checker: opening the renderer and the mixer once keeps the suite fast.
+class AssetSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { assets_ = new AssetChecker(); }
+    static void TearDownTestSuite() {
+        delete assets_;
+        assets_ = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(assets_->setup_error(), ""); }
+    static AssetChecker& assets() { return *assets_; }
+
+private:
+    static inline AssetChecker* assets_ = nullptr;
 };
 
 // "Canvas/panel/button": the object's names from its root.

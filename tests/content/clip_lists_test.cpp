@@ -35,14 +35,8 @@ struct ListRule {
     bool sprites = false;  // pictures rather than clips
 };
 
-class ClipLists : public ::testing::Test {
+class ClipLists : public AssetSuite {
 protected:
-    static void SetUpTestSuite() { assets_ = new AssetChecker(); }
-    static void TearDownTestSuite() {
-        delete assets_;
-        assets_ = nullptr;
-    }
-    void SetUp() override { ASSERT_EQ(assets_->setup_error(), ""); }
 
     void check(const ListRule& rule) {
         const std::string at = rule.owner + "." + rule.field + ": ";
@@ -51,7 +45,7 @@ protected:
             problems_.push_back(at + "holds " + std::to_string(list.size()) + " entries, needs " +
                                 (rule.exact ? "exactly " : "at least ") + std::to_string(rule.min_size));
         for (size_t i = 0; i < list.size(); ++i) {
-            const std::string why = rule.sprites ? assets_->sprite(list[i]) : assets_->clip(list[i]);
+            const std::string why = rule.sprites ? assets().sprite(list[i]) : assets().clip(list[i]);
             if (!why.empty()) problems_.push_back(at + "entry " + std::to_string(i) + ": " + why);
         }
         for (const auto& [from, to] : rule.pools) {
@@ -78,16 +72,12 @@ protected:
             return;
         }
         for (const char* name : names)
-            if (std::string why = assets_->rig(anim->rig, name); !why.empty()) problems_.push_back(owner + ": " + why);
+            if (std::string why = assets().rig(anim->rig, name); !why.empty()) problems_.push_back(owner + ": " + why);
     }
 
     std::vector<std::string> problems_;
     size_t checked_ = 0;
-
-private:
-    static AssetChecker* assets_;
 };
-AssetChecker* ClipLists::assets_ = nullptr;
 
 bool has_clip(const GameObject* o) {
     const auto* source = o ? o->get_component<platform::AudioSource>() : nullptr;

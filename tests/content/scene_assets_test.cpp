@@ -27,20 +27,7 @@ using platform::GameObject;
 
 const char* const kSceneFiles[] = {"scenes/menu.json", "scenes/level.json"};
 
-class SceneAssets : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { assets_ = new AssetChecker(); }
-    static void TearDownTestSuite() {
-        delete assets_;
-        assets_ = nullptr;
-    }
-    void SetUp() override { ASSERT_EQ(assets_->setup_error(), ""); }
-    static AssetChecker& assets() { return *assets_; }
-
-private:
-    static AssetChecker* assets_;
-};
-AssetChecker* SceneAssets::assets_ = nullptr;
+using SceneAssets = AssetSuite;
 
 // The checks above pass only if the checker notices bad paths: each of these must be refused,
 // with a message naming the file.

@@ -17,12 +17,6 @@ using platform::GameObject;
 
 namespace {
 
-BattlefieldSetup quiet_field() {
-    BattlefieldSetup s;
-    s.level = {{"SumSoldiers", 100}, {"wavs", {1}}, {"Start_Fight_Time", 0}};
-    return s;
-}
-
 size_t count_of(Battlefield& field, const char* tag) { return field.tagged(tag).size(); }
 
 }  // namespace

@@ -25,6 +25,13 @@ struct BattlefieldSetup {
     bool menu_first = false;  // a plain scene 0 before the battlefield, which is then scene 1
 };
 
+// A field whose battle never ends on its own: a hundred enemies still to fall.
+inline BattlefieldSetup quiet_field(double start_fight_time = 0) {
+    BattlefieldSetup s;
+    s.level = {{"SumSoldiers", 100}, {"wavs", {1}}, {"Start_Fight_Time", start_fight_time}};
+    return s;
+}
+
 class Battlefield {
 public:
     explicit Battlefield(BattlefieldSetup setup = {});

@@ -15,11 +15,8 @@ using platform::GameObject;
 
 namespace {
 
-BattlefieldSetup quiet_field() {
-    BattlefieldSetup s;
-    s.level = {{"SumSoldiers", 100}, {"wavs", {1}}, {"Start_Fight_Time", 1000}};
-    return s;
-}
+// No wave comes during these tests.
+BattlefieldSetup no_waves() { return quiet_field(1000); }
 
 int irons() { return battle::GameManager::irons; }
 
@@ -30,7 +27,7 @@ std::string label(Battlefield& field) {
 }  // namespace
 
 TEST(Blacksmith, OnAFreshStoreStoresOneAndDeliversItEveryRateSpeedSeconds) {
-    Battlefield field(quiet_field());
+    Battlefield field(no_waves());
     field.engine().run_frames(1);
     EXPECT_EQ(field.engine().store().get("LvL_Smith"), 1);
     const int start = irons();
@@ -44,7 +41,7 @@ TEST(Blacksmith, OnAFreshStoreStoresOneAndDeliversItEveryRateSpeedSeconds) {
 }
 
 TEST(Blacksmith, DeliversTheStoredAmountAndShowsIt) {
-    Battlefield field(quiet_field());
+    Battlefield field(no_waves());
     field.engine().store().set("LvL_Smith", 4);
     field.engine().run_frames(1);
     const int start = irons();
@@ -55,7 +52,7 @@ TEST(Blacksmith, DeliversTheStoredAmountAndShowsIt) {
 }
 
 TEST(Blacksmith, FollowsGameTimeThroughPauseAndRaisedSpeed) {
-    Battlefield field(quiet_field());
+    Battlefield field(no_waves());
     field.engine().run_frames(1);
     const int start = irons();
     field.engine().clock().set_time_scale(0);
@@ -67,7 +64,7 @@ TEST(Blacksmith, FollowsGameTimeThroughPauseAndRaisedSpeed) {
 }
 
 TEST(Blacksmith, StandsItsPlaceAndStartsOnlyAfterTheTutorial) {
-    BattlefieldSetup s = quiet_field();
+    BattlefieldSetup s = no_waves();
     s.manager = {{"Showtutorial", true}};
     Battlefield field(s);
     field.engine().run_frames(1);
@@ -87,7 +84,7 @@ TEST(Blacksmith, StandsItsPlaceAndStartsOnlyAfterTheTutorial) {
 }
 
 TEST(Blacksmith, AlarmAndItsVoiceLineHalfAMomentApart) {
-    Battlefield field(quiet_field());
+    Battlefield field(no_waves());
     field.engine().run_frames(1);
     GameObject* smith = field.scene().find("blacksmith");
     auto* alarm = smith->child(0)->get_component<platform::AudioSource>();
@@ -113,7 +110,7 @@ TEST(Blacksmith, PowerUpLinesComeFromTheirLists) {
         int num;
         const char* prefix;  // "" when nothing plays
     };
-    Battlefield field(quiet_field());
+    Battlefield field(no_waves());
     field.engine().run_frames(1);
     GameObject* smith = field.scene().find("blacksmith");
     auto* line = smith->child(2)->get_component<platform::AudioSource>();

@@ -20,12 +20,6 @@ using platform::GameObject;
 
 namespace {
 
-BattlefieldSetup quiet_field() {
-    BattlefieldSetup s;
-    s.level = {{"SumSoldiers", 100}, {"wavs", {1}}, {"Start_Fight_Time", 0}};
-    return s;
-}
-
 std::string playing(GameObject& o) {
     const auto* track = o.get_component<platform::SkeletonAnimation>()->current(0);
     return track ? std::string(track->animation_name()) : "";

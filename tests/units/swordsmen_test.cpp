@@ -15,12 +15,6 @@ using platform::GameObject;
 
 namespace {
 
-BattlefieldSetup quiet_field() {
-    BattlefieldSetup s;
-    s.level = {{"SumSoldiers", 100}, {"wavs", {1}}, {"Start_Fight_Time", 0}};
-    return s;
-}
-
 int health(GameObject& enemy) { return enemy.get_component<charecter_enemy>()->Healths; }
 
 }  // namespace
