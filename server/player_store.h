@@ -33,13 +33,14 @@ StoreResult<T> store_failure(std::string message) {
 
 struct PlayerProfile {
     std::string player_id;
-    std::string display_name;  // empty until one is set
-    std::int64_t created_at = 0;      // seconds since the epoch
+    std::string display_name;     // empty until one is set
+    std::int64_t created_at = 0;  // seconds since the epoch
     std::int64_t last_login_at = 0;
 };
 
 struct LoginRequest {
-    std::string custom_id_hash;  // the custom identifier's SHA-256; the identifier itself is never stored
+    std::string
+        custom_id_hash;  // the custom identifier's SHA-256; the identifier itself is never stored
     bool create_account = true;
     std::string new_player_id;  // used when the account is created
     std::string ticket_hash;    // the new session's ticket, hashed
@@ -82,7 +83,7 @@ struct PlayerDetails {
 using TextMap = std::map<std::string, std::string>;
 
 class PlayerStore {
-public:
+  public:
     virtual ~PlayerStore() = default;
 
     // Finds the account of `custom_id_hash` (creating it when allowed), records the login and
@@ -98,8 +99,8 @@ public:
                                        std::int64_t now) = 0;
     // Writes every entry, or none when the player would then hold more than `max_keys` keys.
     virtual StoreResult<UserDataWrite> set_user_data(std::string_view player_id,
-                                                     const TextMap& entries,
-                                                     std::size_t max_keys, std::int64_t now) = 0;
+                                                     const TextMap& entries, std::size_t max_keys,
+                                                     std::int64_t now) = 0;
 
     virtual StoreResult<TextMap> title_data() = 0;
     virtual StoreStatus set_title_data(std::string_view key, std::string_view value,

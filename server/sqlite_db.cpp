@@ -13,8 +13,8 @@ Query::~Query() {
 }
 
 Query& Query::bind(int index, std::string_view text) {
-    const int rc = sqlite3_bind_text(statement_, index, text.data(),
-                                     static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                                     SQLITE_TRANSIENT);
     assert(rc == SQLITE_OK && "binding a text parameter failed");
     (void)rc;
     return *this;
@@ -47,7 +47,9 @@ std::string Query::text(int column) const {
     return std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
-std::int64_t Query::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+std::int64_t Query::integer(int column) const {
+    return sqlite3_column_int64(statement_, column);
+}
 
 bool Query::is_null(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
@@ -76,8 +78,8 @@ Query Database::query(const char* sql) {
     auto found = statements_.find(sql);
     if (found == statements_.end()) {
         sqlite3_stmt* statement = nullptr;
-        const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement,
-                                          nullptr);
+        const int rc =
+            sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
         assert(rc == SQLITE_OK && "a store statement does not prepare");
         (void)rc;
         found = statements_.emplace(sql, statement).first;

@@ -17,7 +17,7 @@ namespace backend::sqlite {
 
 // One prepared statement in use: bind, step, read; resets itself when it goes out of scope.
 class Query {
-public:
+  public:
     Query(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
@@ -37,7 +37,7 @@ public:
 
     const std::string& error() const { return error_; }
 
-private:
+  private:
     sqlite3* db_;
     sqlite3_stmt* statement_;
     std::string error_;
@@ -46,7 +46,7 @@ private:
 // One connection with its statement cache. Statements are shared, so two threads must not use
 // one Database at the same time; its owner serialises the calls.
 class Database {
-public:
+  public:
     // Opens (creating when absent) `file`. Empty error on success.
     static std::unique_ptr<Database> open(const std::filesystem::path& file, std::string& error);
     Database(const Database&) = delete;
@@ -62,7 +62,7 @@ public:
 
     sqlite3* handle() const { return db_; }
 
-private:
+  private:
     explicit Database(sqlite3* db) : db_(db) {}
 
     sqlite3* db_;
@@ -71,7 +71,7 @@ private:
 
 // BEGIN IMMEDIATE now; ROLLBACK at the end of scope unless commit() succeeded.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& db);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -82,7 +82,7 @@ public:
     // Empty string on success.
     std::string commit();
 
-private:
+  private:
     Database& db_;
     std::string error_;
     bool open_ = false;

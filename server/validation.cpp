@@ -15,16 +15,14 @@ struct Range {
 // Letters a display name may use: Latin and the Arabic script's letters (which hold the
 // Persian ones: پ چ ژ گ ک ی), with the Arabic vowel marks that may sit on them.
 constexpr std::array name_letters{
-    Range{U'A', U'Z'},       Range{U'a', U'z'},       Range{0x00C0, 0x00D6},
-    Range{0x00D8, 0x00F6},   Range{0x00F8, 0x017F},   Range{0x0621, 0x063A},
-    Range{0x0641, 0x064A},   Range{0x064B, 0x0652},   Range{0x0654, 0x0654},
-    Range{0x066E, 0x066F},   Range{0x0670, 0x06D3},   Range{0x06D5, 0x06D5},
-    Range{0x06EE, 0x06EF},   Range{0x06FA, 0x06FC},   Range{0x06FF, 0x06FF},
+    Range{U'A', U'Z'},     Range{U'a', U'z'},     Range{0x00C0, 0x00D6}, Range{0x00D8, 0x00F6},
+    Range{0x00F8, 0x017F}, Range{0x0621, 0x063A}, Range{0x0641, 0x064A}, Range{0x064B, 0x0652},
+    Range{0x0654, 0x0654}, Range{0x066E, 0x066F}, Range{0x0670, 0x06D3}, Range{0x06D5, 0x06D5},
+    Range{0x06EE, 0x06EF}, Range{0x06FA, 0x06FC}, Range{0x06FF, 0x06FF},
 };
 constexpr std::array name_digits{
-    Range{U'0', U'9'},
-    Range{0x0660, 0x0669},  // Arabic-Indic
-    Range{0x06F0, 0x06F9},  // Persian
+    Range{U'0', U'9'}, Range{0x0660, 0x0669},  // Arabic-Indic
+    Range{0x06F0, 0x06F9},                     // Persian
 };
 constexpr char32_t zero_width_non_joiner = 0x200C;
 
@@ -33,7 +31,9 @@ bool in_ranges(char32_t c, const auto& ranges) {
                        [c](const Range& r) { return c >= r.first && c <= r.last; });
 }
 
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool is_control(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
 
 }  // namespace
 

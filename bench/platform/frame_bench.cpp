@@ -53,10 +53,12 @@ void BM_Frame(benchmark::State& state) {
         for (int i = 0; i < 500; ++i) {
             auto& o = s.create("unit");
             int lane = i % 5;
-            o.set_local_position({-18.0f + static_cast<float>(i % 100) * 0.36f, -7.5f + 2.5f * static_cast<float>(lane), 0});
+            o.set_local_position({-18.0f + static_cast<float>(i % 100) * 0.36f,
+                                  -7.5f + 2.5f * static_cast<float>(lane), 0});
             o.add_component<BoxCollider>().size = {0.8f, 1.6f};
             o.add_component<Toucher>();
-            if (i % 2 == 0) o.add_component<Mover>().speed = 1.0f + static_cast<float>(i % 7) * 0.3f;
+            if (i % 2 == 0)
+                o.add_component<Mover>().speed = 1.0f + static_cast<float>(i % 7) * 0.3f;
         }
     });
     engine.load_scene(0);

@@ -18,15 +18,19 @@ constexpr float kLaneLength = 30;
 constexpr int kLanes = 5;
 enum Layer { kEnemies = 1, kFriends = 2, kArrows = 3, kTiles = 4 };
 
-float lane_y(int lane) { return 1.5f * static_cast<float>(lane); }
+float lane_y(int lane) {
+    return 1.5f * static_cast<float>(lane);
+}
 
 // 300 walkers teleported each frame, 100 arrows with velocities, 50 standing soldiers and
 // 50 tiles. `game_matrix` turns off the pairs the battle never needs.
 struct Battle {
     explicit Battle(bool game_matrix) {
         if (game_matrix) {
-            for (int layer : {kEnemies, kFriends, kArrows}) world.set_layers_collide(layer, layer, false);
-            for (int layer = 0; layer < PhysicsWorld::kLayerCount; ++layer) world.set_layers_collide(kTiles, layer, false);
+            for (int layer : {kEnemies, kFriends, kArrows})
+                world.set_layers_collide(layer, layer, false);
+            for (int layer = 0; layer < PhysicsWorld::kLayerCount; ++layer)
+                world.set_layers_collide(kTiles, layer, false);
         }
         std::mt19937 rng(3);
         std::uniform_real_distribution<float> along(0, kLaneLength);
@@ -48,7 +52,8 @@ struct Battle {
             } else if (i < 450) {
                 add(at, {.kind = ShapeKind::Circle, .radius = 0.4f, .layer = kFriends});
             } else {
-                add({2.0f * static_cast<float>(i - 450) / kLanes, lane_y(lane)}, {.size = {1.4f, 1.4f}, .layer = kTiles});
+                add({2.0f * static_cast<float>(i - 450) / kLanes, lane_y(lane)},
+                    {.size = {1.4f, 1.4f}, .layer = kTiles});
             }
         }
     }
@@ -62,7 +67,8 @@ struct Battle {
         }
         for (BodyId arrow : arrows) {
             Vec2 p = world.position(arrow);
-            if (p.x < 0 || p.x > kLaneLength) world.set_position(arrow, {p.x < 0 ? kLaneLength : 0, p.y});
+            if (p.x < 0 || p.x > kLaneLength)
+                world.set_position(arrow, {p.x < 0 ? kLaneLength : 0, p.y});
         }
         world.step(kFrame);
         contacts += world.contacts_begun().size();
@@ -78,8 +84,8 @@ void BM_Step500(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) battle.frame();  // settle the broad phase
     battle.contacts = 0;
     for (auto _ : state) battle.frame();
-    state.counters["contacts_per_step"] =
-        benchmark::Counter(static_cast<double>(battle.contacts), benchmark::Counter::kAvgIterations);
+    state.counters["contacts_per_step"] = benchmark::Counter(static_cast<double>(battle.contacts),
+                                                             benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Step500)->ArgName("game_matrix")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -23,7 +23,7 @@ using namespace platform;
 // Bobs its sprite every frame, and turns it too when asked (a spinning sprite cannot be copied
 // as a rectangle and is filled as two triangles instead).
 class Wobble : public BehaviourOf<Wobble> {
-public:
+  public:
     Vec3 home{};
     float phase = 0;
     bool turn = false;
@@ -34,8 +34,10 @@ public:
     }
 };
 
-const char* const kSprites[] = {"units/iron_pickup.svg", "units/arrow.svg", "units/ember.svg", "showcase/tile.svg"};
-const char* const kRigs[] = {"rigs/swordman.rig.json", "rigs/enemy_sword.rig.json", "rigs/arrowman.rig.json"};
+const char* const kSprites[] = {"units/iron_pickup.svg", "units/arrow.svg", "units/ember.svg",
+                                "showcase/tile.svg"};
+const char* const kRigs[] = {"rigs/swordman.rig.json", "rigs/enemy_sword.rig.json",
+                             "rigs/arrowman.rig.json"};
 const char* const kAnimations[] = {"attack1", "walk", "idle"};
 
 struct Rig {
@@ -72,7 +74,9 @@ struct Rig {
     }
 };
 
-Vec3 grid_point(int i) { return {-17.5f + static_cast<float>(i % 20) * 1.85f, -8 + static_cast<float>(i / 20) * 1.3f, 0}; }
+Vec3 grid_point(int i) {
+    return {-17.5f + static_cast<float>(i % 20) * 1.85f, -8 + static_cast<float>(i / 20) * 1.3f, 0};
+}
 
 void BM_Frame300Sprites(benchmark::State& state) {
     const bool turn = state.range(0) != 0;

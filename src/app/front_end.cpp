@@ -23,7 +23,8 @@ using namespace platform;
 namespace {
 
 double now_seconds() {
-    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 // Waits until `deadline`: sleeps while more than two milliseconds are left, then spins, since
@@ -40,9 +41,12 @@ void wait_until(double deadline) {
 Vec2 window_to_canvas(const RenderDevice& device, int x, int y) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(device.window(), &ww, &wh);
-    const float sx = ww > 0 ? static_cast<float>(device.output_width()) / static_cast<float>(ww) : 1.0f;
-    const float sy = wh > 0 ? static_cast<float>(device.output_height()) / static_cast<float>(wh) : 1.0f;
-    return device.letterbox().pixels_to_canvas({static_cast<float>(x) * sx, static_cast<float>(y) * sy});
+    const float sx =
+        ww > 0 ? static_cast<float>(device.output_width()) / static_cast<float>(ww) : 1.0f;
+    const float sy =
+        wh > 0 ? static_cast<float>(device.output_height()) / static_cast<float>(wh) : 1.0f;
+    return device.letterbox().pixels_to_canvas(
+        {static_cast<float>(x) * sx, static_cast<float>(y) * sy});
 }
 
 // Feeds one window event to the engine; false when the window asks to close.
@@ -56,10 +60,14 @@ bool handle_event(const SDL_Event& e, Engine& engine, RenderDevice& device) {
             break;
         case SDL_KEYDOWN: {
             const SDL_Keycode key = e.key.keysym.sym;
-            if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) input.press_back();
-            else if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) device.toggle_fullscreen();
-            else if (key == SDLK_BACKSPACE) input.press_backspace();
-            else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) input.press_enter();
+            if (key == SDLK_ESCAPE || key == SDLK_AC_BACK)
+                input.press_back();
+            else if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))
+                device.toggle_fullscreen();
+            else if (key == SDLK_BACKSPACE)
+                input.press_backspace();
+            else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+                input.press_enter();
             break;
         }
         case SDL_TEXTINPUT:
@@ -67,13 +75,15 @@ bool handle_event(const SDL_Event& e, Engine& engine, RenderDevice& device) {
             break;
         // Touches arrive as mouse events too (SDL's default), so one pointer serves both.
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) input.press(window_to_canvas(device, e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT)
+                input.press(window_to_canvas(device, e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
             input.move(window_to_canvas(device, e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) input.release(window_to_canvas(device, e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT)
+                input.release(window_to_canvas(device, e.button.x, e.button.y));
             break;
         default:
             break;
@@ -119,7 +129,8 @@ int run_window(Engine& engine, const Options& options) {
         return 1;
     }
     engine.log().info("drawing with the " + device->renderer_name() + " renderer");
-    if (auto mixer = MixerAudio::open(engine.asset_path("").string(), engine.log())) engine.set_audio(std::move(mixer));
+    if (auto mixer = MixerAudio::open(engine.asset_path("").string(), engine.log()))
+        engine.set_audio(std::move(mixer));
     {
         Presenter presenter(engine, *device);
         const double frame = 1.0 / engine.clock().target_frame_rate();
@@ -132,8 +143,10 @@ int run_window(Engine& engine, const Options& options) {
         double counted_from = 0;
         size_t next_shot = 0;
         while (running && !engine.quit_requested()) {
-            if (counted_from > 0) ++frames;
-            else if (now_seconds() - start >= 1) counted_from = now_seconds();
+            if (counted_from > 0)
+                ++frames;
+            else if (now_seconds() - start >= 1)
+                counted_from = now_seconds();
             SDL_Event e;
             while (SDL_PollEvent(&e))
                 if (!handle_event(e, engine, *device)) running = false;
@@ -145,19 +158,22 @@ int run_window(Engine& engine, const Options& options) {
             presenter.simulate();
             presenter.draw();
             // Screenshots work in a window too, read back before the frame is shown.
-            while (next_shot < options.screenshots.size() && engine.clock().time() >= options.screenshots[next_shot].at)
+            while (next_shot < options.screenshots.size() &&
+                   engine.clock().time() >= options.screenshots[next_shot].at)
                 save_screenshot(engine, *device, options.screenshots[next_shot++].file);
             device->present();
             if (options.seconds && now - start >= *options.seconds) break;
             // Our own pacing: vsync may be off or missing, and the rate must hold either way.
             wait_until(next);
             next += frame;
-            if (now_seconds() - next > frame) next = now_seconds() + frame;  // fell behind: do not race
+            if (now_seconds() - next > frame)
+                next = now_seconds() + frame;  // fell behind: do not race
         }
         const double elapsed = counted_from > 0 ? now_seconds() - counted_from : 0;
         if (elapsed > 0.5)
-            engine.log().info(std::to_string(frames) + " frames in " + std::to_string(elapsed) + " s: " +
-                              std::to_string(static_cast<int>(std::lround(frames / elapsed))) + " per second");
+            engine.log().info(
+                std::to_string(frames) + " frames in " + std::to_string(elapsed) + " s: " +
+                std::to_string(static_cast<int>(std::lround(frames / elapsed))) + " per second");
     }
     // The mixer closes its device before SDL stops; sources left playing talk to a silent back end.
     engine.set_audio(std::make_unique<SilentAudio>());
@@ -183,14 +199,18 @@ int run_headless(Engine& engine, const Options& options) {
     Presenter presenter(engine, *device);
     double end = options.screenshots.empty() ? 0 : options.screenshots.back().at;
     if (options.seconds) end = *options.seconds;
-    const auto frame_at = [](double seconds) { return static_cast<long>(std::lround(seconds / Engine::kFixedStep)); };
+    const auto frame_at = [](double seconds) {
+        return static_cast<long>(std::lround(seconds / Engine::kFixedStep));
+    };
     const long last_frame = frame_at(end);
     size_t next_shot = 0;
     int failures = 0;
     for (long f = 0;; ++f) {
-        while (next_shot < options.screenshots.size() && frame_at(options.screenshots[next_shot].at) <= f) {
+        while (next_shot < options.screenshots.size() &&
+               frame_at(options.screenshots[next_shot].at) <= f) {
             presenter.draw();
-            if (!save_screenshot(engine, *device, options.screenshots[next_shot++].file)) ++failures;
+            if (!save_screenshot(engine, *device, options.screenshots[next_shot++].file))
+                ++failures;
         }
         if (f >= last_frame || engine.quit_requested()) break;
         engine.step(Engine::kFixedStep);

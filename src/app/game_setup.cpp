@@ -22,7 +22,9 @@ namespace app {
 // Levels are numbered from 1 without gaps; the first missing file ends the list.
 int count_level_files(const platform::Engine& engine) {
     int count = 0;
-    while (std::filesystem::exists(engine.content_path(units::level_file_name("levels", count + 1)))) ++count;
+    while (
+        std::filesystem::exists(engine.content_path(units::level_file_name("levels", count + 1))))
+        ++count;
     return count;
 }
 
@@ -43,7 +45,8 @@ void build_game(platform::Engine& engine) {
 void build_game(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types) {
     menu::add_menu_scene(engine, types);
     const int levels = count_level_files(engine);
-    if (levels == 0) engine.log().error("no level files under " + engine.content_path("levels").string());
+    if (levels == 0)
+        engine.log().error("no level files under " + engine.content_path("levels").string());
     battle::add_level_scenes(engine, types, levels);
 }
 

@@ -6,7 +6,7 @@
 namespace platform {
 class Engine;
 class SceneTypes;
-}
+}  // namespace platform
 
 namespace app {
 

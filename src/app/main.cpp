@@ -17,7 +17,8 @@ namespace {
 // A scene by name, or by its index in the build list.
 std::optional<int> find_scene(const platform::Engine& engine, const std::string& wanted) {
     if (auto index = engine.scene_index(wanted)) return index;
-    if (!wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos && wanted.size() < 6) {
+    if (!wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos &&
+        wanted.size() < 6) {
         const int index = std::stoi(wanted);
         if (index < engine.scene_count()) return index;
     }
@@ -40,12 +41,16 @@ int main(int argc, char** argv) {
     }
 
     platform::EngineConfig config;
-    config.seed = options.seed ? options.seed
-                               : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    config.seed =
+        options.seed
+            ? options.seed
+            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     const platform::DataDirResult data_dir = platform::resolve_data_dir(argc, argv);
     std::string data_dir_problem;
-    if (data_dir.ok()) config.data_dir = data_dir.path;
-    else data_dir_problem = data_dir.error + "; progress is kept for this run only";
+    if (data_dir.ok())
+        config.data_dir = data_dir.path;
+    else
+        data_dir_problem = data_dir.error + "; progress is kept for this run only";
     platform::Engine engine(config);
     if (!data_dir_problem.empty()) engine.log().warn(data_dir_problem);
 
@@ -56,7 +61,8 @@ int main(int argc, char** argv) {
     const auto index = find_scene(engine, wanted);
     if (!index) {
         std::string names;
-        for (int i = 0; i < engine.scene_count(); ++i) names += (i ? ", " : "") + engine.scene_name(i);
+        for (int i = 0; i < engine.scene_count(); ++i)
+            names += (i ? ", " : "") + engine.scene_name(i);
         engine.log().error("no scene \"" + wanted + "\"; the scenes are: " + names);
         return 2;
     }

@@ -29,7 +29,8 @@ std::string usage() {
            "  --headless                 draw without a display or a sound device\n"
            "  --screenshot-at S=FILE     write a PNG of the frame at S seconds (repeatable)\n"
            "  --seconds S                stop after S seconds\n"
-           "  --scene NAME|INDEX         start in this scene (\"showcase\" shows one of everything)\n"
+           "  --scene NAME|INDEX         start in this scene (\"showcase\" shows one of "
+           "everything)\n"
            "  --data-dir DIR             keep progress and the log in DIR\n"
            "  --size WxH                 window or image size (default 1920x1080)\n"
            "  --software                 draw with the software renderer\n"
@@ -64,13 +65,18 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             if (!value(v)) return fail("--screenshot-at needs SECONDS=FILE");
             const size_t eq = v.find('=');
             Screenshot shot;
-            if (eq == std::string::npos || eq + 1 >= v.size() || !to_double(v.substr(0, eq), shot.at) || shot.at < 0)
-                return fail("--screenshot-at needs SECONDS=FILE with SECONDS a number of 0 or more, not \"" + v + "\"");
+            if (eq == std::string::npos || eq + 1 >= v.size() ||
+                !to_double(v.substr(0, eq), shot.at) || shot.at < 0)
+                return fail(
+                    "--screenshot-at needs SECONDS=FILE with SECONDS a number of 0 or more, not "
+                    "\"" +
+                    v + "\"");
             shot.file = v.substr(eq + 1);
             o.screenshots.push_back(std::move(shot));
         } else if (a == "--seconds") {
             double s = 0;
-            if (!value(v) || !to_double(v, s) || s < 0) return fail("--seconds needs a number of 0 or more");
+            if (!value(v) || !to_double(v, s) || s < 0)
+                return fail("--seconds needs a number of 0 or more");
             o.seconds = s;
         } else if (a == "--scene") {
             if (!value(v) || v.empty()) return fail("--scene needs a scene name or index");
@@ -80,8 +86,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             o.data_dir = v;
         } else if (a == "--size") {
             const size_t x = value(v) ? v.find('x') : std::string::npos;
-            if (x == std::string::npos || !to_integer(v.substr(0, x), o.width) || !to_integer(v.substr(x + 1), o.height) ||
-                o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192)
+            if (x == std::string::npos || !to_integer(v.substr(0, x), o.width) ||
+                !to_integer(v.substr(x + 1), o.height) || o.width < 16 || o.height < 16 ||
+                o.width > 8192 || o.height > 8192)
                 return fail("--size needs WIDTHxHEIGHT between 16 and 8192, as in 1280x720");
         } else if (a == "--seed") {
             if (!value(v) || !to_integer(v, o.seed)) return fail("--seed needs a whole number");

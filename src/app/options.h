@@ -26,7 +26,7 @@ struct Options {
     bool software = false;
     bool fullscreen = false;
     std::optional<double> seconds;  // stop after this long (headless: default, the last screenshot)
-    uint64_t seed = 0;               // 0: a seed from the clock
+    uint64_t seed = 0;              // 0: a seed from the clock
     bool help = false;
 };
 

@@ -26,7 +26,7 @@ constexpr Color kPanel{0.17f, 0.11f, 0.09f, 0.82f};
 
 // Replays the one-shot effects now and then, and leaves on the back key.
 class ShowcaseDirector : public BehaviourOf<ShowcaseDirector> {
-public:
+  public:
     float period = 2.5f;
     // Focus the name field through a real tap, so its caret blinks and typing goes into it.
     void start() override { engine().tap_ui("name_field"); }
@@ -39,20 +39,20 @@ public:
             if (fx->object().compare_tag("replay")) fx->play();
     }
 
-private:
+  private:
     float elapsed_ = 0;
 };
 
 // Fires the notice's "open" trigger once it is up.
 class NoticeOpener : public BehaviourOf<NoticeOpener> {
-public:
+  public:
     void start() override {
         if (auto* a = object().get_component<Animator>()) a->set_trigger("open");
     }
 };
 
-GameObject& sprite(Scene& s, const char* name, const char* file, Vec3 at, Vec2 size, const char* layer = "Default",
-                   int order = 0, Color color = Color::white()) {
+GameObject& sprite(Scene& s, const char* name, const char* file, Vec3 at, Vec2 size,
+                   const char* layer = "Default", int order = 0, Color color = Color::white()) {
     auto& o = s.create(name);
     o.set_position(at);
     auto& r = o.add_component<SpriteRenderer>();
@@ -64,8 +64,8 @@ GameObject& sprite(Scene& s, const char* name, const char* file, Vec3 at, Vec2 s
     return o;
 }
 
-GameObject& rig(Scene& s, const char* name, const char* file, const char* animation, Vec3 at, float scale,
-                const char* layer) {
+GameObject& rig(Scene& s, const char* name, const char* file, const char* animation, Vec3 at,
+                float scale, const char* layer) {
     auto& o = s.create(name);
     o.set_position(at);
     o.set_local_scale({scale, scale, 1});
@@ -77,7 +77,8 @@ GameObject& rig(Scene& s, const char* name, const char* file, const char* animat
     return o;
 }
 
-GameObject& effect(Scene& s, const char* name, const char* file, Vec3 at, bool replay, float scale = 1) {
+GameObject& effect(Scene& s, const char* name, const char* file, Vec3 at, bool replay,
+                   float scale = 1) {
     auto& o = s.create(name);
     o.set_position(at);
     o.set_local_scale({scale, scale, 1});
@@ -148,7 +149,8 @@ void build_interface(Scene& s) {
     panel.get_component<Image>()->raycast_target = true;
 
     auto& title = box(s, panel, "title", {0.5f, 1}, {0, -50}, {720, 80}, {0, 0, 0, 0});
-    label(s, title, "title_text", str.get("showcase.title"), 50, TextAlign::Right, kSaffron).bold = true;
+    label(s, title, "title_text", str.get("showcase.title"), 50, TextAlign::Right, kSaffron).bold =
+        true;
 
     auto& wait = box(s, panel, "wait", {0.5f, 1}, {170, -120}, {380, 60}, {0, 0, 0, 0});
     label(s, wait, "wait_text", str.get("showcase.wait"), 38);
@@ -178,9 +180,10 @@ void build_interface(Scene& s) {
     bar_image->fill_method = FillMethod::Horizontal;
     bar_image->fill_origin = 1;  // a right-to-left bar empties towards the right
     bar_image->set_fill_amount(0.65f);
-    auto& dial_back = box(s, panel, "dial_back", {0.5f, 1}, {-270, -560}, {110, 110}, {0, 0, 0, 0.5f},
-                          "showcase/tile.svg");
-    auto& dial = box(s, dial_back, "dial_fill", {0.5f, 0.5f}, {0, 0}, {110, 110}, Color::white(), "showcase/tile.svg");
+    auto& dial_back = box(s, panel, "dial_back", {0.5f, 1}, {-270, -560}, {110, 110},
+                          {0, 0, 0, 0.5f}, "showcase/tile.svg");
+    auto& dial = box(s, dial_back, "dial_fill", {0.5f, 0.5f}, {0, 0}, {110, 110}, Color::white(),
+                     "showcase/tile.svg");
     auto* dial_image = dial.get_component<Image>();
     dial_image->fill_method = FillMethod::Radial360;
     dial_image->set_fill_amount(0.7f);
@@ -188,8 +191,8 @@ void build_interface(Scene& s) {
     // A text field, focused so that its caret shows and typing goes into it.
     auto& field = box(s, panel, "name_field", {0.5f, 1}, {0, -660}, {720, 70}, kIvory);
     auto& input = field.add_component<InputField>();
-    Text& placeholder = label(s, field, "name_placeholder", str.get("showcase.name_hint"), 32, TextAlign::Right,
-                              {0.4f, 0.35f, 0.3f, 0.8f});
+    Text& placeholder = label(s, field, "name_placeholder", str.get("showcase.name_hint"), 32,
+                              TextAlign::Right, {0.4f, 0.35f, 0.3f, 0.8f});
     Text& typed = label(s, field, "name_text", "", 34, TextAlign::Right, kInk);
     typed.wrap = false;
     input.placeholder = Ref<Text>(&placeholder);
@@ -224,8 +227,8 @@ void build_interface(Scene& s) {
     content_rect.anchored_position = {0, 30};  // scrolled a little, so a row is cut at the top
     for (int i = 0; i < 8; ++i) {
         const Color c = i % 2 ? kLapis : kTurquoise;
-        auto& row = box(s, content, ("row" + std::to_string(i)).c_str(), {0.5f, 1}, {0, -40.0f - 80.0f * i},
-                        {700, 72}, c);
+        auto& row = box(s, content, ("row" + std::to_string(i)).c_str(), {0.5f, 1},
+                        {0, -40.0f - 80.0f * i}, {700, 72}, c);
         label(s, row, "row_text", str.get("showcase.row") + " " + std::to_string(i + 1), 32);
     }
     auto& scroll = view.add_component<ScrollRect>();
@@ -235,11 +238,13 @@ void build_interface(Scene& s) {
     // The iron-shortage notice, opened by its animation controller.
     auto& notice = box(s, canvas, "iron_notice", {0.5f, 1}, {-330, -70}, {560, 90}, kCrimson);
     notice.add_component<CanvasGroup>();
-    label(s, notice, "iron_notice_text", str.get("showcase.no_iron"), 38, TextAlign::Center, kIvory).bold = true;
+    label(s, notice, "iron_notice_text", str.get("showcase.no_iron"), 38, TextAlign::Center, kIvory)
+        .bold = true;
     auto& animator = notice.add_component<Animator>();
-    animator.clips.push_back({"open",
-                              {{0, {0.2f, 0.2f, 1}, 0}, {0.25f, {1.12f, 1.12f, 1}, 1}, {0.4f, {1, 1, 1}, 1}},
-                              false});
+    animator.clips.push_back(
+        {"open",
+         {{0, {0.2f, 0.2f, 1}, 0}, {0.25f, {1.12f, 1.12f, 1}, 1}, {0.4f, {1, 1, 1}, 1}},
+         false});
     notice.add_component<NoticeOpener>();
 }
 
@@ -251,6 +256,8 @@ void build_showcase(Scene& scene) {
     scene.create("director").add_component<ShowcaseDirector>();
 }
 
-int add_showcase_scene(Engine& engine) { return engine.add_scene(std::string(kShowcaseScene), build_showcase); }
+int add_showcase_scene(Engine& engine) {
+    return engine.add_scene(std::string(kShowcaseScene), build_showcase);
+}
 
 }  // namespace app

@@ -13,13 +13,13 @@ namespace battle {
 class GameManager;
 
 class castle_look : public platform::BehaviourOf<castle_look> {
-public:
+  public:
     std::string damaged;  // sprite shown at two thirds of the starting health or less
     std::string ruined;   // sprite shown at one third or less, and after a defeat
 
     void update() override;
 
-private:
+  private:
     platform::Ref<GameManager> manager_;
     std::string whole_;
     int32_t start_health_ = 0;

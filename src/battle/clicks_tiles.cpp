@@ -11,6 +11,8 @@ void clicks_tiles::awake() {
     }
 }
 
-void clicks_tiles::on_pointer_down() { nametag = object().tag(); }
+void clicks_tiles::on_pointer_down() {
+    nametag = object().tag();
+}
 
 }  // namespace battle

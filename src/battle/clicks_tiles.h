@@ -12,7 +12,7 @@ namespace battle {
 
 // Kept by the object "tiles_friends", the parent of the lane tiles.
 class spawn_friend : public platform::BehaviourOf<spawn_friend> {
-public:
+  public:
     platform::Vec3 offset{};
     int index_charecter = 0;
     platform::ObjectRef parent_cahrecters;
@@ -22,7 +22,7 @@ public:
 
 // On every lane tile; remembers the lane of the last press on it.
 class clicks_tiles : public platform::BehaviourOf<clicks_tiles> {
-public:
+  public:
     platform::Ref<spawn_friend> spawn_;
     platform::Ref<spawn_friend> Spawnfrind;
     std::string nametag;

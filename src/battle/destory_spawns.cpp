@@ -19,7 +19,8 @@ void destorySpawns::on_trigger_enter(platform::Collider& col) {
     if (enemy) enemy->mark_arrived();
     if (other.compare_tag("enemy") && gm && gm->outcome() == Outcome::None && !counted) {
         gm->TackDamageCastle();
-        if (units::LevelManager* lm = scene().find_object_of_type<units::LevelManager>()) --lm->SumSoldiers;
+        if (units::LevelManager* lm = scene().find_object_of_type<units::LevelManager>())
+            --lm->SumSoldiers;
         gm->Show_txtCountEnemy();
         if (auto* a = object().get_component<platform::AudioSource>()) a->play();
     }

@@ -7,7 +7,7 @@
 namespace battle {
 
 class destorySpawns : public platform::BehaviourOf<destorySpawns> {
-public:
+  public:
     void on_trigger_enter(platform::Collider& col) override;
 };
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/engine.h"
-#include "platform/store/progress_store.h"
 #include "platform/scene.h"
+#include "platform/store/progress_store.h"
 #include "units/level_manager.h"
 
 namespace battle {
@@ -25,7 +25,9 @@ Ref<Text> text_named(platform::Scene& scene, const char* name) {
 
 }  // namespace
 
-int32_t GameManager::level_number() const { return scene().build_index(); }
+int32_t GameManager::level_number() const {
+    return scene().build_index();
+}
 
 void GameManager::set_text(const Ref<Text>& label, int32_t value) const {
     if (Text* t = label.get()) t->text = std::to_string(value);
@@ -56,7 +58,8 @@ void GameManager::awake() {
     GetAmountPowerUPs_shop();
     for (Powerups& p : powerup) {
         if (p.bar)
-            if (Text* t = p.bar->object().get_component_in_children<Text>(true)) t->text = std::to_string(p.Amount);
+            if (Text* t = p.bar->object().get_component_in_children<Text>(true))
+                t->text = std::to_string(p.Amount);
         if (p.Selectitem) p.Selectitem->set_active(false);
     }
 

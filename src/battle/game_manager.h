@@ -26,7 +26,8 @@ struct charercters {
     std::string name_;
     int32_t index = 0;
     platform::ObjectRef friends;  // unit template cloned at placement
-    // Soldier bar: fill = remaining cool-down. Children: 0 highlight, 1 cost label, 2 shortage marker.
+    // Soldier bar: fill = remaining cool-down. Children: 0 highlight, 1 cost label, 2 shortage
+    // marker.
     platform::Ref<platform::Image> bar;
     int32_t CoolDown = 1;
     int32_t iron_need = 0;
@@ -52,15 +53,15 @@ struct Powerups {
 enum class Outcome { None, Won, Lost };
 
 class GameManager : public platform::BehaviourOf<GameManager> {
-public:
+  public:
     std::vector<charercters> charecter;
     static int32_t irons;  // shared by the whole scene
     int32_t getIrons_user = 0;
     int32_t Health_Castle = 0;
     std::vector<platform::ObjectRef> Effect_spawn;
     platform::ObjectRef PanelStop;
-    platform::Ref<platform::Button> Btn_Continuation, Btn_nextTutrials, Btn_again, Btn_Menu2, Btn_menu,
-        Btn_menu3, Btn_Again, Btn_NextLevel;
+    platform::Ref<platform::Button> Btn_Continuation, Btn_nextTutrials, Btn_again, Btn_Menu2,
+        Btn_menu, Btn_menu3, Btn_Again, Btn_NextLevel;
     platform::ObjectRef PanelLoading, PanelGameOver, PanelVictory;
     platform::ObjectRef UICastel;
     platform::ObjectRef Paneltuturial, Bordertutorial;
@@ -154,7 +155,7 @@ public:
     // Coins and gems of a victory of `level`; {0, 0} for levels without a payout.
     static std::pair<int32_t, int32_t> victory_payout(int32_t level);
 
-private:
+  private:
     int32_t level_number() const;
     void select_soldier(int32_t k);
     platform::GameObject* tile_under_pointer() const;
@@ -163,7 +164,8 @@ private:
     platform::Routine power_up_bar(int32_t num);
     // Stores the whole payout at once, then animates the labels from the old totals.
     platform::Routine count_up(int32_t C, int32_t G, const char* coin_label, const char* gem_label,
-                               platform::Ref<platform::Button> first, platform::Ref<platform::Button> second);
+                               platform::Ref<platform::Button> first,
+                               platform::Ref<platform::Button> second);
     void end_battle();
     void play_random(const std::vector<std::string>& clips);
     void set_text(const platform::Ref<platform::Text>& label, int32_t value) const;

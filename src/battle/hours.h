@@ -6,7 +6,7 @@
 namespace battle {
 
 class hours : public platform::BehaviourOf<hours> {
-public:
+  public:
     float speed = 0;  // world units per second of game time
 
     void update() override;

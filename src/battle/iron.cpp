@@ -1,4 +1,5 @@
-// Iron: the counter and its refresh, the soldier bars' cool-down and affordability, pickups' payout.
+// Iron: the counter and its refresh, the soldier bars' cool-down and affordability, pickups'
+// payout.
 #include <string>
 
 #include "battle/game_manager.h"
@@ -38,7 +39,8 @@ void GameManager::cheak_need_Iron() {
         GameObject& o = bar->object();
         if (GameObject* cost = o.child(1))
             if (Text* t = cost->get_component<Text>())
-                t->color = short_of_iron ? platform::Color{1, 0, 0, 1} : platform::Color{0, 0, 0, 1};
+                t->color =
+                    short_of_iron ? platform::Color{1, 0, 0, 1} : platform::Color{0, 0, 0, 1};
         if (GameObject* marker = o.child(2)) marker->set_active(short_of_iron);
     }
 }

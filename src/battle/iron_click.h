@@ -8,7 +8,7 @@
 namespace battle {
 
 class IronClick : public platform::BehaviourOf<IronClick> {
-public:
+  public:
     int32_t CountIron = 0;
     bool onTouched = false;
 
@@ -19,7 +19,7 @@ public:
     void on_enable() override;
     void on_pointer_down() override;
 
-private:
+  private:
     void ChangeSizeBorderIron();
 };
 

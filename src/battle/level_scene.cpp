@@ -17,10 +17,11 @@ namespace {
 
 // Shown in a scene whose files could not be used: tells the player, then returns to the menu.
 class level_load_failure : public platform::BehaviourOf<level_load_failure> {
-public:
+  public:
     std::string message;
     void awake() override {
-        engine().notices().push_back(engine().strings().get("battle.level_broken") + "\n" + message);
+        engine().notices().push_back(engine().strings().get("battle.level_broken") + "\n" +
+                                     message);
         engine().clock().set_time_scale(1);
         engine().load_scene(0);
     }
@@ -58,13 +59,15 @@ void fail(platform::Scene& scene, const std::string& message) {
 
 }  // namespace
 
-bool apply_level_values(json& scene_doc, const units::LevelFile& level, const std::string& level_source,
-                        const platform::Engine& engine, std::string& error) {
+bool apply_level_values(json& scene_doc, const units::LevelFile& level,
+                        const std::string& level_source, const platform::Engine& engine,
+                        std::string& error) {
     json* manager = find_object(scene_doc["objects"], "GameManager");
     json* fields = manager ? behaviour_fields(*manager, "GameManager") : nullptr;
     json* points = find_object(scene_doc["objects"], "spawn_points");
     if (!fields || !points || !points->contains("children")) {
-        error = std::string("content/") + kLevelSceneFile + ": needs the objects \"GameManager\" and \"spawn_points\"";
+        error = std::string("content/") + kLevelSceneFile +
+                ": needs the objects \"GameManager\" and \"spawn_points\"";
         return false;
     }
     // A value left out of the level file (read as 0) keeps the scene's default.
@@ -74,8 +77,8 @@ bool apply_level_values(json& scene_doc, const units::LevelFile& level, const st
     for (size_t i = 0; i < level.battle.Description.size(); ++i) {
         const std::string& key = level.battle.Description[i];
         if (!engine.strings().has(key)) {
-            error = level_source + ": battle.Description[" + std::to_string(i) + "]: no text \"" + key +
-                    "\" in strings.fa.txt";
+            error = level_source + ": battle.Description[" + std::to_string(i) + "]: no text \"" +
+                    key + "\" in strings.fa.txt";
             return false;
         }
         pages.push_back(engine.strings().get(key));
@@ -86,7 +89,8 @@ bool apply_level_values(json& scene_doc, const units::LevelFile& level, const st
     (*fields)["Description"] = pages;
     for (json& point : (*points)["children"]) {
         bool on = false;
-        for (const std::string& lane : level.active_lanes) on = on || point.value("name", "") == lane;
+        for (const std::string& lane : level.active_lanes)
+            on = on || point.value("name", "") == lane;
         point["active"] = on;
     }
     return true;
@@ -96,15 +100,18 @@ void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types
     platform::Engine& engine = scene.engine();
     const std::string scene_source = std::string("content/") + kLevelSceneFile;
     json doc;
-    if (!read_file(engine.content_path(kLevelSceneFile), doc)) return fail(scene, scene_source + ": the file could not be read");
+    if (!read_file(engine.content_path(kLevelSceneFile), doc))
+        return fail(scene, scene_source + ": the file could not be read");
     if (doc.is_discarded()) return fail(scene, scene_source + ": not valid JSON");
 
     const std::string level_rel = units::level_file_name("levels", scene.build_index());
     const std::string level_source = "content/" + level_rel;
-    units::LevelFileResult level = units::load_level_file(engine.content_path(level_rel), level_source);
+    units::LevelFileResult level =
+        units::load_level_file(engine.content_path(level_rel), level_source);
     if (!level.ok()) return fail(scene, level.error);
     std::string error;
-    if (!apply_level_values(doc, *level.level, level_source, engine, error)) return fail(scene, error);
+    if (!apply_level_values(doc, *level.level, level_source, engine, error))
+        return fail(scene, error);
 
     platform::SceneLoader loader(scene, types);
     platform::SceneLoadResult result = loader.load_json(doc, scene_source);
@@ -112,7 +119,8 @@ void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types
 }
 
 void set_battle_layers(platform::PhysicsLayers& layers) {
-    const char* all[] = {"Default", "tiles", "zones", "powerups", "frinds", "blades", "enemy", "arrows", "pickups"};
+    const char* all[] = {"Default", "tiles", "zones",  "powerups", "frinds",
+                         "blades",  "enemy", "arrows", "pickups"};
     for (const char* a : all)
         for (const char* b : all) layers.set_collide(layers.index(a), layers.index(b), false);
     auto meet = [&](const char* a, std::initializer_list<const char*> others) {
@@ -126,7 +134,8 @@ void set_battle_layers(platform::PhysicsLayers& layers) {
     meet("Default", {"Default"});
 }
 
-void add_level_scenes(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types, int count) {
+void add_level_scenes(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types,
+                      int count) {
     set_battle_layers(engine.physics_layers());
     for (int level = 1; level <= count; ++level)
         engine.add_scene("Level" + std::to_string(level),

@@ -9,9 +9,8 @@
 
 #include <filesystem>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace platform {
 class Engine;
@@ -31,8 +30,9 @@ inline constexpr const char* kLevelSceneFile = "scenes/level.json";
 // Writes the level's battle values (starting iron, castle default, tutorial pages, active
 // spawn points) into the scene document. Tutorial pages are keys of the strings file and are
 // replaced by their Persian texts. Errors name the file and the field.
-bool apply_level_values(nlohmann::json& scene_doc, const units::LevelFile& level, const std::string& level_source,
-                        const platform::Engine& engine, std::string& error);
+bool apply_level_values(nlohmann::json& scene_doc, const units::LevelFile& level,
+                        const std::string& level_source, const platform::Engine& engine,
+                        std::string& error);
 
 // Builds the level of `scene`'s build index. A broken scene or level file leaves an empty
 // scene that tells the player what is wrong and goes back to the menu; nothing is stored.
@@ -44,6 +44,7 @@ void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types
 void set_battle_layers(platform::PhysicsLayers& layers);
 
 // Adds the levels 1..count to the build list (the menu must already be scene 0).
-void add_level_scenes(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types, int count);
+void add_level_scenes(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types,
+                      int count);
 
 }  // namespace battle

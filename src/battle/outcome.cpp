@@ -56,7 +56,8 @@ void GameManager::TackDamageCastle() {
 }
 
 void GameManager::end_battle() {
-    if (auto* smith = scene().find_object_of_type<units::blacksmith>()) smith->object().set_active(false);
+    if (auto* smith = scene().find_object_of_type<units::blacksmith>())
+        smith->object().set_active(false);
 }
 
 void GameManager::Show_txtCountEnemy() {
@@ -95,8 +96,10 @@ platform::Routine GameManager::LoseCoinandGem(int32_t C, int32_t G) {
     return count_up(C, G, "txtcoinslose", "txtgemslose", Btn_Again, Btn_Menu2);
 }
 
-platform::Routine GameManager::count_up(int32_t C, int32_t G, const char* coin_label, const char* gem_label,
-                                        platform::Ref<platform::Button> first, platform::Ref<platform::Button> second) {
+platform::Routine GameManager::count_up(int32_t C, int32_t G, const char* coin_label,
+                                        const char* gem_label,
+                                        platform::Ref<platform::Button> first,
+                                        platform::Ref<platform::Button> second) {
     auto set_interactable = [&](bool on) {
         if (first) first->interactable = on;
         if (second) second->interactable = on;

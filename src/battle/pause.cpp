@@ -18,10 +18,11 @@ void GameManager::Show_PanelStop() {
     }
     platform::Ref<GameManager> self(this);
     platform::tween_scale(*frame, {0, 0, 0}, {.duration = 0, .ease = platform::Ease::InBack});
-    platform::tween_scale(*frame, {5.157606f, 5.440215f, 0},
-                          {.duration = 0.5f, .ease = platform::Ease::OutBack, .on_complete = [self]() {
-                               if (GameManager* gm = self.get()) gm->Set_Timescale();
-                           }});
+    platform::tween_scale(
+        *frame, {5.157606f, 5.440215f, 0},
+        {.duration = 0.5f, .ease = platform::Ease::OutBack, .on_complete = [self]() {
+             if (GameManager* gm = self.get()) gm->Set_Timescale();
+         }});
 }
 
 void GameManager::Set_Timescale() {

@@ -1,4 +1,5 @@
-// Soldier placement: the six selector buttons, the press on a lane tile, upgraded health and attack.
+// Soldier placement: the six selector buttons, the press on a lane tile, upgraded health and
+// attack.
 #include <array>
 #include <string_view>
 
@@ -6,10 +7,10 @@
 #include "battle/game_manager.h"
 #include "battle/iron_click.h"
 #include "platform/engine.h"
-#include "platform/store/progress_store.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
 #include "platform/scene.h"
+#include "platform/store/progress_store.h"
 #include "progress/keys.h"
 #include "units/arrow_man.h"
 #include "units/swordman.h"
@@ -20,12 +21,16 @@ using platform::GameObject;
 
 namespace {
 
-bool is_lane(std::string_view tag) { return tag == "1" || tag == "2" || tag == "3" || tag == "4" || tag == "5"; }
+bool is_lane(std::string_view tag) {
+    return tag == "1" || tag == "2" || tag == "3" || tag == "4" || tag == "5";
+}
 
 // Spawn effect of each roster index.
 constexpr std::array<size_t, 6> kSpawnEffect{0, 0, 1, 1, 2, 3};
 
-GameObject* highlight_of(const charercters& c) { return c.bar ? c.bar->object().child(0) : nullptr; }
+GameObject* highlight_of(const charercters& c) {
+    return c.bar ? c.bar->object().child(0) : nullptr;
+}
 
 }  // namespace
 
@@ -41,12 +46,24 @@ void GameManager::select_soldier(int32_t k) {
     }
 }
 
-void GameManager::btn_ArowMan() { select_soldier(0); }
-void GameManager::btn_sword() { select_soldier(1); }
-void GameManager::btn_spear() { select_soldier(2); }
-void GameManager::btn_shiled() { select_soldier(3); }
-void GameManager::btn_HeavyMan() { select_soldier(4); }
-void GameManager::btn_darvenor() { select_soldier(5); }
+void GameManager::btn_ArowMan() {
+    select_soldier(0);
+}
+void GameManager::btn_sword() {
+    select_soldier(1);
+}
+void GameManager::btn_spear() {
+    select_soldier(2);
+}
+void GameManager::btn_shiled() {
+    select_soldier(3);
+}
+void GameManager::btn_HeavyMan() {
+    select_soldier(4);
+}
+void GameManager::btn_darvenor() {
+    select_soldier(5);
+}
 
 // The lane tile under the pointer. A soldier or enemy standing on a tile has its own shape
 // there, so the press is given to the tile beneath it; a pickup under the pointer takes the
@@ -91,12 +108,14 @@ void GameManager::Place_Soldier() {
         if (effect < Effect_spawn.size() && Effect_spawn[effect]) {
             platform::Vec3 p = tile->position();
             GameObject& fx = scene().instantiate(*Effect_spawn[effect], {p.x, p.y + 1, p.z});
-            if (auto* particles = fx.get_component<platform::ParticleRenderer>()) particles->sorting_layer = lane;
+            if (auto* particles = fx.get_component<platform::ParticleRenderer>())
+                particles->sorting_layer = lane;
         }
         play_random(entry.dialog);
     } else if (irons < entry.iron_need) {
         if (isnotiroon)
-            if (auto* anim = isnotiroon->get_component<platform::Animator>()) anim->set_trigger("open");
+            if (auto* anim = isnotiroon->get_component<platform::Animator>())
+                anim->set_trigger("open");
         play_random(NotInaNotEnoughIron);
     }
     for (charercters& c : charecter)

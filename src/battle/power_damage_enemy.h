@@ -11,7 +11,7 @@
 namespace battle {
 
 class power_damage_enemy : public platform::BehaviourOf<power_damage_enemy> {
-public:
+  public:
     int32_t power_damage = 0;
     platform::Ref<platform::MeshRenderer> rendering;
 };

@@ -33,7 +33,8 @@ constexpr std::array<PowerUpRule, 3> kPowerUps{{
 void GameManager::GetAmountPowerUPs_shop() {
     auto& store = engine().store();
     for (size_t i = 0; i < powerup.size() && i < kPowerUps.size(); ++i) {
-        if (!store.has_key(kPowerUps[i].stock_key)) store.set(kPowerUps[i].stock_key, kPowerUps[i].first_stock);
+        if (!store.has_key(kPowerUps[i].stock_key))
+            store.set(kPowerUps[i].stock_key, kPowerUps[i].first_stock);
         powerup[i].Amount = store.get(kPowerUps[i].stock_key);
     }
 }
@@ -53,15 +54,22 @@ void GameManager::PowerUpClick(int32_t num) {
         hide_all();
     } else if (chosen.bar && chosen.bar->fill_amount() <= 0) {
         chosen.isActive = true;
-        if (auto* smith = scene().find_object_of_type<units::blacksmith>()) smith->powerupselectsound(num);
+        if (auto* smith = scene().find_object_of_type<units::blacksmith>())
+            smith->powerupselectsound(num);
         hide_all();
         if (chosen.Selectitem) chosen.Selectitem->set_active(true);
     }
 }
 
-void GameManager::Place_fire() { place_power_up(0); }
-void GameManager::Place_Arrows() { place_power_up(1); }
-void GameManager::Place_chaior() { place_power_up(2); }
+void GameManager::Place_fire() {
+    place_power_up(0);
+}
+void GameManager::Place_Arrows() {
+    place_power_up(1);
+}
+void GameManager::Place_chaior() {
+    place_power_up(2);
+}
 
 void GameManager::place_power_up(int32_t num) {
     if (static_cast<size_t>(num) >= powerup.size()) return;
@@ -103,9 +111,15 @@ void GameManager::place_power_up(int32_t num) {
     start_routine(power_up_bar(num));
 }
 
-platform::Routine GameManager::PowerUpsBarFire() { return power_up_bar(0); }
-platform::Routine GameManager::PowerUpsBarArrow() { return power_up_bar(1); }
-platform::Routine GameManager::PowerUpsBarChaior() { return power_up_bar(2); }
+platform::Routine GameManager::PowerUpsBarFire() {
+    return power_up_bar(0);
+}
+platform::Routine GameManager::PowerUpsBarArrow() {
+    return power_up_bar(1);
+}
+platform::Routine GameManager::PowerUpsBarChaior() {
+    return power_up_bar(2);
+}
 
 platform::Routine GameManager::power_up_bar(int32_t num) {
     co_await platform::next_frame();

@@ -90,23 +90,28 @@ void register_types(platform::SceneTypes& types) {
     types.operation<GameManager>(gm, "ExitGame", &GameManager::ExitGame);
     types.operation<GameManager>(gm, "showtutrialmathed", &GameManager::showtutrialmathed);
 
-    types.behaviour<IronClick>("IronClick", [](IronClick& p, const FieldReader& f) { f.read("CountIron", p.CountIron); });
+    types.behaviour<IronClick>(
+        "IronClick", [](IronClick& p, const FieldReader& f) { f.read("CountIron", p.CountIron); });
     types.behaviour<destorySpawns>("destorySpawns");
-    types.behaviour<hours>("hours", [](hours& h, const FieldReader& f) { f.read("speed", h.speed); });
+    types.behaviour<hours>("hours",
+                           [](hours& h, const FieldReader& f) { f.read("speed", h.speed); });
     types.behaviour<spawn_friend>("spawn_friend", [](spawn_friend& s, const FieldReader& f) {
         f.read("index_charecter", s.index_charecter);
         f.read("parent_cahrecters", s.parent_cahrecters);
     });
     types.behaviour<clicks_tiles>("clicks_tiles");
-    types.behaviour<power_damage_enemy>("power_damage_enemy", [](power_damage_enemy& p, const FieldReader& f) {
-        f.read("power_damage", p.power_damage);
-        f.read("rendering", p.rendering);
-    });
+    types.behaviour<power_damage_enemy>("power_damage_enemy",
+                                        [](power_damage_enemy& p, const FieldReader& f) {
+                                            f.read("power_damage", p.power_damage);
+                                            f.read("rendering", p.rendering);
+                                        });
     types.behaviour<castle_look>("castle_look", [](castle_look& c, const FieldReader& f) {
         f.read("damaged", c.damaged);
         f.read("ruined", c.ruined);
     });
-    types.behaviour<timed_removal>("timed_removal", [](timed_removal& t, const FieldReader& f) { f.read("seconds", t.seconds); });
+    types.behaviour<timed_removal>("timed_removal", [](timed_removal& t, const FieldReader& f) {
+        f.read("seconds", t.seconds);
+    });
 }
 
 }  // namespace battle

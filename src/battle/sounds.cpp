@@ -10,7 +10,8 @@ namespace {
 
 std::vector<platform::Ref<platform::AudioSource>> shown_sources(platform::Scene& scene) {
     std::vector<platform::Ref<platform::AudioSource>> out;
-    for (platform::AudioSource* a : scene.find_objects_of_type<platform::AudioSource>()) out.emplace_back(a);
+    for (platform::AudioSource* a : scene.find_objects_of_type<platform::AudioSource>())
+        out.emplace_back(a);
     return out;
 }
 
@@ -21,7 +22,8 @@ void GameManager::ChaeckSounds() {
     allAudioSources = shown_sources(scene());
     for (auto& a : allAudioSources)
         if (a) a->set_mute(music_off);
-    if (platform::AudioSource* voice = source.get()) voice->set_mute(engine().store().get("dialog") == 0);
+    if (platform::AudioSource* voice = source.get())
+        voice->set_mute(engine().store().get("dialog") == 0);
 }
 
 void GameManager::StopAllAudio() {

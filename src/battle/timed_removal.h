@@ -7,7 +7,7 @@
 namespace battle {
 
 class timed_removal : public platform::BehaviourOf<timed_removal> {
-public:
+  public:
     float seconds = 1;  // game time
 
     void on_enable() override { scene().destroy(object(), seconds); }

@@ -15,15 +15,19 @@ void GameManager::showtutrialmathed() {
     if (Paneltuturial) Paneltuturial->set_active(true);
     if (platform::GameObject* frame = Bordertutorial.get()) {
         platform::tween_anchored_y(*frame, -329, {.duration = 0, .ease = platform::Ease::InBack});
-        platform::tween_anchored_y(*frame, 9.3843994f, {.duration = 0.5f, .ease = platform::Ease::OutBack});
+        platform::tween_anchored_y(*frame, 9.3843994f,
+                                   {.duration = 0.5f, .ease = platform::Ease::OutBack});
     }
     if (indexTutrial >= 0 && static_cast<size_t>(indexTutrial) < Description.size()) {
-        if (platform::Text* t = txttutrial.get()) t->text = Description[static_cast<size_t>(indexTutrial)];
+        if (platform::Text* t = txttutrial.get())
+            t->text = Description[static_cast<size_t>(indexTutrial)];
     } else {
         if (Paneltuturial) Paneltuturial->set_active(false);
-        if (auto* spawner = scene().find_object_of_type<units::spawn_enemy>()) start_routine(spawner->StartFight());
+        if (auto* spawner = scene().find_object_of_type<units::spawn_enemy>())
+            start_routine(spawner->StartFight());
         Showtutorial = false;
-        if (auto* smith = scene().find_object_of_type<units::blacksmith>()) smith->startblacksmiith();
+        if (auto* smith = scene().find_object_of_type<units::blacksmith>())
+            smith->startblacksmiith();
     }
     ++indexTutrial;
 }

@@ -39,11 +39,15 @@ void seed(platform::ProgressStore& store, std::string_view key, int value) {
 void menu_manager::read_store_links() {
     const std::filesystem::path file = engine().content_path("settings.json");
     std::ifstream in(file, std::ios::binary);
-    const nlohmann::json settings = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    const nlohmann::json links = settings.is_object() ? settings.value("store_links", nlohmann::json()) : nlohmann::json();
+    const nlohmann::json settings =
+        in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+    const nlohmann::json links =
+        settings.is_object() ? settings.value("store_links", nlohmann::json()) : nlohmann::json();
     if (!links.is_object() || !links.value("game", nlohmann::json()).is_string() ||
         !links.value("maker", nlohmann::json()).is_string()) {
-        engine().log().warn(file.string() + ": no store_links.game and store_links.maker; the store buttons do nothing");
+        engine().log().warn(
+            file.string() +
+            ": no store_links.game and store_links.maker; the store buttons do nothing");
         return;
     }
     link_game = links["game"].get<std::string>();

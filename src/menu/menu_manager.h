@@ -45,7 +45,7 @@ class menu_manager : public platform::BehaviourOf<menu_manager> {
     // The yes/no question asked before all progress is cleared.
     platform::ObjectRef panelClearCach;
     // The game's own page and the maker's page of games in the app store.
-    std::string link_game;   // from content/settings.json
+    std::string link_game;  // from content/settings.json
     std::string link_maker;
 
     // Toggle states: true while the switch is off, so that the next press turns it on.

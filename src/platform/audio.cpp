@@ -29,8 +29,12 @@ void SilentAudio::update(double unscaled_dt) {
 }
 
 AudioSource::AudioSource(const AudioSource& other)
-    : ComponentOf(other), clip(other.clip), volume(other.volume), loop(other.loop),
-      play_on_awake(other.play_on_awake), mute_(other.mute_) {}
+    : ComponentOf(other),
+      clip(other.clip),
+      volume(other.volume),
+      loop(other.loop),
+      play_on_awake(other.play_on_awake),
+      mute_(other.mute_) {}
 
 AudioSource::~AudioSource() = default;
 
@@ -59,7 +63,9 @@ void AudioSource::play_one_shot(const std::string& one_shot) {
     one_shots_.push_back(b->play(one_shot, mute_ ? 0.0f : volume, false));
 }
 
-void AudioSource::stop() { stop_voices(); }
+void AudioSource::stop() {
+    stop_voices();
+}
 
 void AudioSource::stop_voices() {
     AudioBackend* b = backend();
@@ -93,6 +99,8 @@ void AudioSource::on_active_changed(bool active) {
     if (!active) stop_voices();
 }
 
-void AudioSource::on_remove() { stop_voices(); }
+void AudioSource::on_remove() {
+    stop_voices();
+}
 
 }  // namespace platform

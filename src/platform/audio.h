@@ -16,7 +16,7 @@ namespace platform {
 using VoiceId = uint64_t;
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     // Starts a clip (asset path under assets/); 0 when it cannot be played.
     virtual VoiceId play(const std::string& clip, float volume, bool loop) = 0;
@@ -30,7 +30,7 @@ public:
 // Plays nothing, but a voice "plays" for its clip's length (1 s when unknown) so that game
 // code sees the same is-playing answers as with sound.
 class SilentAudio final : public AudioBackend {
-public:
+  public:
     VoiceId play(const std::string& clip, float volume, bool loop) override;
     void stop(VoiceId voice) override { voices_.erase(voice); }
     void set_volume(VoiceId voice, float volume) override;
@@ -40,7 +40,7 @@ public:
     // Every play call in order, for tests.
     const std::vector<std::string>& history() const { return history_; }
 
-private:
+  private:
     struct Voice {
         double left;
         bool loop;
@@ -53,7 +53,7 @@ private:
 };
 
 class AudioSource : public ComponentOf<AudioSource> {
-public:
+  public:
     AudioSource() = default;
     AudioSource(const AudioSource& other);
     ~AudioSource() override;
@@ -78,7 +78,7 @@ public:
     void on_active_changed(bool active) override;
     void on_remove() override;
 
-private:
+  private:
     void stop_voices();
     AudioBackend* backend() const;
     VoiceId voice_ = 0;

@@ -6,12 +6,18 @@
 
 namespace platform {
 
-Scene& Component::scene() const { return object_->scene(); }
-Engine& Component::engine() const { return object_->engine(); }
+Scene& Component::scene() const {
+    return object_->scene();
+}
+Engine& Component::engine() const {
+    return object_->engine();
+}
 
 Behaviour::~Behaviour() = default;
 
-bool Behaviour::is_active_and_enabled() const { return enabled_ && object().active_in_hierarchy(); }
+bool Behaviour::is_active_and_enabled() const {
+    return enabled_ && object().active_in_hierarchy();
+}
 
 void Behaviour::set_enabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -38,12 +44,20 @@ void Behaviour::on_active_changed(bool active) {
     stop_all_routines();
 }
 
-void Behaviour::on_remove() { stop_all_routines(); }
+void Behaviour::on_remove() {
+    stop_all_routines();
+}
 
-void Behaviour::start_routine(Routine routine) { scene().add_routine(*this, std::move(routine)); }
+void Behaviour::start_routine(Routine routine) {
+    scene().add_routine(*this, std::move(routine));
+}
 
-void Behaviour::stop_all_routines() { scene().stop_routines(*this); }
+void Behaviour::stop_all_routines() {
+    scene().stop_routines(*this);
+}
 
-float Behaviour::delta_time() const { return engine().clock().delta_time(); }
+float Behaviour::delta_time() const {
+    return engine().clock().delta_time();
+}
 
 }  // namespace platform

@@ -15,7 +15,7 @@ class Collider;
 struct PointerEvent;
 
 class Behaviour : public Component {
-public:
+  public:
     Behaviour() = default;
     Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
     ~Behaviour() override;
@@ -48,7 +48,7 @@ public:
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
 
-private:
+  private:
     friend class Scene;
     void on_active_changed(bool active) override;
     void on_attach() override;

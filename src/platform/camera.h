@@ -13,11 +13,13 @@ struct Camera {
     float units_per_canvas_unit() const { return half_height * 2 / kCanvasSize.y; }
     Vec2 canvas_to_world(Vec2 canvas) const {
         float k = units_per_canvas_unit();
-        return {center.x + (canvas.x - kCanvasSize.x / 2) * k, center.y + (canvas.y - kCanvasSize.y / 2) * k};
+        return {center.x + (canvas.x - kCanvasSize.x / 2) * k,
+                center.y + (canvas.y - kCanvasSize.y / 2) * k};
     }
     Vec2 world_to_canvas(Vec2 world) const {
         float k = units_per_canvas_unit();
-        return {(world.x - center.x) / k + kCanvasSize.x / 2, (world.y - center.y) / k + kCanvasSize.y / 2};
+        return {(world.x - center.x) / k + kCanvasSize.x / 2,
+                (world.y - center.y) / k + kCanvasSize.y / 2};
     }
 };
 

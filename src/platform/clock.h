@@ -6,7 +6,7 @@
 namespace platform {
 
 class Clock {
-public:
+  public:
     // Starts a new frame that lasted `real_seconds` of wall time.
     void advance(double real_seconds) {
         unscaled_delta_ = real_seconds;
@@ -32,7 +32,7 @@ public:
     int target_frame_rate() const { return target_frame_rate_; }
     void set_target_frame_rate(int fps) { target_frame_rate_ = fps > 0 ? fps : 60; }
 
-private:
+  private:
     double time_ = 0;
     double unscaled_time_ = 0;
     double delta_ = 0;

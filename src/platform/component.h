@@ -12,7 +12,7 @@ class Scene;
 class Engine;
 
 class Component {
-public:
+  public:
     Component() = default;
     // A copy belongs to no object until it is attached; the clone machinery attaches it.
     Component(const Component&) : object_(nullptr) {}
@@ -35,7 +35,7 @@ public:
     // behaviours' frame ticks; registered with Scene::register_ticking.
     virtual void tick(float /*dt*/, float /*unscaled_dt*/) {}
 
-private:
+  private:
     friend class GameObject;
     GameObject* object_ = nullptr;
 };
@@ -43,7 +43,7 @@ private:
 // Gives a component type its clone by copy construction.
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
-public:
+  public:
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));

@@ -36,8 +36,10 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         config_.data_dir = fresh_temp_dir();
         owns_data_dir_ = true;
     }
-    if (config_.assets_dir.empty()) config_.assets_dir = std::filesystem::path(GAME_SOURCE_ROOT) / "assets";
-    if (config_.content_dir.empty()) config_.content_dir = std::filesystem::path(GAME_SOURCE_ROOT) / "content";
+    if (config_.assets_dir.empty())
+        config_.assets_dir = std::filesystem::path(GAME_SOURCE_ROOT) / "assets";
+    if (config_.content_dir.empty())
+        config_.content_dir = std::filesystem::path(GAME_SOURCE_ROOT) / "content";
     std::error_code ec;
     std::filesystem::create_directories(config_.data_dir, ec);
 
@@ -45,10 +47,13 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     log_->set_stderr(config_.log_to_stderr);
     log_->open_file(config_.data_dir / "dezhban.log");
     strings_.load(config_.content_dir / "strings.fa.txt", *log_);
-    store_ = std::make_unique<ProgressStore>(ProgressStore::open(config_.data_dir / "progress.db", *log_));
+    store_ = std::make_unique<ProgressStore>(
+        ProgressStore::open(config_.data_dir / "progress.db", *log_));
     if (auto notice = store_->recovery_notice()) {
-        // The strings file has the player's wording; the store's own text covers a broken strings file.
-        const char* key = store_->kept_aside_as().empty() ? "engine.store_not_saving" : "engine.store_recovered";
+        // The strings file has the player's wording; the store's own text covers a broken strings
+        // file.
+        const char* key =
+            store_->kept_aside_as().empty() ? "engine.store_not_saving" : "engine.store_recovered";
         notices_.push_back(strings_.has(key) ? strings_.get(key) : std::string(*notice));
     }
     tweens_ = std::make_unique<TweenSystem>();
@@ -71,8 +76,12 @@ void Engine::set_audio(std::unique_ptr<AudioBackend> backend) {
     audio_ = std::move(backend);
 }
 
-std::filesystem::path Engine::asset_path(std::string_view relative) const { return config_.assets_dir / relative; }
-std::filesystem::path Engine::content_path(std::string_view relative) const { return config_.content_dir / relative; }
+std::filesystem::path Engine::asset_path(std::string_view relative) const {
+    return config_.assets_dir / relative;
+}
+std::filesystem::path Engine::content_path(std::string_view relative) const {
+    return config_.content_dir / relative;
+}
 
 // --- scenes ---
 
@@ -89,11 +98,13 @@ std::optional<int> Engine::scene_index(std::string_view name) const {
 
 const std::string& Engine::scene_name(int index) const {
     static const std::string none;
-    return index >= 0 && index < scene_count() ? build_list_[static_cast<size_t>(index)].first : none;
+    return index >= 0 && index < scene_count() ? build_list_[static_cast<size_t>(index)].first
+                                               : none;
 }
 
 std::unique_ptr<Scene> Engine::build_scene(int index) {
-    auto scene = std::make_unique<Scene>(*this, build_list_[static_cast<size_t>(index)].first, index);
+    auto scene =
+        std::make_unique<Scene>(*this, build_list_[static_cast<size_t>(index)].first, index);
     scene->hold_creation_steps();
     build_list_[static_cast<size_t>(index)].second(*scene);
     return scene;
@@ -142,7 +153,8 @@ std::shared_ptr<SceneLoad> Engine::load_scene_async(std::string_view name) {
 
 void Engine::finish_scene_change() {
     std::unique_ptr<Scene> next;
-    if (async_load_ && async_scene_ && async_load_->allow_scene_activation && async_load_->progress >= 0.9f) {
+    if (async_load_ && async_scene_ && async_load_->allow_scene_activation &&
+        async_load_->progress >= 0.9f) {
         next = std::move(async_scene_);
         async_load_->progress = 1;
         async_load_->is_done = true;
@@ -199,7 +211,9 @@ void Engine::run_frames(int frames) {
     for (int i = 0; i < frames && !quit_requested_; ++i) step(kFixedStep);
 }
 
-void Engine::run_seconds(double seconds) { run_frames(static_cast<int>(seconds * 60.0 + 0.5)); }
+void Engine::run_seconds(double seconds) {
+    run_frames(static_cast<int>(seconds * 60.0 + 0.5));
+}
 
 // A press over shapes goes to the one nearest the camera (smallest z), newest first on ties.
 void Engine::dispatch_pointer_to_shapes() {
@@ -237,7 +251,9 @@ void Engine::tap(Vec2 p) {
     schedule_input(2, [p](Input& in) { in.release(p); });
 }
 
-void Engine::tap_world(Vec2 world) { tap(camera_.world_to_canvas(world)); }
+void Engine::tap_world(Vec2 world) {
+    tap(camera_.world_to_canvas(world));
+}
 
 bool Engine::tap_ui(std::string_view name) {
     if (!scene_) return false;

@@ -35,9 +35,9 @@ class TweenSystem;
 
 struct EngineConfig {
     uint64_t seed = 1;
-    std::filesystem::path data_dir;    // empty: a fresh temporary folder, removed at exit
-    std::filesystem::path assets_dir;  // empty: the source tree's assets/
-    std::filesystem::path content_dir; // empty: the source tree's content/
+    std::filesystem::path data_dir;     // empty: a fresh temporary folder, removed at exit
+    std::filesystem::path assets_dir;   // empty: the source tree's assets/
+    std::filesystem::path content_dir;  // empty: the source tree's content/
     bool log_to_stderr = true;
 };
 
@@ -52,7 +52,7 @@ struct SceneLoad {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -108,7 +108,8 @@ public:
     void drag(Vec2 from, Vec2 to, int frames, int hold_frames = 0);
     void press_back();
     void type_text(std::string utf8);
-    // Runs `action` on the input model at the start of the frame `frames_ahead` from now (1 = next).
+    // Runs `action` on the input model at the start of the frame `frames_ahead` from now (1 =
+    // next).
     void schedule_input(int frames_ahead, std::function<void(Input&)> action);
 
     void quit() { quit_requested_ = true; }
@@ -121,7 +122,7 @@ public:
     // Messages for the player from the engine layer (a recovered save, a broken file).
     std::vector<std::string>& notices() { return notices_; }
 
-private:
+  private:
     struct ScheduledInput {
         uint64_t frame;
         std::function<void(Input&)> action;

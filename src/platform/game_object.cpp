@@ -9,7 +9,10 @@
 namespace platform {
 
 GameObject::GameObject(Scene& scene, std::string name, bool is_template)
-    : scene_(&scene), table_(&scene.engine().objects()), name_(std::move(name)), is_template_(is_template) {
+    : scene_(&scene),
+      table_(&scene.engine().objects()),
+      name_(std::move(name)),
+      is_template_(is_template) {
     id_ = scene.engine().objects().add(this);
 }
 
@@ -17,9 +20,13 @@ GameObject::~GameObject() {
     if (id_) scene_->engine().objects().remove(id_);
 }
 
-Engine& GameObject::engine() const { return scene_->engine(); }
+Engine& GameObject::engine() const {
+    return scene_->engine();
+}
 
-void GameObject::set_layer(int layer) { layer_ = layer; }
+void GameObject::set_layer(int layer) {
+    layer_ = layer;
+}
 
 void GameObject::set_active(bool active) {
     if (active_self_ == active) return;
@@ -49,8 +56,10 @@ void GameObject::detach_from_parent() {
 
 void GameObject::set_parent(GameObject* parent, bool keep_world_position) {
     if (parent == parent_) return;
-    assert((!parent || !parent->is_descendant_of(*this)) && "re-parenting under its own descendant");
-    assert((!parent || parent->is_template_ == is_template_) && "templates and live objects do not mix");
+    assert((!parent || !parent->is_descendant_of(*this)) &&
+           "re-parenting under its own descendant");
+    assert((!parent || parent->is_template_ == is_template_) &&
+           "templates and live objects do not mix");
     Vec3 world = position();
     Vec3 world_scale_before = world_scale();
     detach_from_parent();

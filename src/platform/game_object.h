@@ -14,7 +14,7 @@
 namespace platform {
 
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string name, bool is_template);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -45,7 +45,9 @@ public:
     void set_parent(GameObject* parent, bool keep_world_position = true);
     const std::vector<GameObject*>& children() const { return children_; }
     size_t child_count() const { return children_.size(); }
-    GameObject* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    GameObject* child(size_t index) const {
+        return index < children_.size() ? children_[index] : nullptr;
+    }
     // A direct child by name, shown or not.
     GameObject* find_child(std::string_view name) const;
     // A descendant by slash-separated path of names ("panel/title"), shown or not.
@@ -111,7 +113,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class Scene;
     friend class ObjectRef;
     template <class T>

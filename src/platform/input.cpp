@@ -10,7 +10,9 @@ void Input::press(Vec2 canvas) {
     held_ = true;
 }
 
-void Input::move(Vec2 canvas) { position_ = canvas; }
+void Input::move(Vec2 canvas) {
+    position_ = canvas;
+}
 
 void Input::release(Vec2 canvas) {
     position_ = canvas;

@@ -16,7 +16,7 @@ struct PointerEvent {
 };
 
 class Input {
-public:
+  public:
     // Fed by the window front end or by scripted taps, before the frame runs.
     void press(Vec2 canvas);
     void move(Vec2 canvas);
@@ -46,7 +46,7 @@ public:
     // Clears the one-frame flags; called by the engine at the end of each frame.
     void end_frame();
 
-private:
+  private:
     Vec2 position_{};
     Vec2 previous_position_{};
     Vec2 press_position_{};

@@ -38,9 +38,13 @@ CloneScope::CloneScope(const std::unordered_map<const GameObject*, GameObject*>&
     g_clone_scope = this;
 }
 
-CloneScope::~CloneScope() { g_clone_scope = previous_; }
+CloneScope::~CloneScope() {
+    g_clone_scope = previous_;
+}
 
-bool ObjectRef::clone_scope_active() { return g_clone_scope != nullptr; }
+bool ObjectRef::clone_scope_active() {
+    return g_clone_scope != nullptr;
+}
 
 void ObjectRef::remap_into_clone() {
     auto it = g_clone_scope->clones_->find(get());

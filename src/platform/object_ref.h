@@ -21,7 +21,7 @@ struct ObjectId {
 
 // Every live object has a slot; removing it bumps the slot's generation so old ids go stale.
 class ObjectTable {
-public:
+  public:
     ObjectId add(GameObject* object);
     void remove(ObjectId id);
     GameObject* get(ObjectId id) const {
@@ -31,7 +31,7 @@ public:
     }
     size_t live_count() const { return live_; }
 
-private:
+  private:
     struct Slot {
         GameObject* object = nullptr;
         uint32_t generation = 1;
@@ -43,7 +43,7 @@ private:
 
 // A reference to a scene object. Reads as empty once the object is removed.
 class ObjectRef {
-public:
+  public:
     ObjectRef() = default;
     ObjectRef(const ObjectTable* table, ObjectId id) : table_(table), id_(id) {}
     ObjectRef(const GameObject* object);  // NOLINT: a raw object converts to its handle
@@ -64,7 +64,7 @@ public:
     void reset() { *this = ObjectRef(); }
     friend bool operator==(const ObjectRef& a, const ObjectRef& b) { return a.id_ == b.id_; }
 
-private:
+  private:
     static bool clone_scope_active();
     void remap_into_clone();
 
@@ -76,13 +76,13 @@ private:
 // the template is re-pointed at the matching object of the clone, so component fields need no
 // per-type remapping. Handles to objects outside the template are kept as they are.
 class CloneScope {
-public:
+  public:
     explicit CloneScope(const std::unordered_map<const GameObject*, GameObject*>& clones);
     CloneScope(const CloneScope&) = delete;
     CloneScope& operator=(const CloneScope&) = delete;
     ~CloneScope();
 
-private:
+  private:
     friend class ObjectRef;
     const std::unordered_map<const GameObject*, GameObject*>* clones_;
     CloneScope* previous_;
@@ -92,7 +92,7 @@ private:
 // by its place on the object, so a copy made during a clone names the clone's component.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(T* component);  // NOLINT: a raw component converts to its handle
     T* get() const;
@@ -103,7 +103,7 @@ public:
     const ObjectRef& object() const { return object_; }
     void reset() { *this = Ref(); }
 
-private:
+  private:
     ObjectRef object_;
     uint32_t index_ = 0;
 };

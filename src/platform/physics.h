@@ -16,7 +16,7 @@
 namespace platform {
 
 class Collider : public Component {
-public:
+  public:
     Vec2 offset{};
 
     bool enabled() const { return enabled_; }
@@ -28,27 +28,27 @@ public:
     void on_active_changed(bool active) override;
     void on_remove() override;
 
-private:
+  private:
     friend class PhysicsBridge;
     bool enabled_ = true;
     ShapeId shape_{};
 };
 
 class BoxCollider : public ComponentOf<BoxCollider, Collider> {
-public:
+  public:
     Vec2 size{1, 1};
     ShapeDef shape_def() const override;
 };
 
 class CircleCollider : public ComponentOf<CircleCollider, Collider> {
-public:
+  public:
     float radius = 0.5f;
     ShapeDef shape_def() const override;
 };
 
 // Marks an object as moved by the physics step at a set velocity (world units per second).
 class Rigidbody : public ComponentOf<Rigidbody> {
-public:
+  public:
     Vec2 velocity{};
 };
 
@@ -56,7 +56,7 @@ class Scene;
 struct RaycastHit;
 
 class PhysicsBridge {
-public:
+  public:
     explicit PhysicsBridge(Scene& scene);
     PhysicsWorld& world() { return world_; }
 
@@ -72,7 +72,7 @@ public:
     RaycastHit raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layer_mask);
     Collider* collider_of(ShapeId shape) const;
 
-private:
+  private:
     struct BodyEntry {
         BodyId body;
         int shapes = 0;

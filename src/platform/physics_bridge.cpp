@@ -37,7 +37,8 @@ ShapeDef BoxCollider::shape_def() const {
     Vec3 s = object().world_scale();
     return {.kind = ShapeKind::Box,
             .offset = {offset.x * s.x, offset.y * s.y},
-            .size = {std::max(size.x * std::abs(s.x), kMinExtent), std::max(size.y * std::abs(s.y), kMinExtent)}};
+            .size = {std::max(size.x * std::abs(s.x), kMinExtent),
+                     std::max(size.y * std::abs(s.y), kMinExtent)}};
 }
 
 ShapeDef CircleCollider::shape_def() const {
@@ -50,7 +51,8 @@ ShapeDef CircleCollider::shape_def() const {
 PhysicsBridge::PhysicsBridge(Scene& scene) : scene_(&scene) {
     const PhysicsLayers& layers = scene.engine().physics_layers();
     for (int a = 0; a < PhysicsLayers::kMaxLayers; ++a)
-        for (int b = a; b < PhysicsLayers::kMaxLayers; ++b) world_.set_layers_collide(a, b, layers.collides(a, b));
+        for (int b = a; b < PhysicsLayers::kMaxLayers; ++b)
+            world_.set_layers_collide(a, b, layers.collides(a, b));
 }
 
 void PhysicsBridge::add(Collider& collider) {
@@ -112,7 +114,8 @@ void PhysicsBridge::sync_bodies() {
             world_.set_shape_layer(c->shape_id(), o->layer());
             // Sizes written after the shape was made, and scale tweens, reach the world here.
             ShapeDef wanted = c->shape_def(), current = world_.shape_def(c->shape_id());
-            if (!(wanted.size == current.size) || !(wanted.offset == current.offset) || wanted.radius != current.radius)
+            if (!(wanted.size == current.size) || !(wanted.offset == current.offset) ||
+                wanted.radius != current.radius)
                 world_.set_shape_geometry(c->shape_id(), wanted);
         }
     }
@@ -171,7 +174,8 @@ std::vector<Collider*> PhysicsBridge::overlap_point_all(Vec2 point, uint32_t lay
     return out;
 }
 
-RaycastHit PhysicsBridge::raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layer_mask) {
+RaycastHit PhysicsBridge::raycast(Vec2 origin, Vec2 direction, float distance,
+                                  uint32_t layer_mask) {
     auto hit = world_.raycast(origin, direction, distance, layer_mask);
     if (!hit) return {};
     return {collider_of(hit->shape), hit->point, hit->distance};

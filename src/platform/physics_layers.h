@@ -11,7 +11,7 @@
 namespace platform {
 
 class PhysicsLayers {
-public:
+  public:
     static constexpr int kMaxLayers = 32;
     PhysicsLayers();
 
@@ -26,7 +26,7 @@ public:
     uint32_t collision_mask(int layer) const { return matrix_[static_cast<size_t>(layer)]; }
     int count() const { return static_cast<int>(names_.size()); }
 
-private:
+  private:
     std::vector<std::string> names_;
     std::array<uint32_t, kMaxLayers> matrix_{};
 };

@@ -7,7 +7,7 @@
 namespace platform {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) : engine_(seed) {}
     void reseed(uint64_t seed) { engine_.seed(seed); }
 
@@ -23,7 +23,7 @@ public:
     }
     float value() { return range(0.0f, 1.0f); }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 

@@ -19,7 +19,7 @@ inline constexpr std::array<std::string_view, 6> kSortingLayers{"Default", "1", 
 int sorting_layer_rank(std::string_view layer);
 
 class Renderer : public Component {
-public:
+  public:
     std::string sorting_layer = "Default";
     int sorting_order = 0;
     Color color = Color::white();
@@ -27,7 +27,7 @@ public:
 };
 
 class SpriteRenderer : public ComponentOf<SpriteRenderer, Renderer> {
-public:
+  public:
     std::string sprite;  // asset path under assets/
     Vec2 size{1, 1};     // world units, before the object's scale
     Vec2 pivot{0.5f, 0.5f};
@@ -36,7 +36,7 @@ public:
 
 // A particle effect described by a data file; the presentation layer simulates and draws it.
 class ParticleRenderer : public ComponentOf<ParticleRenderer, Renderer> {
-public:
+  public:
     std::string effect;  // asset path of the effect description
     bool play_on_awake = true;
     bool playing = false;

@@ -15,7 +15,7 @@ namespace platform {
 enum class WaitKind { None, Frame, Seconds };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double seconds_left = 0;
@@ -52,7 +52,7 @@ public:
     Handle release() { return std::exchange(handle_, {}); }
     explicit operator bool() const { return static_cast<bool>(handle_); }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -72,8 +72,12 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // Resumes in the next frame, whatever the time scale.
-inline detail::WaitAwaiter next_frame() { return {WaitKind::Frame, 0}; }
+inline detail::WaitAwaiter next_frame() {
+    return {WaitKind::Frame, 0};
+}
 // Resumes once this much game time has passed (never while the time scale is 0).
-inline detail::WaitAwaiter wait_seconds(double seconds) { return {WaitKind::Seconds, seconds}; }
+inline detail::WaitAwaiter wait_seconds(double seconds) {
+    return {WaitKind::Seconds, seconds};
+}
 
 }  // namespace platform

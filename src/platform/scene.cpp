@@ -18,10 +18,14 @@ static std::vector<GameObject*> subtree_of(GameObject& root) {
     return out;
 }
 
-GameObject* RaycastHit::object() const { return collider ? &collider->object() : nullptr; }
+GameObject* RaycastHit::object() const {
+    return collider ? &collider->object() : nullptr;
+}
 
 Scene::Scene(Engine& engine, std::string name, int build_index)
-    : engine_(&engine), name_(std::move(name)), build_index_(build_index),
+    : engine_(&engine),
+      name_(std::move(name)),
+      build_index_(build_index),
       physics_(std::make_unique<PhysicsBridge>(*this)) {}
 
 Scene::~Scene() {
@@ -63,7 +67,8 @@ GameObject& Scene::create_template(std::string name, GameObject* parent) {
     return new_object(std::move(name), parent, true);
 }
 
-GameObject& Scene::clone_objects(const GameObject& original, GameObject* parent, CloneList& clones) {
+GameObject& Scene::clone_objects(const GameObject& original, GameObject* parent,
+                                 CloneList& clones) {
     GameObject& copy = new_object(original.name_, nullptr, false);
     copy.tag_ = original.tag_;
     copy.layer_ = original.layer_;
@@ -137,8 +142,12 @@ std::vector<GameObject*> Scene::roots() const {
     return out;
 }
 
-PhysicsWorld& Scene::physics() { return physics_->world(); }
-PhysicsBridge& Scene::physics_bridge() { return *physics_; }
+PhysicsWorld& Scene::physics() {
+    return physics_->world();
+}
+PhysicsBridge& Scene::physics_bridge() {
+    return *physics_;
+}
 
 Collider* Scene::overlap_point(Vec2 point, uint32_t layer_mask) {
     return physics_->overlap_point(point, layer_mask);
@@ -177,8 +186,8 @@ void Scene::run_pending_awakes() {
     // Creation steps may create more objects; those run in the same pass, in order.
     for (size_t i = 0; i < pending_awake_.size(); ++i) {
         Behaviour* b = pending_awake_[i];
-        bool dup = std::find(pending_awake_.begin(), pending_awake_.begin() + static_cast<long>(i), b) !=
-                   pending_awake_.begin() + static_cast<long>(i);
+        bool dup = std::find(pending_awake_.begin(), pending_awake_.begin() + static_cast<long>(i),
+                             b) != pending_awake_.begin() + static_cast<long>(i);
         if (dup) continue;
         if (b->object().removed_ || !b->object().active_in_hierarchy()) continue;
         if (!b->awoken_) {
@@ -202,13 +211,16 @@ void Scene::register_ticking(Component* c) {
 
 // --- frame phases ---
 
-void Scene::run_physics(float dt) { physics_->step(dt); }
+void Scene::run_physics(float dt) {
+    physics_->step(dt);
+}
 
 void Scene::run_start_ups() {
     size_t n = behaviours_.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b || b->started_ || !b->awoken_ || !b->is_active_and_enabled() || b->object().removed_) continue;
+        if (!b || b->started_ || !b->awoken_ || !b->is_active_and_enabled() || b->object().removed_)
+            continue;
         b->started_ = true;
         b->start();
     }
@@ -236,7 +248,8 @@ void Scene::run_component_ticks() {
 
 void Scene::add_routine(Behaviour& owner, Routine routine) {
     if (!routine) return;
-    if (owner.object().removed_ || !owner.object().active_in_hierarchy()) return;  // nothing runs hidden
+    if (owner.object().removed_ || !owner.object().active_in_hierarchy())
+        return;  // nothing runs hidden
     Routine::Handle h = routine.release();
     h.promise().frame_counter = engine_->clock().frame_counter();
     routines_.push_back({h, &owner});

@@ -27,7 +27,7 @@ struct RaycastHit {
 };
 
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name, int build_index);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -43,7 +43,8 @@ public:
     GameObject& create_template(std::string name, GameObject* parent = nullptr);
     // Deep clone of `original` (every component with its values) at a world position.
     // The creation steps of the clone have run when this returns.
-    GameObject& instantiate(const GameObject& original, Vec3 position, GameObject* parent = nullptr);
+    GameObject& instantiate(const GameObject& original, Vec3 position,
+                            GameObject* parent = nullptr);
     GameObject& instantiate(const GameObject& original);
 
     // Removal at the end of this frame, or after `delay` seconds of game time.
@@ -102,7 +103,7 @@ public:
     size_t routine_count() const;
     size_t behaviour_count() const { return behaviours_.size(); }
 
-private:
+  private:
     friend class GameObject;
     struct RoutineSlot {
         Routine::Handle handle;
@@ -125,7 +126,7 @@ private:
     Engine* engine_;
     std::string name_;
     int build_index_;
-    std::vector<GameObject*> objects_;           // live objects, creation order (not owning)
+    std::vector<GameObject*> objects_;                // live objects, creation order (not owning)
     std::vector<std::unique_ptr<GameObject>> owned_;  // every object, templates included
     std::vector<Behaviour*> behaviours_;
     std::vector<Component*> ticking_;

@@ -45,7 +45,8 @@ bool parse_color(const json& value, Color& out) {
     if (value.is_array() && (value.size() == 3 || value.size() == 4)) {
         for (const auto& x : value)
             if (!x.is_number()) return false;
-        out = {value[0].get<float>(), value[1].get<float>(), value[2].get<float>(), value.size() == 4 ? value[3].get<float>() : 1.0f};
+        out = {value[0].get<float>(), value[1].get<float>(), value[2].get<float>(),
+               value.size() == 4 ? value[3].get<float>() : 1.0f};
         return true;
     }
     if (!value.is_string()) return false;
@@ -70,36 +71,46 @@ std::string SceneLoadResult::message() const {
 
 // --- fields ---
 
-FieldReader::FieldReader(SceneLoader& loader, const json& fields, std::string path, GameObject* scope)
+FieldReader::FieldReader(SceneLoader& loader, const json& fields, std::string path,
+                         GameObject* scope)
     : loader_(&loader), fields_(fields), path_(std::move(path)), scope_(scope) {}
 
 void FieldReader::error(std::string_view key, std::string_view message) const {
-    loader_->report(loader_->source() + ": " + path_ + "." + std::string(key) + ": " + std::string(message));
+    loader_->report(loader_->source() + ": " + path_ + "." + std::string(key) + ": " +
+                    std::string(message));
 }
 
-#define FIELD_OR_RETURN(key)                          \
-    if (!has(key)) return;                            \
+#define FIELD_OR_RETURN(key) \
+    if (!has(key)) return;   \
     const json& v = fields_.at(std::string(key))
 
 void FieldReader::read(std::string_view key, int& out) const {
     FIELD_OR_RETURN(key);
-    if (v.is_number_integer()) out = v.get<int>();
-    else error(key, "expected a whole number");
+    if (v.is_number_integer())
+        out = v.get<int>();
+    else
+        error(key, "expected a whole number");
 }
 void FieldReader::read(std::string_view key, float& out) const {
     FIELD_OR_RETURN(key);
-    if (v.is_number()) out = v.get<float>();
-    else error(key, "expected a number");
+    if (v.is_number())
+        out = v.get<float>();
+    else
+        error(key, "expected a number");
 }
 void FieldReader::read(std::string_view key, bool& out) const {
     FIELD_OR_RETURN(key);
-    if (v.is_boolean()) out = v.get<bool>();
-    else error(key, "expected true or false");
+    if (v.is_boolean())
+        out = v.get<bool>();
+    else
+        error(key, "expected true or false");
 }
 void FieldReader::read(std::string_view key, std::string& out) const {
     FIELD_OR_RETURN(key);
-    if (v.is_string()) out = v.get<std::string>();
-    else error(key, "expected a string");
+    if (v.is_string())
+        out = v.get<std::string>();
+    else
+        error(key, "expected a string");
 }
 void FieldReader::read(std::string_view key, Vec2& out) const {
     FIELD_OR_RETURN(key);
@@ -121,8 +132,10 @@ void FieldReader::read(std::string_view key, ObjectRef& out) const {
     }
     std::string why;
     ObjectRef r = loader_->resolve(v, scope_, &why);
-    if (!r) error(key, why);
-    else out = r;
+    if (!r)
+        error(key, why);
+    else
+        out = r;
 }
 void FieldReader::read_mask(std::string_view key, uint32_t& out) const {
     FIELD_OR_RETURN(key);
@@ -157,7 +170,8 @@ const SceneTypes::Factory* SceneTypes::factory(const std::string& name) const {
     return it == factories_.end() ? nullptr : &it->second;
 }
 
-const SceneTypes::Operation* SceneTypes::find_operation(const std::string& type, const std::string& name) const {
+const SceneTypes::Operation* SceneTypes::find_operation(const std::string& type,
+                                                        const std::string& name) const {
     auto it = operations_.find(type + "." + name);
     return it == operations_.end() ? nullptr : &it->second;
 }
@@ -166,7 +180,8 @@ std::vector<std::string> SceneTypes::types_with_operation(const std::string& nam
     std::vector<std::string> out;
     const std::string suffix = "." + name;
     for (const auto& [key, op] : operations_)
-        if (key.size() > suffix.size() && key.ends_with(suffix)) out.push_back(key.substr(0, key.size() - suffix.size()));
+        if (key.size() > suffix.size() && key.ends_with(suffix))
+            out.push_back(key.substr(0, key.size() - suffix.size()));
     return out;
 }
 
@@ -241,11 +256,13 @@ void SceneLoader::load_templates_file(const std::filesystem::path& file) {
     }
     documents_.push_back(std::make_unique<json>(json::parse(in, nullptr, false)));
     const json& doc = *documents_.back();
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("templates") || !doc["templates"].is_array()) {
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("templates") ||
+        !doc["templates"].is_array()) {
         report(source_ + ": expected {\"templates\": [...]}");
     } else {
         for (size_t i = 0; i < doc["templates"].size(); ++i)
-            build_object(doc["templates"][i], nullptr, true, "templates[" + std::to_string(i) + "]", nullptr);
+            build_object(doc["templates"][i], nullptr, true, "templates[" + std::to_string(i) + "]",
+                         nullptr);
     }
     source_ = saved;
 }
@@ -265,13 +282,16 @@ SceneLoadResult SceneLoader::load_json(const json& document, const std::string& 
             report(source_ + ": unknown key \"" + key + "\"");
     if (doc.contains("template_files"))
         for (const auto& f : doc["template_files"])
-            if (f.is_string()) load_templates_file(scene_->engine().content_path(f.get<std::string>()));
+            if (f.is_string())
+                load_templates_file(scene_->engine().content_path(f.get<std::string>()));
     if (doc.contains("templates"))
         for (size_t i = 0; i < doc["templates"].size(); ++i)
-            build_object(doc["templates"][i], nullptr, true, "templates[" + std::to_string(i) + "]", nullptr);
+            build_object(doc["templates"][i], nullptr, true, "templates[" + std::to_string(i) + "]",
+                         nullptr);
     if (doc.contains("objects"))
         for (size_t i = 0; i < doc["objects"].size(); ++i)
-            build_object(doc["objects"][i], nullptr, false, "objects[" + std::to_string(i) + "]", nullptr);
+            build_object(doc["objects"][i], nullptr, false, "objects[" + std::to_string(i) + "]",
+                         nullptr);
     // Second pass: every object exists now, so references resolve.
     for (const Pending& p : pending_) add_references(p);
     for (const Pending& p : pending_) add_behaviours(p);
@@ -279,39 +299,50 @@ SceneLoadResult SceneLoader::load_json(const json& document, const std::string& 
     return result_;
 }
 
-GameObject* SceneLoader::build_object(const json& data, GameObject* parent, bool as_template, const std::string& path, GameObject* scope) {
+GameObject* SceneLoader::build_object(const json& data, GameObject* parent, bool as_template,
+                                      const std::string& path, GameObject* scope) {
     if (!data.is_object() || !data.contains("name") || !data["name"].is_string()) {
         report(source_ + ": " + path + ": an object needs a \"name\"");
         return nullptr;
     }
     std::string name = data["name"].get<std::string>();
-    GameObject& o = as_template ? scene_->create_template(name, parent) : scene_->create(name, parent);
+    GameObject& o =
+        as_template ? scene_->create_template(name, parent) : scene_->create(name, parent);
     if (!scope) scope = &o;
     if (as_template && !parent) templates_[name] = ObjectRef(&o);
     if (data.contains("tag") && data["tag"].is_string()) o.set_tag(data["tag"].get<std::string>());
     if (data.contains("layer") && data["layer"].is_string()) {
         int layer = scene_->engine().physics_layers().index(data["layer"].get<std::string>());
-        if (layer < 0) report(source_ + ": " + path + ".layer: no room for another physics layer");
-        else o.set_layer(layer);
+        if (layer < 0)
+            report(source_ + ": " + path + ".layer: no room for another physics layer");
+        else
+            o.set_layer(layer);
     }
     Vec3 v;
     if (data.contains("position")) {
-        if (read_vec3(data["position"], v)) o.set_local_position(v);
-        else report(source_ + ": " + path + ".position: expected [x, y, z]");
+        if (read_vec3(data["position"], v))
+            o.set_local_position(v);
+        else
+            report(source_ + ": " + path + ".position: expected [x, y, z]");
     }
     if (data.contains("scale")) {
-        if (read_vec3(data["scale"], v)) o.set_local_scale({v.x, v.y, data["scale"].size() == 3 ? v.z : 1.0f});
-        else report(source_ + ": " + path + ".scale: expected [x, y, z]");
+        if (read_vec3(data["scale"], v))
+            o.set_local_scale({v.x, v.y, data["scale"].size() == 3 ? v.z : 1.0f});
+        else
+            report(source_ + ": " + path + ".scale: expected [x, y, z]");
     }
-    if (data.contains("rotation") && data["rotation"].is_number()) o.set_local_rotation(data["rotation"].get<float>());
+    if (data.contains("rotation") && data["rotation"].is_number())
+        o.set_local_rotation(data["rotation"].get<float>());
     add_components(o, data, path, scope);
     if (data.contains("children")) {
         const json& children = data["children"];
         for (size_t i = 0; i < children.size(); ++i)
-            build_object(children[i], &o, as_template, path + ".children[" + std::to_string(i) + "]", scope);
+            build_object(children[i], &o, as_template,
+                         path + ".children[" + std::to_string(i) + "]", scope);
     }
     // Shown state last, so a hidden parent does not hide the building of its children.
-    if (data.contains("active") && data["active"].is_boolean()) o.set_active(data["active"].get<bool>());
+    if (data.contains("active") && data["active"].is_boolean())
+        o.set_active(data["active"].get<bool>());
     pending_.push_back({&o, &data, path, scope});
     return &o;
 }
@@ -319,9 +350,10 @@ GameObject* SceneLoader::build_object(const json& data, GameObject* parent, bool
 namespace {
 
 const std::vector<std::string> kKnownKeys{
-    "name", "tag", "layer", "active", "position", "scale", "rotation", "rect", "canvas", "canvas_group", "image", "text",
-    "button", "slider", "input", "scroll", "animator", "sprite", "particles", "skeleton", "box", "circle", "rigidbody",
-    "audio", "behaviours", "children", "comment"};
+    "name",   "tag",       "layer",        "active",     "position",  "scale",    "rotation",
+    "rect",   "canvas",    "canvas_group", "image",      "text",      "button",   "slider",
+    "input",  "scroll",    "animator",     "sprite",     "particles", "skeleton", "box",
+    "circle", "rigidbody", "audio",        "behaviours", "children",  "comment"};
 
 template <class T>
 void opt(const json& j, const char* key, T& out) {
@@ -330,14 +362,17 @@ void opt(const json& j, const char* key, T& out) {
 
 }  // namespace
 
-void SceneLoader::add_components(GameObject& o, const json& data, const std::string& path, GameObject*) {
+void SceneLoader::add_components(GameObject& o, const json& data, const std::string& path,
+                                 GameObject*) {
     auto where = [&](const char* key) { return source_ + ": " + path + "." + key + ": "; };
     for (const auto& [key, _] : data.items())
-        if (std::find(kKnownKeys.begin(), kKnownKeys.end(), key) == kKnownKeys.end()) report(source_ + ": " + path + ": unknown key \"" + key + "\"");
+        if (std::find(kKnownKeys.begin(), kKnownKeys.end(), key) == kKnownKeys.end())
+            report(source_ + ": " + path + ": unknown key \"" + key + "\"");
     std::string current;  // the component being read, for error messages
     try {
         auto color = [&](const json& j, Color& out, const char* key) {
-            if (j.contains("color") && !parse_color(j["color"], out)) report(where(key) + "bad colour");
+            if (j.contains("color") && !parse_color(j["color"], out))
+                report(where(key) + "bad colour");
         };
         if (data.contains("rect")) {
             current = "rect";
@@ -345,14 +380,16 @@ void SceneLoader::add_components(GameObject& o, const json& data, const std::str
             auto& rt = o.add_component<RectTransform>();
             Vec2 p;
             if (r.contains("stretch")) rt.stretch(r["stretch"].get<float>());
-            if (r.contains("anchor") && read_vec2(r["anchor"], p)) rt.anchor_min = rt.anchor_max = p;
+            if (r.contains("anchor") && read_vec2(r["anchor"], p))
+                rt.anchor_min = rt.anchor_max = p;
             if (r.contains("anchor_min") && read_vec2(r["anchor_min"], p)) rt.anchor_min = p;
             if (r.contains("anchor_max") && read_vec2(r["anchor_max"], p)) rt.anchor_max = p;
             if (r.contains("pivot") && read_vec2(r["pivot"], p)) rt.pivot = p;
             if (r.contains("pos") && read_vec2(r["pos"], p)) rt.anchored_position = p;
             if (r.contains("size") && read_vec2(r["size"], p)) rt.size_delta = p;
         }
-        if (data.contains("canvas")) opt(data["canvas"], "sort", o.add_component<Canvas>().sort_order);
+        if (data.contains("canvas"))
+            opt(data["canvas"], "sort", o.add_component<Canvas>().sort_order);
         if (data.contains("canvas_group")) {
             current = "canvas_group";
             auto& g = o.add_component<CanvasGroup>();
@@ -379,7 +416,8 @@ void SceneLoader::add_components(GameObject& o, const json& data, const std::str
             current = "text";
             const json& j = data["text"];
             auto& t = o.add_component<Text>();
-            if (j.contains("key")) t.text = scene_->engine().strings().get(j["key"].get<std::string>());
+            if (j.contains("key"))
+                t.text = scene_->engine().strings().get(j["key"].get<std::string>());
             opt(j, "text", t.text);
             opt(j, "size", t.font_size);
             color(j, t.color, "text");
@@ -387,9 +425,13 @@ void SceneLoader::add_components(GameObject& o, const json& data, const std::str
             opt(j, "bold", t.bold);
             opt(j, "raycast", t.raycast_target);
             std::string align = j.value("align", "center");
-            t.align = align == "right" ? TextAlign::Right : align == "left" ? TextAlign::Left : TextAlign::Center;
+            t.align = align == "right"  ? TextAlign::Right
+                      : align == "left" ? TextAlign::Left
+                                        : TextAlign::Center;
             std::string valign = j.value("valign", "middle");
-            t.valign = valign == "top" ? TextVAlign::Top : valign == "bottom" ? TextVAlign::Bottom : TextVAlign::Middle;
+            t.valign = valign == "top"      ? TextVAlign::Top
+                       : valign == "bottom" ? TextVAlign::Bottom
+                                            : TextVAlign::Middle;
         }
         if (data.contains("animator")) {
             current = "animator";
@@ -399,7 +441,9 @@ void SceneLoader::add_components(GameObject& o, const json& data, const std::str
                 clip.trigger = c.value("trigger", "");
                 clip.hide_at_end = c.value("hide_at_end", false);
                 for (const json& k : c.value("keys", json::array()))
-                    clip.keys.push_back({k.at(0).get<float>(), {k.at(1).get<float>(), k.at(2).get<float>(), 1}, k.size() > 3 ? k.at(3).get<float>() : 1.0f});
+                    clip.keys.push_back({k.at(0).get<float>(),
+                                         {k.at(1).get<float>(), k.at(2).get<float>(), 1},
+                                         k.size() > 3 ? k.at(3).get<float>() : 1.0f});
                 a.clips.push_back(std::move(clip));
             }
         }
@@ -459,7 +503,9 @@ void SceneLoader::add_components(GameObject& o, const json& data, const std::str
             current = "rigidbody";
             auto& rb = o.add_component<Rigidbody>();
             Vec2 p;
-            if (data["rigidbody"].contains("velocity") && read_vec2(data["rigidbody"]["velocity"], p)) rb.velocity = p;
+            if (data["rigidbody"].contains("velocity") &&
+                read_vec2(data["rigidbody"]["velocity"], p))
+                rb.velocity = p;
         }
         if (data.contains("audio")) {
             current = "audio";
@@ -469,7 +515,8 @@ void SceneLoader::add_components(GameObject& o, const json& data, const std::str
             opt(j, "volume", proto.volume);
             opt(j, "loop", proto.loop);
             opt(j, "play_on_awake", proto.play_on_awake);
-            o.add_component<AudioSource>(proto);  // fields set before attaching, so play-on-awake sees the clip
+            o.add_component<AudioSource>(
+                proto);  // fields set before attaching, so play-on-awake sees the clip
         }
         if (data.contains("button")) {
             current = "button";
@@ -514,7 +561,8 @@ void SceneLoader::add_references(const Pending& p) {
         return r.get();
     };
     try {
-        if (data.contains("button") && data["button"].contains("on_click")) wire_button(o, data["button"]["on_click"], p.path, p.scope);
+        if (data.contains("button") && data["button"].contains("on_click"))
+            wire_button(o, data["button"]["on_click"], p.path, p.scope);
         if (data.contains("slider")) {
             const json& j = data["slider"];
             auto* s = o.get_component<Slider>();
@@ -526,9 +574,11 @@ void SceneLoader::add_references(const Pending& p) {
             const json& j = data["input"];
             auto* f = o.get_component<InputField>();
             if (j.contains("text"))
-                if (GameObject* t = ref_of(j["text"], "input.text")) f->text_component = t->get_component<Text>();
+                if (GameObject* t = ref_of(j["text"], "input.text"))
+                    f->text_component = t->get_component<Text>();
             if (j.contains("placeholder"))
-                if (GameObject* t = ref_of(j["placeholder"], "input.placeholder")) f->placeholder = t->get_component<Text>();
+                if (GameObject* t = ref_of(j["placeholder"], "input.placeholder"))
+                    f->placeholder = t->get_component<Text>();
         }
         if (data.contains("scroll") && data["scroll"].contains("content"))
             if (GameObject* c = ref_of(data["scroll"]["content"], "scroll.content"))
@@ -538,7 +588,8 @@ void SceneLoader::add_references(const Pending& p) {
     }
 }
 
-void SceneLoader::wire_button(GameObject& o, const json& actions, const std::string& path, GameObject* scope) {
+void SceneLoader::wire_button(GameObject& o, const json& actions, const std::string& path,
+                              GameObject* scope) {
     auto* button = o.get_component<Button>();
     for (size_t i = 0; i < actions.size(); ++i) {
         const json& a = actions[i];
@@ -561,7 +612,8 @@ void SceneLoader::wire_button(GameObject& o, const json& actions, const std::str
         } else if (a.contains("call")) {
             std::string call = a["call"].get<std::string>();
             size_t dot = call.find('.');
-            ObjectRef target = a.contains("target") ? resolve(a["target"], scope, &why) : ObjectRef(&o);
+            ObjectRef target =
+                a.contains("target") ? resolve(a["target"], scope, &why) : ObjectRef(&o);
             if (!target) {
                 report(where + why);
                 continue;
@@ -596,7 +648,8 @@ void SceneLoader::wire_button(GameObject& o, const json& actions, const std::str
                     operation(*c, arg);
                     return;
                 }
-                log->error("button action " + call + ": its target is gone or has no such behaviour");
+                log->error("button action " + call +
+                           ": its target is gone or has no such behaviour");
             });
         } else {
             report(where + "expected call, show, hide or load_scene");
@@ -617,7 +670,8 @@ void SceneLoader::add_behaviours(const Pending& p) {
             report(source_ + ": " + path + ": unknown behaviour type \"" + type + "\"");
             continue;
         }
-        FieldReader fields(*this, b.contains("fields") ? b["fields"] : json::object(), path + ".fields", p.scope);
+        FieldReader fields(*this, b.contains("fields") ? b["fields"] : json::object(),
+                           path + ".fields", p.scope);
         (*factory)(*p.object, fields);
     }
 }

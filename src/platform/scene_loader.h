@@ -24,8 +24,9 @@ class SceneLoader;
 // Reads the fields of one behaviour (or record) from its JSON object, reporting bad values with
 // their JSON path. Absent keys leave the field as it is.
 class FieldReader {
-public:
-    FieldReader(SceneLoader& loader, const nlohmann::json& fields, std::string path, GameObject* scope);
+  public:
+    FieldReader(SceneLoader& loader, const nlohmann::json& fields, std::string path,
+                GameObject* scope);
 
     bool has(std::string_view key) const { return fields_.is_object() && fields_.contains(key); }
     const nlohmann::json& raw() const { return fields_; }
@@ -65,7 +66,9 @@ public:
         }
         out.clear();
         for (size_t i = 0; i < list.size(); ++i) {
-            FieldReader item(*loader_, nlohmann::json{{"v", list[i]}}, path_ + "." + std::string(key) + "[" + std::to_string(i) + "]", scope_);
+            FieldReader item(*loader_, nlohmann::json{{"v", list[i]}},
+                             path_ + "." + std::string(key) + "[" + std::to_string(i) + "]",
+                             scope_);
             T value{};
             item.read_item(value);
             out.push_back(std::move(value));
@@ -82,7 +85,9 @@ public:
         }
         out.clear();
         for (size_t i = 0; i < list.size(); ++i) {
-            FieldReader item(*loader_, list[i], path_ + "." + std::string(key) + "[" + std::to_string(i) + "]", scope_);
+            FieldReader item(*loader_, list[i],
+                             path_ + "." + std::string(key) + "[" + std::to_string(i) + "]",
+                             scope_);
             T value{};
             fill(value, item);
             out.push_back(std::move(value));
@@ -93,7 +98,7 @@ public:
     void error(std::string_view key, std::string_view message) const;
     SceneLoader& loader() const { return *loader_; }
 
-private:
+  private:
     template <class T>
     void read_item(T& value) const {
         read("v", value);
@@ -107,14 +112,16 @@ private:
 
 // The behaviour types and operations scene data may name.
 class SceneTypes {
-public:
+  public:
     using Factory = std::function<void(GameObject&, const FieldReader&)>;
     using Operation = std::function<void(Component&, const nlohmann::json& arg)>;
     using Finder = std::function<Component*(GameObject&)>;
 
     template <class T, class Fill>
     void behaviour(const std::string& name, Fill fill) {
-        factories_[name] = [fill](GameObject& o, const FieldReader& f) { fill(o.add_component<T>(), f); };
+        factories_[name] = [fill](GameObject& o, const FieldReader& f) {
+            fill(o.add_component<T>(), f);
+        };
         finders_[name] = [](GameObject& o) -> Component* { return o.get_component<T>(); };
     }
     template <class T>
@@ -124,7 +131,9 @@ public:
     // An operation a button can call; `fn` takes the behaviour and, optionally, one argument.
     template <class T>
     void operation(const std::string& type, const std::string& name, void (T::*fn)()) {
-        operations_[type + "." + name] = [fn](Component& c, const nlohmann::json&) { (static_cast<T&>(c).*fn)(); };
+        operations_[type + "." + name] = [fn](Component& c, const nlohmann::json&) {
+            (static_cast<T&>(c).*fn)();
+        };
     }
     template <class T, class Arg>
     void operation(const std::string& type, const std::string& name, void (T::*fn)(Arg)) {
@@ -142,7 +151,7 @@ public:
     const Finder* finder(const std::string& type) const;
     bool knows(const std::string& type) const { return factories_.count(type) != 0; }
 
-private:
+  private:
     std::map<std::string, Factory> factories_;
     std::map<std::string, Finder> finders_;
     std::map<std::string, Operation> operations_;
@@ -155,7 +164,7 @@ struct SceneLoadResult {
 };
 
 class SceneLoader {
-public:
+  public:
     SceneLoader(Scene& scene, const SceneTypes& types) : scene_(&scene), types_(&types) {}
 
     // Adds the file's templates and objects to the scene. Errors name the file and JSON path;
@@ -170,7 +179,7 @@ public:
     const SceneTypes& types() const { return *types_; }
     const std::string& source() const { return source_; }
 
-private:
+  private:
     struct Pending {
         GameObject* object;
         const nlohmann::json* data;
@@ -178,11 +187,14 @@ private:
         GameObject* scope;
     };
     void load_templates_file(const std::filesystem::path& file);
-    GameObject* build_object(const nlohmann::json& data, GameObject* parent, bool as_template, const std::string& path, GameObject* scope);
-    void add_components(GameObject& o, const nlohmann::json& data, const std::string& path, GameObject* scope);
+    GameObject* build_object(const nlohmann::json& data, GameObject* parent, bool as_template,
+                             const std::string& path, GameObject* scope);
+    void add_components(GameObject& o, const nlohmann::json& data, const std::string& path,
+                        GameObject* scope);
     void add_references(const Pending& p);
     void add_behaviours(const Pending& p);
-    void wire_button(GameObject& o, const nlohmann::json& actions, const std::string& path, GameObject* scope);
+    void wire_button(GameObject& o, const nlohmann::json& actions, const std::string& path,
+                     GameObject* scope);
 
     Scene* scene_;
     const SceneTypes* types_;

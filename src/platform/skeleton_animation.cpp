@@ -13,10 +13,15 @@ std::unique_ptr<Rig> make_fallback_rig() {
     auto rig = std::make_unique<Rig>();
     rig->name = "missing";
     rig->bones.push_back({.name = "root"});
-    rig->parts.push_back({.name = "missing", .bone = 0, .image = "missing.svg", .position = {0, 1},
-                          .width = 1.2f, .height = 2.0f});
+    rig->parts.push_back({.name = "missing",
+                          .bone = 0,
+                          .image = "missing.svg",
+                          .position = {0, 1},
+                          .width = 1.2f,
+                          .height = 2.0f});
     rig->draw_order = {0};
-    for (const char* name : {"idle", "walk", "attack", "attack1", "attack2", "die", "run", "work", "animation"})
+    for (const char* name :
+         {"idle", "walk", "attack", "attack1", "attack2", "die", "run", "work", "animation"})
         rig->animations.push_back({.name = name, .duration = 1.0f});
     return rig;
 }
@@ -37,8 +42,11 @@ const Rig& RigLibrary::get(const std::string& path) {
 }
 
 SkeletonAnimation::SkeletonAnimation(const SkeletonAnimation& other)
-    : ComponentOf(other), rig(other.rig), starting_animation(other.starting_animation),
-      starting_loop(other.starting_loop), time_scale_(other.time_scale_) {}
+    : ComponentOf(other),
+      rig(other.rig),
+      starting_animation(other.starting_animation),
+      starting_loop(other.starting_loop),
+      time_scale_(other.time_scale_) {}
 
 void SkeletonAnimation::ensure_state() {
     if (state_ || !attached() || object().is_template()) return;

@@ -18,12 +18,13 @@ class Log;
 // Loads each rig file once. A missing or broken file is reported once, by name, and replaced by
 // a visible stand-in rig that still has the usual animations, so the game goes on.
 class RigLibrary {
-public:
-    RigLibrary(std::filesystem::path assets_dir, Log& log) : assets_dir_(std::move(assets_dir)), log_(&log) {}
+  public:
+    RigLibrary(std::filesystem::path assets_dir, Log& log)
+        : assets_dir_(std::move(assets_dir)), log_(&log) {}
     const Rig& get(const std::string& path);
     bool is_fallback(const Rig& rig) const { return &rig == fallback_.get(); }
 
-private:
+  private:
     std::filesystem::path assets_dir_;
     Log* log_;
     std::map<std::string, std::unique_ptr<Rig>, std::less<>> rigs_;
@@ -31,7 +32,7 @@ private:
 };
 
 class SkeletonAnimation : public ComponentOf<SkeletonAnimation> {
-public:
+  public:
     SkeletonAnimation() = default;
     SkeletonAnimation(const SkeletonAnimation& other);
 
@@ -51,7 +52,7 @@ public:
     void on_attach() override;
     void tick(float dt, float unscaled_dt) override;
 
-private:
+  private:
     void ensure_state();
     std::unique_ptr<AnimationState> state_;
     float time_scale_ = 1;

@@ -10,8 +10,10 @@ namespace platform {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -53,9 +55,11 @@ bool Strings::parse(std::string_view text, std::string_view source, Log& log) {
         ++line_no;
         if (line.empty() || line.front() == '#') continue;
         size_t eq = line.find('=');
-        std::string_view key = eq == std::string_view::npos ? std::string_view{} : trim(line.substr(0, eq));
+        std::string_view key =
+            eq == std::string_view::npos ? std::string_view{} : trim(line.substr(0, eq));
         if (key.empty()) {
-            log.error(std::string(source) + ":" + std::to_string(line_no) + ": expected `key = text`");
+            log.error(std::string(source) + ":" + std::to_string(line_no) +
+                      ": expected `key = text`");
             ok = false;
             continue;
         }

@@ -16,7 +16,7 @@ namespace platform {
 class Log;
 
 class Strings {
-public:
+  public:
     // False (with a log line naming the file and line) when the file is missing or a line is
     // malformed; the good lines are kept either way.
     bool load(const std::filesystem::path& file, Log& log);
@@ -27,7 +27,7 @@ public:
     size_t size() const { return texts_.size(); }
     const std::map<std::string, std::string, std::less<>>& all() const { return texts_; }
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> texts_;
     mutable std::map<std::string, std::string, std::less<>> missing_;
     Log* log_ = nullptr;

@@ -8,7 +8,9 @@ namespace platform {
 
 namespace {
 
-uint64_t owner_of(const GameObject& o) { return (uint64_t{o.id().index} << 32) | o.id().generation; }
+uint64_t owner_of(const GameObject& o) {
+    return (uint64_t{o.id().index} << 32) | o.id().generation;
+}
 
 TweenDef to_def(GameObject& object, ObjectTweenDef def) {
     TweenDef out{.duration = def.duration, .delay = def.delay, .ease = def.ease};
@@ -32,7 +34,8 @@ TweenId add(GameObject& object, T to, ObjectTweenDef def, Get get, Set set) {
         .set = [ref, set](T v) { set(*ref.get(), v); },
         .owner = owner_of(object),
     };
-    return object.engine().tweens().tween<T>(std::move(channel), to, to_def(object, std::move(def)));
+    return object.engine().tweens().tween<T>(std::move(channel), to,
+                                             to_def(object, std::move(def)));
 }
 
 RectTransform& rect(GameObject& o) {
@@ -50,33 +53,42 @@ Text& text(GameObject& o) {
 }  // namespace
 
 TweenId tween_scale(GameObject& object, Vec3 to, ObjectTweenDef def) {
-    return add<Vec3>(object, to, std::move(def), [](GameObject& o) { return o.local_scale(); },
-                     [](GameObject& o, Vec3 v) { o.set_local_scale(v); });
+    return add<Vec3>(
+        object, to, std::move(def), [](GameObject& o) { return o.local_scale(); },
+        [](GameObject& o, Vec3 v) { o.set_local_scale(v); });
 }
 
 TweenId tween_position(GameObject& object, Vec3 to, ObjectTweenDef def) {
-    return add<Vec3>(object, to, std::move(def), [](GameObject& o) { return o.position(); },
-                     [](GameObject& o, Vec3 v) { o.set_position(v); });
+    return add<Vec3>(
+        object, to, std::move(def), [](GameObject& o) { return o.position(); },
+        [](GameObject& o, Vec3 v) { o.set_position(v); });
 }
 
 TweenId tween_anchored_x(GameObject& object, float to, ObjectTweenDef def) {
-    return add<float>(object, to, std::move(def), [](GameObject& o) { return rect(o).anchored_position.x; },
-                      [](GameObject& o, float v) { rect(o).anchored_position.x = v; });
+    return add<float>(
+        object, to, std::move(def), [](GameObject& o) { return rect(o).anchored_position.x; },
+        [](GameObject& o, float v) { rect(o).anchored_position.x = v; });
 }
 
 TweenId tween_anchored_y(GameObject& object, float to, ObjectTweenDef def) {
-    return add<float>(object, to, std::move(def), [](GameObject& o) { return rect(o).anchored_position.y; },
-                      [](GameObject& o, float v) { rect(o).anchored_position.y = v; });
+    return add<float>(
+        object, to, std::move(def), [](GameObject& o) { return rect(o).anchored_position.y; },
+        [](GameObject& o, float v) { rect(o).anchored_position.y = v; });
 }
 
 TweenId tween_text_alpha(GameObject& object, float to, ObjectTweenDef def) {
-    return add<float>(object, to, std::move(def), [](GameObject& o) { return text(o).color.a; },
-                      [](GameObject& o, float v) { text(o).color.a = v; });
+    return add<float>(
+        object, to, std::move(def), [](GameObject& o) { return text(o).color.a; },
+        [](GameObject& o, float v) { text(o).color.a = v; });
 }
 
-void cancel_tweens(GameObject& object) { object.engine().tweens().cancel_owner(owner_of(object)); }
+void cancel_tweens(GameObject& object) {
+    object.engine().tweens().cancel_owner(owner_of(object));
+}
 
-bool is_tweening(GameObject& object) { return object.engine().tweens().is_tweening(owner_of(object)); }
+bool is_tweening(GameObject& object) {
+    return object.engine().tweens().is_tweening(owner_of(object));
+}
 
 void pop(GameObject& object, Vec3 to) {
     tween_scale(object, {0, 0, 0}, {.duration = 0, .ease = Ease::InBack});

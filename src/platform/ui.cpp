@@ -25,7 +25,8 @@ Rect RectTransform::parent_local_rect() const {
 
 Vec2 RectTransform::size() const {
     Rect pr = parent_local_rect();
-    return {(anchor_max.x - anchor_min.x) * pr.w + size_delta.x, (anchor_max.y - anchor_min.y) * pr.h + size_delta.y};
+    return {(anchor_max.x - anchor_min.x) * pr.w + size_delta.x,
+            (anchor_max.y - anchor_min.y) * pr.h + size_delta.y};
 }
 
 Rect RectTransform::rect_in_parent() const {
@@ -33,7 +34,8 @@ Rect RectTransform::rect_in_parent() const {
     Vec2 amin{pr.x + anchor_min.x * pr.w, pr.y + anchor_min.y * pr.h};
     Vec2 amax{pr.x + anchor_max.x * pr.w, pr.y + anchor_max.y * pr.h};
     Vec2 s = size();
-    Vec2 pivot_pos{lerp(amin.x, amax.x, pivot.x) + anchored_position.x, lerp(amin.y, amax.y, pivot.y) + anchored_position.y};
+    Vec2 pivot_pos{lerp(amin.x, amax.x, pivot.x) + anchored_position.x,
+                   lerp(amin.y, amax.y, pivot.y) + anchored_position.y};
     return {pivot_pos.x - pivot.x * s.x, pivot_pos.y - pivot.y * s.y, s.x, s.y};
 }
 
@@ -129,7 +131,9 @@ void InputField::set_text(std::string text) {
         // Cut at a code-point boundary.
         size_t n = 0, i = 0;
         for (; i < text.size(); ++i) {
-            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n++ == static_cast<size_t>(character_limit)) break;
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 &&
+                n++ == static_cast<size_t>(character_limit))
+                break;
         }
         text.resize(i);
     }
@@ -159,7 +163,8 @@ void InputField::edit(const std::string& typed, int backspaces, bool enter) {
     }
     for (unsigned char c : typed)
         if (c < 0x20 && c != '\t') return;  // control characters never enter a field
-    if (character_limit <= 0 || code_points(t) + code_points(typed) <= static_cast<size_t>(character_limit))
+    if (character_limit <= 0 ||
+        code_points(t) + code_points(typed) <= static_cast<size_t>(character_limit))
         t += typed;
     if (t != text_) set_text(std::move(t));
     if (enter) blur();
@@ -172,7 +177,9 @@ void InputField::refresh_labels() {
 
 // --- scroll views ---
 
-void ScrollRect::awake() { scene().register_ticking(this); }
+void ScrollRect::awake() {
+    scene().register_ticking(this);
+}
 
 Vec2 ScrollRect::clamped(Vec2 position) const {
     RectTransform* c = content.get();
@@ -221,7 +228,9 @@ void ScrollRect::on_drag(const PointerEvent& e) {
     last_drag_position_ = e.position;
 }
 
-void ScrollRect::on_end_drag(const PointerEvent&) { dragging_ = false; }
+void ScrollRect::on_end_drag(const PointerEvent&) {
+    dragging_ = false;
+}
 
 void ScrollRect::tick(float, float unscaled_dt) {
     RectTransform* c = content.get();

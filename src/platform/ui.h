@@ -21,7 +21,7 @@ inline constexpr Vec2 kCanvasSize{1920, 1080};
 // Listeners added by scene wiring and by code; invoked in the order they were added.
 template <class... Args>
 class Event {
-public:
+  public:
     void add_listener(std::function<void(Args...)> fn) { listeners_.push_back(std::move(fn)); }
     void remove_all_listeners() { listeners_.clear(); }
     size_t listener_count() const { return listeners_.size(); }
@@ -30,7 +30,7 @@ public:
         for (auto& fn : copy) fn(args...);
     }
 
-private:
+  private:
     std::vector<std::function<void(Args...)>> listeners_;
 };
 
@@ -45,7 +45,7 @@ struct UiTransform {
 };
 
 class RectTransform : public ComponentOf<RectTransform> {
-public:
+  public:
     Vec2 anchor_min{0.5f, 0.5f};
     Vec2 anchor_max{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -70,26 +70,26 @@ public:
     // Anchors that fill the parent, inset by a margin.
     void stretch(float margin = 0);
 
-private:
+  private:
     const RectTransform* parent_rect() const;
     Rect parent_local_rect() const;
 };
 
 // The root of an interface tree.
 class Canvas : public ComponentOf<Canvas> {
-public:
+  public:
     int sort_order = 0;
 };
 
 // Multiplies the opacity of a subtree and can stop it from taking presses.
 class CanvasGroup : public ComponentOf<CanvasGroup> {
-public:
+  public:
     float alpha = 1;
     bool blocks_presses = true;
 };
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::white();
     bool raycast_target = true;  // takes presses, blocking what lies beneath
 };
@@ -97,16 +97,18 @@ public:
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 
 class Image : public ComponentOf<Image, Graphic> {
-public:
+  public:
     std::string sprite;  // asset path under assets/; empty draws a flat colour
     FillMethod fill_method = FillMethod::None;
     int fill_origin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 top
     bool preserve_aspect = false;
 
     float fill_amount() const { return fill_amount_; }
-    void set_fill_amount(float amount) { fill_amount_ = amount < 0 ? 0 : (amount > 1 ? 1 : amount); }
+    void set_fill_amount(float amount) {
+        fill_amount_ = amount < 0 ? 0 : (amount > 1 ? 1 : amount);
+    }
 
-private:
+  private:
     float fill_amount_ = 1;
 };
 
@@ -114,7 +116,7 @@ enum class TextAlign { Right, Center, Left };
 enum class TextVAlign { Top, Middle, Bottom };
 
 class Text : public ComponentOf<Text, Graphic> {
-public:
+  public:
     Text() { raycast_target = false; }
     std::string text;  // UTF-8; Persian is shaped right to left when drawn
     float font_size = 40;
@@ -126,7 +128,7 @@ public:
 };
 
 class Button : public ComponentOf<Button> {
-public:
+  public:
     bool interactable = true;
     Event<> on_click;
     Color pressed_tint{0.8f, 0.8f, 0.8f, 1};
@@ -135,13 +137,13 @@ public:
     bool click();
     bool is_pressed() const { return pressed_; }
 
-private:
+  private:
     friend class UiSystem;
     bool pressed_ = false;
 };
 
 class Slider : public ComponentOf<Slider> {
-public:
+  public:
     bool interactable = false;
     bool whole_numbers = false;
     Event<float> on_value_changed;
@@ -155,13 +157,13 @@ public:
     void set_value(float v);
     float normalized_value() const { return max_ > min_ ? (value_ - min_) / (max_ - min_) : 0; }
 
-private:
+  private:
     void clamp();
     float min_ = 0, max_ = 1, value_ = 0;
 };
 
 class InputField : public ComponentOf<InputField> {
-public:
+  public:
     bool interactable = true;
     int character_limit = 0;  // 0: no limit; counted in code points
     Ref<Text> text_component;
@@ -177,7 +179,7 @@ public:
     // Applies typed text, backspaces and enter from the input model.
     void edit(const std::string& typed, int backspaces, bool enter);
 
-private:
+  private:
     void refresh_labels();
     std::string text_;
     bool focused_ = false;
@@ -185,7 +187,7 @@ private:
 
 // A scrolling area: dragging moves `content` inside the view; it glides on when released.
 class ScrollRect : public ComponentOf<ScrollRect, Behaviour> {
-public:
+  public:
     Ref<RectTransform> content;
     bool horizontal = true;
     bool vertical = true;
@@ -203,7 +205,7 @@ public:
     // Content position with the clamp to the view applied.
     void set_content_position(Vec2 position);
 
-private:
+  private:
     Vec2 clamped(Vec2 position) const;
     bool dragging_ = false;
     Vec2 drag_start_content_{};
@@ -224,7 +226,7 @@ struct AnimatorClip {
 };
 
 class Animator : public ComponentOf<Animator> {
-public:
+  public:
     std::vector<AnimatorClip> clips;
     bool use_unscaled_time = false;
 
@@ -235,7 +237,7 @@ public:
     void on_attach() override;
     void tick(float dt, float unscaled_dt) override;
 
-private:
+  private:
     void apply(const AnimatorClip& clip, float t);
     std::vector<std::string> fired_;
     std::string playing_;
@@ -244,7 +246,7 @@ private:
 
 // Finds what a press hits and turns presses, releases and drags into interface events.
 class UiSystem {
-public:
+  public:
     // The top-most shown element under a canvas point that takes presses, or null.
     static GameObject* hit_test(Scene& scene, Vec2 canvas_point);
     // Every shown canvas element in drawing order (canvases by sort order, parents first).
@@ -254,7 +256,7 @@ public:
     void reset() { *this = UiSystem(); }
     InputField* focused_field() const;
 
-private:
+  private:
     ObjectRef pressed_;
     ObjectRef drag_target_;
     ObjectRef focused_field_;

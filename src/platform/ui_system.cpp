@@ -21,14 +21,16 @@ struct Visit {
 
 void walk(GameObject* o, Rect clip, bool takes_presses, std::vector<Visit>& out) {
     if (!o->active_in_hierarchy()) return;
-    if (auto* group = o->get_component<CanvasGroup>(); group && !group->blocks_presses) takes_presses = false;
+    if (auto* group = o->get_component<CanvasGroup>(); group && !group->blocks_presses)
+        takes_presses = false;
     if (o->get_component<RectTransform>()) out.push_back({o, clip, takes_presses});
     // A scroll view shows its content only inside its own rectangle.
     if (o->get_component<ScrollRect>())
         if (auto* r = o->get_component<RectTransform>()) {
             Rect own = r->canvas_rect();
             float x0 = std::max(clip.x, own.x), y0 = std::max(clip.y, own.y);
-            float x1 = std::min(clip.x + clip.w, own.x + own.w), y1 = std::min(clip.y + clip.h, own.y + own.h);
+            float x1 = std::min(clip.x + clip.w, own.x + own.w),
+                  y1 = std::min(clip.y + clip.h, own.y + own.h);
             clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
         }
     for (GameObject* c : o->children()) walk(c, clip, takes_presses, out);
@@ -56,7 +58,8 @@ T* in_parents(GameObject* o) {
     return nullptr;
 }
 
-void send_drag(GameObject* target, void (Behaviour::*step)(const PointerEvent&), const PointerEvent& e) {
+void send_drag(GameObject* target, void (Behaviour::*step)(const PointerEvent&),
+               const PointerEvent& e) {
     for (Behaviour* b : target->get_components<Behaviour>())
         if (b->is_active_and_enabled()) (b->*step)(e);
 }
@@ -108,13 +111,15 @@ void UiSystem::process(Scene& scene, Input& input, double) {
     }
 
     PointerEvent e{pos, input.press_position(), pos - last_position_};
-    if (input.pointer_held() && !dragging_ && drag_target_ && (pos - input.press_position()).length() >= kDragThreshold) {
+    if (input.pointer_held() && !dragging_ && drag_target_ &&
+        (pos - input.press_position()).length() >= kDragThreshold) {
         dragging_ = true;
         if (GameObject* b = pressed_.get()) b->get_component<Button>()->pressed_ = false;
         pressed_.reset();  // a drag is not a click
         send_drag(drag_target_.get(), &Behaviour::on_begin_drag, e);
     }
-    if (dragging_ && drag_target_ && !(pos == last_position_)) send_drag(drag_target_.get(), &Behaviour::on_drag, e);
+    if (dragging_ && drag_target_ && !(pos == last_position_))
+        send_drag(drag_target_.get(), &Behaviour::on_drag, e);
 
     if (input.pointer_up()) {
         if (dragging_ && drag_target_) {

@@ -16,7 +16,7 @@ struct SoldierKeys {
     std::string_view health;  // health of every newly placed soldier
     std::string_view attack;  // damage of one blow or arrow
     int32_t attack_first_value;
-    std::string_view level;   // shop level, 1 to 5
+    std::string_view level;  // shop level, 1 to 5
 };
 
 inline constexpr std::array<SoldierKeys, 6> kSoldiers{{
@@ -53,12 +53,38 @@ inline constexpr int32_t kLastLevelNumber = 200;
 
 // All 32 keys the game stores.
 inline constexpr std::array<std::string_view, 32> kAllKeys{
-    kCoin, kGem, kLevel, kCastleHealth, kCastleLevel, kFireStock, kArrowStock, kHorseStock,
-    kSmithDelivery, kSmithLevel,
-    "Health_Arrowman", "Health_swordman", "Health_spearman", "Health_shiealdman", "Health_heavyman", "Health_Darvenor",
-    "power_Arrowman", "power_swordman", "power_spearman", "power_shiealdman", "power_heavyman", "power_Darvenor",
-    "Level_ArraowMan", "Level_Swordman", "Level_spearman", "Level_shieldman", "Level_Mace", "Level_Darvenor",
-    kMusic, kVoices, kOneTimePackMarker, kDisplayNameMarker,
+    kCoin,
+    kGem,
+    kLevel,
+    kCastleHealth,
+    kCastleLevel,
+    kFireStock,
+    kArrowStock,
+    kHorseStock,
+    kSmithDelivery,
+    kSmithLevel,
+    "Health_Arrowman",
+    "Health_swordman",
+    "Health_spearman",
+    "Health_shiealdman",
+    "Health_heavyman",
+    "Health_Darvenor",
+    "power_Arrowman",
+    "power_swordman",
+    "power_spearman",
+    "power_shiealdman",
+    "power_heavyman",
+    "power_Darvenor",
+    "Level_ArraowMan",
+    "Level_Swordman",
+    "Level_spearman",
+    "Level_shieldman",
+    "Level_Mace",
+    "Level_Darvenor",
+    kMusic,
+    kVoices,
+    kOneTimePackMarker,
+    kDisplayNameMarker,
 };
 
 }  // namespace progress

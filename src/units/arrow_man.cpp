@@ -13,7 +13,8 @@ void arrow_man::start() {
     anim = object().get_component<platform::SkeletonAnimation>();
     source = object().get_component<platform::AudioSource>();
     apply_sound_settings(object());
-    rad = clips.empty() ? 0 : engine().random().range_inclusive(0, static_cast<int>(clips.size()) - 1);
+    rad = clips.empty() ? 0
+                        : engine().random().range_inclusive(0, static_cast<int>(clips.size()) - 1);
 }
 
 void arrow_man::update() {
@@ -52,7 +53,8 @@ void arrow_man::shot() {
     GameObject* prefab = arrow.get();
     if (!prefab) return;
     GameObject& a = scene().instantiate(*prefab, object().position() + offset_arrow);
-    if (auto* sprite = a.get_component<platform::SpriteRenderer>()) sprite->sorting_layer = mesh_lane(object());
+    if (auto* sprite = a.get_component<platform::SpriteRenderer>())
+        sprite->sorting_layer = mesh_lane(object());
     if (auto* body = a.get_component<platform::Rigidbody>()) body->velocity = {kArrowSpeed, 0};
 }
 

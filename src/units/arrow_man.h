@@ -15,9 +15,9 @@
 namespace units {
 
 class arrow_man : public platform::BehaviourOf<arrow_man> {
-public:
-    int32_t health = 0;           // written by placement
-    platform::ObjectRef arrow;    // the friendly arrow template (tag "arrow")
+  public:
+    int32_t health = 0;         // written by placement
+    platform::ObjectRef arrow;  // the friendly arrow template (tag "arrow")
     float count_fire = 0;
     platform::Ref<platform::SkeletonAnimation> anim;
     platform::Vec3 offset_arrow{};
@@ -25,7 +25,7 @@ public:
     uint32_t layerEnemy = 0;
     platform::RaycastHit hit;
     bool GotoIdlestate = false;
-    float rateShot = 1;           // seconds between shots
+    float rateShot = 1;              // seconds between shots
     std::vector<std::string> clips;  // bow sounds; each archer keeps one
     platform::Ref<platform::AudioSource> source;
     std::vector<platform::ObjectRef> Splash_blood;
@@ -41,7 +41,7 @@ public:
     void tak_damage(int32_t damage);
     void GoToIdle();
 
-private:
+  private:
     void attack();
     platform::Routine DelayShot();
 };

@@ -57,7 +57,8 @@ void blacksmith::Manager_Irons() {
 void blacksmith::play_on_child(size_t child, const std::vector<std::string>& clips, int choices) {
     const int available = std::min(choices, static_cast<int>(clips.size()));
     if (available <= 0) return;
-    const std::string& chosen = clips[static_cast<size_t>(engine().random().range_inclusive(0, available - 1))];
+    const std::string& chosen =
+        clips[static_cast<size_t>(engine().random().range_inclusive(0, available - 1))];
     platform::GameObject* voice = object().child(child);
     auto* source = voice ? voice->get_component<platform::AudioSource>() : nullptr;
     if (!source) return;
@@ -76,8 +77,10 @@ platform::Routine blacksmith::soundAttackEnemy() {
 }
 
 void blacksmith::powerupselectsound(int32_t num) {
-    if (num == 0 || num == 1) play_on_child(2, FireSelected, 3);
-    else if (num == 2) play_on_child(2, hourseSelected, 3);
+    if (num == 0 || num == 1)
+        play_on_child(2, FireSelected, 3);
+    else if (num == 2)
+        play_on_child(2, hourseSelected, 3);
 }
 
 }  // namespace units

@@ -13,9 +13,9 @@
 namespace units {
 
 class blacksmith : public platform::BehaviourOf<blacksmith> {
-public:
-    float RateSpeed = 10;  // seconds between deliveries
-    platform::ObjectRef instance;  // the delivery label "Text_IronCreate"
+  public:
+    float RateSpeed = 10;                      // seconds between deliveries
+    platform::ObjectRef instance;              // the delivery label "Text_IronCreate"
     std::vector<std::string> clip;             // alarm sounds, at least 2
     std::vector<std::string> clipattackenemy;  // alarm voice lines, at least 3
     std::vector<std::string> FireSelected;     // lines for the fire and the arrow volley
@@ -27,7 +27,7 @@ public:
     void SoundAttackEnemy();
     void powerupselectsound(int32_t num);
 
-private:
+  private:
     platform::Routine Iron_Increace();
     platform::Routine soundAttackEnemy();
     void Manager_Irons();

@@ -22,7 +22,9 @@ namespace {
 constexpr float kUnlimitedRay = 10000;
 }  // namespace
 
-void charecter_enemy::awake() { anim = object().get_component<platform::SkeletonAnimation>(); }
+void charecter_enemy::awake() {
+    anim = object().get_component<platform::SkeletonAnimation>();
+}
 
 void charecter_enemy::start() {
     play("walk", true);
@@ -36,7 +38,9 @@ void charecter_enemy::start() {
     apply_sound_settings(object());
 }
 
-const std::string& charecter_enemy::lane() const { return mesh_lane(object()); }
+const std::string& charecter_enemy::lane() const {
+    return mesh_lane(object());
+}
 
 void charecter_enemy::play(const char* animation, bool loop) {
     if (platform::SkeletonAnimation* a = anim.get()) a->set_animation(0, animation, loop);
@@ -125,7 +129,8 @@ void charecter_enemy::shot() {
     GameObject* prefab = PrefabArrow.get();
     if (!prefab) return;
     GameObject& arrow = scene().instantiate(*prefab, object().position() + offset_arrow);
-    if (auto* sprite = arrow.get_component<platform::SpriteRenderer>()) sprite->sorting_layer = lane();
+    if (auto* sprite = arrow.get_component<platform::SpriteRenderer>())
+        sprite->sorting_layer = lane();
     if (auto* body = arrow.get_component<platform::Rigidbody>()) body->velocity = {kArrowSpeed, 0};
     if (auto* a = arrow.get_component<arrowenemy>()) a->power_damage = power_damage;
 }
@@ -149,7 +154,8 @@ void charecter_enemy::on_trigger_enter(platform::Collider& col) {
     const std::string& mine = lane();
     if (other.compare_tag("arrow")) {
         if (same_lane(sprite_lane(other), mine) && Healths > 0) {
-            col.set_enabled(false);  // one arrow, one hit: it cannot reach a second enemy this frame
+            col.set_enabled(
+                false);  // one arrow, one hit: it cannot reach a second enemy this frame
             scene().destroy(other);
             tak_damage(engine().store().get("power_Arrowman"));
             IndexTypeKill = arrow_cry(object());
@@ -170,7 +176,8 @@ void charecter_enemy::on_trigger_enter(platform::Collider& col) {
             tak_damage(50);
         }
     } else if (other.compare_tag("frinds")) {
-        if (same_lane(mesh_lane(other), mine) && !IsAttack && object().position().x > other.position().x)
+        if (same_lane(mesh_lane(other), mine) && !IsAttack &&
+            object().position().x > other.position().x)
             engage(other);
     } else if (other.compare_tag("frinds_arrow")) {
         if (same_lane(mesh_lane(other), mine) && !IsAttack) engage(other);
@@ -198,9 +205,11 @@ void charecter_enemy::fall() {
         const platform::Vec3 p = object().position();
         GameObject& pickup = scene().instantiate(*prefab, {p.x, p.y, p.z - 250});
         if (auto* pay = pickup.get_component<battle::IronClick>()) pay->CountIron = Iron_After_Die;
-        if (auto* sprite = pickup.get_component<platform::SpriteRenderer>()) sprite->sorting_layer = mine;
+        if (auto* sprite = pickup.get_component<platform::SpriteRenderer>())
+            sprite->sorting_layer = mine;
         if (GameObject* first = pickup.child(0))
-            if (auto* sprite = first->get_component<platform::SpriteRenderer>()) sprite->sorting_layer = mine;
+            if (auto* sprite = first->get_component<platform::SpriteRenderer>())
+                sprite->sorting_layer = mine;
     }
     if (auto* waves = scene().find_object_of_type<LevelManager>()) waves->SumSoldiers -= 1;
     if (battle::GameManager* gm = game_manager(object())) gm->Show_txtCountEnemy();

@@ -16,15 +16,15 @@
 namespace units {
 
 class charecter_enemy : public platform::BehaviourOf<charecter_enemy> {
-public:
-    float speed = 0;                  // world units per second; 0 while fighting and after the fall
-    int32_t Healths = 0;              // fallen at 0 or below
-    int32_t Iron_After_Die = 0;       // paid by the dropped pickup
+  public:
+    float speed = 0;             // world units per second; 0 while fighting and after the fall
+    int32_t Healths = 0;         // fallen at 0 or below
+    int32_t Iron_After_Die = 0;  // paid by the dropped pickup
     std::vector<platform::ObjectRef> Splash_blood;  // 0 hit splash, 1 death splash
-    uint32_t layerfrinds = 0;         // layers an archer enemy's ray sees
-    int32_t Rate_Attack = 3;          // seconds between swings or shots
-    std::vector<std::string> clips;   // 44 cries: 0-12 arrow falls, 13-43 the others
-    platform::ObjectRef Iron_Prefab;  // the iron pickup template
+    uint32_t layerfrinds = 0;                       // layers an archer enemy's ray sees
+    int32_t Rate_Attack = 3;                        // seconds between swings or shots
+    std::vector<std::string> clips;                 // 44 cries: 0-12 arrow falls, 13-43 the others
+    platform::ObjectRef Iron_Prefab;                // the iron pickup template
     int32_t IndexTypeKill = 0;
     int32_t power_damage = 0;
     bool isArrowman = false;
@@ -48,14 +48,15 @@ public:
     void tak_damage(int32_t damage);
     // Fallen or arrived at the castle: already taken off the count of enemies still to fall.
     bool counted() const { return fallen_ || arrived_; }
-    // A contact zone took this enemy (it is removed at the end of the frame); it can no longer fall.
+    // A contact zone took this enemy (it is removed at the end of the frame); it can no longer
+    // fall.
     void mark_arrived() { arrived_ = true; }
     void shot();
 
     // How far an enemy arrow flies per second, towards the castle.
     static constexpr float kArrowSpeed = -18;
 
-private:
+  private:
     void attack();
     void attackarrowman();
     void GoToWalk();

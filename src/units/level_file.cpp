@@ -13,7 +13,7 @@ namespace {
 
 // Collects the first error; every read after it is skipped.
 class Reader {
-public:
+  public:
     explicit Reader(std::string source) : source_(std::move(source)) {}
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
@@ -30,7 +30,8 @@ public:
         }
         return &*it;
     }
-    void integer(const json& obj, const std::string& path, const char* key, int32_t& out, bool required = true) {
+    void integer(const json& obj, const std::string& path, const char* key, int32_t& out,
+                 bool required = true) {
         const json* v = field(obj, path, key, required);
         if (!v) return;
         if (!v->is_number_integer()) return fail(path + key, "expected a whole number");
@@ -38,17 +39,20 @@ public:
         if (n < INT32_MIN || n > INT32_MAX) return fail(path + key, "out of range");
         out = static_cast<int32_t>(n);
     }
-    void number(const json& obj, const std::string& path, const char* key, float& out, bool required = true) {
+    void number(const json& obj, const std::string& path, const char* key, float& out,
+                bool required = true) {
         const json* v = field(obj, path, key, required);
         if (!v) return;
         if (!v->is_number()) return fail(path + key, "expected a number");
         out = v->get<float>();
     }
-    void seconds(const json& obj, const std::string& path, const char* key, float& out, bool required = true) {
+    void seconds(const json& obj, const std::string& path, const char* key, float& out,
+                 bool required = true) {
         number(obj, path, key, out, required);
         if (!failed() && out < 0) fail(path + key, "must not be negative");
     }
-    void text(const json& obj, const std::string& path, const char* key, std::string& out, bool required = true) {
+    void text(const json& obj, const std::string& path, const char* key, std::string& out,
+              bool required = true) {
         const json* v = field(obj, path, key, required);
         if (!v) return;
         if (!v->is_string()) return fail(path + key, "expected a text");
@@ -60,7 +64,8 @@ public:
         if (!v->is_boolean()) return fail(path + key, "expected true or false");
         out = v->get<bool>();
     }
-    const json* list(const json& obj, const std::string& path, const char* key, bool required = true) {
+    const json* list(const json& obj, const std::string& path, const char* key,
+                     bool required = true) {
         const json* v = field(obj, path, key, required);
         if (!v) return nullptr;
         if (!v->is_array()) {
@@ -69,21 +74,25 @@ public:
         }
         return v;
     }
-    void texts(const json& obj, const std::string& path, const char* key, std::vector<std::string>& out, bool required) {
+    void texts(const json& obj, const std::string& path, const char* key,
+               std::vector<std::string>& out, bool required) {
         const json* v = list(obj, path, key, required);
         if (!v) return;
         for (size_t i = 0; i < v->size(); ++i) {
-            if (!(*v)[i].is_string()) return fail(path + key + "[" + std::to_string(i) + "]", "expected a text");
+            if (!(*v)[i].is_string())
+                return fail(path + key + "[" + std::to_string(i) + "]", "expected a text");
             out.push_back((*v)[i].get<std::string>());
         }
     }
 
-private:
+  private:
     std::string source_;
     std::string error_;
 };
 
-bool is_lane(const std::string& s) { return s.size() == 1 && s[0] >= '1' && s[0] <= '5'; }
+bool is_lane(const std::string& s) {
+    return s.size() == 1 && s[0] >= '1' && s[0] <= '5';
+}
 
 void read_wave(Reader& r, const json& w, const std::string& path, WaveSpec& out) {
     if (!w.is_object()) return r.fail(path.substr(0, path.size() - 1), "expected an object");
@@ -120,9 +129,12 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
     if (const json* wavs = r.list(doc, "", "wavs")) {
         for (size_t i = 0; i < wavs->size() && !r.failed(); ++i) {
             const std::string path = "wavs[" + std::to_string(i) + "]";
-            if (!(*wavs)[i].is_number()) r.fail(path, "expected a number of seconds");
-            else if ((*wavs)[i].get<float>() < 0) r.fail(path, "must not be negative");
-            else level.wavs.push_back((*wavs)[i].get<float>());
+            if (!(*wavs)[i].is_number())
+                r.fail(path, "expected a number of seconds");
+            else if ((*wavs)[i].get<float>() < 0)
+                r.fail(path, "must not be negative");
+            else
+                level.wavs.push_back((*wavs)[i].get<float>());
         }
         if (!r.failed() && level.wavs.empty()) r.fail("wavs", "needs at least one interval");
     }
@@ -130,7 +142,8 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
     for (size_t i = 0; i < level.active_lanes.size() && !r.failed(); ++i)
         if (!is_lane(level.active_lanes[i]))
             r.fail("active_lanes[" + std::to_string(i) + "]", "expected a lane \"1\" to \"5\"");
-    if (!r.failed() && level.active_lanes.empty()) r.fail("active_lanes", "needs at least one lane");
+    if (!r.failed() && level.active_lanes.empty())
+        r.fail("active_lanes", "needs at least one lane");
     if (const json* battle = r.field(doc, "", "battle", false)) {
         if (!battle->is_object()) {
             r.fail("battle", "expected an object");

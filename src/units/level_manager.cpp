@@ -17,9 +17,11 @@ void LevelManager::awake() {
 }
 
 void LevelManager::read_level_file() {
-    const std::string relative = !level_file.empty() ? level_file : level_file_name(levels_folder, scene().build_index());
+    const std::string relative =
+        !level_file.empty() ? level_file : level_file_name(levels_folder, scene().build_index());
     // Messages name the file as the player's copy of the game lays it out.
-    const std::string shown = std::filesystem::path(relative).is_absolute() ? relative : "content/" + relative;
+    const std::string shown =
+        std::filesystem::path(relative).is_absolute() ? relative : "content/" + relative;
     LevelFileResult read = load_level_file(engine().content_path(relative), shown);
     if (read.ok() && take_level(*read.level, shown)) return;
     if (!read.ok()) load_error_ = read.error;
@@ -33,13 +35,16 @@ bool LevelManager::take_level(const LevelFile& level, const std::string& shown_n
     std::vector<Enemeys> waves;
     for (size_t i = 0; i < level.enemy.size(); ++i) {
         const WaveSpec& w = level.enemy[i];
-        auto kind = std::find_if(enemy_kinds.begin(), enemy_kinds.end(),
-                                 [&](const platform::ObjectRef& t) { return t && t->name() == w.kind; });
+        auto kind =
+            std::find_if(enemy_kinds.begin(), enemy_kinds.end(),
+                         [&](const platform::ObjectRef& t) { return t && t->name() == w.kind; });
         if (kind == enemy_kinds.end()) {
-            load_error_ = shown_name + ": enemy[" + std::to_string(i) + "].kind: no enemy kind named \"" + w.kind + "\"";
+            load_error_ = shown_name + ": enemy[" + std::to_string(i) +
+                          "].kind: no enemy kind named \"" + w.kind + "\"";
             return false;
         }
-        waves.push_back({w.name_, *kind, w.Iron_After_Die, w.Health, w.speed, w.PowerDamage, w.Number_to_Create});
+        waves.push_back({w.name_, *kind, w.Iron_After_Die, w.Health, w.speed, w.PowerDamage,
+                         w.Number_to_Create});
     }
     enemy = std::move(waves);
     Start_Fight_Time = level.Start_Fight_Time;

@@ -25,7 +25,7 @@ struct Enemeys {
 };
 
 class LevelManager : public platform::BehaviourOf<LevelManager> {
-public:
+  public:
     int32_t SumSoldiers = 0;  // enemies still to fall
     float Start_Fight_Time = 0;
     std::vector<float> wavs;
@@ -46,7 +46,7 @@ public:
     // Why the level file could not be used; empty when all is well.
     const std::string& load_error() const { return load_error_; }
 
-private:
+  private:
     platform::Routine showcountenemy();
     void read_level_file();
     bool take_level(const LevelFile& level, const std::string& shown_name);

@@ -32,7 +32,9 @@ void arrowenemy::on_trigger_enter(platform::Collider& col) {
         wound<arrow_man>(object(), other, power_damage);
 }
 
-void shot_arrow::start() { bullet = scene().find_object_of_type<arrow_man>(); }
+void shot_arrow::start() {
+    bullet = scene().find_object_of_type<arrow_man>();
+}
 
 void shot_arrow::shot_bullet() {
     if (arrow_man* a = bullet.get()) a->shot();

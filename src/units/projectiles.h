@@ -12,14 +12,14 @@ namespace units {
 class arrow_man;
 
 class arrowenemy : public platform::BehaviourOf<arrowenemy> {
-public:
+  public:
     int32_t power_damage = 0;  // written by the shooting enemy
 
     void on_trigger_enter(platform::Collider& col) override;
 };
 
 class shot_arrow : public platform::BehaviourOf<shot_arrow> {
-public:
+  public:
     platform::Ref<arrow_man> bullet;
 
     void start() override;

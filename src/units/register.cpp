@@ -96,7 +96,9 @@ void register_types(platform::SceneTypes& types) {
         f.read("rendering", p.rendering);
     });
     types.behaviour<arrow_man>("arrow_man", read_arrow_man);
-    types.behaviour<arrowenemy>("arrowenemy", [](arrowenemy& a, const FieldReader& f) { f.read("power_damage", a.power_damage); });
+    types.behaviour<arrowenemy>("arrowenemy", [](arrowenemy& a, const FieldReader& f) {
+        f.read("power_damage", a.power_damage);
+    });
     types.behaviour<shot_arrow>("shot_arrow");
     types.operation<shot_arrow>("shot_arrow", "shot_bullet", &shot_arrow::shot_bullet);
     types.behaviour<spawn_enemy>("spawn_enemy", [](spawn_enemy& s, const FieldReader& f) {
@@ -106,7 +108,8 @@ void register_types(platform::SceneTypes& types) {
     types.behaviour<LevelManager>("LevelManager", read_level_manager);
     types.behaviour<blacksmith>("blacksmith", read_blacksmith);
     types.operation<blacksmith>("blacksmith", "SoundAttackEnemy", &blacksmith::SoundAttackEnemy);
-    types.operation<blacksmith, int32_t>("blacksmith", "powerupselectsound", &blacksmith::powerupselectsound);
+    types.operation<blacksmith, int32_t>("blacksmith", "powerupselectsound",
+                                         &blacksmith::powerupselectsound);
 }
 
 }  // namespace units

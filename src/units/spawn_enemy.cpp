@@ -61,7 +61,8 @@ platform::Routine spawn_enemy::CreateEnemy() {
     units::LevelManager* waves = LevelManager.get();
     if (!waves || activeDucks.empty() || waves->wavs.empty()) {
         if (waves && !waves->enemy.empty())
-            engine().log().error("spawn_enemy: the level has no active spawn point or no wave interval");
+            engine().log().error(
+                "spawn_enemy: the level has no active spawn point or no wave interval");
         co_return;
     }
     // The level manager lives as long as the scene, and so does this routine.

@@ -15,7 +15,7 @@ class LevelManager;
 struct Enemeys;
 
 class spawn_enemy : public platform::BehaviourOf<spawn_enemy> {
-public:
+  public:
     platform::Ref<units::LevelManager> LevelManager;
     std::vector<platform::ObjectRef> Pointspawn;  // one per lane, named "1" to "5"
     int32_t indexwav = 0;
@@ -29,7 +29,7 @@ public:
     platform::Routine StartFight();
     platform::Routine CreateEnemy();
 
-private:
+  private:
     int32_t choose_point();
     void create_one(const Enemeys& wave);
 };

@@ -57,7 +57,8 @@ void swordman::tak_damage(int32_t damage) {
     if (platform::SkeletonAnimation* a = anim.get()) a->set_animation(0, "die", false);
     if (auto* box = object().get_component<platform::BoxCollider>()) box->set_enabled(false);
     if (auto* source = object().get_component<platform::AudioSource>(); source && !clips.empty()) {
-        source->clip = clips[static_cast<size_t>(engine().random().range_inclusive(0, static_cast<int>(clips.size()) - 1))];
+        source->clip = clips[static_cast<size_t>(
+            engine().random().range_inclusive(0, static_cast<int>(clips.size()) - 1))];
         source->play();
     }
     show_splash(Splash_blood, 1, mesh_lane(object()));

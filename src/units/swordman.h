@@ -16,9 +16,9 @@
 namespace units {
 
 class swordman : public platform::BehaviourOf<swordman> {
-public:
-    int32_t health = 0;       // written by placement
-    float count_fire = 0;     // cool-down; a blow happens at 0 or below
+  public:
+    int32_t health = 0;    // written by placement
+    float count_fire = 0;  // cool-down; a blow happens at 0 or below
     platform::Ref<platform::SkeletonAnimation> anim;
     float dis_detectEnemy = 0;  // reach of the detection ray, world units
     uint32_t layerEnemy = 0;
@@ -27,8 +27,8 @@ public:
     int32_t Rate_attack = 1;  // seconds between blows
     bool GotoIdlestate = false;
     std::vector<platform::ObjectRef> Splash_blood;  // 0 hit splash, 1 death splash
-    std::vector<std::string> clips;                  // cries at the fall
-    int32_t power_damage = 0;  // written by placement
+    std::vector<std::string> clips;                 // cries at the fall
+    int32_t power_damage = 0;                       // written by placement
 
     void start() override;
     void update() override;
@@ -36,14 +36,14 @@ public:
     void tak_damage(int32_t damage);
     void GoToIdle();
 
-private:
+  private:
     void attack(platform::GameObject& ob);
 };
 
 // A sword point: a part with a circle-shaped trigger that hurts each enemy of the owner's lane
 // that walks into it, once per contact.
 class point_sword : public platform::BehaviourOf<point_sword> {
-public:
+  public:
     int32_t power_damage = 0;
     platform::Ref<platform::MeshRenderer> rendering;  // the owner's renderer: its lane
 

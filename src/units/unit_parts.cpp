@@ -27,14 +27,17 @@ const std::string& particle_lane(const platform::GameObject& thing) {
     return particles ? particles->sorting_layer : kNoLane;
 }
 
-bool same_lane(const std::string& a, const std::string& b) { return a == b; }
+bool same_lane(const std::string& a, const std::string& b) {
+    return a == b;
+}
 
 void set_part_circles(platform::GameObject& unit, bool enabled) {
     for (platform::CircleCollider* c : unit.get_components_in_children<platform::CircleCollider>())
         c->set_enabled(enabled);
 }
 
-void show_splash(const std::vector<platform::ObjectRef>& splashes, size_t which, const std::string& lane) {
+void show_splash(const std::vector<platform::ObjectRef>& splashes, size_t which,
+                 const std::string& lane) {
     if (which >= splashes.size()) return;
     platform::GameObject* splash = splashes[which].get();
     if (!splash) return;
@@ -47,8 +50,12 @@ void show_splash(const std::vector<platform::ObjectRef>& splashes, size_t which,
     }
 }
 
-int32_t blade_cry(const platform::GameObject& any) { return any.engine().random().range_inclusive(13, 43); }
-int32_t arrow_cry(const platform::GameObject& any) { return any.engine().random().range_inclusive(0, 12); }
+int32_t blade_cry(const platform::GameObject& any) {
+    return any.engine().random().range_inclusive(13, 43);
+}
+int32_t arrow_cry(const platform::GameObject& any) {
+    return any.engine().random().range_inclusive(0, 12);
+}
 
 battle::GameManager* game_manager(const platform::GameObject& any) {
     return any.scene().find_object_of_type<battle::GameManager>();

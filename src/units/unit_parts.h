@@ -27,7 +27,8 @@ bool same_lane(const std::string& a, const std::string& b);
 // Enables or disables the circle-shaped shapes of the object and its shown descendants.
 void set_part_circles(platform::GameObject& unit, bool enabled);
 // Shows entry `which` of a unit's splashes; the hit splash takes the unit's lane and order 50.
-void show_splash(const std::vector<platform::ObjectRef>& splashes, size_t which, const std::string& lane);
+void show_splash(const std::vector<platform::ObjectRef>& splashes, size_t which,
+                 const std::string& lane);
 
 // The enemy's cry after a hit by a blade, fire, volley or horse (entries 13 to 43 of its clips),
 // and after a hit by a friendly arrow (entries 0 to 12).

@@ -1,9 +1,8 @@
 // The command line, and the showcase scene drawn headless with every asset it names intact.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include <SDL.h>
 
 #include "app/front_end.h"
 #include "app/options.h"
@@ -22,9 +21,10 @@ namespace {
 using namespace platform;
 
 TEST(Options, ReadsEveryOption) {
-    const app::ParseResult r = app::parse_options({"--headless", "--screenshot-at", "2.5=b.png", "--screenshot-at",
-                                                   "0.5=a.png", "--scene", "showcase", "--data-dir", "/tmp/d",
-                                                   "--size", "1280x720", "--software", "--seed", "42", "--seconds", "3"});
+    const app::ParseResult r =
+        app::parse_options({"--headless", "--screenshot-at", "2.5=b.png", "--screenshot-at",
+                            "0.5=a.png", "--scene", "showcase", "--data-dir", "/tmp/d", "--size",
+                            "1280x720", "--software", "--seed", "42", "--seconds", "3"});
     ASSERT_EQ(r.error, "");
     const app::Options& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -92,16 +92,19 @@ TEST(Showcase, DrawsEverythingWithNoBrokenAsset) {
         EXPECT_GE(s.find_objects_of_type<SpriteRenderer>().size(), 3u);
         EXPECT_GE(s.find_objects_of_type<MeshRenderer>().size(), 3u);
         EXPECT_GE(s.find_objects_of_type<ParticleRenderer>().size(), 5u);
-        for (const char* widget : {"play_button", "locked_button", "bar_fill", "dial_fill", "name_field",
-                                   "volume_slider", "scroll_view", "iron_notice", "paragraph_text"})
+        for (const char* widget :
+             {"play_button", "locked_button", "bar_fill", "dial_fill", "name_field",
+              "volume_slider", "scroll_view", "iron_notice", "paragraph_text"})
             EXPECT_NE(s.find(widget), nullptr) << widget;
         ASSERT_TRUE(engine.ui().focused_field() != nullptr);
         EXPECT_EQ(engine.ui().focused_field()->object().name(), "name_field");
         EXPECT_EQ(s.find("iron_notice")->get_component<Animator>()->fired_triggers(),
                   std::vector<std::string>{"open"});
         // Every picture, rig, effect and text of the showcase exists and reads.
-        EXPECT_TRUE(presenter.textures().problems().empty()) << presenter.textures().problems().front();
-        EXPECT_TRUE(presenter.effects().problems().empty()) << presenter.effects().problems().front();
+        EXPECT_TRUE(presenter.textures().problems().empty())
+            << presenter.textures().problems().front();
+        EXPECT_TRUE(presenter.effects().problems().empty())
+            << presenter.effects().problems().front();
         EXPECT_FALSE(presenter.fonts().using_fallback() && presenter.fonts().file({}).empty());
         for (const std::string& line : engine.log().recent())
             EXPECT_EQ(line.find("WARN"), std::string::npos) << line;
@@ -140,11 +143,13 @@ TEST(WindowFrontEnd, BackKeyAndWindowCloseEndTheLoop) {
     const Case cases[] = {
         {"escape", [] { push_key(SDLK_ESCAPE); }, true},
         {"phone back key", [] { push_key(SDLK_AC_BACK); }, true},
-        {"window closed", [] {
+        {"window closed",
+         [] {
              SDL_Event e{};
              e.type = SDL_QUIT;
              SDL_PushEvent(&e);
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         EngineConfig config;

@@ -17,7 +17,7 @@ using namespace platform;
 namespace {
 
 class GameFlow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("game_flow_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
@@ -65,14 +65,17 @@ protected:
 
 TEST_F(GameFlow, MenuToFirstLevelThroughATutorialToAVictoryAndBack) {
     ASSERT_EQ(engine().scene_name(0), "Menu");
-    ASSERT_EQ(engine().scene_count(), 1 + app::count_level_files(engine())) << "the menu, then the levels, nothing else";
+    ASSERT_EQ(engine().scene_count(), 1 + app::count_level_files(engine()))
+        << "the menu, then the levels, nothing else";
     ASSERT_GE(engine().scene_count(), 21) << "at least twenty levels";
     engine().run_seconds(1.5);
     ASSERT_NE(find("txtlevel"), nullptr);
-    EXPECT_EQ(find("txtlevel")->get_component<Text>()->text, "1") << "a fresh game starts at level 1";
+    EXPECT_EQ(find("txtlevel")->get_component<Text>()->text, "1")
+        << "a fresh game starts at level 1";
 
     tap("btn_start");
-    ASSERT_TRUE(run_until(15, [&] { return engine().active_scene_index() == 1; })) << "the start button loads level 1";
+    ASSERT_TRUE(run_until(15, [&] { return engine().active_scene_index() == 1; }))
+        << "the start button loads level 1";
     EXPECT_FLOAT_EQ(engine().clock().time_scale(), 1.0f);
 
     // The first level teaches; every page is passed with its button.
@@ -105,9 +108,11 @@ TEST_F(GameFlow, MenuToFirstLevelThroughATutorialToAVictoryAndBack) {
     EXPECT_GT(engine().store().get("Coin"), 0);
 
     tap("Btn_menu3");
-    ASSERT_TRUE(run_until(15, [&] { return engine().active_scene_index() == 0; })) << "the victory panel leads to the menu";
+    ASSERT_TRUE(run_until(15, [&] { return engine().active_scene_index() == 0; }))
+        << "the victory panel leads to the menu";
     engine().run_seconds(1.5);
-    EXPECT_EQ(find("txtlevel")->get_component<Text>()->text, "2") << "the menu offers the next level";
+    EXPECT_EQ(find("txtlevel")->get_component<Text>()->text, "2")
+        << "the menu offers the next level";
 }
 
 TEST_F(GameFlow, EveryLevelSceneBuildsFromItsFiles) {
@@ -134,10 +139,13 @@ TEST_F(GameFlow, EveryEnemyReachingTheCastleCountsOnce) {
     engine().run_frames(2);
     ASSERT_EQ(engine().active_scene_index(), 8);
     engine().run_seconds(1.5);
-    const auto count = [&] { return std::stoi(find("txtCountEnemy")->get_component<Text>()->text); };
+    const auto count = [&] {
+        return std::stoi(find("txtCountEnemy")->get_component<Text>()->text);
+    };
     const int enemies = count();
     ASSERT_GT(enemies, 0);
-    ASSERT_TRUE(run_until(900, [&] { return find("PanelVictory") != nullptr; })) << "the count reaches 0";
+    ASSERT_TRUE(run_until(900, [&] { return find("PanelVictory") != nullptr; }))
+        << "the count reaches 0";
     EXPECT_EQ(count(), 0);
     EXPECT_EQ(find("casteltxt")->get_component<Text>()->text, std::to_string(1000 - enemies))
         << "one castle hit per enemy, and no victory before the last one arrived";
@@ -153,7 +161,9 @@ TEST_F(GameFlow, AnEnemyFelledAsItReachesTheCastleCountsOnce) {
     engine().store().set("castel", 50);
     engine().load_scene(3);
     engine().run_frames(2);
-    const auto number = [&](const char* label) { return std::stoi(find(label)->get_component<Text>()->text); };
+    const auto number = [&](const char* label) {
+        return std::stoi(find(label)->get_component<Text>()->text);
+    };
     GameObject* enemy = nullptr;
     ASSERT_TRUE(run_until(60, [&] {
         auto all = engine().scene()->find_all_with_tag("enemy");

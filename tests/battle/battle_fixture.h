@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,7 +27,8 @@ namespace battle::testing {
 using nlohmann::json;
 
 inline const std::vector<std::string> kLanes{"1", "2", "3", "4", "5"};
-inline const std::vector<std::string> kSoldiers{"arrowman", "swordman", "spearman", "shieldman", "heavyman", "darvenor"};
+inline const std::vector<std::string> kSoldiers{"arrowman",  "swordman", "spearman",
+                                                "shieldman", "heavyman", "darvenor"};
 // Costs, cool-downs and first health of the roster as the level scene gives them.
 inline constexpr int kCost[6] = {30, 25, 35, 40, 55, 90};
 inline constexpr int kCoolDown[6] = {4, 3, 5, 6, 8, 15};
@@ -40,16 +41,21 @@ struct LevelSpec {
     std::vector<std::string> tutorial;  // keys of strings.fa.txt
     // The file's "enemy" list; by default one enemy that comes long after a test has ended,
     // so that the level is neither won nor lost meanwhile.
-    json waves = json::array({{{"kind", "enemy_sword"}, {"Number_to_Create", 1}, {"Health", 5}, {"speed", 2},
-                               {"PowerDamage", 1}, {"Iron_After_Die", 10}}});
+    json waves = json::array({{{"kind", "enemy_sword"},
+                               {"Number_to_Create", 1},
+                               {"Health", 5},
+                               {"speed", 2},
+                               {"PowerDamage", 1},
+                               {"Iron_After_Die", 10}}});
     double start_delay = 600;
     std::vector<double> wavs{2};
     std::vector<std::string> lanes = kLanes;
 };
 
-inline json wave(const std::string& kind, int count, int health = 5, double speed = 2, int iron = 10) {
-    return {{"kind", kind}, {"Number_to_Create", count}, {"Health", health}, {"speed", speed},
-            {"PowerDamage", 1}, {"Iron_After_Die", iron}};
+inline json wave(const std::string& kind, int count, int health = 5, double speed = 2,
+                 int iron = 10) {
+    return {{"kind", kind},   {"Number_to_Create", count}, {"Health", health},
+            {"speed", speed}, {"PowerDamage", 1},          {"Iron_After_Die", iron}};
 }
 
 // Small stand-ins for the unit templates: the behaviours are the real ones.
@@ -59,33 +65,53 @@ inline json fixture_templates() {
         bool archer = i == 0;
         json fields{{"dis_detectEnemy", 2.0}, {"layerEnemy", {"enemy"}}};
         if (archer) fields["arrow"] = {{"template", "arrow"}};
-        list.push_back({{"name", kSoldiers[i]}, {"tag", archer ? "frinds_arrow" : "frinds"}, {"layer", "frinds"},
-                        {"skeleton", {{"rig", "rigs/" + kSoldiers[i] + ".rig.json"}, {"animation", "idle"}}},
-                        {"box", {{"size", {1.0, 1.6}}}},
-                        {"behaviours", {{{"type", archer ? "arrow_man" : "swordman"}, {"fields", fields}}}}});
+        list.push_back(
+            {{"name", kSoldiers[i]},
+             {"tag", archer ? "frinds_arrow" : "frinds"},
+             {"layer", "frinds"},
+             {"skeleton", {{"rig", "rigs/" + kSoldiers[i] + ".rig.json"}, {"animation", "idle"}}},
+             {"box", {{"size", {1.0, 1.6}}}},
+             {"behaviours", {{{"type", archer ? "arrow_man" : "swordman"}, {"fields", fields}}}}});
     }
     json clips = json::array();
     for (int i = 0; i < 44; ++i) clips.push_back("sounds/sfx/enemy_death.ogg");
-    for (const char* kind : {"enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer", "enemy_captain"}) {
+    for (const char* kind :
+         {"enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer", "enemy_captain"}) {
         bool archer = std::string(kind) == "enemy_archer";
-        list.push_back({{"name", kind}, {"tag", "enemy"}, {"layer", "enemy"},
-                        {"skeleton", {{"rig", std::string("rigs/") + kind + ".rig.json"}, {"animation", "walk"}}},
-                        {"box", {{"size", {1.0, 1.6}}}}, {"audio", json::object()},
-                        {"behaviours", {{{"type", "charecter_enemy"},
-                                         {"fields", {{"Iron_Prefab", {{"template", "iron_pickup"}}},
-                                                     {"layerfrinds", {"frinds"}}, {"clips", clips},
-                                                     {"isArrowman", archer},
-                                                     {"PrefabArrow", {{"template", "enemy_arrow"}}}}}}}}});
+        list.push_back(
+            {{"name", kind},
+             {"tag", "enemy"},
+             {"layer", "enemy"},
+             {"skeleton",
+              {{"rig", std::string("rigs/") + kind + ".rig.json"}, {"animation", "walk"}}},
+             {"box", {{"size", {1.0, 1.6}}}},
+             {"audio", json::object()},
+             {"behaviours",
+              {{{"type", "charecter_enemy"},
+                {"fields",
+                 {{"Iron_Prefab", {{"template", "iron_pickup"}}},
+                  {"layerfrinds", {"frinds"}},
+                  {"clips", clips},
+                  {"isArrowman", archer},
+                  {"PrefabArrow", {{"template", "enemy_arrow"}}}}}}}}});
     }
-    list.push_back({{"name", "arrow"}, {"tag", "arrow"}, {"sprite", {{"sprite", "units/arrow.svg"}}},
-                    {"box", {{"size", {0.6, 0.2}}}}, {"rigidbody", json::object()}});
-    list.push_back({{"name", "enemy_arrow"}, {"sprite", {{"sprite", "units/enemy_arrow.svg"}}},
-                    {"box", {{"size", {0.6, 0.2}}}}, {"rigidbody", json::object()},
+    list.push_back({{"name", "arrow"},
+                    {"tag", "arrow"},
+                    {"sprite", {{"sprite", "units/arrow.svg"}}},
+                    {"box", {{"size", {0.6, 0.2}}}},
+                    {"rigidbody", json::object()}});
+    list.push_back({{"name", "enemy_arrow"},
+                    {"sprite", {{"sprite", "units/enemy_arrow.svg"}}},
+                    {"box", {{"size", {0.6, 0.2}}}},
+                    {"rigidbody", json::object()},
                     {"behaviours", {{{"type", "arrowenemy"}}}}});
-    list.push_back({{"name", "iron_pickup"}, {"sprite", {{"sprite", "units/iron_pickup.svg"}}},
-                    {"box", {{"size", {1.0, 1.0}}}}, {"audio", {{"clip", "sounds/sfx/iron_pickup.ogg"}}},
-                    {"children", {{{"name", "shine"}, {"sprite", {{"sprite", "units/iron_pickup.svg"}}}}}},
-                    {"behaviours", {{{"type", "IronClick"}}}}});
+    list.push_back(
+        {{"name", "iron_pickup"},
+         {"sprite", {{"sprite", "units/iron_pickup.svg"}}},
+         {"box", {{"size", {1.0, 1.0}}}},
+         {"audio", {{"clip", "sounds/sfx/iron_pickup.ogg"}}},
+         {"children", {{{"name", "shine"}, {"sprite", {{"sprite", "units/iron_pickup.svg"}}}}}},
+         {"behaviours", {{{"type", "IronClick"}}}}});
     return {{"templates", list}};
 }
 
@@ -95,19 +121,23 @@ inline void write_json(const std::filesystem::path& file, const json& doc) {
 }
 
 inline json level_document(const LevelSpec& l) {
-    json battle{{"getIrons_user", l.iron}, {"Health_Castle", l.castle}, {"Showtutorial", !l.tutorial.empty()},
+    json battle{{"getIrons_user", l.iron},
+                {"Health_Castle", l.castle},
+                {"Showtutorial", !l.tutorial.empty()},
                 {"Description", l.tutorial}};
-    return {{"level", l.number}, {"Start_Fight_Time", l.start_delay}, {"wavs", l.wavs},
-            {"active_lanes", l.lanes}, {"battle", battle}, {"enemy", l.waves}};
+    return {{"level", l.number}, {"Start_Fight_Time", l.start_delay},
+            {"wavs", l.wavs},    {"active_lanes", l.lanes},
+            {"battle", battle},  {"enemy", l.waves}};
 }
 
 class BattleTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kLevels = 200;
 
     void SetUp() override {
         content_ = std::filesystem::temp_directory_path() /
-                   ("battle_test_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                   ("battle_test_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(content_);
         std::filesystem::create_directories(content_ / "scenes");
         const std::filesystem::path real = std::filesystem::path(GAME_SOURCE_ROOT) / "content";
@@ -121,7 +151,8 @@ protected:
     }
 
     void write_level(const LevelSpec& level) {
-        write_json(content_ / units::level_file_name("levels", level.number), level_document(level));
+        write_json(content_ / units::level_file_name("levels", level.number),
+                   level_document(level));
     }
 
     // Creates the engine (menu stand-in at 0, levels 1..200); `prepare` may write the store first.
@@ -161,7 +192,9 @@ protected:
         if (!o) throw std::runtime_error("no shown object named " + name);
         return *o;
     }
-    std::string text_of(const std::string& name) { return object(name).get_component<platform::Text>()->text; }
+    std::string text_of(const std::string& name) {
+        return object(name).get_component<platform::Text>()->text;
+    }
     platform::GameObject& tile(const std::string& lane, int i) {
         return object("tile_" + lane + "_" + std::to_string(i));
     }
@@ -182,8 +215,12 @@ protected:
     // Hides the blacksmith, which ends its deliveries, so that iron changes only by the test.
     void stop_blacksmith() { object("blacksmith").set_active(false); }
 
-    platform::AudioSource& voice() { return *object("GameManager").get_component<platform::AudioSource>(); }
-    units::LevelManager& level_manager() { return *scene().find_object_of_type<units::LevelManager>(); }
+    platform::AudioSource& voice() {
+        return *object("GameManager").get_component<platform::AudioSource>();
+    }
+    units::LevelManager& level_manager() {
+        return *scene().find_object_of_type<units::LevelManager>();
+    }
 
     std::filesystem::path content_;
     std::unique_ptr<platform::Engine> engine_;

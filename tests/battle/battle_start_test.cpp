@@ -20,7 +20,8 @@ TEST_F(BattleTest, FreshStoreStartSeedsStocksCastleAndLevel) {
     EXPECT_FALSE(object("HUD").find_path("Paneltuturial")->active_self());
     // Every type starts on a full cool-down, one frame of which has run.
     for (size_t i = 0; i < m.charecter.size(); ++i)
-        EXPECT_NEAR(m.charecter[i].bar->fill_amount(), 1 - (1.0 / 60) / kCoolDown[i], 1e-5) << m.charecter[i].name_;
+        EXPECT_NEAR(m.charecter[i].bar->fill_amount(), 1 - (1.0 / 60) / kCoolDown[i], 1e-5)
+            << m.charecter[i].name_;
     EXPECT_EQ(text_of("cost_darvenor"), "90");
     EXPECT_EQ(engine().clock().time_scale(), 1);
 }
@@ -38,7 +39,8 @@ TEST_F(BattleTest, StoredValuesWinOverDefaultsAndReplayOverwritesLevel) {
 }
 
 TEST_F(BattleTest, EnemyCountIsShownAndCorrectedAfterOneSecond) {
-    start({.waves = json::array({wave("enemy_sword", 3), wave("enemy_axe", 0), wave("enemy_spear", 2)}),
+    start({.waves =
+               json::array({wave("enemy_sword", 3), wave("enemy_axe", 0), wave("enemy_spear", 2)}),
            .start_delay = 30});
     seconds(1.1);
     EXPECT_EQ(text_of("txtCountEnemy"), "5");
@@ -88,7 +90,8 @@ struct SoundCase {
 };
 
 TEST_F(BattleTest, MusicSwitchMutesEverySourceAndTheVoiceSwitchOnlyTheVoice) {
-    for (SoundCase c : {SoundCase{0, 1, false, true}, SoundCase{1, 0, true, false}, SoundCase{1, 1, false, false}}) {
+    for (SoundCase c : {SoundCase{0, 1, false, true}, SoundCase{1, 0, true, false},
+                        SoundCase{1, 1, false, false}}) {
         SCOPED_TRACE(c.music * 10 + c.dialog);
         engine_.reset();
         make_engine();
@@ -98,7 +101,10 @@ TEST_F(BattleTest, MusicSwitchMutesEverySourceAndTheVoiceSwitchOnlyTheVoice) {
         EXPECT_EQ(voice().mute(), c.voice_muted);
         EXPECT_EQ(object("zone_3").get_component<platform::AudioSource>()->mute(), c.others_muted);
         // A source on a panel hidden at every application keeps the scene's state.
-        EXPECT_FALSE(object("HUD").find_path("PanelVictory")->get_component<platform::AudioSource>()->mute());
+        EXPECT_FALSE(object("HUD")
+                         .find_path("PanelVictory")
+                         ->get_component<platform::AudioSource>()
+                         ->mute());
     }
 }
 

@@ -19,16 +19,18 @@ std::string frame_line(platform::Scene& scene, GameManager& m) {
         out << " e" << p.x << ',' << p.y << ':' << e->Healths;
     }
     for (const char* tag : {"frinds", "frinds_arrow"})
-        for (auto* f : scene.find_all_with_tag(tag)) out << " f" << f->position().x << ',' << f->position().y;
+        for (auto* f : scene.find_all_with_tag(tag))
+            out << " f" << f->position().x << ',' << f->position().y;
     return out.str();
 }
 
 class DeterminismTest : public BattleTest {
-protected:
+  protected:
     std::vector<std::string> play(uint64_t seed) {
         engine_.reset();
         LevelSpec level{.iron = 400};
-        level.waves = json::array({wave("enemy_sword", 6, 4, 3), wave("enemy_archer", 4, 3, 2), wave("enemy_axe", 4, 6, 2.5)});
+        level.waves = json::array({wave("enemy_sword", 6, 4, 3), wave("enemy_archer", 4, 3, 2),
+                                   wave("enemy_axe", 4, 6, 2.5)});
         level.start_delay = 1;
         level.wavs = {0.7, 1.1};
         GameManager& m = start(level, seed);

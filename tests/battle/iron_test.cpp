@@ -1,13 +1,14 @@
-// Iron: affordability shown every frame, the once-a-second counter, pickups paying one unit per 0.1 s.
-#include "battle_fixture.h"
+// Iron: affordability shown every frame, the once-a-second counter, pickups paying one unit per 0.1
+// s.
 #include "battle/iron_click.h"
+#include "battle_fixture.h"
 #include "platform/physics.h"
 
 namespace battle::testing {
 namespace {
 
 class IronTest : public BattleTest {
-protected:
+  protected:
     // A pickup as an enemy drops it, lying at a world point.
     IronClick& drop_pickup(platform::Vec3 at, int iron) {
         platform::GameObject& p = scene().create("pickup");
@@ -19,7 +20,9 @@ protected:
         return click;
     }
     platform::Color cost_colour(int roster) {
-        return object("cost_" + kSoldiers[static_cast<size_t>(roster)]).get_component<platform::Text>()->color;
+        return object("cost_" + kSoldiers[static_cast<size_t>(roster)])
+            .get_component<platform::Text>()
+            ->color;
     }
     bool short_marker(int roster) {
         return gm().charecter[static_cast<size_t>(roster)].bar->object().child(2)->active_self();

@@ -9,7 +9,7 @@ namespace battle::testing {
 namespace {
 
 class LookAndSoundTest : public BattleTest {
-protected:
+  protected:
     // Something tagged "enemy" running into the castle's zone of lane 3.
     void hit_castle() {
         platform::GameObject& e = scene().create("runner");
@@ -19,8 +19,12 @@ protected:
         e.add_component<platform::Rigidbody>().velocity = {-30, 0};
         seconds(0.3);
     }
-    std::string castle_sprite() { return object("castle").get_component<platform::SpriteRenderer>()->sprite; }
-    platform::AudioSource& music() { return *object("battle_music").get_component<platform::AudioSource>(); }
+    std::string castle_sprite() {
+        return object("castle").get_component<platform::SpriteRenderer>()->sprite;
+    }
+    platform::AudioSource& music() {
+        return *object("battle_music").get_component<platform::AudioSource>();
+    }
 };
 
 TEST_F(LookAndSoundTest, CastlePictureFollowsHealthAgainstItsStartingHealth) {
@@ -36,8 +40,9 @@ TEST_F(LookAndSoundTest, CastlePictureFollowsHealthAgainstItsStartingHealth) {
         int health;
         const char* sprite;
     };
-    for (Step s : {Step{5, "battle/castle.svg"}, Step{4, "battle/castle_damaged.svg"}, Step{3, "battle/castle_damaged.svg"},
-                   Step{2, "battle/castle_ruined.svg"}, Step{1, "battle/castle_ruined.svg"}, Step{0, "battle/castle_ruined.svg"}}) {
+    for (Step s : {Step{5, "battle/castle.svg"}, Step{4, "battle/castle_damaged.svg"},
+                   Step{3, "battle/castle_damaged.svg"}, Step{2, "battle/castle_ruined.svg"},
+                   Step{1, "battle/castle_ruined.svg"}, Step{0, "battle/castle_ruined.svg"}}) {
         hit_castle();
         ASSERT_EQ(m.Health_Castle, s.health);
         EXPECT_EQ(castle_sprite(), s.sprite) << "at health " << s.health << " of 6";

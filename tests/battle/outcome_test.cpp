@@ -6,7 +6,7 @@ namespace battle::testing {
 namespace {
 
 class OutcomeTest : public BattleTest {
-protected:
+  protected:
     // Something tagged "enemy" walking fast into the castle's zone of a lane.
     platform::ObjectRef send_enemy(const std::string& lane) {
         platform::GameObject& e = scene().create("runner");
@@ -21,8 +21,12 @@ protected:
         l.waves = json::array({wave("enemy_sword", count)});
         return l;
     }
-    bool shown(const std::string& path) { return object("HUD").find_path(path)->active_in_hierarchy(); }
-    platform::Button& button(const std::string& path) { return *object("HUD").find_path(path)->get_component<platform::Button>(); }
+    bool shown(const std::string& path) {
+        return object("HUD").find_path(path)->active_in_hierarchy();
+    }
+    platform::Button& button(const std::string& path) {
+        return *object("HUD").find_path(path)->get_component<platform::Button>();
+    }
 };
 
 TEST_F(OutcomeTest, EnemyAtTheCastleCostsOneHealthAndLowersTheCount) {
@@ -79,8 +83,9 @@ struct Payout {
 };
 
 TEST_F(OutcomeTest, VictoryPaysByLevelNumberAndAdvancesTheLevel) {
-    for (Payout p : {Payout{1, 10, 1, 2}, Payout{9, 10, 1, 10}, Payout{10, 100, 10, 11}, Payout{11, 20, 2, 12},
-                     Payout{20, 200, 20, 21}, Payout{41, 50, 5, 42}, Payout{200, 50, 5, 200}}) {
+    for (Payout p :
+         {Payout{1, 10, 1, 2}, Payout{9, 10, 1, 10}, Payout{10, 100, 10, 11}, Payout{11, 20, 2, 12},
+          Payout{20, 200, 20, 21}, Payout{41, 50, 5, 42}, Payout{200, 50, 5, 200}}) {
         SCOPED_TRACE(p.level);
         engine_.reset();
         make_engine();

@@ -48,7 +48,9 @@ TEST_F(BattleTest, SpeedButtonTriplesTimeAndIsIgnoredBehindThePausePanel) {
 }
 
 TEST_F(BattleTest, TutorialPagesHoldBackWavesAndTheBlacksmithUntilTheLastPress) {
-    LevelSpec level{.iron = 10, .tutorial = {"battle.tutorial.welcome", "battle.tutorial.place", "battle.tutorial.iron"}};
+    LevelSpec level{
+        .iron = 10,
+        .tutorial = {"battle.tutorial.welcome", "battle.tutorial.place", "battle.tutorial.iron"}};
     level.waves = json::array({wave("enemy_sword", 1)});
     level.start_delay = 2;
     GameManager& m = start(level);

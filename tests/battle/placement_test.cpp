@@ -1,6 +1,6 @@
 // Placing soldiers: selection, cool-down, cost, taken tiles, stored health and attack, lanes.
-#include "battle_fixture.h"
 #include "battle/iron_click.h"
+#include "battle_fixture.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
 #include "units/arrow_man.h"
@@ -10,7 +10,7 @@ namespace battle::testing {
 namespace {
 
 class PlacementTest : public BattleTest {
-protected:
+  protected:
     bool selected(int roster) {
         return gm().charecter[static_cast<size_t>(roster)].bar->object().child(0)->active_self();
     }
@@ -44,7 +44,8 @@ TEST_F(PlacementTest, ExactlyTheCostPlacesOneAndTheNextPressIsShort) {
     EXPECT_EQ(mesh->sorting_order, 1);
     EXPECT_NEAR(m.charecter[1].bar->fill_amount(), 1, 0.02);
     EXPECT_EQ(voice().play_count(), 1);
-    EXPECT_EQ(voice().last_played().rfind("sounds/voices/place_swordman/", 0), 0u) << voice().last_played();
+    EXPECT_EQ(voice().last_played().rfind("sounds/voices/place_swordman/", 0), 0u)
+        << voice().last_played();
     // The first placement of a type seeds its keys; the unit takes them before its start-up.
     EXPECT_EQ(store().get("Health_swordman"), 10);
     EXPECT_EQ(store().get("power_swordman"), 1);
@@ -55,8 +56,10 @@ TEST_F(PlacementTest, ExactlyTheCostPlacesOneAndTheNextPressIsShort) {
     select(1);
     tap_tile("2", 5);
     EXPECT_EQ(tile("2", 5).child_count(), 0u);
-    EXPECT_EQ(object("Text_needIron").get_component<platform::Animator>()->fired_triggers().back(), "open");
-    EXPECT_EQ(voice().last_played().rfind("sounds/voices/no_iron/", 0), 0u) << voice().last_played();
+    EXPECT_EQ(object("Text_needIron").get_component<platform::Animator>()->fired_triggers().back(),
+              "open");
+    EXPECT_EQ(voice().last_played().rfind("sounds/voices/no_iron/", 0), 0u)
+        << voice().last_played();
     EXPECT_FALSE(selected(1));
 }
 
@@ -70,13 +73,18 @@ TEST_F(PlacementTest, TakenTileKeepsTheSelectionForAFreeTile) {
     wait_out_cool_downs();
     select(3);
     tap_tile("4", 1);
-    EXPECT_EQ(voice().last_played().rfind("sounds/voices/tile_taken/", 0), 0u) << voice().last_played();
+    EXPECT_EQ(voice().last_played().rfind("sounds/voices/tile_taken/", 0), 0u)
+        << voice().last_played();
     EXPECT_TRUE(selected(3));
     EXPECT_EQ(tile("4", 1).child_count(), 1u);
     tap_tile("5", 1);
     ASSERT_EQ(tile("5", 1).child_count(), 1u);
     // Sorting orders count placements across lanes.
-    EXPECT_EQ(tile("5", 1).child(0)->get_component_in_children<platform::MeshRenderer>(true)->sorting_order, 2);
+    EXPECT_EQ(tile("5", 1)
+                  .child(0)
+                  ->get_component_in_children<platform::MeshRenderer>(true)
+                  ->sorting_order,
+              2);
     EXPECT_EQ(GameManager::irons, 500 - kCost[2] - kCost[3]);
     (void)m;
 }

@@ -9,9 +9,11 @@ namespace {
 const char* kButtons[3] = {"PowerUp_FireBtn", "PowerUp_ArrowBtn", "PowerUp_HorseBtn"};
 
 class PowerUpTest : public BattleTest {
-protected:
+  protected:
     void arm(int num) { tap_ui(kButtons[num]); }
-    bool highlighted(int num) { return gm().powerup[static_cast<size_t>(num)].Selectitem->active_self(); }
+    bool highlighted(int num) {
+        return gm().powerup[static_cast<size_t>(num)].Selectitem->active_self();
+    }
 };
 
 TEST_F(PowerUpTest, FireBurnsThePressedLaneAndTheStockIsStored) {
@@ -23,7 +25,8 @@ TEST_F(PowerUpTest, FireBurnsThePressedLaneAndTheStockIsStored) {
     std::vector<platform::GameObject*> fires = scene().find_all_with_tag("Fire");
     ASSERT_EQ(fires.size(), 1u);
     EXPECT_EQ(fires[0]->position().x, tile("4", 6).position().x);
-    EXPECT_EQ(fires[0]->get_component_in_children<platform::ParticleRenderer>()->sorting_layer, "4");
+    EXPECT_EQ(fires[0]->get_component_in_children<platform::ParticleRenderer>()->sorting_layer,
+              "4");
     EXPECT_EQ(m.powerup[0].Amount, 9);
     EXPECT_EQ(store().get("PowerUp_Fire"), 9);
     EXPECT_EQ(text_of("amount_fire"), "9");
@@ -48,7 +51,8 @@ TEST_F(PowerUpTest, VolleyTakesTheLaneOnEverySpriteAndLastsTwoSeconds) {
     tap_tile("2", 1);
     std::vector<platform::GameObject*> volleys = scene().find_all_with_tag("rainFire");
     ASSERT_EQ(volleys.size(), 1u);
-    for (auto* sprite : volleys[0]->get_components_in_children<platform::SpriteRenderer>()) EXPECT_EQ(sprite->sorting_layer, "2");
+    for (auto* sprite : volleys[0]->get_components_in_children<platform::SpriteRenderer>())
+        EXPECT_EQ(sprite->sorting_layer, "2");
     EXPECT_EQ(store().get("PowerUp_Arrow"), 4);
     seconds(1.5);
     EXPECT_EQ(scene().find_all_with_tag("rainFire").size(), 1u);

@@ -18,9 +18,15 @@ namespace content_test {
 
 using platform::GameObject;
 
-std::filesystem::path source_root() { return GAME_SOURCE_ROOT; }
-std::filesystem::path assets_root() { return source_root() / "assets"; }
-std::filesystem::path content_root() { return source_root() / "content"; }
+std::filesystem::path source_root() {
+    return GAME_SOURCE_ROOT;
+}
+std::filesystem::path assets_root() {
+    return source_root() / "assets";
+}
+std::filesystem::path content_root() {
+    return source_root() / "content";
+}
 
 namespace {
 
@@ -30,7 +36,9 @@ std::string last_line(const platform::Log& log) {
     return lines.empty() ? std::string("(no message)") : lines.back();
 }
 
-bool is_builtin_texture(const std::string& name) { return name == "soft_dot" || name == "spark" || name == "square"; }
+bool is_builtin_texture(const std::string& name) {
+    return name == "soft_dot" || name == "spark" || name == "square";
+}
 
 }  // namespace
 
@@ -44,7 +52,8 @@ AssetChecker::AssetChecker() {
     options.height = 64;
     device_ = platform::RenderDevice::create(options, setup_error_, log_);
     if (!device_) return;
-    textures_ = std::make_unique<platform::TextureCache>(device_->sdl(), assets_root().string(), log_);
+    textures_ =
+        std::make_unique<platform::TextureCache>(device_->sdl(), assets_root().string(), log_);
     audio_ = platform::MixerAudio::open(assets_root().string(), log_, {.force_dummy = true});
     if (!audio_) setup_error_ = "the mixer did not open on the dummy driver: " + last_line(log_);
 }
@@ -57,7 +66,8 @@ AssetChecker::~AssetChecker() {
     sdl_.reset();
 }
 
-std::string AssetChecker::remembered(const std::string& key, const std::function<std::string()>& check) {
+std::string AssetChecker::remembered(const std::string& key,
+                                     const std::function<std::string()>& check) {
     auto found = answers_.find(key);
     if (found != answers_.end()) return found->second;
     std::string answer = check();
@@ -77,8 +87,9 @@ std::string AssetChecker::sprite(const std::string& path) {
         const size_t before = textures_->problems().size();
         const platform::TextureInfo& info = textures_->get(path, 64, 64);
         if (!info.fallback && info.texture) return "";
-        return textures_->problems().size() > before ? textures_->problems().back()
-                                                     : "assets/" + path + " does not load as a picture";
+        return textures_->problems().size() > before
+                   ? textures_->problems().back()
+                   : "assets/" + path + " does not load as a picture";
     });
 }
 
@@ -114,7 +125,8 @@ std::string AssetChecker::effect(const std::string& path) {
         if (loaded.effect->emitters.empty()) return "assets/" + path + " has no emitter";
         for (const platform::ParticleEmitterDef& emitter : loaded.effect->emitters) {
             if (is_builtin_texture(emitter.texture)) continue;
-            if (std::string why = sprite(emitter.texture); !why.empty()) return "assets/" + path + ": " + why;
+            if (std::string why = sprite(emitter.texture); !why.empty())
+                return "assets/" + path + ": " + why;
         }
         return "";
     });
@@ -144,12 +156,14 @@ void check_components(const GameObject& object, const std::string& where, AssetC
     };
     for (const auto& component : object.components()) {
         const platform::Component* c = component.get();
-        if (auto* s = dynamic_cast<const platform::SpriteRenderer*>(c)) note("sprite", assets.sprite(s->sprite));
+        if (auto* s = dynamic_cast<const platform::SpriteRenderer*>(c))
+            note("sprite", assets.sprite(s->sprite));
         if (auto* i = dynamic_cast<const platform::Image*>(c); i && !i->sprite.empty())
             note("image", assets.sprite(i->sprite));
         if (auto* k = dynamic_cast<const platform::SkeletonAnimation*>(c))
             note("rig", assets.rig(k->rig, k->starting_animation));
-        if (auto* p = dynamic_cast<const platform::ParticleRenderer*>(c)) note("effect", assets.effect(p->effect));
+        if (auto* p = dynamic_cast<const platform::ParticleRenderer*>(c))
+            note("effect", assets.effect(p->effect));
         if (auto* a = dynamic_cast<const platform::AudioSource*>(c); a && !a->clip.empty())
             note("clip", assets.clip(a->clip));
     }

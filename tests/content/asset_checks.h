@@ -30,7 +30,7 @@ std::filesystem::path assets_root();
 std::filesystem::path content_root();
 
 class AssetChecker {
-public:
+  public:
     AssetChecker();
     AssetChecker(const AssetChecker&) = delete;
     AssetChecker& operator=(const AssetChecker&) = delete;
@@ -47,7 +47,7 @@ public:
     std::string effect(const std::string& path);
     std::string clip(const std::string& path);
 
-private:
+  private:
     std::string remembered(const std::string& key, const std::function<std::string()>& check);
     std::string missing(const std::string& path) const;
 
@@ -62,7 +62,7 @@ private:
 
 // A test suite sharing one checker: opening the renderer and the mixer once keeps the suite fast.
 class AssetSuite : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { assets_ = new AssetChecker(); }
     static void TearDownTestSuite() {
         delete assets_;
@@ -71,7 +71,7 @@ protected:
     void SetUp() override { ASSERT_EQ(assets_->setup_error(), ""); }
     static AssetChecker& assets() { return *assets_; }
 
-private:
+  private:
     static inline AssetChecker* assets_ = nullptr;
 };
 
@@ -80,8 +80,8 @@ std::string object_path(const platform::GameObject& object);
 
 // Every problem with the assets the components of `object` name (not its children), each
 // line starting with `where` and the object's path.
-void check_components(const platform::GameObject& object, const std::string& where, AssetChecker& assets,
-                      std::vector<std::string>& problems);
+void check_components(const platform::GameObject& object, const std::string& where,
+                      AssetChecker& assets, std::vector<std::string>& problems);
 
 // `object` and all of its descendants, shown or not.
 std::vector<const platform::GameObject*> subtree(const platform::GameObject& object);

@@ -11,8 +11,8 @@
 #include "menu/menu_manager.h"
 #include "platform/audio.h"
 #include "platform/renderers.h"
-#include "platform/skeleton_animation.h"
 #include "platform/scene.h"
+#include "platform/skeleton_animation.h"
 #include "shop/shop_manager.h"
 #include "units/arrow_man.h"
 #include "units/blacksmith.h"
@@ -36,24 +36,26 @@ struct ListRule {
 };
 
 class ClipLists : public AssetSuite {
-protected:
-
+  protected:
     void check(const ListRule& rule) {
         const std::string at = rule.owner + "." + rule.field + ": ";
         const std::vector<std::string>& list = *rule.list;
         if (rule.exact ? list.size() != rule.min_size : list.size() < rule.min_size)
             problems_.push_back(at + "holds " + std::to_string(list.size()) + " entries, needs " +
-                                (rule.exact ? "exactly " : "at least ") + std::to_string(rule.min_size));
+                                (rule.exact ? "exactly " : "at least ") +
+                                std::to_string(rule.min_size));
         for (size_t i = 0; i < list.size(); ++i) {
-            const std::string why = rule.sprites ? assets().sprite(list[i]) : assets().clip(list[i]);
+            const std::string why =
+                rule.sprites ? assets().sprite(list[i]) : assets().clip(list[i]);
             if (!why.empty()) problems_.push_back(at + "entry " + std::to_string(i) + ": " + why);
         }
         for (const auto& [from, to] : rule.pools) {
             std::set<std::string> seen;
             for (size_t i = from; i < to && i < list.size(); ++i)
                 if (!seen.insert(list[i]).second)
-                    problems_.push_back(at + "entry " + std::to_string(i) + " repeats \"" + list[i] + "\" among entries " +
-                                        std::to_string(from) + " to " + std::to_string(to - 1) + ", drawn from at random");
+                    problems_.push_back(at + "entry " + std::to_string(i) + " repeats \"" +
+                                        list[i] + "\" among entries " + std::to_string(from) +
+                                        " to " + std::to_string(to - 1) + ", drawn from at random");
         }
         ++checked_;
     }
@@ -72,7 +74,8 @@ protected:
             return;
         }
         for (const char* name : names)
-            if (std::string why = assets().rig(anim->rig, name); !why.empty()) problems_.push_back(owner + ": " + why);
+            if (std::string why = assets().rig(anim->rig, name); !why.empty())
+                problems_.push_back(owner + ": " + why);
     }
 
     std::vector<std::string> problems_;
@@ -99,8 +102,13 @@ TEST_F(ClipLists, BattleVoicesAndAlarmsHoldEveryLineTheyDraw) {
 
     expect(gm->charecter.size() == 6, "GameManager.charecter: needs the six soldier types");
     for (size_t i = 0; i < gm->charecter.size(); ++i)
-        check({"GameManager.charecter[" + std::to_string(i) + "] \"" + gm->charecter[i].name_ + "\"", "dialog",
-               &gm->charecter[i].dialog, 2, false, {{0, 2}}});
+        check(
+            {"GameManager.charecter[" + std::to_string(i) + "] \"" + gm->charecter[i].name_ + "\"",
+             "dialog",
+             &gm->charecter[i].dialog,
+             2,
+             false,
+             {{0, 2}}});
     check({"GameManager", "NotThisPlace", &gm->NotThisPlace, 2, false, {{0, 2}}});
     check({"GameManager", "NotInaNotEnoughIron", &gm->NotInaNotEnoughIron, 2, false, {{0, 2}}});
 
@@ -115,14 +123,18 @@ TEST_F(ClipLists, BattleVoicesAndAlarmsHoldEveryLineTheyDraw) {
         expect(smith->object().child(i)->get_component<platform::AudioSource>() != nullptr,
                bs + ": child " + std::to_string(i) + " has no audio source");
 
-    expect(gm->Effect_spawn.size() >= 4, "GameManager.Effect_spawn: needs the four placement effects");
+    expect(gm->Effect_spawn.size() >= 4,
+           "GameManager.Effect_spawn: needs the four placement effects");
     for (size_t i = 0; i < gm->Effect_spawn.size(); ++i) {
         const GameObject* fx = gm->Effect_spawn[i].get();
         expect(fx && fx->get_component<platform::ParticleRenderer>(),
-               "GameManager.Effect_spawn[" + std::to_string(i) + "]: needs a template with a particle renderer on itself");
+               "GameManager.Effect_spawn[" + std::to_string(i) +
+                   "]: needs a template with a particle renderer on itself");
     }
-    for (const auto& [name, panel] : {std::pair{"PanelVictory", &gm->PanelVictory}, {"PanelGameOver", &gm->PanelGameOver}})
-        expect(has_clip(panel->get()), std::string("GameManager.") + name + ": needs an audio source with its sound");
+    for (const auto& [name, panel] :
+         {std::pair{"PanelVictory", &gm->PanelVictory}, {"PanelGameOver", &gm->PanelGameOver}})
+        expect(has_clip(panel->get()),
+               std::string("GameManager.") + name + ": needs an audio source with its sound");
     EXPECT_EQ(checked_, 12u);
 }
 
@@ -138,7 +150,8 @@ TEST_F(ClipLists, ShopSoundBankAndMenuTogglesHoldEveryEntry) {
     check({"Shopmanager", "soundui", &shop->soundui, 14, false, {{0, 4}, {4, 6}, {11, 14}}});
     check({"menu_manager", "music_Sprite", &menu->music_Sprite, 2, true, {{0, 2}}, true});
     const auto* music = menu->object().get_component<platform::AudioSource>();
-    expect(music && !music->clip.empty() && music->loop, "menu_manager: its object needs the looping menu music");
+    expect(music && !music->clip.empty() && music->loop,
+           "menu_manager: its object needs the looping menu music");
 
     struct Sized {
         const char* field;
@@ -167,14 +180,17 @@ TEST_F(ClipLists, ShopSoundBankAndMenuTogglesHoldEveryEntry) {
     for (const Sized& a : arrays) {
         const std::string at = std::string("Shopmanager.") + a.field + ": ";
         expect(a.exact ? a.entries.size() == a.size : a.entries.size() >= a.size,
-               at + "holds " + std::to_string(a.entries.size()) + " entries, needs " + std::to_string(a.size));
+               at + "holds " + std::to_string(a.entries.size()) + " entries, needs " +
+                   std::to_string(a.size));
         for (size_t i = 0; i < a.entries.size(); ++i)
             expect(a.entries[i] != nullptr, at + "entry " + std::to_string(i) + " names no object");
     }
     for (size_t i = 0; i < shop->VFXLevelUp.size(); ++i)
-        expect(has_particles(shop->VFXLevelUp[i].get()) ||
-                   (shop->VFXLevelUp[i] && shop->VFXLevelUp[i]->get_component_in_children<platform::SkeletonAnimation>(true)),
-               "Shopmanager.VFXLevelUp[" + std::to_string(i) + "]: shows no effect");
+        expect(
+            has_particles(shop->VFXLevelUp[i].get()) ||
+                (shop->VFXLevelUp[i] &&
+                 shop->VFXLevelUp[i]->get_component_in_children<platform::SkeletonAnimation>(true)),
+            "Shopmanager.VFXLevelUp[" + std::to_string(i) + "]: shows no effect");
 }
 
 TEST_F(ClipLists, EveryUnitTemplateHoldsItsCriesBowSoundsSplashesAndAnimations) {
@@ -183,19 +199,25 @@ TEST_F(ClipLists, EveryUnitTemplateHoldsItsCriesBowSoundsSplashesAndAnimations) 
     size_t enemies = 0, swordsmen = 0, archers = 0;
     for (const GameObject* t : loaded.templates) {
         const std::string name = "template \"" + t->name() + "\" ";
-        auto splashes = [&](const std::vector<platform::ObjectRef>& list, const std::string& owner) {
+        auto splashes = [&](const std::vector<platform::ObjectRef>& list,
+                            const std::string& owner) {
             expect(list.size() >= 2, owner + ".Splash_blood: needs the hit and the death splash");
             for (size_t i = 0; i < list.size(); ++i)
-                expect(has_particles(list[i].get()), owner + ".Splash_blood[" + std::to_string(i) + "]: no particle effect");
+                expect(has_particles(list[i].get()),
+                       owner + ".Splash_blood[" + std::to_string(i) + "]: no particle effect");
         };
         if (const auto* e = t->get_component<units::charecter_enemy>()) {
             ++enemies;
-            // Entries 0-12 are the falls by arrow, 13-43 the falls by blades, fire, volley and horse.
+            // Entries 0-12 are the falls by arrow, 13-43 the falls by blades, fire, volley and
+            // horse.
             check({name + "charecter_enemy", "clips", &e->clips, 44, true, {{0, 13}, {13, 44}}});
-            expect(e->IndexTypeKill >= 0 && e->IndexTypeKill < 44, name + "charecter_enemy.IndexTypeKill: not an entry of clips");
+            expect(e->IndexTypeKill >= 0 && e->IndexTypeKill < 44,
+                   name + "charecter_enemy.IndexTypeKill: not an entry of clips");
             splashes(e->Splash_blood, name + "charecter_enemy");
             check_animations(*t, {"walk", "attack", "idle", "die"});
-            if (e->isArrowman) expect(has_clip(t), name + ": an archer enemy needs its shot sound on its own source");
+            if (e->isArrowman)
+                expect(has_clip(t),
+                       name + ": an archer enemy needs its shot sound on its own source");
         }
         if (const auto* s = t->get_component<units::swordman>()) {
             ++swordsmen;

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "app/game_setup.h"
@@ -33,14 +32,15 @@ bool read_json(const std::filesystem::path& file, json& out) {
 
 // Holds references to templates by name, so a test can reach them after the scene is built.
 class TemplateProbe : public platform::BehaviourOf<TemplateProbe> {
-public:
+  public:
     std::vector<platform::ObjectRef> templates;
 };
 
 void template_names(const json& doc, std::vector<std::string>& names) {
     if (!doc.contains("templates") || !doc["templates"].is_array()) return;
     for (const json& t : doc["templates"])
-        if (t.is_object() && t.contains("name") && t["name"].is_string()) names.push_back(t["name"]);
+        if (t.is_object() && t.contains("name") && t["name"].is_string())
+            names.push_back(t["name"]);
 }
 
 }  // namespace
@@ -60,7 +60,8 @@ bool open_scene(Engine& engine, int index) {
 std::vector<std::string> logged_problems(Engine& engine) {
     std::vector<std::string> out;
     for (const std::string& line : engine.log().recent())
-        if (line.find("WARN") != std::string::npos || line.find("ERROR") != std::string::npos) out.push_back(line);
+        if (line.find("WARN") != std::string::npos || line.find("ERROR") != std::string::npos)
+            out.push_back(line);
     return out;
 }
 
@@ -79,22 +80,25 @@ TemplateScene load_templates(const std::string& scene_file) {
             if (file.is_string() && read_json(content_root() / file.get<std::string>(), shared))
                 template_names(shared, names);
             else
-                result.errors.push_back("content/" + scene_file + ": template file " + file.dump() + " does not read");
+                result.errors.push_back("content/" + scene_file + ": template file " + file.dump() +
+                                        " does not read");
         }
     json refs = json::array();
     for (const std::string& name : names) refs.push_back({{"template", name}});
     doc["objects"].push_back({{"name", "template_probe"},
-                              {"behaviours", json::array({{{"type", "TemplateProbe"}, {"fields", {{"templates", refs}}}}})}});
+                              {"behaviours", json::array({{{"type", "TemplateProbe"},
+                                                           {"fields", {{"templates", refs}}}}})}});
 
     auto types = std::make_shared<platform::SceneTypes>();
     app::register_game_types(*types);
-    types->behaviour<TemplateProbe>("TemplateProbe", [](TemplateProbe& p, const platform::FieldReader& f) {
-        f.read("templates", p.templates);
-    });
+    types->behaviour<TemplateProbe>(
+        "TemplateProbe",
+        [](TemplateProbe& p, const platform::FieldReader& f) { f.read("templates", p.templates); });
 
     result.engine = std::make_unique<Engine>(quiet_config());
     auto load_errors = std::make_shared<std::vector<std::string>>();
-    result.engine->add_scene("templates of " + scene_file, [doc, load_errors, scene_file, types](platform::Scene& scene) {
+    result.engine->add_scene("templates of " + scene_file, [doc, load_errors, scene_file,
+                                                            types](platform::Scene& scene) {
         platform::SceneLoader loader(scene, *types);
         const platform::SceneLoadResult loaded = loader.load_json(doc, "content/" + scene_file);
         load_errors->insert(load_errors->end(), loaded.errors.begin(), loaded.errors.end());
@@ -113,7 +117,8 @@ TemplateScene load_templates(const std::string& scene_file) {
         if (const platform::GameObject* t = held->templates[i].get())
             result.templates.push_back(t);
         else
-            errors.push_back("content/" + scene_file + ": template \"" + names[i] + "\" was not built");
+            errors.push_back("content/" + scene_file + ": template \"" + names[i] +
+                             "\" was not built");
     }
     return result;
 }

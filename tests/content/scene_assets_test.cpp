@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "asset_checks.h"
@@ -42,7 +41,8 @@ TEST_F(SceneAssets, TheCheckerRefusesMissingAndMistypedAssets) {
         {"a rig as a picture", assets().sprite("rigs/swordman.rig.json"), "rigs/swordman.rig.json"},
         {"missing rig", assets().rig("rigs/no_such.rig.json"), "rigs/no_such.rig.json"},
         {"a picture as a rig", assets().rig("battle/castle.svg"), "battle/castle.svg"},
-        {"an animation the rig lacks", assets().rig("rigs/swordman.rig.json", "no_such_animation"), "no_such_animation"},
+        {"an animation the rig lacks", assets().rig("rigs/swordman.rig.json", "no_such_animation"),
+         "no_such_animation"},
         {"a rig as an effect", assets().effect("rigs/swordman.rig.json"), "rigs/swordman.rig.json"},
         {"missing clip", assets().clip("sounds/sfx/no_such.ogg"), "sounds/sfx/no_such.ogg"},
         {"a picture as a clip", assets().clip("battle/castle.svg"), "battle/castle.svg"},
@@ -66,7 +66,8 @@ TEST_F(SceneAssets, AProblemNamesTheSceneTheObjectAndTheFile) {
         GameObject& button = scene.create("button", &scene.create("panel"));
         button.add_component<platform::Image>().sprite = "hud/no_such_button.svg";
         button.add_component<platform::AudioSource>().clip = "sounds/ui/no_such_click.ogg";
-        button.add_component<platform::SpriteRenderer>().sprite = "battle/castle.svg";  // sound: no problem
+        button.add_component<platform::SpriteRenderer>().sprite =
+            "battle/castle.svg";  // sound: no problem
     });
     engine.load_scene(0);
     const GameObject* button = engine.scene()->find("button");
@@ -74,9 +75,11 @@ TEST_F(SceneAssets, AProblemNamesTheSceneTheObjectAndTheFile) {
     std::vector<std::string> problems;
     check_components(*button, "scene 0 \"Broken\"", assets(), problems);
     ASSERT_EQ(problems.size(), 2u) << join(problems);
-    EXPECT_EQ(problems[0].rfind("scene 0 \"Broken\": \"panel/button\": image: ", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[0].rfind("scene 0 \"Broken\": \"panel/button\": image: ", 0), 0u)
+        << problems[0];
     EXPECT_NE(problems[0].find("hud/no_such_button.svg"), std::string::npos) << problems[0];
-    EXPECT_EQ(problems[1].rfind("scene 0 \"Broken\": \"panel/button\": clip: ", 0), 0u) << problems[1];
+    EXPECT_EQ(problems[1].rfind("scene 0 \"Broken\": \"panel/button\": clip: ", 0), 0u)
+        << problems[1];
     EXPECT_NE(problems[1].find("sounds/ui/no_such_click.ogg"), std::string::npos) << problems[1];
 }
 
@@ -96,9 +99,12 @@ TEST_F(SceneAssets, EveryObjectOfEverySceneNamesAssetsThatLoad) {
             problems.push_back(where + ": did not open");
             continue;
         }
-        for (const std::string& line : logged_problems(*engine)) problems.push_back(where + ": logged " + line);
+        for (const std::string& line : logged_problems(*engine))
+            problems.push_back(where + ": logged " + line);
         const auto& objects = engine->scene()->objects();
-        if (objects.size() < 10) problems.push_back(where + ": holds only " + std::to_string(objects.size()) + " objects");
+        if (objects.size() < 10)
+            problems.push_back(where + ": holds only " + std::to_string(objects.size()) +
+                               " objects");
         for (const GameObject* o : objects) check_components(*o, where, assets(), problems);
     }
     EXPECT_TRUE(problems.empty()) << join(problems);
@@ -113,9 +119,11 @@ TEST_F(SceneAssets, EveryTemplateNamesAssetsThatLoad) {
         templates += loaded.templates.size();
         for (const GameObject* t : loaded.templates)
             for (const GameObject* o : subtree(*t))
-                check_components(*o, std::string("content/") + file + " template", assets(), problems);
+                check_components(*o, std::string("content/") + file + " template", assets(),
+                                 problems);
     }
-    EXPECT_GT(templates, 10u) << "the scenes should clone units, arrows, pickups, effects and power-ups";
+    EXPECT_GT(templates, 10u)
+        << "the scenes should clone units, arrows, pickups, effects and power-ups";
     EXPECT_TRUE(problems.empty()) << join(problems);
 }
 
@@ -136,24 +144,35 @@ Kind kind_of(const std::string& value) {
 
 // Every string of a data file that names an asset, wherever it sits: component values,
 // behaviour fields and records alike.
-void check_strings(const json& node, const std::string& path, const std::string& file, AssetChecker& assets,
-                   std::vector<std::string>& problems, size_t& named) {
+void check_strings(const json& node, const std::string& path, const std::string& file,
+                   AssetChecker& assets, std::vector<std::string>& problems, size_t& named) {
     if (node.is_object()) {
         for (const auto& [key, value] : node.items())
             if (key != "template_files" && key != "comment")
-                check_strings(value, path.empty() ? key : path + "." + key, file, assets, problems, named);
+                check_strings(value, path.empty() ? key : path + "." + key, file, assets, problems,
+                              named);
     } else if (node.is_array()) {
         for (size_t i = 0; i < node.size(); ++i)
-            check_strings(node[i], path + "[" + std::to_string(i) + "]", file, assets, problems, named);
+            check_strings(node[i], path + "[" + std::to_string(i) + "]", file, assets, problems,
+                          named);
     } else if (node.is_string()) {
         const std::string value = node.get<std::string>();
         std::string why;
         switch (kind_of(value)) {
-            case Kind::None: return;
-            case Kind::Sprite: why = assets.sprite(value); break;
-            case Kind::Rig: why = assets.rig(value); break;
-            case Kind::Effect: why = assets.effect(value); break;
-            case Kind::Clip: why = assets.clip(value); break;
+            case Kind::None:
+                return;
+            case Kind::Sprite:
+                why = assets.sprite(value);
+                break;
+            case Kind::Rig:
+                why = assets.rig(value);
+                break;
+            case Kind::Effect:
+                why = assets.effect(value);
+                break;
+            case Kind::Clip:
+                why = assets.clip(value);
+                break;
         }
         ++named;
         if (!why.empty()) problems.push_back(file + ": " + path + ": " + why);
@@ -166,7 +185,8 @@ TEST_F(SceneAssets, EveryAssetPathWrittenInTheDataFilesLoads) {
     for (const char* folder : {"scenes", "templates", "levels"})
         for (const auto& entry : std::filesystem::directory_iterator(content_root() / folder)) {
             if (entry.path().extension() != ".json") continue;
-            const std::string file = "content/" + std::string(folder) + "/" + entry.path().filename().string();
+            const std::string file =
+                "content/" + std::string(folder) + "/" + entry.path().filename().string();
             std::ifstream in(entry.path(), std::ios::binary);
             const json doc = json::parse(in, nullptr, false);
             if (doc.is_discarded()) {
@@ -179,12 +199,13 @@ TEST_F(SceneAssets, EveryAssetPathWrittenInTheDataFilesLoads) {
     EXPECT_TRUE(problems.empty()) << join(problems);
 }
 
-void check_layers(const GameObject& o, const std::string& where, std::vector<std::string>& problems) {
+void check_layers(const GameObject& o, const std::string& where,
+                  std::vector<std::string>& problems) {
     for (const platform::Renderer* r : o.get_components<platform::Renderer>()) {
         const auto& known = platform::kSortingLayers;
         if (std::find(known.begin(), known.end(), r->sorting_layer) == known.end())
-            problems.push_back(where + ": \"" + object_path(o) + "\": sorting layer \"" + r->sorting_layer +
-                               "\" is none of \"Default\", \"1\" to \"5\"");
+            problems.push_back(where + ": \"" + object_path(o) + "\": sorting layer \"" +
+                               r->sorting_layer + "\" is none of \"Default\", \"1\" to \"5\"");
     }
 }
 
@@ -224,8 +245,10 @@ TEST(SortingLayers, EveryUnitTemplateCarriesItsLaneRendererOnItsRoot) {
     std::vector<const GameObject*> units;
     std::vector<std::string> problems;
     for (const battle::charercters& c : gm->charecter) {
-        if (c.friends) units.push_back(c.friends.get());
-        else problems.push_back("GameManager.charecter \"" + c.name_ + "\": no unit template");
+        if (c.friends)
+            units.push_back(c.friends.get());
+        else
+            problems.push_back("GameManager.charecter \"" + c.name_ + "\": no unit template");
     }
     for (const platform::ObjectRef& kind : waves->enemy_kinds)
         if (kind) units.push_back(kind.get());
@@ -239,14 +262,16 @@ TEST(SortingLayers, EveryUnitTemplateCarriesItsLaneRendererOnItsRoot) {
             continue;
         }
         if (unit->get_component_in_children<platform::MeshRenderer>(true) != mesh)
-            problems.push_back(at + "placement would write the lane into another renderer than the root's");
+            problems.push_back(
+                at + "placement would write the lane into another renderer than the root's");
         if (!unit->get_component<units::swordman>() && !unit->get_component<units::arrow_man>() &&
             !unit->get_component<units::charecter_enemy>())
             problems.push_back(at + "is neither a soldier nor an enemy");
         for (const GameObject* part : subtree(*unit))
             if (const auto* sword = part->get_component<units::point_sword>())
                 if (sword->rendering.get() != mesh)
-                    problems.push_back(at + "\"" + object_path(*part) + "\": point_sword.rendering is not the unit's renderer");
+                    problems.push_back(at + "\"" + object_path(*part) +
+                                       "\": point_sword.rendering is not the unit's renderer");
     }
     EXPECT_TRUE(problems.empty()) << join(problems);
 }
@@ -283,26 +308,32 @@ TEST(SortingLayers, UnitsPlacedAndSpawnedInABattleDrawInTheirLane) {
         engine->tap_world(tile->position().xy());
         engine->run_frames(2);
         if (tile->child_count() == 0) {
-            problems.push_back("\"" + entry.name_ + "\" was not placed on \"" + tile->name() + "\"");
+            problems.push_back("\"" + entry.name_ + "\" was not placed on \"" + tile->name() +
+                               "\"");
             continue;
         }
         ++placed;
         const GameObject* unit = tile->child(0);
         const auto* mesh = unit->get_component<platform::MeshRenderer>();
         if (!mesh || mesh->sorting_layer != tile->tag())
-            problems.push_back("soldier \"" + unit->name() + "\" on \"" + tile->name() + "\" draws in layer \"" +
-                               (mesh ? mesh->sorting_layer : "(no mesh renderer)") + "\", not its lane \"" + tile->tag() + "\"");
+            problems.push_back("soldier \"" + unit->name() + "\" on \"" + tile->name() +
+                               "\" draws in layer \"" +
+                               (mesh ? mesh->sorting_layer : "(no mesh renderer)") +
+                               "\", not its lane \"" + tile->tag() + "\"");
     }
     EXPECT_GE(placed, 2) << "soldiers could be placed";
 
     auto* waves = scene.find_object_of_type<units::LevelManager>();
     ASSERT_TRUE(waves);
     std::vector<units::charecter_enemy*> enemies;
-    for (int frame = 0; frame < static_cast<int>((waves->Start_Fight_Time + 15) * 60) && enemies.size() < 3; ++frame) {
+    for (int frame = 0;
+         frame < static_cast<int>((waves->Start_Fight_Time + 15) * 60) && enemies.size() < 3;
+         ++frame) {
         engine->run_frames(1);
         enemies = scene.find_objects_of_type<units::charecter_enemy>();
     }
-    ASSERT_FALSE(enemies.empty()) << "no enemy came within " << waves->Start_Fight_Time + 15 << " s";
+    ASSERT_FALSE(enemies.empty()) << "no enemy came within " << waves->Start_Fight_Time + 15
+                                  << " s";
     const GameObject* points = scene.find("spawn_points");
     ASSERT_TRUE(points);
     for (const units::charecter_enemy* e : enemies) {
@@ -310,7 +341,8 @@ TEST(SortingLayers, UnitsPlacedAndSpawnedInABattleDrawInTheirLane) {
         const GameObject* point = mesh ? points->find_child(mesh->sorting_layer) : nullptr;
         if (!point || !point->active_self())
             problems.push_back("enemy \"" + e->object().name() + "\" draws in layer \"" +
-                               (mesh ? mesh->sorting_layer : "(no mesh renderer)") + "\", which is no active spawn point");
+                               (mesh ? mesh->sorting_layer : "(no mesh renderer)") +
+                               "\", which is no active spawn point");
     }
     EXPECT_TRUE(problems.empty()) << join(problems);
 }

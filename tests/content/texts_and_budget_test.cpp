@@ -4,9 +4,8 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "asset_checks.h"
 #include "platform/store/log.h"
@@ -31,7 +30,11 @@ std::string read_text(const std::filesystem::path& file) {
 bool valid_utf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
-        const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        const size_t n = c < 0x80           ? 1
+                         : (c >> 5) == 0x6  ? 2
+                         : (c >> 4) == 0xE  ? 3
+                         : (c >> 3) == 0x1E ? 4
+                                            : 0;
         if (n == 0 || i + n > s.size()) return false;
         for (size_t k = 1; k < n; ++k)
             if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
@@ -93,14 +96,19 @@ TEST(StringsFile, EveryLineIsAKeyAndAPersianTextInItsOwnSection) {
         }
         const std::string key = line.substr(0, eq);
         const std::string value = line.substr(eq + 3);
-        if (!is_key(key)) problems.push_back(at + "key \"" + key + "\" is not of the form area.name");
+        if (!is_key(key))
+            problems.push_back(at + "key \"" + key + "\" is not of the form area.name");
         if (!section.empty() && key.rfind(section + ".", 0) != 0)
             problems.push_back(at + "key \"" + key + "\" sits in the section \"" + section + "\"");
-        if (value.find_first_not_of(" \t") == std::string::npos) problems.push_back(at + "key \"" + key + "\" has no text");
-        else if (!has_persian_letters(value)) problems.push_back(at + "key \"" + key + "\": the text holds no Persian");
-        if (value != "" && (value.front() == ' ' || value.back() == ' ')) problems.push_back(at + "stray spaces around the text");
+        if (value.find_first_not_of(" \t") == std::string::npos)
+            problems.push_back(at + "key \"" + key + "\" has no text");
+        else if (!has_persian_letters(value))
+            problems.push_back(at + "key \"" + key + "\": the text holds no Persian");
+        if (value != "" && (value.front() == ' ' || value.back() == ' '))
+            problems.push_back(at + "stray spaces around the text");
         if (auto [it, fresh] = first_line.emplace(key, number); !fresh)
-            problems.push_back(at + "key \"" + key + "\" repeats line " + std::to_string(it->second));
+            problems.push_back(at + "key \"" + key + "\" repeats line " +
+                               std::to_string(it->second));
     }
     EXPECT_GT(first_line.size(), 50u);
     // The game's own reader takes every line, too.
@@ -119,8 +127,10 @@ void collect_keys(const json& node, const std::string& path, const std::string& 
         for (const auto& [name, value] : node.items()) {
             const std::string here = path.empty() ? name : path + "." + name;
             if (name == "text" && value.is_object() && value.contains("key"))
-                out.emplace_back(file + ": " + here + ".key", value["key"].is_string() ? value["key"].get<std::string>() : "");
-            else if (name == "Description" && value.is_array() && file.find("/levels/") != std::string::npos)
+                out.emplace_back(file + ": " + here + ".key",
+                                 value["key"].is_string() ? value["key"].get<std::string>() : "");
+            else if (name == "Description" && value.is_array() &&
+                     file.find("/levels/") != std::string::npos)
                 for (size_t i = 0; i < value.size(); ++i)
                     out.emplace_back(file + ": " + here + "[" + std::to_string(i) + "]",
                                      value[i].is_string() ? value[i].get<std::string>() : "");
@@ -128,7 +138,8 @@ void collect_keys(const json& node, const std::string& path, const std::string& 
                 collect_keys(value, here, file, out);
         }
     } else if (node.is_array()) {
-        for (size_t i = 0; i < node.size(); ++i) collect_keys(node[i], path + "[" + std::to_string(i) + "]", file, out);
+        for (size_t i = 0; i < node.size(); ++i)
+            collect_keys(node[i], path + "[" + std::to_string(i) + "]", file, out);
     }
 }
 
@@ -142,14 +153,16 @@ TEST(StringsFile, HoldsEveryTextTheScenesAndLevelsName) {
         for (const auto& entry : std::filesystem::directory_iterator(content_root() / folder)) {
             if (entry.path().extension() != ".json") continue;
             const json doc = json::parse(read_text(entry.path()), nullptr, false);
-            const std::string file = "content/" + std::string(folder) + "/" + entry.path().filename().string();
+            const std::string file =
+                "content/" + std::string(folder) + "/" + entry.path().filename().string();
             ASSERT_FALSE(doc.is_discarded()) << file << ": not valid JSON";
             collect_keys(doc, "", file, keys);
         }
     EXPECT_GT(keys.size(), 20u);
     std::vector<std::string> problems;
     for (const auto& [where, key] : keys)
-        if (!strings.has(key)) problems.push_back(where + ": no text \"" + key + "\" in " + kStringsName);
+        if (!strings.has(key))
+            problems.push_back(where + ": no text \"" + key + "\" in " + kStringsName);
     EXPECT_TRUE(problems.empty()) << join(problems);
 }
 
@@ -166,9 +179,12 @@ TEST(AssetBudget, AllAssetsTogetherStayUnder40Megabytes) {
         if (largest.size() > 5) largest.erase(std::prev(largest.end()));
     }
     std::string top;
-    for (const auto& [size, file] : largest) top += "  " + file + ": " + std::to_string(size / 1024) + " KB\n";
+    for (const auto& [size, file] : largest)
+        top += "  " + file + ": " + std::to_string(size / 1024) + " KB\n";
     EXPECT_GT(files, 100u);
-    EXPECT_LT(total, kBudget) << "assets/ holds " << total / (1024 * 1024) << " MB; the largest files:\n" << top;
+    EXPECT_LT(total, kBudget) << "assets/ holds " << total / (1024 * 1024)
+                              << " MB; the largest files:\n"
+                              << top;
 }
 
 }  // namespace

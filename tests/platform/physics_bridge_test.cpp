@@ -86,7 +86,8 @@ TEST(PhysicsContacts, VelocityBodiesMoveTheirObjectsAndHitThinTargets) {
     Scene& s = *engine->scene();
     EXPECT_GT(s.find("arrow")->position().x, 5.0f);
     EXPECT_FLOAT_EQ(s.find("arrow")->position().z, -1.0f);
-    EXPECT_EQ(s.find("enemy")->get_component<ContactLog>()->touched, std::vector<std::string>{"arrow"});
+    EXPECT_EQ(s.find("enemy")->get_component<ContactLog>()->touched,
+              std::vector<std::string>{"arrow"});
 }
 
 TEST(PhysicsContacts, LayersThatNeverMeetMakeNoContacts) {

@@ -61,7 +61,8 @@ TEST_P(RoutineTimeScale, FrameWaitsAlwaysResumeSecondWaitsFollowGameTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, RoutineTimeScale,
-                         ::testing::Values(ScaleCase{0, 300, 0},     // frozen: 5 s of frames, no second passes
+                         ::testing::Values(ScaleCase{0, 300,
+                                                     0},  // frozen: 5 s of frames, no second passes
                                            ScaleCase{1, 300, 5},     // one resume per second
                                            ScaleCase{3, 300, 15}));  // three times as fast
 
@@ -139,7 +140,8 @@ TEST(Routines, RoutineMayHideItsOwnObject) {
         }
     };
     SelfHider* h = nullptr;
-    auto engine = engine_with_scene([&](Scene& s) { h = &s.create("h").add_component<SelfHider>(); });
+    auto engine =
+        engine_with_scene([&](Scene& s) { h = &s.create("h").add_component<SelfHider>(); });
     h->start_routine(h->run());
     engine->run_frames(5);
     EXPECT_EQ(h->after, 1);

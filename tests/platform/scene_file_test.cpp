@@ -1,7 +1,6 @@
 // Scenes built from JSON data: components, behaviour fields, references, templates, button
 // actions, and errors that name the file and the place in it.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>
@@ -165,12 +164,14 @@ TEST(SceneFile, ErrorsNameTheFileAndPathAndKeepWhatCouldBeBuilt) {
         const char* expected;
     };
     const Case cases[] = {
-        {R"({"objects": [{"name": "a", "behaviours": [{"type": "Nobody"}]}]})", "objects[0].behaviours[0]"},
+        {R"({"objects": [{"name": "a", "behaviours": [{"type": "Nobody"}]}]})",
+         "objects[0].behaviours[0]"},
         {R"({"objects": [{"name": "a", "behaviours": [{"type": "Keeper", "fields": {"iron": "many"}}]}]})",
          "objects[0].behaviours[0].fields.iron"},
         {R"({"objects": [{"name": "a", "behaviours": [{"type": "Keeper", "fields": {"panel": "no/such"}}]}]})",
          "objects[0].behaviours[0].fields.panel"},
-        {R"({"objects": [{"name": "a"}, {"name": "b", "sprite": {"order": "top"}}]})", "objects[1].sprite:"},
+        {R"({"objects": [{"name": "a"}, {"name": "b", "sprite": {"order": "top"}}]})",
+         "objects[1].sprite:"},
     };
     for (const Case& c : cases) {
         Built b = build(json::parse(c.document));
@@ -182,7 +183,8 @@ TEST(SceneFile, ErrorsNameTheFileAndPathAndKeepWhatCouldBeBuilt) {
 }
 
 TEST(SceneFile, TemplateFilesAreSharedAndAMissingFileIsReported) {
-    auto dir = std::filesystem::temp_directory_path() / ("scene_file_test_" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("scene_file_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "templates");
     std::ofstream(dir / "templates" / "units.json")
         << R"({"templates": [{"name": "arrow", "tag": "arrow", "circle": {"radius": 0.25}}]})";

@@ -95,7 +95,8 @@ TEST(EngineApp, QuitAndLinksAreRecorded) {
 }
 
 TEST(EngineApp, ACorruptSaveIsKeptAsideAndThePlayerIsToldInPersian) {
-    auto dir = std::filesystem::temp_directory_path() / ("engine_app_test_" + std::to_string(::getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("engine_app_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "progress.db") << "this is not a progress store" << std::string(300, '#');
     {

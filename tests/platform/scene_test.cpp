@@ -76,7 +76,8 @@ TEST(SceneSteps, ObjectCreatedDuringFrameTickStartsOnTheNextFrame) {
     engine->step();  // spawner starts and spawns during its frame tick
     EXPECT_EQ(log, (std::vector<std::string>{"child:awake:0", "child:enable:0"}));
     engine->step();
-    EXPECT_EQ(log, (std::vector<std::string>{"child:awake:0", "child:enable:0", "child:start:0", "child:update:0"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"child:awake:0", "child:enable:0", "child:start:0",
+                                             "child:update:0"}));
 }
 
 TEST(SceneSteps, SceneBuildHoldsCreationUntilEveryObjectExists) {
@@ -102,7 +103,8 @@ TEST(SceneSteps, HiddenObjectsSkipTicksAndAwakeOnFirstShow) {
     EXPECT_TRUE(log.empty());
     hidden->set_active(true);
     engine->step();
-    EXPECT_EQ(log, (std::vector<std::string>{"h:awake:0", "h:enable:0", "h:start:0", "h:update:0"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"h:awake:0", "h:enable:0", "h:start:0", "h:update:0"}));
     hidden->set_active(false);
     EXPECT_EQ(log.back(), "h:disable:0");
 }
@@ -188,7 +190,8 @@ TEST(SceneObjects, DeepCloneKeepsComponentValuesAndRemapsInnerRefs) {
     EXPECT_EQ(pa->others[0].get(), s.find("castle"));
     EXPECT_EQ(pa->others[1].get(), a.child(0)) << "lists of refs are re-pointed too";
     EXPECT_EQ(pa->self.get(), pa);
-    EXPECT_EQ(tmpl->get_component<Payload>()->part.get(), tmpl->child(0)) << "the template is untouched";
+    EXPECT_EQ(tmpl->get_component<Payload>()->part.get(), tmpl->child(0))
+        << "the template is untouched";
     EXPECT_FALSE(a.child(0)->active_self());
     EXPECT_EQ(a.child(0)->position(), (Vec3{4, 3, 0}));
 }

@@ -16,7 +16,8 @@ inline EngineConfig quiet_config(uint64_t seed = 1) {
 }
 
 // An engine whose scene 0 is built by `build`, loaded at once.
-inline std::unique_ptr<Engine> engine_with_scene(std::function<void(Scene&)> build, uint64_t seed = 1) {
+inline std::unique_ptr<Engine> engine_with_scene(std::function<void(Scene&)> build,
+                                                 uint64_t seed = 1) {
     auto engine = std::make_unique<Engine>(quiet_config(seed));
     engine->add_scene("Test", std::move(build));
     engine->load_scene(0);

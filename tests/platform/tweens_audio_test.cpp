@@ -21,12 +21,17 @@ TEST(ObjectTweens, PopStartsFromZeroAndEndsAtTheTarget) {
 }
 
 TEST(ObjectTweens, FlightCompletesThenRemovesAndStandsStillAtTimeScaleZero) {
-    auto engine = engine_with_scene([](Scene& s) { s.create("pickup").set_local_position({5, -3, -250}); });
+    auto engine = engine_with_scene([](Scene& s) {
+        s.create("pickup").set_local_position({5, -3, -250});
+    });
     Scene& s = *engine->scene();
     ObjectRef pickup = s.find("pickup");
     int completed = 0;
     tween_position(*pickup, {-14.26f, 9.48f, 0},
-                   {.duration = 0.5f, .ease = Ease::InSine, .on_complete = [&] { ++completed; }, .remove_on_complete = true});
+                   {.duration = 0.5f,
+                    .ease = Ease::InSine,
+                    .on_complete = [&] { ++completed; },
+                    .remove_on_complete = true});
     engine->clock().set_time_scale(0);
     engine->run_frames(60);
     EXPECT_EQ(pickup->position().x, 5.0f);

@@ -1,8 +1,9 @@
 // Interface widgets: layout, hit-testing, clicks, blocking panels, drags and text fields.
+#include "platform/ui.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/behaviour.h"
-#include "platform/ui.h"
 #include "test_support.h"
 
 using namespace platform;
@@ -17,7 +18,8 @@ GameObject& make_canvas(Scene& s) {
     return c;
 }
 
-GameObject& make_button(Scene& s, GameObject& parent, const char* name, Vec2 pos, Vec2 size, int* clicks) {
+GameObject& make_button(Scene& s, GameObject& parent, const char* name, Vec2 pos, Vec2 size,
+                        int* clicks) {
     auto& b = s.create(name, &parent);
     b.add_component<RectTransform>().place({0.5f, 0.5f}, pos, size);
     b.add_component<Image>();
@@ -36,7 +38,8 @@ TEST(UiLayout, AnchorsPivotAndScalePlaceRectangles) {
     auto engine = engine_with_scene([](Scene& s) {
         auto& canvas = make_canvas(s);
         auto& panel = s.create("panel", &canvas);
-        panel.add_component<RectTransform>().place({1, 1}, {-100, -50}, {400, 200}, {1, 1});  // top-right corner
+        panel.add_component<RectTransform>().place({1, 1}, {-100, -50}, {400, 200},
+                                                   {1, 1});  // top-right corner
         auto& inner = s.create("inner", &panel);
         inner.add_component<RectTransform>().stretch(10);
     });
@@ -126,7 +129,8 @@ TEST(UiInput, DragMovesScrollContentAndCancelsTheClick) {
         auto& rect = content.add_component<RectTransform>();
         rect.place({0, 0.5f}, {0, 0}, {1800, 400}, {0, 0.5f});
         scroll->content = &rect;
-        make_button(s, content, "page", {-700, 0}, {500, 300}, &clicks);  // spans x 610..1110 on the canvas
+        make_button(s, content, "page", {-700, 0}, {500, 300},
+                    &clicks);  // spans x 610..1110 on the canvas
     });
     engine->run_frames(1);
     auto* content = engine->scene()->find("content")->get_component<RectTransform>();
@@ -202,7 +206,8 @@ TEST(UiWidgets, AnimatorTriggerPlaysItsClip) {
         auto& notice = s.create("Text_needIron", &canvas);
         notice.add_component<RectTransform>();
         anim = &notice.add_component<Animator>();
-        anim->clips.push_back({"open", {{0, {0, 0, 1}}, {0.25f, {1.2f, 1.2f, 1}}, {0.5f, {1, 1, 1}}}});
+        anim->clips.push_back(
+            {"open", {{0, {0, 0, 1}}, {0.25f, {1.2f, 1.2f, 1}}, {0.5f, {1, 1, 1}}}});
     });
     anim->set_trigger("open");
     engine->run_frames(15);

@@ -383,7 +383,8 @@ TEST(ServiceLog, NamesRequestsButNeverTicketsOrIdentifiers) {
     // Each request thread logs after its answer went out, so the lines may come in any order.
     std::vector<std::string> sorted = lines;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, (std::vector<std::string>{"GET /v1/title-data 200 127.0.0.1", "GET /v1/title-data 401 127.0.0.1",
+    EXPECT_EQ(sorted, (std::vector<std::string>{"GET /v1/title-data 200 127.0.0.1",
+                                                "GET /v1/title-data 401 127.0.0.1",
                                                 "POST /v1/login 200 127.0.0.1"}));
     for (const std::string& line : lines) {
         EXPECT_EQ(line.find(ticket), std::string::npos);

@@ -73,7 +73,8 @@ bool tab_marked(Shop& m, int tab) {
 
 TEST(ShopScreen, ExactlyOnePanelIsShownAfterATab) {
     Shop m;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(tab_marked(m, i), i == 0) << "the soldiers' panel opens first";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tab_marked(m, i), i == 0) << "the soldiers' panel opens first";
     for (int tab : {2, 0, 1}) {
         m.open_tab(tab);
         const auto& panels = m.shop().panels;

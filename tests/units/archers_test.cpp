@@ -17,7 +17,9 @@ using platform::GameObject;
 
 namespace {
 
-size_t count_of(Battlefield& field, const char* tag) { return field.tagged(tag).size(); }
+size_t count_of(Battlefield& field, const char* tag) {
+    return field.tagged(tag).size();
+}
 
 }  // namespace
 

@@ -27,9 +27,10 @@ void merge_fields(json& doc, const std::string& object, const json& patch) {
     for (auto it = patch.begin(); it != patch.end(); ++it) fields[it.key()] = it.value();
 }
 
-const char* const kTemplates[] = {"arrowman", "swordman", "spearman", "shieldman", "heavyman", "darvenor",
-                                  "enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer", "enemy_captain",
-                                  "arrow", "enemy_arrow", "iron_pickup"};
+const char* const kTemplates[] = {"arrowman",    "swordman",     "spearman",      "shieldman",
+                                  "heavyman",    "darvenor",     "enemy_sword",   "enemy_spear",
+                                  "enemy_axe",   "enemy_archer", "enemy_captain", "arrow",
+                                  "enemy_arrow", "iron_pickup"};
 
 }  // namespace
 
@@ -50,7 +51,8 @@ Battlefield::Battlefield(BattlefieldSetup setup)
     merge_fields(doc, "GameManager", setup.manager);
     for (json& point : (*object_named(doc["objects"], "spawn_points"))["children"]) {
         const std::string name = point["name"];
-        point["active"] = std::find(setup.active_points.begin(), setup.active_points.end(), name) != setup.active_points.end();
+        point["active"] = std::find(setup.active_points.begin(), setup.active_points.end(), name) !=
+                          setup.active_points.end();
     }
     auto types = types_;
     auto templates = templates_;
@@ -60,19 +62,22 @@ Battlefield::Battlefield(BattlefieldSetup setup)
         platform::SceneLoader loader(scene, *types);
         platform::SceneLoadResult result = loader.load_json(doc, "tests/units/units_scene.json");
         *errors = result.errors;
-        for (const char* name : kTemplates) (*templates)[name] = loader.resolve(json{{"template", name}}, nullptr, nullptr);
+        for (const char* name : kTemplates)
+            (*templates)[name] = loader.resolve(json{{"template", name}}, nullptr, nullptr);
     });
     engine_->load_scene(setup.menu_first ? 1 : 0);
 }
 
-platform::GameObject& Battlefield::clone(const std::string& name, const std::string& lane, float x, float z) {
+platform::GameObject& Battlefield::clone(const std::string& name, const std::string& lane, float x,
+                                         float z) {
     platform::GameObject* original = (*templates_)[name].get();
     platform::GameObject& unit = scene().instantiate(*original, {x, lane_y(lane), z});
     if (auto* mesh = unit.get_component<platform::MeshRenderer>()) mesh->sorting_layer = lane;
     return unit;
 }
 
-platform::GameObject& Battlefield::place(const std::string& name, const std::string& lane, float x, int health, int power) {
+platform::GameObject& Battlefield::place(const std::string& name, const std::string& lane, float x,
+                                         int health, int power) {
     platform::GameObject& unit = clone(name, lane, x, 10);
     if (auto* s = unit.get_component<swordman>()) {
         s->health = health;
@@ -82,8 +87,8 @@ platform::GameObject& Battlefield::place(const std::string& name, const std::str
     return unit;
 }
 
-platform::GameObject& Battlefield::enemy(const std::string& kind, const std::string& lane, float x, int health,
-                                         float speed, int damage, int iron) {
+platform::GameObject& Battlefield::enemy(const std::string& kind, const std::string& lane, float x,
+                                         int health, float speed, int damage, int iron) {
     platform::GameObject& unit = clone(kind, lane, x, 0);
     auto* e = unit.get_component<charecter_enemy>();
     e->Healths = health;

@@ -15,7 +15,9 @@
 namespace units::testing {
 
 inline constexpr float kLaneY[] = {3.8f, 1.8f, -0.2f, -2.2f, -4.2f};  // lanes "1" to "5"
-inline float lane_y(const std::string& lane) { return kLaneY[lane[0] - '1']; }
+inline float lane_y(const std::string& lane) {
+    return kLaneY[lane[0] - '1'];
+}
 
 struct BattlefieldSetup {
     nlohmann::json level = nlohmann::json::object();    // LevelManager fields
@@ -33,7 +35,7 @@ inline BattlefieldSetup quiet_field(double start_fight_time = 0) {
 }
 
 class Battlefield {
-public:
+  public:
     explicit Battlefield(BattlefieldSetup setup = {});
 
     platform::Engine& engine() { return *engine_; }
@@ -42,13 +44,16 @@ public:
     void run(double seconds) { engine_->run_seconds(seconds); }
 
     // A friendly soldier of the template `name` on lane `lane` at x, as placement makes it.
-    platform::GameObject& place(const std::string& name, const std::string& lane, float x, int health, int power = 1);
+    platform::GameObject& place(const std::string& name, const std::string& lane, float x,
+                                int health, int power = 1);
     // An enemy of the template `kind` on lane `lane` at x, as the spawner makes it.
-    platform::GameObject& enemy(const std::string& kind, const std::string& lane, float x, int health,
-                                float speed = 0, int damage = 1, int iron = 10);
-    std::vector<platform::GameObject*> tagged(const std::string& tag) { return scene().find_all_with_tag(tag); }
+    platform::GameObject& enemy(const std::string& kind, const std::string& lane, float x,
+                                int health, float speed = 0, int damage = 1, int iron = 10);
+    std::vector<platform::GameObject*> tagged(const std::string& tag) {
+        return scene().find_all_with_tag(tag);
+    }
 
-private:
+  private:
     platform::GameObject& clone(const std::string& name, const std::string& lane, float x, float z);
     std::shared_ptr<platform::SceneTypes> types_;
     std::shared_ptr<std::map<std::string, platform::ObjectRef>> templates_;

@@ -1,5 +1,7 @@
 // The blacksmith on a real battlefield: timed deliveries of the stored amount, the label, the
 // game-time clock (pause and raised speed), the tutorial hold, and its voice lines.
+#include "units/blacksmith.h"
+
 #include <gtest/gtest.h>
 
 #include "battle/game_manager.h"
@@ -7,7 +9,6 @@
 #include "platform/audio.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
-#include "units/blacksmith.h"
 
 using namespace units;
 using namespace units::testing;
@@ -16,9 +17,13 @@ using platform::GameObject;
 namespace {
 
 // No wave comes during these tests.
-BattlefieldSetup no_waves() { return quiet_field(1000); }
+BattlefieldSetup no_waves() {
+    return quiet_field(1000);
+}
 
-int irons() { return battle::GameManager::irons; }
+int irons() {
+    return battle::GameManager::irons;
+}
 
 std::string label(Battlefield& field) {
     return field.scene().find("Text_IronCreate")->get_component<platform::Text>()->text;
@@ -115,7 +120,8 @@ TEST(Blacksmith, PowerUpLinesComeFromTheirLists) {
     GameObject* smith = field.scene().find("blacksmith");
     auto* line = smith->child(2)->get_component<platform::AudioSource>();
     int plays = 0;
-    for (const Case c : {Case{0, "sfx/fire_"}, Case{1, "sfx/fire_"}, Case{2, "sfx/horse_"}, Case{3, ""}, Case{-1, ""}}) {
+    for (const Case c : {Case{0, "sfx/fire_"}, Case{1, "sfx/fire_"}, Case{2, "sfx/horse_"},
+                         Case{3, ""}, Case{-1, ""}}) {
         smith->get_component<blacksmith>()->powerupselectsound(c.num);
         if (*c.prefix) ++plays;
         EXPECT_EQ(line->play_count(), plays) << c.num;

@@ -29,7 +29,8 @@ std::string playing(GameObject& o) {
 template <class F>
 double run_until(Battlefield& field, F done, double seconds = 20) {
     const double start = field.engine().clock().time();
-    for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i) field.engine().run_frames(1);
+    for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i)
+        field.engine().run_frames(1);
     return field.engine().clock().time() - start;
 }
 
@@ -115,8 +116,10 @@ TEST(EnemySoldier, FallsAtExactlyZeroHealthAndNotAtOne) {
         field.run(0.1);
         auto* enemy = e.get_component<charecter_enemy>();
         enemy->tak_damage(c.damage);
-        EXPECT_EQ(e.get_component<platform::BoxCollider>()->enabled(), !c.falls) << c.health << "-" << c.damage;
-        EXPECT_EQ(field.scene().find_object_of_type<LevelManager>()->SumSoldiers, c.falls ? 99 : 100);
+        EXPECT_EQ(e.get_component<platform::BoxCollider>()->enabled(), !c.falls)
+            << c.health << "-" << c.damage;
+        EXPECT_EQ(field.scene().find_object_of_type<LevelManager>()->SumSoldiers,
+                  c.falls ? 99 : 100);
         // The bar shows the health, never below 0.
         const float bar = e.get_component_in_children<platform::Slider>()->value();
         EXPECT_FLOAT_EQ(bar, static_cast<float>(std::max(0, c.health - c.damage)));
@@ -149,7 +152,8 @@ TEST(EnemySoldier, FallDropsAPickupOfItsIronInItsLaneAndIsRemovedThreeSecondsLat
     const platform::ObjectRef ref = &e;
     auto* enemy = e.get_component<charecter_enemy>();
     // One blow at the first tick, then the armed sword point: two damage, a fall.
-    run_until(field, [&] { return enemy->Healths <= 0; }, 2);
+    run_until(
+        field, [&] { return enemy->Healths <= 0; }, 2);
     ASSERT_LE(enemy->Healths, 0);
     field.run(0.05);
     auto pickups = field.scene().find_objects_of_type<battle::IronClick>();
@@ -191,9 +195,10 @@ TEST(EnemySoldier, ArrowsAndPowerUpsHurtByTheirOwnRules) {
         int expected_loss;
     };
     const Case cases[] = {
-        {"arrow", "sprite", "3", 2},   {"arrow", "sprite", "4", 0},     {"Fire", "particles", "3", 30},
-        {"Fire", "particles", "1", 0}, {"rainFire", "sprite", "3", 10}, {"rainFire", "sprite", "5", 0},
-        {"hours", "none", "", 50},     {"enemy_arrow", "sprite", "3", 0},
+        {"arrow", "sprite", "3", 2},     {"arrow", "sprite", "4", 0},
+        {"Fire", "particles", "3", 30},  {"Fire", "particles", "1", 0},
+        {"rainFire", "sprite", "3", 10}, {"rainFire", "sprite", "5", 0},
+        {"hours", "none", "", 50},       {"enemy_arrow", "sprite", "3", 0},
     };
     for (const Case& c : cases) {
         Battlefield field(quiet_field());
@@ -202,7 +207,8 @@ TEST(EnemySoldier, ArrowsAndPowerUpsHurtByTheirOwnRules) {
         field.run(0.1);
         GameObject& thing = field.scene().create("thing");
         thing.set_tag(c.tag);
-        if (std::string(c.carrier) == "sprite") thing.add_component<platform::SpriteRenderer>().sorting_layer = c.lane;
+        if (std::string(c.carrier) == "sprite")
+            thing.add_component<platform::SpriteRenderer>().sorting_layer = c.lane;
         if (std::string(c.carrier) == "particles") {
             GameObject& part = field.scene().create("flame", &thing);
             part.add_component<platform::ParticleRenderer>().sorting_layer = c.lane;
@@ -211,7 +217,8 @@ TEST(EnemySoldier, ArrowsAndPowerUpsHurtByTheirOwnRules) {
         thing.add_component<platform::BoxCollider>().size = {1, 1};
         const platform::ObjectRef ref = &thing;
         field.run(0.1);
-        EXPECT_EQ(200 - e.get_component<charecter_enemy>()->Healths, c.expected_loss) << c.tag << " lane " << c.lane;
+        EXPECT_EQ(200 - e.get_component<charecter_enemy>()->Healths, c.expected_loss)
+            << c.tag << " lane " << c.lane;
         // Only a friendly arrow that hit is used up.
         const bool used_up = std::string(c.tag) == "arrow" && c.expected_loss > 0;
         EXPECT_EQ(ref.exists(), !used_up) << c.tag;

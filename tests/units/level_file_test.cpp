@@ -1,5 +1,7 @@
 // Level files: every level of the game reads, names known enemy kinds and grows harder; broken
 // files are refused with the file and the field, and a broken level returns to the menu.
+#include "units/level_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include "platform/renderers.h"
 #include "platform/scene.h"
 #include "units/charecter_enemy.h"
-#include "units/level_file.h"
 #include "units/level_manager.h"
 
 using namespace units;
@@ -70,7 +71,8 @@ TEST(LevelFiles, EveryLevelReadsNamesKnownKindsAndGrowsHarder) {
 }
 
 TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
-    const std::string good = R"({"Start_Fight_Time": 5, "wavs": [2], "active_lanes": ["1"], "enemy": [
+    const std::string good =
+        R"({"Start_Fight_Time": 5, "wavs": [2], "active_lanes": ["1"], "enemy": [
         {"kind": "enemy_sword", "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2}]})";
     ASSERT_TRUE(parse_level_file(good, "x.json").ok());
     struct Case {
@@ -87,7 +89,8 @@ TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
         {"\"Health\": 3", "\"Health\": 0", "x.json: enemy[0].Health: must be at least 1"},
         {"\"kind\": \"enemy_sword\",", "", "x.json: enemy[0].kind: missing"},
         {"\"speed\": 1", "\"speed\": -1", "x.json: enemy[0].speed: must not be negative"},
-        {"\"Number_to_Create\": 2", "\"Number_to_Create\": 2.5", "x.json: enemy[0].Number_to_Create: expected a whole number"},
+        {"\"Number_to_Create\": 2", "\"Number_to_Create\": 2.5",
+         "x.json: enemy[0].Number_to_Create: expected a whole number"},
         {"{\"Start", "[{\"Start", "x.json: not valid JSON"},
     };
     for (const Case& c : cases) {
@@ -97,8 +100,9 @@ TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
         EXPECT_FALSE(r.ok()) << c.message;
         EXPECT_EQ(r.error, c.message);
     }
-    EXPECT_EQ(load_level_file(kContent + "levels/level_999.json", "content/levels/level_999.json").error,
-              "content/levels/level_999.json: the file is missing or cannot be read");
+    EXPECT_EQ(
+        load_level_file(kContent + "levels/level_999.json", "content/levels/level_999.json").error,
+        "content/levels/level_999.json: the file is missing or cannot be read");
 }
 
 TEST(LevelFiles, LevelManagerTakesItsWavesFromTheLevelFile) {
@@ -124,7 +128,8 @@ TEST(LevelFiles, LevelManagerTakesItsWavesFromTheLevelFile) {
 }
 
 TEST(LevelFiles, ABrokenLevelTellsThePlayerAndGoesBackToTheMenu) {
-    const std::string broken = (std::filesystem::temp_directory_path() / "units_test_broken_level.json").string();
+    const std::string broken =
+        (std::filesystem::temp_directory_path() / "units_test_broken_level.json").string();
     {
         std::ofstream out(broken);
         out << R"({"Start_Fight_Time": 5, "wavs": [2], "active_lanes": ["1"], "enemy": [{"kind": "dragon",
@@ -132,8 +137,7 @@ TEST(LevelFiles, ABrokenLevelTellsThePlayerAndGoesBackToTheMenu) {
     }
     BattlefieldSetup s;
     s.menu_first = true;
-    s.level = {{"level_file", broken},
-               {"enemy_kinds", {{{"template", "enemy_sword"}}}}};
+    s.level = {{"level_file", broken}, {"enemy_kinds", {{{"template", "enemy_sword"}}}}};
     Battlefield field(s);
     field.engine().store().set("Coin", 40);
     field.engine().run_frames(3);
@@ -142,7 +146,9 @@ TEST(LevelFiles, ABrokenLevelTellsThePlayerAndGoesBackToTheMenu) {
     ASSERT_FALSE(field.engine().notices().empty());
     const std::string& notice = field.engine().notices().back();
     EXPECT_EQ(notice.rfind(field.engine().strings().get("units.level_broken"), 0), 0u) << notice;
-    EXPECT_NE(notice.find(broken + ": enemy[0].kind: no enemy kind named \"dragon\""), std::string::npos) << notice;
+    EXPECT_NE(notice.find(broken + ": enemy[0].kind: no enemy kind named \"dragon\""),
+              std::string::npos)
+        << notice;
     EXPECT_TRUE(field.scene().find_objects_of_type<charecter_enemy>().empty());
     EXPECT_EQ(field.engine().store().get("Coin"), 40);
 }

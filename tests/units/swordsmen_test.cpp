@@ -15,18 +15,22 @@ using platform::GameObject;
 
 namespace {
 
-int health(GameObject& enemy) { return enemy.get_component<charecter_enemy>()->Healths; }
+int health(GameObject& enemy) {
+    return enemy.get_component<charecter_enemy>()->Healths;
+}
 
 }  // namespace
 
 TEST(Swordsman, StrikesAtOnceThenEveryRateAndArmsItsPointsOnlyForItsLane) {
     Battlefield field(quiet_field());
-    GameObject& soldier = field.place("swordman", "3", 0, 10, 1);  // Rate_attack 2 s, one point of 1
+    GameObject& soldier =
+        field.place("swordman", "3", 0, 10, 1);  // Rate_attack 2 s, one point of 1
     auto* points = soldier.get_component_in_children<platform::CircleCollider>(true);
     ASSERT_NE(points, nullptr);
     EXPECT_FALSE(points->enabled());  // unarmed until the first blow
     GameObject& foe = field.enemy("enemy_axe", "3", 2.5f, 100);
-    GameObject& stranger = field.enemy("enemy_axe", "2", 2.55f, 100);  // behind the foe, inside the point
+    GameObject& stranger =
+        field.enemy("enemy_axe", "2", 2.55f, 100);  // behind the foe, inside the point
     stranger.set_position({2.55f, lane_y("3"), 0});
     field.engine().run_frames(1);
     EXPECT_EQ(health(foe), 99);  // the blow, at the first tick that finds it
@@ -38,7 +42,8 @@ TEST(Swordsman, StrikesAtOnceThenEveryRateAndArmsItsPointsOnlyForItsLane) {
     field.run(0.2);
     EXPECT_EQ(health(foe), 97);  // the next blow; the point does not strike again
     EXPECT_EQ(health(stranger), 100);
-    const std::string anim(soldier.get_component<platform::SkeletonAnimation>()->current(0)->animation_name());
+    const std::string anim(
+        soldier.get_component<platform::SkeletonAnimation>()->current(0)->animation_name());
     EXPECT_TRUE(anim == "attack1" || anim == "attack2") << anim;
 }
 
@@ -69,7 +74,10 @@ TEST(Swordsman, FallsAtZeroAndIsRemovedOneAndAHalfSecondsAfterItsFirstFall) {
     EXPECT_TRUE(soldier.get_component<platform::BoxCollider>()->enabled());
     s->tak_damage(1);
     EXPECT_FALSE(soldier.get_component<platform::BoxCollider>()->enabled());
-    EXPECT_EQ(std::string(soldier.get_component<platform::SkeletonAnimation>()->current(0)->animation_name()), "die");
+    EXPECT_EQ(
+        std::string(
+            soldier.get_component<platform::SkeletonAnimation>()->current(0)->animation_name()),
+        "die");
     field.run(1.0);
     s->tak_damage(2);  // a late blow replays the fall, not the removal time
     field.run(0.4);
@@ -81,7 +89,8 @@ TEST(Swordsman, FallsAtZeroAndIsRemovedOneAndAHalfSecondsAfterItsFirstFall) {
 TEST(Swordsman, ReachLimitsItsRayAndItLooksOnlyAwayFromTheCastle) {
     Battlefield field(quiet_field());
     field.place("swordman", "3", 0, 10, 1);  // reach 1.8
-    GameObject& far = field.enemy("enemy_sword", "3", 3.5f, 100);  // nearest edge at 2.3: out of reach
+    GameObject& far =
+        field.enemy("enemy_sword", "3", 3.5f, 100);  // nearest edge at 2.3: out of reach
     GameObject& behind = field.enemy("enemy_sword", "3", -2.5f, 100);  // passed the soldier already
     field.run(3);
     EXPECT_EQ(health(far), 100);

@@ -22,8 +22,10 @@ using platform::GameObject;
 namespace {
 
 json wave(int count, float speed = 0, const char* kind = "enemy_sword") {
-    return {{"name_", "wave"}, {"Prefabs_enemy", {{"template", kind}}}, {"Iron_After_Die", 10}, {"Health", 5},
-            {"speed", speed}, {"PowerDamage", 1}, {"Number_to_Create", count}};
+    return {{"name_", "wave"},          {"Prefabs_enemy", {{"template", kind}}},
+            {"Iron_After_Die", 10},     {"Health", 5},
+            {"speed", speed},           {"PowerDamage", 1},
+            {"Number_to_Create", count}};
 }
 
 std::vector<charecter_enemy*> enemies(Battlefield& field) {
@@ -39,21 +41,24 @@ TEST(Spawner, CreatesTheWavesAtTheirIntervalsAfterTheStartDelay) {
     std::vector<double> created;
     for (int frame = 0; frame < 60 * 20; ++frame) {
         field.engine().run_frames(1);
-        while (created.size() < enemies(field).size()) created.push_back(field.engine().clock().time());
+        while (created.size() < enemies(field).size())
+            created.push_back(field.engine().clock().time());
     }
     ASSERT_EQ(created.size(), 5u);
     const double expected[] = {5, 7, 9, 11, 15};
     for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(created[i], expected[i], 2.5 / 60) << "enemy " << i;
     auto list = enemies(field);
     for (size_t i = 0; i < list.size(); ++i)
-        EXPECT_EQ(list[i]->object().get_component<platform::MeshRenderer>()->sorting_order, static_cast<int>(i) + 1);
+        EXPECT_EQ(list[i]->object().get_component<platform::MeshRenderer>()->sorting_order,
+                  static_cast<int>(i) + 1);
     EXPECT_EQ(field.scene().find_object_of_type<spawn_enemy>()->indexwav, 1);
 }
 
 TEST(Spawner, GivesEachEnemyTheWaveValuesAndThePointsLane) {
     BattlefieldSetup s;
     s.active_points = {"2", "4"};
-    s.level = {{"Start_Fight_Time", 0}, {"wavs", {0.1f}}, {"enemy", {wave(30, 1.5f, "enemy_spear")}}};
+    s.level = {
+        {"Start_Fight_Time", 0}, {"wavs", {0.1f}}, {"enemy", {wave(30, 1.5f, "enemy_spear")}}};
     Battlefield field(s);
     field.run(3.5);
     auto list = enemies(field);
@@ -101,7 +106,9 @@ TEST(Spawner, ARepeatedPointNeedsTwoDrawsOnIt) {
 
 TEST(LevelWaves, CountStartsAtTheEditorValuePlusThePositiveWaveCounts) {
     BattlefieldSetup s;
-    s.level = {{"SumSoldiers", 2}, {"Start_Fight_Time", 100}, {"wavs", {1}},
+    s.level = {{"SumSoldiers", 2},
+               {"Start_Fight_Time", 100},
+               {"wavs", {1}},
                {"enemy", {wave(3), wave(0), wave(-4), wave(5)}}};
     Battlefield field(s);
     field.engine().run_frames(2);
@@ -143,7 +150,8 @@ TEST(LevelWaves, SameSeedSameBattle) {
     auto trace = [](uint64_t seed) {
         BattlefieldSetup s;
         s.seed = seed;
-        s.level = {{"Start_Fight_Time", 1}, {"wavs", {0.7f, 0.4f}},
+        s.level = {{"Start_Fight_Time", 1},
+                   {"wavs", {0.7f, 0.4f}},
                    {"enemy", {wave(6, 1.5f), wave(6, 1.2f, "enemy_archer")}}};
         Battlefield field(s);
         for (const char* lane : {"1", "2", "3", "4", "5"}) {
@@ -156,7 +164,8 @@ TEST(LevelWaves, SameSeedSameBattle) {
             for (charecter_enemy* e : enemies(field))
                 out << e->object().get_component<platform::MeshRenderer>()->sorting_layer << ':'
                     << e->object().position().x << ',' << e->Healths << ';';
-            for (GameObject* soldier : field.tagged("frinds")) out << soldier->get_component<swordman>()->health << ';';
+            for (GameObject* soldier : field.tagged("frinds"))
+                out << soldier->get_component<swordman>()->health << ';';
             out << battle::GameManager::irons << '\n';
         }
         return out.str();

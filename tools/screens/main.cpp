@@ -24,10 +24,10 @@
 #include "app/game_setup.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
-#include "platform/scene.h"
 #include "platform/present/presenter.h"
 #include "platform/present/render_device.h"
 #include "platform/present/sdl_system.h"
+#include "platform/scene.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
 
@@ -78,8 +78,10 @@ std::optional<Setup> parse(int argc, char** argv, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
-        if (arg == "--out" && has_value) setup.out = argv[++i];
-        else if (arg == "--data-dir" && has_value) setup.data_dir = argv[++i];
+        if (arg == "--out" && has_value)
+            setup.out = argv[++i];
+        else if (arg == "--data-dir" && has_value)
+            setup.data_dir = argv[++i];
         else if (arg == "--seed" && has_value) {
             const auto seed = to_number(argv[++i]);
             if (!seed || *seed < 0) return error = "--seed takes a whole number", std::nullopt;
@@ -103,8 +105,9 @@ std::optional<Setup> parse(int argc, char** argv, std::string& error) {
 }
 
 class Runner {
-public:
-    Runner(Engine& engine, platform::Presenter& presenter, platform::RenderDevice& device, std::filesystem::path out)
+  public:
+    Runner(Engine& engine, platform::Presenter& presenter, platform::RenderDevice& device,
+           std::filesystem::path out)
         : engine_(engine), presenter_(presenter), device_(device), out_(std::move(out)) {}
 
     void run(const std::string& step) {
@@ -118,12 +121,15 @@ public:
         } else if (verb == "tap" && w.size() >= 2) {
             // Names may hold spaces ("item (2)"): the name is the rest of the step.
             const std::string name = step.substr(step.find(w[1]));
-            if (auto point = to_point(name)) engine_.tap(*point);
+            if (auto point = to_point(name))
+                engine_.tap(*point);
             else if (!engine_.tap_ui(name) && !tap_world_object(name))
                 return fail(step, "no element or object of that name");
             frames(2);  // the press and the release, so that the next tap is a tap of its own
-        } else if (verb == "drag" && w.size() == 4 && to_point(w[1]) && to_point(w[2]) && to_number(w[3])) {
-            const int count = std::max(1, static_cast<int>(std::lround(*to_number(w[3]) / Engine::kFixedStep)));
+        } else if (verb == "drag" && w.size() == 4 && to_point(w[1]) && to_point(w[2]) &&
+                   to_number(w[3])) {
+            const int count =
+                std::max(1, static_cast<int>(std::lround(*to_number(w[3]) / Engine::kFixedStep)));
             engine_.drag(*to_point(w[1]), *to_point(w[2]), count);
             frames(count + 2);
         } else if (verb == "key" && w.size() == 2 && w[1] == "back") {
@@ -131,7 +137,8 @@ public:
             frames(1);
         } else if (verb == "store" && w.size() == 3 && to_number(w[2])) {
             const double value = *to_number(w[2]);
-            if (value < INT32_MIN || value > INT32_MAX) return fail(step, "the value is not a 32-bit number");
+            if (value < INT32_MIN || value > INT32_MAX)
+                return fail(step, "the value is not a 32-bit number");
             engine_.store().set(w[1], static_cast<int32_t>(value));
             engine_.store().save();
         } else if (verb == "scene" && w.size() == 2) {
@@ -146,7 +153,7 @@ public:
 
     int failures() const { return failures_; }
 
-private:
+  private:
     void frames(long count) {
         for (long i = 0; i < count && !engine_.quit_requested(); ++i) {
             engine_.step(Engine::kFixedStep);
@@ -157,7 +164,8 @@ private:
     void shot(const std::string& name) {
         presenter_.draw();
         const std::string file = (out_ / (name + ".png")).string();
-        if (auto problem = device_.read_pixels().save_png(file)) return fail("shot " + name, *problem);
+        if (auto problem = device_.read_pixels().save_png(file))
+            return fail("shot " + name, *problem);
         engine_.log().info("wrote " + file);
     }
 
@@ -172,7 +180,8 @@ private:
     std::optional<int> scene_index(const std::string& wanted) const {
         if (auto index = engine_.scene_index(wanted)) return index;
         const auto number = to_number(wanted);
-        if (number && *number >= 0 && *number < engine_.scene_count() && std::floor(*number) == *number)
+        if (number && *number >= 0 && *number < engine_.scene_count() &&
+            std::floor(*number) == *number)
             return static_cast<int>(*number);
         return std::nullopt;
     }
@@ -201,7 +210,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(setup->out, ec);
     if (ec) {
-        std::fprintf(stderr, "dezhban-screens: cannot make %s: %s\n", setup->out.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "dezhban-screens: cannot make %s: %s\n", setup->out.string().c_str(),
+                     ec.message().c_str());
         return 1;
     }
 

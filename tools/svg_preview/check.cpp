@@ -1,19 +1,20 @@
 // The check command: every rig under assets/rigs loads with the game's reader and holds the
-// animations the game plays; every SVG stays within what the game's reader draws and shows something.
-#include "raster.h"
-#include "rig.h"
-#include "tool.h"
-
+// animations the game plays; every SVG stays within what the game's reader draws and shows
+// something.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <vector>
-#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
+
+#include "raster.h"
+#include "rig.h"
+#include "tool.h"
 
 namespace preview {
 namespace {
@@ -30,20 +31,24 @@ std::string read_text(const fs::path& p) {
 // Constructs the reader ignores or misreads.
 std::vector<std::string> lint_svg(const std::string& text) {
     std::vector<std::string> problems;
-    for (const char* bad : {"<use", "<text", "<filter", "filter=", "<style", "<image", "<mask", "<clipPath",
-                            "<pattern", "rgba(", "hsl(", "<foreignObject"}) {
+    for (const char* bad : {"<use", "<text", "<filter", "filter=", "<style", "<image", "<mask",
+                            "<clipPath", "<pattern", "rgba(", "hsl(", "<foreignObject"}) {
         if (text.find(bad) != std::string::npos) problems.push_back(std::string("uses ") + bad);
     }
     if (text.find("viewBox=") == std::string::npos) problems.push_back("no viewBox");
     // Gradients in bounding-box units must give their coordinates in percent.
     const std::regex grad("<(linearGradient|radialGradient)\\b([^>]*)>");
     const std::regex coord("\\s(x1|y1|x2|y2|cx|cy|r|fx|fy)=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), grad); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), grad);
+         it != std::sregex_iterator(); ++it) {
         const std::string attrs = (*it)[2];
         if (attrs.find("userSpaceOnUse") != std::string::npos) continue;
-        for (auto c = std::sregex_iterator(attrs.begin(), attrs.end(), coord); c != std::sregex_iterator(); ++c) {
+        for (auto c = std::sregex_iterator(attrs.begin(), attrs.end(), coord);
+             c != std::sregex_iterator(); ++c) {
             const std::string v = (*c)[2];
-            if (v.empty() || v.back() != '%') problems.push_back("gradient coordinate " + std::string((*c)[1]) + "=\"" + v + "\" without %");
+            if (v.empty() || v.back() != '%')
+                problems.push_back("gradient coordinate " + std::string((*c)[1]) + "=\"" + v +
+                                   "\" without %");
         }
     }
     return problems;
@@ -69,8 +74,14 @@ struct Checker {
     int errors = 0, warnings = 0, files = 0;
     std::set<std::string> referenced;
 
-    void error(const std::string& m) { std::printf("ERROR %s\n", m.c_str()); ++errors; }
-    void warn(const std::string& m) { std::printf("warn  %s\n", m.c_str()); ++warnings; }
+    void error(const std::string& m) {
+        std::printf("ERROR %s\n", m.c_str());
+        ++errors;
+    }
+    void warn(const std::string& m) {
+        std::printf("warn  %s\n", m.c_str());
+        ++warnings;
+    }
 
     // Checks one image; expected_aspect > 0 compares it with the drawn width/height.
     void image(const std::string& rel, int w, int h, double expected_aspect = 0) {
@@ -82,9 +93,11 @@ struct Checker {
             for (const auto& prob : lint_svg(read_text(p))) error(rel + ": " + prob);
             if (expected_aspect > 0) {
                 auto [nw, nh] = svg_natural_size(p.string());
-                if (nw <= 0 || nh <= 0) error(rel + ": no width/height");
+                if (nw <= 0 || nh <= 0)
+                    error(rel + ": no width/height");
                 else if (std::abs(nw / nh - expected_aspect) / expected_aspect > 0.03)
-                    warn(rel + ": drawn aspect " + std::to_string(expected_aspect) + " differs from the file's " + std::to_string(nw / nh));
+                    warn(rel + ": drawn aspect " + std::to_string(expected_aspect) +
+                         " differs from the file's " + std::to_string(nw / nh));
             }
         }
         std::string err;
@@ -102,12 +115,15 @@ struct Checker {
         for (const std::string& name : required_animations(file.filename().string()))
             if (!r->find_animation(name)) error(rel + ": animation \"" + name + "\" missing");
         for (const platform::RigPart& p : r->parts)
-            image(p.image, std::max(8, static_cast<int>(p.width * 100)), std::max(8, static_cast<int>(p.height * 100)),
+            image(p.image, std::max(8, static_cast<int>(p.width * 100)),
+                  std::max(8, static_cast<int>(p.height * 100)),
                   p.height > 0 ? p.width / p.height : 0);
         for (const std::string& swapped : rig_images(*r))
             if (!referenced.count(swapped)) image(swapped, 100, 100);
-        std::printf("rig   %-18s %2zu bones %2zu parts, animations:", rel.c_str(), r->bones.size(), r->parts.size());
-        for (const platform::Animation& a : r->animations) std::printf(" %s(%.2fs)", a.name.c_str(), a.duration);
+        std::printf("rig   %-18s %2zu bones %2zu parts, animations:", rel.c_str(), r->bones.size(),
+                    r->parts.size());
+        for (const platform::Animation& a : r->animations)
+            std::printf(" %s(%.2fs)", a.name.c_str(), a.duration);
         std::printf("\n");
     }
 };
@@ -162,9 +178,11 @@ int check_assets(const std::string& assets_dir) {
         if (!c.referenced.count(rel)) c.image(rel, 0, 0);
     }
     const double all_mb = static_cast<double>(folder_bytes(c.root, {})) / 1048576.0;
-    const double sound_mb = static_cast<double>(folder_bytes(c.root, {}) - folder_bytes(c.root, {"sounds"})) / 1048576.0;
-    std::printf("%d files checked, %d errors, %d warnings; all assets %.2f MB (sounds %.2f MB)\n", c.files, c.errors,
-                c.warnings, all_mb, sound_mb);
+    const double sound_mb =
+        static_cast<double>(folder_bytes(c.root, {}) - folder_bytes(c.root, {"sounds"})) /
+        1048576.0;
+    std::printf("%d files checked, %d errors, %d warnings; all assets %.2f MB (sounds %.2f MB)\n",
+                c.files, c.errors, c.warnings, all_mb, sound_mb);
     return c.errors ? 1 : 0;
 }
 

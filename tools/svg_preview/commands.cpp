@@ -1,20 +1,23 @@
 // The render, sheet and rig commands of the preview tool.
-#include "raster.h"
-#include "rig.h"
-#include "tool.h"
-
 #include <SDL2/SDL_image.h>
 
 #include <cmath>
 #include <cstdio>
 
+#include "raster.h"
+#include "rig.h"
+#include "tool.h"
+
 namespace preview {
 namespace {
 
 void paint_background(Canvas& canvas, SDL_Rect area, const std::string& kind) {
-    if (kind == "dark") canvas.rect(area, {40, 38, 46, 255});
-    else if (kind == "light") canvas.rect(area, {236, 230, 214, 255});
-    else canvas.checker(area, 12, {205, 205, 205, 255}, {245, 245, 245, 255});
+    if (kind == "dark")
+        canvas.rect(area, {40, 38, 46, 255});
+    else if (kind == "light")
+        canvas.rect(area, {236, 230, 214, 255});
+    else
+        canvas.checker(area, 12, {205, 205, 205, 255}, {245, 245, 245, 255});
 }
 
 }  // namespace
@@ -34,7 +37,8 @@ int render_one(const std::string& in, const std::string& out, int width, int hei
     return 0;
 }
 
-int contact_sheet(const std::string& out, const std::vector<std::string>& files, const SheetOptions& o) {
+int contact_sheet(const std::string& out, const std::vector<std::string>& files,
+                  const SheetOptions& o) {
     if (files.empty()) return 2;
     const int cols = std::min<int>(o.columns, static_cast<int>(files.size()));
     const int rows = (static_cast<int>(files.size()) + cols - 1) / cols;
@@ -58,8 +62,9 @@ int contact_sheet(const std::string& out, const std::vector<std::string>& files,
     return failures ? 1 : 0;
 }
 
-int rig_strip(const std::string& assets_dir, const std::string& rig_file, const std::string& animation,
-              const std::string& out, int frames, int cell_w, int cell_h, float ppu) {
+int rig_strip(const std::string& assets_dir, const std::string& rig_file,
+              const std::string& animation, const std::string& out, int frames, int cell_w,
+              int cell_h, float ppu) {
     std::vector<std::string> errors;
     auto rig = load_rig(rig_file, errors);
     for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
@@ -74,7 +79,8 @@ int rig_strip(const std::string& assets_dir, const std::string& rig_file, const 
     canvas.fill({90, 90, 96, 255});
     int failures = 0;
     for (int i = 0; i < frames; ++i) {
-        const float t = frames > 1 ? duration * static_cast<float>(i) / static_cast<float>(frames - 1) : 0;
+        const float t =
+            frames > 1 ? duration * static_cast<float>(i) / static_cast<float>(frames - 1) : 0;
         SDL_Rect cell{gap + i * (cell_w + gap), gap, cell_w, cell_h};
         canvas.checker(cell, 12, {205, 205, 205, 255}, {245, 245, 245, 255});
         // The rig's origin (its tile centre) sits a little below the middle of the cell.
@@ -83,14 +89,15 @@ int rig_strip(const std::string& assets_dir, const std::string& rig_file, const 
         canvas.rect({cell.x, static_cast<int>(oy), cell_w, 1}, {120, 160, 200, 255});
         const Affine world = Affine::translate(ox, oy) * Affine::scale(ppu, -ppu);
         std::string error;
-        if (!draw_rig(canvas, assets_dir, *rig, animation == "setup" ? "" : animation, t, world, ppu,
-                      {255, 255, 255, 255}, error)) {
+        if (!draw_rig(canvas, assets_dir, *rig, animation == "setup" ? "" : animation, t, world,
+                      ppu, {255, 255, 255, 255}, error)) {
             std::fprintf(stderr, "%s", error.c_str());
             ++failures;
         }
     }
     if (!canvas.save_png(out)) return 1;
-    std::printf("%s: %s %s, %.2f s, %d frames\n", out.c_str(), rig->name.c_str(), animation.c_str(), duration, frames);
+    std::printf("%s: %s %s, %.2f s, %d frames\n", out.c_str(), rig->name.c_str(), animation.c_str(),
+                duration, frames);
     return failures ? 1 : 0;
 }
 

@@ -1,7 +1,5 @@
 // svg_preview: rasterises the game's SVG art as the game does, for looking at it by eye.
 // Usage: see README.md next to this file.
-#include "tool.h"
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
@@ -12,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "tool.h"
+
 namespace {
 
 void usage() {
     std::fputs(
         "svg_preview render IN.svg OUT.png [WIDTH HEIGHT]\n"
         "svg_preview sheet OUT.png [--cell WxH] [--cols N] [--bg checker|dark|light] FILES...\n"
-        "svg_preview rig ASSETS_DIR RIG.json ANIMATION OUT.png [--frames N] [--cell WxH] [--ppu P]\n"
+        "svg_preview rig ASSETS_DIR RIG.json ANIMATION OUT.png [--frames N] [--cell WxH] [--ppu "
+        "P]\n"
         "svg_preview scene ASSETS_DIR LAYOUT.json OUT.png\n"
         "svg_preview check ASSETS_DIR\n",
         stderr);
@@ -56,14 +57,19 @@ int run(const std::vector<std::string>& args) {
         int frames = 6, cw = 260, ch = 300;
         float ppu = 90;
         for (size_t i = 5; i < args.size(); ++i) {
-            if (args[i] == "--frames" && i + 1 < args.size()) frames = std::max(1, std::atoi(args[++i].c_str()));
-            else if (args[i] == "--cell" && i + 1 < args.size()) { if (!parse_size(args[++i], cw, ch)) return usage(), 2; }
-            else if (args[i] == "--ppu" && i + 1 < args.size()) ppu = std::strtof(args[++i].c_str(), nullptr);
-            else return usage(), 2;
+            if (args[i] == "--frames" && i + 1 < args.size())
+                frames = std::max(1, std::atoi(args[++i].c_str()));
+            else if (args[i] == "--cell" && i + 1 < args.size()) {
+                if (!parse_size(args[++i], cw, ch)) return usage(), 2;
+            } else if (args[i] == "--ppu" && i + 1 < args.size())
+                ppu = std::strtof(args[++i].c_str(), nullptr);
+            else
+                return usage(), 2;
         }
         return preview::rig_strip(args[1], args[2], args[3], args[4], frames, cw, ch, ppu);
     }
-    if (cmd == "scene" && args.size() == 4) return preview::compose_scene(args[1], args[2], args[3]);
+    if (cmd == "scene" && args.size() == 4)
+        return preview::compose_scene(args[1], args[2], args[3]);
     if (cmd == "check" && args.size() == 2) return preview::check_assets(args[1]);
     usage();
     return 2;

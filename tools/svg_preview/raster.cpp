@@ -18,7 +18,7 @@ Affine Affine::rotate_deg(float degrees) {
 }
 
 Affine Affine::operator*(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+    return {a * o.a + c * o.b, b * o.a + d * o.b,     a * o.c + c * o.d,
             b * o.c + d * o.d, a * o.e + c * o.f + e, b * o.e + d * o.f + f};
 }
 
@@ -88,7 +88,8 @@ void Canvas::checker(SDL_Rect area, int cell, SDL_Color a, SDL_Color b) {
     for (int y = 0; y < area.h; y += cell) {
         for (int x = 0; x < area.w; x += cell) {
             const bool odd = ((x / cell) + (y / cell)) % 2 != 0;
-            rect({area.x + x, area.y + y, std::min(cell, area.w - x), std::min(cell, area.h - y)}, odd ? a : b);
+            rect({area.x + x, area.y + y, std::min(cell, area.w - x), std::min(cell, area.h - y)},
+                 odd ? a : b);
         }
     }
 }
@@ -104,8 +105,8 @@ SDL_Texture* Canvas::texture_for(const std::string& path, int w, int h, std::str
     return tex;
 }
 
-bool Canvas::draw_image(const std::string& path, const Affine& m, int pixel_w, int pixel_h, SDL_Color tint,
-                        std::string& error) {
+bool Canvas::draw_image(const std::string& path, const Affine& m, int pixel_w, int pixel_h,
+                        SDL_Color tint, std::string& error) {
     SDL_Texture* tex = texture_for(path, std::max(1, pixel_w), std::max(1, pixel_h), error);
     if (!tex) return false;
     const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

@@ -18,7 +18,9 @@ struct Affine {
     static Affine scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
     static Affine rotate_deg(float degrees);
     Affine operator*(const Affine& o) const;
-    std::pair<float, float> apply(float x, float y) const { return {a * x + c * y + e, b * x + d * y + f}; }
+    std::pair<float, float> apply(float x, float y) const {
+        return {a * x + c * y + e, b * x + d * y + f};
+    }
 };
 
 struct SurfaceDeleter {
@@ -35,7 +37,7 @@ std::pair<float, float> svg_natural_size(const std::string& path);
 
 // An RGBA canvas with a software renderer on it.
 class Canvas {
-public:
+  public:
     Canvas(int width, int height);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -58,7 +60,7 @@ public:
     void blit(SDL_Surface* surface, int x, int y, float alpha = 1.0f);
     bool save_png(const std::string& path) const;
 
-private:
+  private:
     SDL_Texture* texture_for(const std::string& path, int w, int h, std::string& error);
 
     int width_;

@@ -1,10 +1,10 @@
 // Posing with the game's sampler, so a preview shows exactly what the battle will draw.
 #include "rig.h"
 
-#include "platform/anim/skeleton.h"
-
 #include <algorithm>
 #include <set>
+
+#include "platform/anim/skeleton.h"
 
 namespace preview {
 
@@ -35,8 +35,9 @@ std::vector<std::string> rig_images(const Rig& rig) {
     return images;
 }
 
-bool draw_rig(Canvas& canvas, const std::string& assets_dir, const Rig& rig, const std::string& animation,
-              float t, const Affine& world_to_canvas, float ppu, SDL_Color tint, std::string& error) {
+bool draw_rig(Canvas& canvas, const std::string& assets_dir, const Rig& rig,
+              const std::string& animation, float t, const Affine& world_to_canvas, float ppu,
+              SDL_Color tint, std::string& error) {
     const platform::Animation* anim = nullptr;
     if (!animation.empty()) {
         anim = rig.find_animation(animation);
@@ -45,21 +46,26 @@ bool draw_rig(Canvas& canvas, const std::string& assets_dir, const Rig& rig, con
             return false;
         }
     }
-    const platform::Pose pose = platform::sample(rig, anim, std::clamp(t, 0.0f, anim ? anim->duration : 0.0f));
+    const platform::Pose pose =
+        platform::sample(rig, anim, std::clamp(t, 0.0f, anim ? anim->duration : 0.0f));
     bool ok = true;
     for (const platform::PosePart& posed : pose.parts) {
         const platform::RigPart& part = rig.parts[static_cast<size_t>(posed.part)];
         if (posed.alpha <= 0.001f || posed.image.empty()) continue;
         // The unit square of the image, y up, onto its corners in rig space.
         const auto corners = platform::quad_corners(part, posed.transform);
-        const Affine unit{corners[1].x - corners[0].x, corners[1].y - corners[0].y, corners[3].x - corners[0].x,
-                          corners[3].y - corners[0].y, corners[0].x, corners[0].y};
+        const Affine unit{corners[1].x - corners[0].x,
+                          corners[1].y - corners[0].y,
+                          corners[3].x - corners[0].x,
+                          corners[3].y - corners[0].y,
+                          corners[0].x,
+                          corners[0].y};
         SDL_Color c = part.tint ? tint : SDL_Color{255, 255, 255, 255};
         c.a = static_cast<Uint8>(std::clamp(posed.alpha, 0.0f, 1.0f) * c.a);
         std::string part_error;
         if (!canvas.draw_image(assets_dir + "/" + std::string(posed.image), world_to_canvas * unit,
-                               static_cast<int>(part.width * ppu + 0.5f), static_cast<int>(part.height * ppu + 0.5f),
-                               c, part_error)) {
+                               static_cast<int>(part.width * ppu + 0.5f),
+                               static_cast<int>(part.height * ppu + 0.5f), c, part_error)) {
             error += part_error + "\n";
             ok = false;
         }

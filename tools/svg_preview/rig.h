@@ -1,12 +1,12 @@
 // Rigs for previews: read and posed by the game's own rig code (src/platform/anim), drawn here.
 #pragma once
 
-#include "raster.h"
-#include "platform/anim/rig.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/anim/rig.h"
+#include "raster.h"
 
 namespace preview {
 
@@ -23,8 +23,8 @@ std::vector<std::string> rig_images(const Rig& rig);
 
 // Draws the rig posed at time t of an animation (empty name: setup pose).
 // world_to_canvas maps world units to canvas pixels; pixels_per_unit sizes the rasters.
-bool draw_rig(Canvas& canvas, const std::string& assets_dir, const Rig& rig, const std::string& animation,
-              float t, const Affine& world_to_canvas, float pixels_per_unit, SDL_Color tint,
-              std::string& error);
+bool draw_rig(Canvas& canvas, const std::string& assets_dir, const Rig& rig,
+              const std::string& animation, float t, const Affine& world_to_canvas,
+              float pixels_per_unit, SDL_Color tint, std::string& error);
 
 }  // namespace preview

@@ -16,8 +16,9 @@ constexpr float kUnboundedRay = 1.0e6f;
 
 // Collects the enabled shapes under a point, or only the newest of them.
 class PhysicsWorld::Impl::PointQuery : public b2QueryCallback {
-public:
-    PointQuery(const PhysicsWorld::Impl& world, b2Vec2 point, uint32_t mask, std::vector<ShapeId>* all)
+  public:
+    PointQuery(const PhysicsWorld::Impl& world, b2Vec2 point, uint32_t mask,
+               std::vector<ShapeId>* all)
         : world_(world), point_(point), mask_(mask), all_(all) {}
 
     bool ReportFixture(b2Fixture* fixture) override {
@@ -42,7 +43,7 @@ public:
         return newest_serial_ ? std::optional<ShapeId>(newest_) : std::nullopt;
     }
 
-private:
+  private:
     const PhysicsWorld::Impl& world_;
     b2Vec2 point_;
     uint32_t mask_;
@@ -53,7 +54,7 @@ private:
 
 // Keeps the closest hit; Box2D reports hits in tree order, not by distance.
 class PhysicsWorld::Impl::NearestRay : public b2RayCastCallback {
-public:
+  public:
     NearestRay(const PhysicsWorld::Impl& world, uint32_t mask) : world_(world), mask_(mask) {}
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override {
@@ -73,7 +74,7 @@ public:
     float fraction() const { return fraction_; }
     ShapeId shape() const { return shape_; }
 
-private:
+  private:
     const PhysicsWorld::Impl& world_;
     uint32_t mask_;
     float fraction_ = 2;

@@ -19,10 +19,16 @@ constexpr int kMaxSubSteps = 64;
 // Smallest box side or circle radius, so a shape never degenerates to nothing.
 constexpr float kMinExtent = 0.001f;
 
-b2Vec2 to_b2(Vec2 v) { return {v.x, v.y}; }
-Vec2 from_b2(b2Vec2 v) { return {v.x, v.y}; }
+b2Vec2 to_b2(Vec2 v) {
+    return {v.x, v.y};
+}
+Vec2 from_b2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 
-uint32_t next_generation(uint32_t generation) { return generation + 1 == 0 ? 1 : generation + 1; }
+uint32_t next_generation(uint32_t generation) {
+    return generation + 1 == 0 ? 1 : generation + 1;
+}
 
 template <class Slot>
 uint32_t acquire(std::vector<Slot>& slots, std::vector<uint32_t>& free_list) {
@@ -43,7 +49,8 @@ int checked_layer(int layer) {
 ShapeDef checked_def(ShapeDef def) {
     assert(std::isfinite(def.size.x) && std::isfinite(def.size.y) && std::isfinite(def.radius) &&
            "shape extent must be finite");
-    def.size = {std::max(std::abs(def.size.x), kMinExtent), std::max(std::abs(def.size.y), kMinExtent)};
+    def.size = {std::max(std::abs(def.size.x), kMinExtent),
+                std::max(std::abs(def.size.y), kMinExtent)};
     def.radius = std::max(std::abs(def.radius), kMinExtent);
     def.layer = checked_layer(def.layer);
     return def;
@@ -70,7 +77,9 @@ PhysicsWorld::Impl::Impl() : world(std::make_unique<b2World>(b2Vec2(0, 0))) {
 }
 
 // The world goes first: it must not outlive the listener and filter it points to.
-PhysicsWorld::Impl::~Impl() { world.reset(); }
+PhysicsWorld::Impl::~Impl() {
+    world.reset();
+}
 
 const PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::body(BodyId id) const {
     if (id.index >= bodies.size()) return nullptr;
@@ -195,7 +204,8 @@ void PhysicsWorld::set_layers_collide(int layer_a, int layer_b, bool collide) {
 }
 
 bool PhysicsWorld::layers_collide(int layer_a, int layer_b) const {
-    return impl_->layer_in(impl_->matrix[static_cast<size_t>(checked_layer(layer_a))], checked_layer(layer_b));
+    return impl_->layer_in(impl_->matrix[static_cast<size_t>(checked_layer(layer_a))],
+                           checked_layer(layer_b));
 }
 
 BodyId PhysicsWorld::create_body(Vec2 position, uint64_t user) {
@@ -343,7 +353,9 @@ void PhysicsWorld::step(float dt) {
     w.collect_contacts();
 }
 
-const std::vector<ContactBegin>& PhysicsWorld::contacts_begun() const { return impl_->begun; }
+const std::vector<ContactBegin>& PhysicsWorld::contacts_begun() const {
+    return impl_->begun;
+}
 
 uint64_t PhysicsWorld::shape_user(ShapeId id) const {
     const Impl::ShapeSlot* slot = impl_->shape(id);
@@ -360,9 +372,17 @@ uint64_t PhysicsWorld::body_user(BodyId id) const {
     return slot ? slot->user : 0;
 }
 
-bool PhysicsWorld::valid(ShapeId id) const { return impl_->shape(id) != nullptr; }
-bool PhysicsWorld::valid(BodyId id) const { return impl_->body(id) != nullptr; }
-size_t PhysicsWorld::body_count() const { return impl_->live_bodies; }
-size_t PhysicsWorld::shape_count() const { return impl_->live_shapes; }
+bool PhysicsWorld::valid(ShapeId id) const {
+    return impl_->shape(id) != nullptr;
+}
+bool PhysicsWorld::valid(BodyId id) const {
+    return impl_->body(id) != nullptr;
+}
+size_t PhysicsWorld::body_count() const {
+    return impl_->live_bodies;
+}
+size_t PhysicsWorld::shape_count() const {
+    return impl_->live_shapes;
+}
 
 }  // namespace platform

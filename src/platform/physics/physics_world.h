@@ -37,7 +37,7 @@ struct ShapeDef {
     float radius = 0.5f;  // circle
     int layer = 0;        // physics layer, 0..31
     bool enabled = true;
-    uint64_t user = 0;    // the owner's id, opaque here
+    uint64_t user = 0;  // the owner's id, opaque here
 };
 
 // A contact that started between two shapes; `a` is the one created earlier.
@@ -59,7 +59,7 @@ struct RayHit {
 // Calls with ids of destroyed bodies or shapes are ignored (queries return nothing), so it
 // is safe to destroy things while walking the contacts of the last step.
 class PhysicsWorld {
-public:
+  public:
     static constexpr int kLayerCount = 32;
     // Longest sub-step of `step`; a longer frame is split so fast shapes do not jump over
     // thin ones.
@@ -133,7 +133,7 @@ public:
     [[nodiscard]] size_t body_count() const;
     [[nodiscard]] size_t shape_count() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

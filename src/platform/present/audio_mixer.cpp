@@ -19,7 +19,9 @@ bool open_device(const MixerOptions& o) {
     return Mix_OpenAudio(o.frequency, MIX_DEFAULT_FORMAT, 2, o.chunk_size) == 0;
 }
 
-int to_mixer_volume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int to_mixer_volume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 bool inside_assets(const std::string& path) {
     return !path.empty() && path.front() != '/' && path.find("..") == std::string::npos;
@@ -60,7 +62,8 @@ bool open_any_device(const MixerOptions& o, std::string& tried) {
 
 }  // namespace
 
-std::unique_ptr<MixerAudio> MixerAudio::open(std::string assets_root, Log& log, const MixerOptions& options) {
+std::unique_ptr<MixerAudio> MixerAudio::open(std::string assets_root, Log& log,
+                                             const MixerOptions& options) {
     std::unique_ptr<MixerAudio> audio(new MixerAudio(std::move(assets_root), log, options));
     Mix_Init(MIX_INIT_OGG);
     bool opened = false;
@@ -68,8 +71,9 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::string assets_root, Log& log, 
         std::string tried;
         opened = open_any_device(options, tried);
         if (!opened) {
-            log.warn("no sound device (tried " + (tried.empty() ? std::string("no driver") : tried) + ": " +
-                     Mix_GetError() + "); the game goes on silently");
+            log.warn("no sound device (tried " +
+                     (tried.empty() ? std::string("no driver") : tried) + ": " + Mix_GetError() +
+                     "); the game goes on silently");
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
@@ -77,7 +81,8 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::string assets_root, Log& log, 
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         opened = open_device(options);
         if (!opened) {
-            log.error(std::string("not even the silent sound driver opened (") + Mix_GetError() + ")");
+            log.error(std::string("not even the silent sound driver opened (") + Mix_GetError() +
+                      ")");
             Mix_Quit();
             return nullptr;
         }
@@ -113,13 +118,16 @@ Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
     return c;
 }
 
-bool MixerAudio::preload(const std::string& clip) { return chunk(clip) != nullptr; }
+bool MixerAudio::preload(const std::string& clip) {
+    return chunk(clip) != nullptr;
+}
 
 int MixerAudio::free_channel() {
     for (size_t i = 0; i < channel_voice_.size(); ++i)
         if (!Mix_Playing(static_cast<int>(i))) return static_cast<int>(i);
     if (static_cast<int>(channel_voice_.size()) >= options_.max_channels) return -1;
-    const size_t grown = std::min(channel_voice_.size() * 2, static_cast<size_t>(options_.max_channels));
+    const size_t grown =
+        std::min(channel_voice_.size() * 2, static_cast<size_t>(options_.max_channels));
     const size_t first_new = channel_voice_.size();
     Mix_AllocateChannels(static_cast<int>(grown));
     channel_voice_.resize(grown, 0);
@@ -165,6 +173,8 @@ void MixerAudio::update(double) {
         it = Mix_Playing(it->second) ? std::next(it) : voice_channel_.erase(it);
 }
 
-int MixerAudio::playing_count() const { return Mix_Playing(-1); }
+int MixerAudio::playing_count() const {
+    return Mix_Playing(-1);
+}
 
 }  // namespace platform

@@ -26,9 +26,10 @@ struct MixerOptions {
 };
 
 class MixerAudio final : public AudioBackend {
-public:
+  public:
     // Null only when not even the dummy driver opens; the caller keeps a silent back end then.
-    static std::unique_ptr<MixerAudio> open(std::string assets_root, Log& log, const MixerOptions& options = {});
+    static std::unique_ptr<MixerAudio> open(std::string assets_root, Log& log,
+                                            const MixerOptions& options = {});
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
     ~MixerAudio() override;
@@ -47,7 +48,7 @@ public:
     // Loads a clip ahead of its first play; false (logged once) when it is missing or broken.
     bool preload(const std::string& clip);
 
-private:
+  private:
     MixerAudio(std::string assets_root, Log& log, const MixerOptions& options)
         : root_(std::move(assets_root)), log_(log), options_(options) {}
     Mix_Chunk* chunk(const std::string& clip);
@@ -59,7 +60,7 @@ private:
     bool silent_ = false;
     std::string driver_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: reported as missing or broken
-    std::vector<VoiceId> channel_voice_;  // the voice each channel last started
+    std::vector<VoiceId> channel_voice_;                  // the voice each channel last started
     std::unordered_map<VoiceId, int> voice_channel_;
     VoiceId next_voice_ = 1;
 };

@@ -33,7 +33,9 @@ std::string find_in(const fs::path& dir, const char* sub, const char* name) {
 
 }  // namespace
 
-FontLibrary::FontLibrary(std::vector<std::string> search_dirs, Log& log) : log_(log) { locate(search_dirs); }
+FontLibrary::FontLibrary(std::vector<std::string> search_dirs, Log& log) : log_(log) {
+    locate(search_dirs);
+}
 
 FontLibrary::~FontLibrary() {
     for (auto& [key, font] : open_) TTF_CloseFont(font);
@@ -42,7 +44,8 @@ FontLibrary::~FontLibrary() {
 std::vector<std::string> FontLibrary::default_search_dirs(std::string_view source_root) {
     std::vector<std::string> dirs;
     if (const char* env = std::getenv("DEZHBAN_FONT_DIR"); env && *env) dirs.emplace_back(env);
-    if (!source_root.empty()) dirs.push_back(std::string(source_root) + "/.deps/npm/node_modules/vazirmatn");
+    if (!source_root.empty())
+        dirs.push_back(std::string(source_root) + "/.deps/npm/node_modules/vazirmatn");
     if (char* base = SDL_GetBasePath()) {
         const std::string exe_dir = base;
         SDL_free(base);
@@ -58,8 +61,10 @@ void FontLibrary::locate(const std::vector<std::string>& dirs) {
         const std::string regular = find_in(dir, "fonts/ttf", "Vazirmatn-Regular.ttf");
         if (regular.empty()) continue;
         const std::string bold = find_in(dir, "fonts/ttf", "Vazirmatn-Bold.ttf");
-        const std::string ui = find_in(dir, "misc/UI-Farsi-Digits/fonts/ttf", "Vazirmatn-UI-FD-Regular.ttf");
-        const std::string ui_bold = find_in(dir, "misc/UI-Farsi-Digits/fonts/ttf", "Vazirmatn-UI-FD-Bold.ttf");
+        const std::string ui =
+            find_in(dir, "misc/UI-Farsi-Digits/fonts/ttf", "Vazirmatn-UI-FD-Regular.ttf");
+        const std::string ui_bold =
+            find_in(dir, "misc/UI-Farsi-Digits/fonts/ttf", "Vazirmatn-UI-FD-Bold.ttf");
         files_[index({false, false})] = regular;
         files_[index({true, false})] = bold.empty() ? regular : bold;
         files_[index({false, true})] = ui.empty() ? regular : ui;
@@ -72,10 +77,10 @@ void FontLibrary::locate(const std::vector<std::string>& dirs) {
     files_[0] = files_[2] = regular;
     files_[1] = files_[3] = bold;
     log_.warn(regular.empty()
-                    ? "neither Vazirmatn nor DejaVu Sans was found; text cannot be drawn "
-                      "(run tools/install-deps.sh or set DEZHBAN_FONT_DIR)"
-                    : "the Vazirmatn font was not found (run tools/install-deps.sh or set "
-                      "DEZHBAN_FONT_DIR); drawing text with DejaVu Sans");
+                  ? "neither Vazirmatn nor DejaVu Sans was found; text cannot be drawn "
+                    "(run tools/install-deps.sh or set DEZHBAN_FONT_DIR)"
+                  : "the Vazirmatn font was not found (run tools/install-deps.sh or set "
+                    "DEZHBAN_FONT_DIR); drawing text with DejaVu Sans");
 }
 
 TTF_Font* FontLibrary::font(FontStyle style, int pixel_size) {

@@ -25,7 +25,7 @@ struct FontStyle {
 };
 
 class FontLibrary {
-public:
+  public:
     // Folders that may hold the Vazirmatn package (with fonts/ttf and misc/UI-Farsi-Digits).
     FontLibrary(std::vector<std::string> search_dirs, Log& log);
     FontLibrary(const FontLibrary&) = delete;
@@ -44,7 +44,7 @@ public:
     bool using_fallback() const { return fallback_; }
     size_t open_count() const { return open_.size(); }
 
-private:
+  private:
     static int index(FontStyle s) { return (s.bold ? 1 : 0) + (s.persian_digits ? 2 : 0); }
     void locate(const std::vector<std::string>& dirs);
 

@@ -10,7 +10,9 @@
 
 namespace platform {
 
-inline Vec2 apply_vector(const Affine2& m, Vec2 v) { return {m.a * v.x + m.c * v.y, m.b * v.x + m.d * v.y}; }
+inline Vec2 apply_vector(const Affine2& m, Vec2 v) {
+    return {m.a * v.x + m.c * v.y, m.b * v.x + m.d * v.y};
+}
 
 // How far a unit length stretches at most under `m`, for choosing a raster size.
 inline float max_stretch(const Affine2& m) {
@@ -21,8 +23,12 @@ inline float max_stretch(const Affine2& m) {
 // World units to output pixels through the battle camera and the letterbox (y flips).
 inline Affine2 world_to_pixels(const Camera& camera, const Letterbox& box) {
     const float k = 1.0f / camera.units_per_canvas_unit() * box.scale;
-    const float tx = box.area.x + (kCanvasWidth / 2 - camera.center.x / camera.units_per_canvas_unit()) * box.scale;
-    const float ty = box.area.y + box.area.h - (kCanvasHeight / 2 - camera.center.y / camera.units_per_canvas_unit()) * box.scale;
+    const float tx =
+        box.area.x +
+        (kCanvasWidth / 2 - camera.center.x / camera.units_per_canvas_unit()) * box.scale;
+    const float ty =
+        box.area.y + box.area.h -
+        (kCanvasHeight / 2 - camera.center.y / camera.units_per_canvas_unit()) * box.scale;
     return {k, 0, 0, -k, tx, ty};
 }
 

@@ -1,15 +1,14 @@
 // Reading effect files, simulating particles on game time, and drawing them in batches.
 #include "platform/present/particles.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "platform/store/log.h"
 #include "platform/present/texture_cache.h"
+#include "platform/store/log.h"
 
 namespace platform {
 
@@ -62,7 +61,9 @@ struct Reader {
             const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                             s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
             if (!ok) return fail(where, "must be #rrggbb or #rrggbbaa");
-            auto byte = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+            auto byte = [&](size_t i) {
+                return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
+            };
             out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
             return true;
         }
@@ -78,7 +79,8 @@ struct Reader {
         return fail(where, "must be a colour");
     }
     // A constant or a list of {"t": share of life, "v": value} keys.
-    bool float_curve(const json& obj, const char* key, std::vector<FloatKey>& out, const std::string& where) {
+    bool float_curve(const json& obj, const char* key, std::vector<FloatKey>& out,
+                     const std::string& where) {
         if (!obj.contains(key)) return true;
         const json& v = obj[key];
         const std::string at = where + "." + key;
@@ -90,14 +92,18 @@ struct Reader {
         out.clear();
         for (size_t i = 0; i < v.size(); ++i) {
             const json& k = v[i];
-            if (!k.is_object() || !k.contains("t") || !k["t"].is_number() || !k.contains("v") || !k["v"].is_number())
-                return fail(at + "[" + std::to_string(i) + "]", "must be {\"t\": number, \"v\": number}");
+            if (!k.is_object() || !k.contains("t") || !k["t"].is_number() || !k.contains("v") ||
+                !k["v"].is_number())
+                return fail(at + "[" + std::to_string(i) + "]",
+                            "must be {\"t\": number, \"v\": number}");
             out.push_back({k["t"].get<float>(), k["v"].get<float>()});
         }
-        std::stable_sort(out.begin(), out.end(), [](const FloatKey& a, const FloatKey& b) { return a.t < b.t; });
+        std::stable_sort(out.begin(), out.end(),
+                         [](const FloatKey& a, const FloatKey& b) { return a.t < b.t; });
         return true;
     }
-    bool color_curve(const json& obj, const char* key, std::vector<ColorKey>& out, const std::string& where) {
+    bool color_curve(const json& obj, const char* key, std::vector<ColorKey>& out,
+                     const std::string& where) {
         if (!obj.contains(key)) return true;
         const json& v = obj[key];
         const std::string at = where + "." + key;
@@ -116,7 +122,8 @@ struct Reader {
             if (!color(k["c"], ck.c, ki + ".c")) return false;
             out.push_back(ck);
         }
-        std::stable_sort(out.begin(), out.end(), [](const ColorKey& a, const ColorKey& b) { return a.t < b.t; });
+        std::stable_sort(out.begin(), out.end(),
+                         [](const ColorKey& a, const ColorKey& b) { return a.t < b.t; });
         return true;
     }
 };
@@ -130,12 +137,14 @@ bool read_emitter(Reader& r, const json& e, ParticleEmitterDef& d, const std::st
     }
     if (e.contains("blend")) {
         const std::string b = e["blend"].is_string() ? e["blend"].get<std::string>() : "";
-        if (b != "add" && b != "alpha") return r.fail(where + ".blend", "must be \"add\" or \"alpha\"");
+        if (b != "add" && b != "alpha")
+            return r.fail(where + ".blend", "must be \"add\" or \"alpha\"");
         d.blend = b == "add" ? Blend::Add : Blend::Alpha;
     }
     if (e.contains("space")) {
         const std::string s = e["space"].is_string() ? e["space"].get<std::string>() : "";
-        if (s != "local" && s != "world") return r.fail(where + ".space", "must be \"local\" or \"world\"");
+        if (s != "local" && s != "world")
+            return r.fail(where + ".space", "must be \"local\" or \"world\"");
         d.local_space = s == "local";
     }
     if (e.contains("stretch")) {
@@ -155,17 +164,19 @@ bool read_emitter(Reader& r, const json& e, ParticleEmitterDef& d, const std::st
             if (!r.number(b[i], "t", burst.t, bi)) return false;
             d.bursts.push_back(burst);
         }
-        std::stable_sort(d.bursts.begin(), d.bursts.end(), [](auto& a, auto& c) { return a.t < c.t; });
+        std::stable_sort(d.bursts.begin(), d.bursts.end(),
+                         [](auto& a, auto& c) { return a.t < c.t; });
     }
     float max_particles = static_cast<float>(d.max_particles);
-    const bool ok = r.number(e, "rate", d.rate, where) && r.range(e, "lifetime", d.lifetime, where) &&
-                    r.range(e, "speed", d.speed, where) && r.number(e, "direction", d.direction, where) &&
-                    r.number(e, "spread", d.spread, where) && r.number(e, "radius", d.radius, where) &&
-                    r.vec2(e, "box", d.box, where) && r.float_curve(e, "size", d.size, where) &&
-                    r.number(e, "size_jitter", d.size_jitter, where) && r.color_curve(e, "color", d.color, where) &&
-                    r.vec2(e, "gravity", d.gravity, where) && r.number(e, "drag", d.drag, where) &&
-                    r.range(e, "rotation", d.rotation, where) && r.range(e, "spin", d.spin, where) &&
-                    r.number(e, "max_particles", max_particles, where);
+    const bool ok =
+        r.number(e, "rate", d.rate, where) && r.range(e, "lifetime", d.lifetime, where) &&
+        r.range(e, "speed", d.speed, where) && r.number(e, "direction", d.direction, where) &&
+        r.number(e, "spread", d.spread, where) && r.number(e, "radius", d.radius, where) &&
+        r.vec2(e, "box", d.box, where) && r.float_curve(e, "size", d.size, where) &&
+        r.number(e, "size_jitter", d.size_jitter, where) &&
+        r.color_curve(e, "color", d.color, where) && r.vec2(e, "gravity", d.gravity, where) &&
+        r.number(e, "drag", d.drag, where) && r.range(e, "rotation", d.rotation, where) &&
+        r.range(e, "spin", d.spin, where) && r.number(e, "max_particles", max_particles, where);
     if (!ok) return false;
     if (d.lifetime.min <= 0 || d.lifetime.max < d.lifetime.min)
         return r.fail(where + ".lifetime", "must be above 0 (and min <= max)");
@@ -223,11 +234,13 @@ ParticleEffectResult parse_particle_effect(std::string_view text, std::string_vi
     if (doc.is_discarded()) return {std::nullopt, r.file + ": not valid JSON"};
     if (!doc.is_object()) return {std::nullopt, r.file + ": must hold an object"};
     ParticleEffect fx;
-    fx.name = doc.contains("name") && doc["name"].is_string() ? doc["name"].get<std::string>() : r.file;
+    fx.name =
+        doc.contains("name") && doc["name"].is_string() ? doc["name"].get<std::string>() : r.file;
     if (!r.number(doc, "duration", fx.duration, "effect")) return {std::nullopt, r.error};
     if (fx.duration <= 0) return {std::nullopt, r.file + ": effect.duration must be above 0"};
     if (doc.contains("loop")) {
-        if (!doc["loop"].is_boolean()) return {std::nullopt, r.file + ": effect.loop must be true or false"};
+        if (!doc["loop"].is_boolean())
+            return {std::nullopt, r.file + ": effect.loop must be true or false"};
         fx.loop = doc["loop"].get<bool>();
     }
     if (!doc.contains("emitters") || !doc["emitters"].is_array() || doc["emitters"].empty())
@@ -253,8 +266,9 @@ const ParticleEffect& ParticleEffectLibrary::get(std::string_view path) {
     const std::string key(path);
     if (auto it = effects_.find(key); it != effects_.end()) return *it->second;
     const bool inside = !key.empty() && key.front() != '/' && key.find("..") == std::string::npos;
-    ParticleEffectResult result = inside ? load_particle_effect(root_ + "/" + key, key)
-                                         : ParticleEffectResult{std::nullopt, key + ": not a path inside the assets folder"};
+    ParticleEffectResult result =
+        inside ? load_particle_effect(root_ + "/" + key, key)
+               : ParticleEffectResult{std::nullopt, key + ": not a path inside the assets folder"};
     std::unique_ptr<ParticleEffect> fx;
     if (result.effect) {
         fx = std::make_unique<ParticleEffect>(std::move(*result.effect));
@@ -268,7 +282,9 @@ const ParticleEffect& ParticleEffectLibrary::get(std::string_view path) {
 }
 
 ParticleInstance::ParticleInstance(const ParticleEffect& effect, uint32_t seed)
-    : effect_(&effect), states_(effect.emitters.size()), rng_(0x9E3779B97F4A7C15ull ^ (uint64_t{seed} << 1 | 1)) {}
+    : effect_(&effect),
+      states_(effect.emitters.size()),
+      rng_(0x9E3779B97F4A7C15ull ^ (uint64_t{seed} << 1 | 1)) {}
 
 float ParticleInstance::random01() {
     // splitmix64: small, fast and good enough for looks.
@@ -288,13 +304,17 @@ void ParticleInstance::play() {
     }
 }
 
-void ParticleInstance::stop() { emitting_ = false; }
+void ParticleInstance::stop() {
+    emitting_ = false;
+}
 
 void ParticleInstance::clear() {
     for (EmitterState& s : states_) s.particles.clear();
 }
 
-bool ParticleInstance::alive() const { return emitting_ || particle_count() > 0; }
+bool ParticleInstance::alive() const {
+    return emitting_ || particle_count() > 0;
+}
 
 size_t ParticleInstance::particle_count() const {
     size_t n = 0;
@@ -302,7 +322,8 @@ size_t ParticleInstance::particle_count() const {
     return n;
 }
 
-void ParticleInstance::spawn(const ParticleEmitterDef& def, EmitterState& state, Vec2 origin, float scale) {
+void ParticleInstance::spawn(const ParticleEmitterDef& def, EmitterState& state, Vec2 origin,
+                             float scale) {
     if (static_cast<int>(state.particles.size()) >= def.max_particles) return;
     Particle p;
     Vec2 offset{};
@@ -345,7 +366,8 @@ void ParticleInstance::update(float dt, Vec2 origin, float scale) {
         const float emit_until = std::min(time_, effect_->duration);
         if (emit_until > previous) {
             // Never owe more than the emitter can hold: a huge rate must not stall the frame.
-            s.carry = std::min(s.carry + def.rate * (emit_until - previous), static_cast<float>(def.max_particles));
+            s.carry = std::min(s.carry + def.rate * (emit_until - previous),
+                               static_cast<float>(def.max_particles));
             while (s.carry >= 1) {
                 spawn(def, s, origin, scale);
                 s.carry -= 1;
@@ -366,8 +388,8 @@ void ParticleInstance::update(float dt, Vec2 origin, float scale) {
     }
 }
 
-void ParticleInstance::draw(RenderDevice& device, TextureCache& textures, const Affine2& world_to_pixels,
-                            Color tint) const {
+void ParticleInstance::draw(RenderDevice& device, TextureCache& textures,
+                            const Affine2& world_to_pixels, Color tint) const {
     const float pixels_per_unit = max_stretch(world_to_pixels);
     for (size_t i = 0; i < states_.size(); ++i) {
         const ParticleEmitterDef& def = effect_->emitters[i];
@@ -377,10 +399,14 @@ void ParticleInstance::draw(RenderDevice& device, TextureCache& textures, const 
         for (const FloatKey& k : def.size) largest = std::max(largest, k.v);
         const float largest_px = largest * scale_ * pixels_per_unit * (1 + def.size_jitter);
         const TextureInfo* tex = nullptr;
-        if (def.texture == "soft_dot") tex = &textures.builtin(BuiltinTexture::SoftDot);
-        else if (def.texture == "spark") tex = &textures.builtin(BuiltinTexture::Spark);
-        else if (def.texture == "square") tex = &textures.builtin(BuiltinTexture::Square);
-        else tex = &textures.get(def.texture, largest_px, largest_px);
+        if (def.texture == "soft_dot")
+            tex = &textures.builtin(BuiltinTexture::SoftDot);
+        else if (def.texture == "spark")
+            tex = &textures.builtin(BuiltinTexture::Spark);
+        else if (def.texture == "square")
+            tex = &textures.builtin(BuiltinTexture::Square);
+        else
+            tex = &textures.get(def.texture, largest_px, largest_px);
 
         vertices_.clear();
         indices_.clear();
@@ -391,7 +417,8 @@ void ParticleInstance::draw(RenderDevice& device, TextureCache& textures, const 
             if (c.a <= 0.004f) continue;
             const float half = 0.5f * sample(def.size, life) * p.size_scale * scale_;
             if (half <= 0) continue;
-            const Vec2 centre = world_to_pixels.apply(def.local_space ? origin_ + p.position : p.position);
+            const Vec2 centre =
+                world_to_pixels.apply(def.local_space ? origin_ + p.position : p.position);
             Vec2 ax, ay;
             if (def.stretch && p.velocity.length() > 1e-4f) {
                 const Vec2 dir = p.velocity * (1 / p.velocity.length());
@@ -406,9 +433,11 @@ void ParticleInstance::draw(RenderDevice& device, TextureCache& textures, const 
             const SDL_Color sc = to_sdl(c);
             const int base = static_cast<int>(vertices_.size());
             // Texture v runs down while world y runs up: the top corners take v = 0.
-            const Vec2 corners[4] = {centre - ax + ay, centre + ax + ay, centre + ax - ay, centre - ax - ay};
+            const Vec2 corners[4] = {centre - ax + ay, centre + ax + ay, centre + ax - ay,
+                                     centre - ax - ay};
             const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            for (int k = 0; k < 4; ++k) vertices_.push_back({{corners[k].x, corners[k].y}, sc, uv[k]});
+            for (int k = 0; k < 4; ++k)
+                vertices_.push_back({{corners[k].x, corners[k].y}, sc, uv[k]});
             for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
         }
         device.draw_triangles(tex->texture, vertices_, indices_, def.blend);

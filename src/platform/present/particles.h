@@ -39,7 +39,7 @@ struct ParticleEmitterDef {
     std::string texture = "soft_dot";  // "soft_dot", "spark", "square", or a sprite path
     Blend blend = Blend::Alpha;
     bool local_space = false;  // particles follow the emitter after they are born
-    float rate = 0;  // particles per second while emitting
+    float rate = 0;            // particles per second while emitting
     struct Burst {
         float t = 0;
         int count = 0;
@@ -47,17 +47,17 @@ struct ParticleEmitterDef {
     std::vector<Burst> bursts;
     Range lifetime{1, 1};
     Range speed{1, 1};
-    float direction = 90;  // degrees, counter-clockwise from +x
-    float spread = 0;  // full width of the cone, degrees
-    float radius = 0;  // birth area: a disc of this radius...
-    Vec2 box{};  // ...or a box of this size, centred on the emitter
+    float direction = 90;                   // degrees, counter-clockwise from +x
+    float spread = 0;                       // full width of the cone, degrees
+    float radius = 0;                       // birth area: a disc of this radius...
+    Vec2 box{};                             // ...or a box of this size, centred on the emitter
     std::vector<FloatKey> size{{0, 0.2f}};  // world units over life
-    float size_jitter = 0;  // share by which a particle's size may differ
+    float size_jitter = 0;                  // share by which a particle's size may differ
     std::vector<ColorKey> color{{0, Color::white()}};
-    Vec2 gravity{};  // world units per second squared
-    float drag = 0;  // share of the velocity lost per second
+    Vec2 gravity{};        // world units per second squared
+    float drag = 0;        // share of the velocity lost per second
     Range rotation{0, 0};  // degrees at birth
-    Range spin{0, 0};  // degrees per second
+    Range spin{0, 0};      // degrees per second
     bool stretch = false;  // drawn long along the direction of travel (sparks, drops)
     int max_particles = 256;
 };
@@ -80,12 +80,13 @@ ParticleEffectResult load_particle_effect(const std::string& path, std::string_v
 // Effects by asset path, loaded once. A broken file is reported once and replaced by a small
 // magenta puff, so the fault shows where the effect should be.
 class ParticleEffectLibrary {
-public:
-    ParticleEffectLibrary(std::string assets_root, Log& log) : root_(std::move(assets_root)), log_(log) {}
+  public:
+    ParticleEffectLibrary(std::string assets_root, Log& log)
+        : root_(std::move(assets_root)), log_(log) {}
     const ParticleEffect& get(std::string_view path);
     const std::vector<std::string>& problems() const { return problems_; }
 
-private:
+  private:
     std::string root_;
     Log& log_;
     std::unordered_map<std::string, std::unique_ptr<ParticleEffect>> effects_;
@@ -103,11 +104,11 @@ struct Particle {
 };
 
 class ParticleInstance {
-public:
+  public:
     ParticleInstance(const ParticleEffect& effect, uint32_t seed);
 
-    void play();  // restarts emission from the beginning
-    void stop();  // stops emitting; living particles finish their lives
+    void play();   // restarts emission from the beginning
+    void stop();   // stops emitting; living particles finish their lives
     void clear();  // removes every particle at once
     // Advances by `dt` seconds of game time with the emitter at `origin` (world units).
     void update(float dt, Vec2 origin, float scale = 1);
@@ -118,9 +119,10 @@ public:
     const ParticleEffect& effect() const { return *effect_; }
 
     // Draws every particle; `world_to_pixels` maps world units to output pixels.
-    void draw(RenderDevice& device, TextureCache& textures, const Affine2& world_to_pixels, Color tint) const;
+    void draw(RenderDevice& device, TextureCache& textures, const Affine2& world_to_pixels,
+              Color tint) const;
 
-private:
+  private:
     struct EmitterState {
         std::vector<Particle> particles;
         float carry = 0;  // fractional particles owed by the rate

@@ -23,7 +23,7 @@ namespace platform {
 class Engine;
 
 class Presenter {
-public:
+  public:
     // `font_dirs` empty: the usual places (see FontLibrary::default_search_dirs).
     Presenter(Engine& engine, RenderDevice& device, std::vector<std::string> font_dirs = {});
     Presenter(const Presenter&) = delete;
@@ -46,7 +46,7 @@ public:
     WorldDrawer& world() { return world_; }
     UiDrawer& ui() { return ui_; }
 
-private:
+  private:
     Engine& engine_;
     RenderDevice& device_;
     TextureCache textures_;

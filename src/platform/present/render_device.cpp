@@ -12,13 +12,18 @@ namespace platform {
 
 namespace {
 
-uint8_t to_byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t to_byte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
-SDL_BlendMode to_sdl(Blend blend) { return blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+SDL_BlendMode to_sdl(Blend blend) {
+    return blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
 
 Letterbox fit_16_9(int width, int height) {
     Letterbox box;
-    box.scale = std::min(static_cast<float>(width) / kCanvasWidth, static_cast<float>(height) / kCanvasHeight);
+    box.scale = std::min(static_cast<float>(width) / kCanvasWidth,
+                         static_cast<float>(height) / kCanvasHeight);
     box.area.w = kCanvasWidth * box.scale;
     box.area.h = kCanvasHeight * box.scale;
     box.area.x = (static_cast<float>(width) - box.area.w) * 0.5f;
@@ -28,7 +33,8 @@ Letterbox fit_16_9(int width, int height) {
 
 SDL_Rect to_pixel_rect(const SDL_FRect& r) {
     const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
-    const int x1 = static_cast<int>(std::ceil(r.x + r.w)), y1 = static_cast<int>(std::ceil(r.y + r.h));
+    const int x1 = static_cast<int>(std::ceil(r.x + r.w)),
+              y1 = static_cast<int>(std::ceil(r.y + r.h));
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
@@ -40,7 +46,9 @@ SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
 
 }  // namespace
 
-SDL_Color to_sdl(Color c) { return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)}; }
+SDL_Color to_sdl(Color c) {
+    return {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
+}
 
 std::optional<std::string> PixelImage::save_png(const std::string& path) const {
     if (width <= 0 || height <= 0) return "nothing to save in " + path;
@@ -53,7 +61,8 @@ std::optional<std::string> PixelImage::save_png(const std::string& path) const {
     return std::nullopt;
 }
 
-std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceOptions& options, std::string& error, Log& log) {
+std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceOptions& options, std::string& error,
+                                                   Log& log) {
     std::unique_ptr<RenderDevice> device(new RenderDevice());
     device->log_ = &log;
     if (options.headless) {
@@ -68,8 +77,9 @@ std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceOptions& options,
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         device->fullscreen_ = options.fullscreen;
-        device->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                           SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+        device->window_ =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             options.width, options.height, flags);
         if (!device->window_) {
             error = std::string("could not open the window: ") + SDL_GetError();
             return nullptr;
@@ -80,7 +90,8 @@ std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceOptions& options,
             device->renderer_ = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_ACCELERATED);
         if (!device->renderer_) {
             if (!options.software)
-                log.warn(std::string("no hardware renderer (") + SDL_GetError() + "), drawing in software");
+                log.warn(std::string("no hardware renderer (") + SDL_GetError() +
+                         "), drawing in software");
             device->renderer_ = SDL_CreateRenderer(device->window_, -1, SDL_RENDERER_SOFTWARE);
         }
     }
@@ -89,7 +100,8 @@ std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceOptions& options,
         return nullptr;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(device->renderer_, &info) == 0 && info.name) device->renderer_name_ = info.name;
+    if (SDL_GetRendererInfo(device->renderer_, &info) == 0 && info.name)
+        device->renderer_name_ = info.name;
     SDL_SetRenderDrawBlendMode(device->renderer_, SDL_BLENDMODE_BLEND);
     device->refresh_size();
     return device;
@@ -137,7 +149,8 @@ PixelImage RenderDevice::read_pixels() const {
     image.width = width_;
     image.height = height_;
     image.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), width_ * 4) != 0) {
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(),
+                             width_ * 4) != 0) {
         log_->error(std::string("could not read the frame back: ") + SDL_GetError());
         image.width = image.height = 0;
         image.rgba.clear();
@@ -168,17 +181,20 @@ void RenderDevice::outline_rect(const SDL_FRect& r, Color color, float t) {
 // images and text lines are.
 static bool upright(const Quad& q) {
     constexpr float e = 0.01f;
-    return std::abs(q.p[0].y - q.p[1].y) < e && std::abs(q.p[2].y - q.p[3].y) < e && std::abs(q.p[0].x - q.p[3].x) < e &&
-           std::abs(q.p[1].x - q.p[2].x) < e;
+    return std::abs(q.p[0].y - q.p[1].y) < e && std::abs(q.p[2].y - q.p[3].y) < e &&
+           std::abs(q.p[0].x - q.p[3].x) < e && std::abs(q.p[1].x - q.p[2].x) < e;
 }
 
-bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Color c, Blend blend, const UvRect& uv) {
+bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Color c, Blend blend,
+                                const UvRect& uv) {
     int tw = 0, th = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return false;
     const float u0 = std::min(uv.u0, uv.u1), u1 = std::max(uv.u0, uv.u1);
     const float v0 = std::min(uv.v0, uv.v1), v1 = std::max(uv.v0, uv.v1);
-    const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
-                       static_cast<int>(std::lround((u1 - u0) * tw)), static_cast<int>(std::lround((v1 - v0) * th))};
+    const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)),
+                       static_cast<int>(std::lround(v0 * th)),
+                       static_cast<int>(std::lround((u1 - u0) * tw)),
+                       static_cast<int>(std::lround((v1 - v0) * th))};
     if (src.w <= 0 || src.h <= 0) return true;
     // The quad's own corners say whether it is mirrored, on top of the texture coordinates.
     const bool mirror_x = (quad.p[1].x < quad.p[0].x) != (uv.u1 < uv.u0);
@@ -190,21 +206,28 @@ bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Colo
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
     SDL_SetTextureBlendMode(texture, to_sdl(blend));
-    if (flip == 0) SDL_RenderCopyF(renderer_, texture, &src, &dst);
-    else SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    if (flip == 0)
+        SDL_RenderCopyF(renderer_, texture, &src, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, texture, &src, &dst, 0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     return true;
 }
 
-void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint, Blend blend, const UvRect& uv) {
+void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint, Blend blend,
+                             const UvRect& uv) {
     if (!clip_visible() || tint.a <= 0) return;
     const SDL_Color c = to_sdl(tint);
     // Copying a rectangle is many times faster than filling two triangles in software.
     if (upright(quad)) {
         if (!texture) {
-            const float x0 = std::min(quad.p[0].x, quad.p[1].x), y0 = std::min(quad.p[0].y, quad.p[3].y);
-            fill_rect({x0, y0, std::abs(quad.p[1].x - quad.p[0].x), std::abs(quad.p[3].y - quad.p[0].y)}, tint, blend);
+            const float x0 = std::min(quad.p[0].x, quad.p[1].x),
+                        y0 = std::min(quad.p[0].y, quad.p[3].y);
+            fill_rect(
+                {x0, y0, std::abs(quad.p[1].x - quad.p[0].x), std::abs(quad.p[3].y - quad.p[0].y)},
+                tint, blend);
             return;
         }
         if (copy_upright(texture, quad, c, blend, uv)) return;
@@ -212,18 +235,23 @@ void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint,
     const SDL_FPoint uvs[4] = {{uv.u0, uv.v0}, {uv.u1, uv.v0}, {uv.u1, uv.v1}, {uv.u0, uv.v1}};
     for (int i = 0; i < 4; ++i) quad_vertices_[i] = {{quad.p[i].x, quad.p[i].y}, c, uvs[i]};
     static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    if (texture) SDL_SetTextureBlendMode(texture, to_sdl(blend));
-    else SDL_SetRenderDrawBlendMode(renderer_, to_sdl(blend));
+    if (texture)
+        SDL_SetTextureBlendMode(texture, to_sdl(blend));
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, to_sdl(blend));
     SDL_RenderGeometry(renderer_, texture, quad_vertices_.data(), 4, kIndices, 6);
 }
 
 void RenderDevice::draw_triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
                                   const std::vector<int>& indices, Blend blend) {
     if (!clip_visible() || vertices.empty()) return;
-    if (texture) SDL_SetTextureBlendMode(texture, to_sdl(blend));
-    else SDL_SetRenderDrawBlendMode(renderer_, to_sdl(blend));
+    if (texture)
+        SDL_SetTextureBlendMode(texture, to_sdl(blend));
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, to_sdl(blend));
     SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
+                       indices.empty() ? nullptr : indices.data(),
+                       static_cast<int>(indices.size()));
 }
 
 void RenderDevice::push_clip(const SDL_FRect& rect) {

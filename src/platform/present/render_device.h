@@ -77,9 +77,10 @@ enum class Blend { Alpha, Add };
 SDL_Color to_sdl(Color c);
 
 class RenderDevice {
-public:
+  public:
     // Null with `error` filled when no renderer could be made.
-    static std::unique_ptr<RenderDevice> create(const DeviceOptions& options, std::string& error, Log& log);
+    static std::unique_ptr<RenderDevice> create(const DeviceOptions& options, std::string& error,
+                                                Log& log);
     RenderDevice(const RenderDevice&) = delete;
     RenderDevice& operator=(const RenderDevice&) = delete;
     ~RenderDevice();
@@ -116,13 +117,16 @@ public:
     void push_clip(const SDL_FRect& rect);
     void pop_clip();
     // False while the clip in force is empty: nothing would show.
-    bool clip_visible() const { return clip_stack_.empty() || (clip_stack_.back().w > 0 && clip_stack_.back().h > 0); }
+    bool clip_visible() const {
+        return clip_stack_.empty() || (clip_stack_.back().w > 0 && clip_stack_.back().h > 0);
+    }
     SDL_Rect current_clip() const;
 
-private:
+  private:
     RenderDevice() = default;
     void apply_clip();
-    bool copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Color c, Blend blend, const UvRect& uv);
+    bool copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Color c, Blend blend,
+                      const UvRect& uv);
 
     Log* log_ = nullptr;
     SDL_Window* window_ = nullptr;

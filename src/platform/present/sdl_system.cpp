@@ -11,7 +11,8 @@
 
 namespace platform {
 
-std::unique_ptr<SdlSystem> SdlSystem::start(const SdlOptions& options, std::string& error, Log& log) {
+std::unique_ptr<SdlSystem> SdlSystem::start(const SdlOptions& options, std::string& error,
+                                            Log& log) {
     std::unique_ptr<SdlSystem> system(new SdlSystem());
     system->headless_ = options.headless;
     if (options.headless) {

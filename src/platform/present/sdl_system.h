@@ -17,9 +17,10 @@ struct SdlOptions {
 };
 
 class SdlSystem {
-public:
+  public:
     // Null with `error` filled when SDL or a helper library cannot start.
-    static std::unique_ptr<SdlSystem> start(const SdlOptions& options, std::string& error, Log& log);
+    static std::unique_ptr<SdlSystem> start(const SdlOptions& options, std::string& error,
+                                            Log& log);
     SdlSystem(const SdlSystem&) = delete;
     SdlSystem& operator=(const SdlSystem&) = delete;
     ~SdlSystem();
@@ -27,7 +28,7 @@ public:
     bool headless() const { return headless_; }
     bool has_video() const { return video_; }
 
-private:
+  private:
     SdlSystem() = default;
     bool headless_ = false;
     bool video_ = false;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/store/log.h"
 #include "platform/present/render_device.h"
+#include "platform/store/log.h"
 
 namespace platform {
 
@@ -46,7 +46,8 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
     size_t start = 0;
     while (true) {
         const size_t end = text.find(sep, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        parts.push_back(text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -98,14 +99,16 @@ TextLine TextRenderer::render_line(TTF_Font* font, std::string_view line, BaseDi
     if (total <= 0) return out;
     // Glyphs may overhang their advance a little; leave room so nothing is cut.
     const int pad = std::max(2, height / 8);
-    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, total + 2 * pad, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* canvas =
+        SDL_CreateRGBSurfaceWithFormat(0, total + 2 * pad, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!canvas) return out;
     // Transparent white, so that blending white glyphs over it keeps clean edges.
     SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
     int x = pad;
     for (size_t i = 0; i < runs.size(); ++i) {
         set_direction(font, runs[i].rtl);
-        SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, runs[i].text.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* glyphs =
+            TTF_RenderUTF8_Blended(font, runs[i].text.c_str(), SDL_Color{255, 255, 255, 255});
         if (glyphs) {
             SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
             SDL_Rect dst{x, 0, glyphs->w, glyphs->h};
@@ -126,7 +129,8 @@ TextLine TextRenderer::render_line(TTF_Font* font, std::string_view line, BaseDi
     return out;
 }
 
-std::vector<std::string> TextRenderer::wrap(TTF_Font* font, std::string_view paragraph, const TextStyle& style) {
+std::vector<std::string> TextRenderer::wrap(TTF_Font* font, std::string_view paragraph,
+                                            const TextStyle& style) {
     if (style.max_width <= 0) return {std::string(paragraph)};
     std::vector<std::string> lines;
     std::string current;
@@ -169,33 +173,39 @@ const TextBlock& TextRenderer::layout(std::string_view text, const TextStyle& st
         }
     }
     const float font_height = static_cast<float>(TTF_FontHeight(font));
-    block.height = block.lines.empty() ? 0 : (block.lines.size() - 1) * block.line_advance + font_height;
+    block.height =
+        block.lines.empty() ? 0 : (block.lines.size() - 1) * block.line_advance + font_height;
     return block;
 }
 
-SDL_FRect TextRenderer::line_rect(const TextBlock& block, size_t index, const SDL_FRect& box, HAlign halign,
-                                  VAlign valign, float x_stretch) {
+SDL_FRect TextRenderer::line_rect(const TextBlock& block, size_t index, const SDL_FRect& box,
+                                  HAlign halign, VAlign valign, float x_stretch) {
     float y = box.y;
-    if (valign == VAlign::Middle) y += (box.h - block.height) * 0.5f;
-    else if (valign == VAlign::Bottom) y += box.h - block.height;
+    if (valign == VAlign::Middle)
+        y += (box.h - block.height) * 0.5f;
+    else if (valign == VAlign::Bottom)
+        y += box.h - block.height;
     y += static_cast<float>(index) * block.line_advance;
     const TextLine& line = block.lines[index];
     const float w = static_cast<float>(line.width) * x_stretch;
     float x = box.x;
-    if (halign == HAlign::Right) x += box.w - w;
-    else if (halign == HAlign::Center) x += (box.w - w) * 0.5f;
+    if (halign == HAlign::Right)
+        x += box.w - w;
+    else if (halign == HAlign::Center)
+        x += (box.w - w) * 0.5f;
     return {x, y, w, static_cast<float>(line.height)};
 }
 
-void TextRenderer::draw(RenderDevice& device, const TextBlock& block, const SDL_FRect& box, HAlign halign,
-                        VAlign valign, Color color, float x_stretch) {
+void TextRenderer::draw(RenderDevice& device, const TextBlock& block, const SDL_FRect& box,
+                        HAlign halign, VAlign valign, Color color, float x_stretch) {
     if (block.lines.empty() || color.a <= 0) return;
     for (size_t i = 0; i < block.lines.size(); ++i) {
         const TextLine& line = block.lines[i];
         if (!line.texture) continue;
         const SDL_FRect r = line_rect(block, i, box, halign, valign, x_stretch);
         const float x0 = r.x - line.pad * x_stretch, x1 = r.x + r.w + line.pad * x_stretch;
-        device.draw_quad(line.texture, Quad{{{x0, r.y}, {x1, r.y}, {x1, r.y + r.h}, {x0, r.y + r.h}}}, color);
+        device.draw_quad(line.texture,
+                         Quad{{{x0, r.y}, {x1, r.y}, {x1, r.y + r.h}, {x0, r.y + r.h}}}, color);
     }
 }
 

@@ -28,14 +28,14 @@ enum class VAlign { Top, Middle, Bottom };
 struct TextStyle {
     float pixel_size = 40;  // em height in output pixels
     FontStyle font;
-    float max_width = 0;  // output pixels; 0 keeps every paragraph on one line
+    float max_width = 0;        // output pixels; 0 keeps every paragraph on one line
     float line_spacing = 1.2f;  // line advance in ems
     BaseDirection direction = BaseDirection::RightToLeft;
 };
 
 struct TextLine {
     SDL_Texture* texture = nullptr;  // null for an empty line
-    int width = 0;  // advance width: what alignment uses
+    int width = 0;                   // advance width: what alignment uses
     int height = 0;
     int pad = 0;  // transparent margin on each side of the texture, for overhanging glyphs
 };
@@ -48,7 +48,7 @@ struct TextBlock {
 };
 
 class TextRenderer {
-public:
+  public:
     TextRenderer(SDL_Renderer* renderer, FontLibrary& fonts, Log& log);
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
@@ -61,19 +61,19 @@ public:
 
     // Draws a block inside a box of output pixels. `x_stretch` widens or narrows the glyphs
     // (an element scaled unevenly).
-    void draw(RenderDevice& device, const TextBlock& block, const SDL_FRect& box, HAlign halign, VAlign valign,
-              Color color, float x_stretch = 1);
+    void draw(RenderDevice& device, const TextBlock& block, const SDL_FRect& box, HAlign halign,
+              VAlign valign, Color color, float x_stretch = 1);
 
     // Where draw() puts line `index` of a block (its advance box, in output pixels).
-    static SDL_FRect line_rect(const TextBlock& block, size_t index, const SDL_FRect& box, HAlign halign,
-                               VAlign valign, float x_stretch = 1);
+    static SDL_FRect line_rect(const TextBlock& block, size_t index, const SDL_FRect& box,
+                               HAlign halign, VAlign valign, float x_stretch = 1);
 
     // Frees blocks that were not used for a while; call once per frame.
     void end_frame();
     size_t cached_blocks() const { return cache_.size(); }
     FontLibrary& fonts() { return fonts_; }
 
-private:
+  private:
     struct Entry {
         TextBlock block;
         uint64_t last_used = 0;
@@ -81,7 +81,8 @@ private:
     TTF_Font* prepare_font(const TextStyle& style);
     float measure_runs(TTF_Font* font, const std::vector<VisualRun>& runs);
     TextLine render_line(TTF_Font* font, std::string_view line, BaseDirection base);
-    std::vector<std::string> wrap(TTF_Font* font, std::string_view paragraph, const TextStyle& style);
+    std::vector<std::string> wrap(TTF_Font* font, std::string_view paragraph,
+                                  const TextStyle& style);
     static void free_block(TextBlock& block);
 
     SDL_Renderer* renderer_;

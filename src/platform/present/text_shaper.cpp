@@ -13,7 +13,11 @@ std::u32string utf8_to_utf32(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
         const auto b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+        int extra = b < 0x80           ? 0
+                    : (b >> 5) == 0x6  ? 1
+                    : (b >> 4) == 0xE  ? 2
+                    : (b >> 3) == 0x1E ? 3
+                                       : -1;
         if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
             out.push_back(0xFFFD);
             ++i;
@@ -84,9 +88,11 @@ std::vector<VisualRun> visual_runs(std::string_view line, BaseDirection base) {
     FriBidiParType direction = base == BaseDirection::RightToLeft   ? FRIBIDI_PAR_RTL
                                : base == BaseDirection::LeftToRight ? FRIBIDI_PAR_LTR
                                                                     : FRIBIDI_PAR_ON;
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) == 0) {
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
+                                            levels.data()) == 0) {
         // FriBidi only fails on allocation; show the text unreordered rather than nothing.
-        return {{std::string(line), base == BaseDirection::RightToLeft, base == BaseDirection::RightToLeft ? 1 : 0}};
+        return {{std::string(line), base == BaseDirection::RightToLeft,
+                 base == BaseDirection::RightToLeft ? 1 : 0}};
     }
     // Rule L1: trailing white space takes the paragraph's level.
     const FriBidiLevel par_level = FRIBIDI_DIR_TO_LEVEL(direction);
@@ -101,8 +107,10 @@ std::vector<VisualRun> visual_runs(std::string_view line, BaseDirection base) {
     };
     std::vector<Span> spans;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (spans.empty() || spans.back().level != levels[i]) spans.push_back({i, i + 1, levels[i]});
-        else spans.back().end = i + 1;
+        if (spans.empty() || spans.back().level != levels[i])
+            spans.push_back({i, i + 1, levels[i]});
+        else
+            spans.back().end = i + 1;
     }
     // Rule L2: from the highest level down to the lowest odd one, reverse every sequence of
     // spans at that level or above.
@@ -119,15 +127,16 @@ std::vector<VisualRun> visual_runs(std::string_view line, BaseDirection base) {
             }
             size_t j = i;
             while (j < spans.size() && spans[j].level >= level) ++j;
-            std::reverse(spans.begin() + static_cast<std::ptrdiff_t>(i), spans.begin() + static_cast<std::ptrdiff_t>(j));
+            std::reverse(spans.begin() + static_cast<std::ptrdiff_t>(i),
+                         spans.begin() + static_cast<std::ptrdiff_t>(j));
             i = j;
         }
     }
     std::vector<VisualRun> runs;
     runs.reserve(spans.size());
     for (const Span& s : spans)
-        runs.push_back({utf32_to_utf8(std::u32string_view(text).substr(s.begin, s.end - s.begin)), s.level % 2 == 1,
-                        s.level});
+        runs.push_back({utf32_to_utf8(std::u32string_view(text).substr(s.begin, s.end - s.begin)),
+                        s.level % 2 == 1, s.level});
     return runs;
 }
 

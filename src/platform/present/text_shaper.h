@@ -21,7 +21,8 @@ struct VisualRun {
 };
 
 // Runs of one line in screen order, left to right. Line breaks are the caller's business.
-std::vector<VisualRun> visual_runs(std::string_view line, BaseDirection base = BaseDirection::RightToLeft);
+std::vector<VisualRun> visual_runs(std::string_view line,
+                                   BaseDirection base = BaseDirection::RightToLeft);
 
 // UTF-8 helpers; invalid bytes become U+FFFD.
 std::u32string utf8_to_utf32(std::string_view utf8);

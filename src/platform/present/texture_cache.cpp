@@ -22,7 +22,8 @@ constexpr int kMaxBucket = 4096;
 bool ends_with(std::string_view s, std::string_view suffix) {
     if (s.size() < suffix.size()) return false;
     for (size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i])
+            return false;
     return true;
 }
 
@@ -139,14 +140,16 @@ void TextureCache::load_source(const std::string& path, Source& src) {
     src.svg = ends_with(path, ".svg");
     if (!safe_relative_path(path)) {
         src.broken = true;
-        report("sprite \"" + path + "\" is not a path inside the assets folder; drawing a placeholder");
+        report("sprite \"" + path +
+               "\" is not a path inside the assets folder; drawing a placeholder");
         return;
     }
     const std::string full = root_ + "/" + path;
     std::ifstream in(full, std::ios::binary);
     if (!in) {
         src.broken = true;
-        report("sprite \"" + path + "\" is missing (looked for " + full + "); drawing a placeholder");
+        report("sprite \"" + path + "\" is missing (looked for " + full +
+               "); drawing a placeholder");
         return;
     }
     std::ostringstream text;
@@ -156,7 +159,8 @@ void TextureCache::load_source(const std::string& path, Source& src) {
         if (!svg_has_size(src.bytes)) {
             src.broken = true;
             src.bytes.clear();
-            report("sprite \"" + path + "\" is not an SVG picture with a size (its root <svg> needs a width and " +
+            report("sprite \"" + path +
+                   "\" is not an SVG picture with a size (its root <svg> needs a width and " +
                    "height or a viewBox); drawing a placeholder");
             return;
         }
@@ -166,7 +170,8 @@ void TextureCache::load_source(const std::string& path, Source& src) {
         if (rw) SDL_RWclose(rw);
         if (!s || s->w <= 0 || s->h <= 0) {
             src.broken = true;
-            report("sprite \"" + path + "\" could not be read as SVG (" + IMG_GetError() + "); drawing a placeholder");
+            report("sprite \"" + path + "\" could not be read as SVG (" + IMG_GetError() +
+                   "); drawing a placeholder");
             if (s) SDL_FreeSurface(s);
             src.bytes.clear();
             return;
@@ -181,7 +186,8 @@ void TextureCache::load_source(const std::string& path, Source& src) {
     src.bytes.clear();
     if (!s) {
         src.broken = true;
-        report("sprite \"" + path + "\" could not be read as an image (" + IMG_GetError() + "); drawing a placeholder");
+        report("sprite \"" + path + "\" could not be read as an image (" + IMG_GetError() +
+               "); drawing a placeholder");
         return;
     }
     src.natural_w = s->w;
@@ -219,7 +225,8 @@ TextureInfo TextureCache::rasterise_svg(const std::string& path, Source& src, in
     }
     if (!info.texture) {
         src.broken = true;
-        report("sprite \"" + path + "\" could not be rasterised at " + std::to_string(bucket) + " pixels");
+        report("sprite \"" + path + "\" could not be rasterised at " + std::to_string(bucket) +
+               " pixels");
         return fallback();
     }
     return info;
@@ -230,8 +237,9 @@ const TextureInfo& TextureCache::get(std::string_view path, float pixel_width, f
     if (src.broken) return fallback();
     if (!src.svg) return src.rasters.begin()->second;
     // The raster's larger side, so that the drawn size is covered along both axes.
-    const float need = std::max(std::abs(pixel_width) / src.natural_w, std::abs(pixel_height) / src.natural_h) *
-                       std::max(src.natural_w, src.natural_h);
+    const float need =
+        std::max(std::abs(pixel_width) / src.natural_w, std::abs(pixel_height) / src.natural_h) *
+        std::max(src.natural_w, src.natural_h);
     const int bucket = size_bucket(need);
     // A larger raster already made serves when it is not wastefully large.
     auto it = src.rasters.lower_bound(bucket);
@@ -243,10 +251,13 @@ const TextureInfo& TextureCache::get(std::string_view path, float pixel_width, f
 
 float TextureCache::aspect(std::string_view path) {
     const Source& src = source(path);
-    return src.broken ? 1.0f : static_cast<float>(src.natural_w) / static_cast<float>(src.natural_h);
+    return src.broken ? 1.0f
+                      : static_cast<float>(src.natural_w) / static_cast<float>(src.natural_h);
 }
 
-bool TextureCache::broken(std::string_view path) { return source(path).broken; }
+bool TextureCache::broken(std::string_view path) {
+    return source(path).broken;
+}
 
 size_t TextureCache::raster_count() const {
     size_t n = 0;
@@ -263,9 +274,12 @@ const TextureInfo& TextureCache::fallback() {
         for (int x = 0; x < kSize; ++x) {
             const bool magenta = ((x / 8) + (y / 8)) % 2 == 0;
             const bool cross = std::abs(x - y) <= 1 || std::abs(x + y - (kSize - 1)) <= 1;
-            if (cross) put_pixel(s, x, y, 255, 255, 255, 255);
-            else if (magenta) put_pixel(s, x, y, 255, 0, 255, 255);
-            else put_pixel(s, x, y, 0, 0, 0, 255);
+            if (cross)
+                put_pixel(s, x, y, 255, 255, 255, 255);
+            else if (magenta)
+                put_pixel(s, x, y, 255, 0, 255, 255);
+            else
+                put_pixel(s, x, y, 0, 0, 0, 255);
         }
     fallback_ = upload(s, false);
     fallback_.fallback = true;
@@ -289,8 +303,9 @@ const TextureInfo& TextureCache::builtin(BuiltinTexture which) {
             } else if (which == BuiltinTexture::Spark) {
                 // A four-pointed glint: bright core, thin rays along the axes.
                 const float core = std::clamp(1 - r * 2.2f, 0.0f, 1.0f);
-                const float rays = std::clamp(1 - std::min(std::abs(dx), std::abs(dy)) * 14, 0.0f, 1.0f) *
-                                   std::clamp(1 - r, 0.0f, 1.0f);
+                const float rays =
+                    std::clamp(1 - std::min(std::abs(dx), std::abs(dy)) * 14, 0.0f, 1.0f) *
+                    std::clamp(1 - r, 0.0f, 1.0f);
                 alpha = std::clamp(core + rays, 0.0f, 1.0f);
             }
             put_pixel(s, x, y, 255, 255, 255, static_cast<Uint8>(alpha * 255));

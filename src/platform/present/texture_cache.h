@@ -30,7 +30,7 @@ struct TextureInfo {
 enum class BuiltinTexture { SoftDot, Spark, Square };
 
 class TextureCache {
-public:
+  public:
     TextureCache(SDL_Renderer* renderer, std::string assets_root, Log& log);
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -52,7 +52,7 @@ public:
     // Size bucket (in pixels) that a drawn size of `pixels` is rasterised at.
     static int size_bucket(float pixels);
 
-private:
+  private:
     struct Source {
         bool svg = false;
         bool broken = false;

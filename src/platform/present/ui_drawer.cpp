@@ -16,7 +16,9 @@ namespace {
 
 constexpr double kCaretBlink = 0.53;  // seconds shown, then as long hidden
 
-Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 float group_alpha(const GameObject& o) {
     float alpha = 1;
@@ -39,7 +41,8 @@ bool scroll_clip(const GameObject& o, Rect& clip) {
             continue;
         }
         const float x0 = std::max(clip.x, own.x), y0 = std::max(clip.y, own.y);
-        const float x1 = std::min(clip.x + clip.w, own.x + own.w), y1 = std::min(clip.y + clip.h, own.y + own.h);
+        const float x1 = std::min(clip.x + clip.w, own.x + own.w),
+                    y1 = std::min(clip.y + clip.h, own.y + own.h);
         clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
     }
     return clipped;
@@ -47,18 +50,24 @@ bool scroll_clip(const GameObject& o, Rect& clip) {
 
 HAlign to_halign(TextAlign a) {
     switch (a) {
-        case TextAlign::Right: return HAlign::Right;
-        case TextAlign::Left: return HAlign::Left;
-        case TextAlign::Center: break;
+        case TextAlign::Right:
+            return HAlign::Right;
+        case TextAlign::Left:
+            return HAlign::Left;
+        case TextAlign::Center:
+            break;
     }
     return HAlign::Center;
 }
 
 VAlign to_valign(TextVAlign a) {
     switch (a) {
-        case TextVAlign::Top: return VAlign::Top;
-        case TextVAlign::Bottom: return VAlign::Bottom;
-        case TextVAlign::Middle: break;
+        case TextVAlign::Top:
+            return VAlign::Top;
+        case TextVAlign::Bottom:
+            return VAlign::Bottom;
+        case TextVAlign::Middle:
+            break;
     }
     return VAlign::Middle;
 }
@@ -79,8 +88,8 @@ bool ends_left_to_right(const std::string& text) {
 
 SDL_FRect UiDrawer::to_pixels(const Rect& r) const {
     const Letterbox& box = device_.letterbox();
-    return {box.area.x + r.x * box.scale, box.area.y + box.area.h - (r.y + r.h) * box.scale, r.w * box.scale,
-            r.h * box.scale};
+    return {box.area.x + r.x * box.scale, box.area.y + box.area.h - (r.y + r.h) * box.scale,
+            r.w * box.scale, r.h * box.scale};
 }
 
 void UiDrawer::draw(Scene& scene, const UiSystem& ui, double unscaled_time) {
@@ -101,8 +110,10 @@ void UiDrawer::draw(Scene& scene, const UiSystem& ui, double unscaled_time) {
         if (image) {
             Color c = image->color;
             if (const auto* button = o->get_component<Button>()) {
-                if (!button->interactable) c = multiply(c, button->disabled_tint);
-                else if (button->is_pressed()) c = multiply(c, button->pressed_tint);
+                if (!button->interactable)
+                    c = multiply(c, button->disabled_tint);
+                else if (button->is_pressed())
+                    c = multiply(c, button->pressed_tint);
             }
             c.a *= alpha;
             draw_image(*image, *rect, c);
@@ -137,7 +148,8 @@ void UiDrawer::draw_image(const Image& image, const RectTransform& rect, Color c
     draw_fill(texture, px, image, color);
 }
 
-void UiDrawer::draw_fill(SDL_Texture* texture, const SDL_FRect& px, const Image& image, Color color) {
+void UiDrawer::draw_fill(SDL_Texture* texture, const SDL_FRect& px, const Image& image,
+                         Color color) {
     const float f = image.fill_amount();
     SDL_FRect r = px;
     UvRect uv;
@@ -172,20 +184,24 @@ void UiDrawer::draw_fill(SDL_Texture* texture, const SDL_FRect& px, const Image&
             }
             break;
     }
-    device_.draw_quad(texture, Quad{{{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}}},
-                      color, Blend::Alpha, uv);
+    device_.draw_quad(
+        texture, Quad{{{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}}},
+        color, Blend::Alpha, uv);
 }
 
 // A clockwise sector from the origin side (0 top, 1 right, 2 bottom, 3 left), as a fan of
 // triangles. Angles are taken in the rectangle's own square space, so the rectangle's corners
 // sit at multiples of 45 degrees and every fan edge between them is straight.
-void UiDrawer::draw_radial(SDL_Texture* texture, const SDL_FRect& px, float amount, int origin, Color color) {
+void UiDrawer::draw_radial(SDL_Texture* texture, const SDL_FRect& px, float amount, int origin,
+                           Color color) {
     constexpr float kPi = 3.14159265358979f;
-    const float start = 90.0f - 90.0f * static_cast<float>(origin % 4);  // degrees, counter-clockwise from +x
+    const float start =
+        90.0f - 90.0f * static_cast<float>(origin % 4);  // degrees, counter-clockwise from +x
     const float sweep = 360.0f * amount;
     const float end = start - sweep;
     std::vector<float> angles{start};
-    for (float a = std::floor((start - 1e-3f) / 45.0f) * 45.0f; a > end + 1e-3f; a -= 45.0f) angles.push_back(a);
+    for (float a = std::floor((start - 1e-3f) / 45.0f) * 45.0f; a > end + 1e-3f; a -= 45.0f)
+        angles.push_back(a);
     angles.push_back(end);
 
     const SDL_Color c = to_sdl(color);
@@ -231,11 +247,14 @@ void UiDrawer::draw_text(const Text& text, const RectTransform& rect, float alph
     text_.draw(device_, block, px, halign, valign, color, x_stretch);
     if (!caret) return;
     // The caret sits where the next typed letter goes: after the end of the last line.
-    float x = halign == HAlign::Right ? px.x + px.w : halign == HAlign::Left ? px.x : px.x + px.w / 2;
+    float x = halign == HAlign::Right  ? px.x + px.w
+              : halign == HAlign::Left ? px.x
+                                       : px.x + px.w / 2;
     float y = px.y + px.h / 2;
     const float height = pixel_size * 1.25f;
     if (!block.lines.empty() && !text.text.empty()) {
-        const SDL_FRect line = TextRenderer::line_rect(block, block.lines.size() - 1, px, halign, valign, x_stretch);
+        const SDL_FRect line =
+            TextRenderer::line_rect(block, block.lines.size() - 1, px, halign, valign, x_stretch);
         x = ends_left_to_right(text.text) ? line.x + line.w : line.x;
         y = line.y + line.h / 2;
     }

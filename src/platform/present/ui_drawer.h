@@ -20,17 +20,18 @@ class TextRenderer;
 class TextureCache;
 
 class UiDrawer {
-public:
+  public:
     UiDrawer(RenderDevice& device, TextureCache& textures, TextRenderer& text)
         : device_(device), textures_(textures), text_(text) {}
 
     void draw(Scene& scene, const UiSystem& ui, double unscaled_time);
     size_t drawn() const { return drawn_; }
 
-private:
+  private:
     void draw_image(const Image& image, const RectTransform& rect, Color color);
     void draw_fill(SDL_Texture* texture, const SDL_FRect& px, const Image& image, Color color);
-    void draw_radial(SDL_Texture* texture, const SDL_FRect& px, float amount, int origin, Color color);
+    void draw_radial(SDL_Texture* texture, const SDL_FRect& px, float amount, int origin,
+                     Color color);
     void draw_text(const Text& text, const RectTransform& rect, float alpha, bool caret);
     SDL_FRect to_pixels(const Rect& canvas) const;
 

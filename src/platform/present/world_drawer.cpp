@@ -15,9 +15,13 @@ namespace platform {
 
 namespace {
 
-Vec2 to_vec2(Vec3 v) { return {v.x, v.y}; }
+Vec2 to_vec2(Vec3 v) {
+    return {v.x, v.y};
+}
 
-float distance(Vec2 a, Vec2 b) { return (a - b).length(); }
+float distance(Vec2 a, Vec2 b) {
+    return (a - b).length();
+}
 
 }  // namespace
 
@@ -34,7 +38,8 @@ void WorldDrawer::collect(Scene& scene) {
         for (const auto& c : o->components()) {
             auto* r = dynamic_cast<Renderer*>(c.get());
             if (!r || !r->enabled) continue;
-            items_.push_back({r, sorting_layer_rank(r->sorting_layer), o->position().z, sequence++});
+            items_.push_back(
+                {r, sorting_layer_rank(r->sorting_layer), o->position().z, sequence++});
         }
     }
     // Layer, then order; then farther from the camera (larger z) first; then creation order.
@@ -51,7 +56,8 @@ void WorldDrawer::simulate(Scene& scene, float dt) {
     // Forget simulations whose object is gone or hidden: a hidden effect shows nothing.
     for (auto it = particles_.begin(); it != particles_.end();) {
         GameObject* o = it->second.object.get();
-        const bool keep = o && o->active_in_hierarchy() && o->get_component<ParticleRenderer>() != nullptr;
+        const bool keep =
+            o && o->active_in_hierarchy() && o->get_component<ParticleRenderer>() != nullptr;
         it = keep ? std::next(it) : particles_.erase(it);
     }
     for (ParticleRenderer* r : scene.find_objects_of_type<ParticleRenderer>()) {
@@ -59,11 +65,15 @@ void WorldDrawer::simulate(Scene& scene, float dt) {
         auto it = particles_.find(r);
         if (it == particles_.end()) {
             const ParticleEffect& fx = effects_.get(r->effect);
-            it = particles_.emplace(r, ParticleSlot{r->object().ref(), ParticleInstance(fx, next_seed_++)}).first;
+            it =
+                particles_
+                    .emplace(r, ParticleSlot{r->object().ref(), ParticleInstance(fx, next_seed_++)})
+                    .first;
         }
         ParticleSlot& slot = it->second;
         // play() on the renderer stamps a new start time: that restarts the effect.
-        if (r->playing && (!slot.seen_playing || r->start_time != slot.seen_start)) slot.instance.play();
+        if (r->playing && (!slot.seen_playing || r->start_time != slot.seen_start))
+            slot.instance.play();
         if (!r->playing && slot.seen_playing) slot.instance.stop();
         slot.seen_playing = r->playing;
         slot.seen_start = r->start_time;
@@ -101,7 +111,8 @@ void WorldDrawer::draw_sprite(const SpriteRenderer& sprite, const Affine2& world
     const float x0 = -sprite.pivot.x * w, x1 = (1 - sprite.pivot.x) * w;
     const float y0 = -sprite.pivot.y * h, y1 = (1 - sprite.pivot.y) * h;
     const Quad q{{m.apply({x0, y1}), m.apply({x1, y1}), m.apply({x1, y0}), m.apply({x0, y0})}};
-    const TextureInfo& tex = textures_.get(sprite.sprite, distance(q.p[0], q.p[1]), distance(q.p[0], q.p[3]));
+    const TextureInfo& tex =
+        textures_.get(sprite.sprite, distance(q.p[0], q.p[1]), distance(q.p[0], q.p[3]));
     UvRect uv;
     if (sprite.flip_x) std::swap(uv.u0, uv.u1);
     device_.draw_quad(tex.texture, q, sprite.color, Blend::Alpha, uv);
@@ -127,7 +138,8 @@ void WorldDrawer::draw_mesh(Engine& engine, const MeshRenderer& mesh, const Affi
         const Quad q{{m.apply(c[3]), m.apply(c[2]), m.apply(c[1]), m.apply(c[0])}};
         Color tint = part.tint ? mesh.color : Color{1, 1, 1, mesh.color.a};
         tint.a *= pp.alpha;
-        const TextureInfo& tex = textures_.get(pp.image, distance(q.p[0], q.p[1]), distance(q.p[0], q.p[3]));
+        const TextureInfo& tex =
+            textures_.get(pp.image, distance(q.p[0], q.p[1]), distance(q.p[0], q.p[3]));
         device_.draw_quad(tex.texture, q, tint, Blend::Alpha);
     }
 }

@@ -22,7 +22,7 @@ class Scene;
 class TextureCache;
 
 class WorldDrawer {
-public:
+  public:
     WorldDrawer(RenderDevice& device, TextureCache& textures, ParticleEffectLibrary& effects)
         : device_(device), textures_(textures), effects_(effects) {}
 
@@ -34,7 +34,7 @@ public:
     // How many renderers the last draw() drew, for tests and the benchmark.
     size_t drawn() const { return drawn_; }
 
-private:
+  private:
     struct ParticleSlot {
         ObjectRef object;
         ParticleInstance instance;

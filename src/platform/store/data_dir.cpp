@@ -21,8 +21,10 @@ std::optional<DataDirResult> from_arguments(int argc, const char* const* argv) {
         const std::string_view arg = argv[i];
         std::optional<std::string_view> value;
         if (arg == kOption) {
-            if (i + 1 < argc) value = argv[++i];
-            else value = "";
+            if (i + 1 < argc)
+                value = argv[++i];
+            else
+                value = "";
         } else if (arg.starts_with(kOption) && arg.size() > kOption.size() &&
                    arg[kOption.size()] == '=') {
             value = arg.substr(kOption.size() + 1);
@@ -30,8 +32,10 @@ std::optional<DataDirResult> from_arguments(int argc, const char* const* argv) {
             continue;
         }
         chosen = DataDirResult{};
-        if (value->empty()) chosen->error = "--data-dir needs a folder";
-        else chosen->path = std::filesystem::path(*value);
+        if (value->empty())
+            chosen->error = "--data-dir needs a folder";
+        else
+            chosen->path = std::filesystem::path(*value);
     }
     return chosen;
 }
@@ -45,7 +49,8 @@ DataDirResult from_environment(const EnvLookup& env) {
     if (auto home = non_empty(env("HOME"))) {
         return {std::filesystem::path(*home) / ".local" / "share" / kAppFolder, {}};
     }
-    return {{}, "no data folder: neither --data-dir, DEZHBAN_DATA_DIR, XDG_DATA_HOME nor HOME is set"};
+    return {{},
+            "no data folder: neither --data-dir, DEZHBAN_DATA_DIR, XDG_DATA_HOME nor HOME is set"};
 }
 
 void make_folder(DataDirResult& result) {
@@ -64,8 +69,10 @@ void make_folder(DataDirResult& result) {
 
 DataDirResult resolve_data_dir(int argc, const char* const* argv, const EnvLookup& env) {
     DataDirResult result;
-    if (auto from_args = from_arguments(argc, argv)) result = std::move(*from_args);
-    else result = from_environment(env);
+    if (auto from_args = from_arguments(argc, argv))
+        result = std::move(*from_args);
+    else
+        result = from_environment(env);
     if (result.ok()) make_folder(result);
     return result;
 }

@@ -46,9 +46,12 @@ void append_escaped(std::string& out, std::string_view message) {
 
 std::string_view log_level_name(LogLevel level) {
     switch (level) {
-        case LogLevel::info: return "INFO";
-        case LogLevel::warn: return "WARN";
-        case LogLevel::error: return "ERROR";
+        case LogLevel::info:
+            return "INFO";
+        case LogLevel::warn:
+            return "WARN";
+        case LogLevel::error:
+            return "ERROR";
     }
     return "?";
 }

@@ -17,7 +17,7 @@ namespace platform {
 enum class LogLevel { info, warn, error };
 
 class Log {
-public:
+  public:
     // Keeps the last `kept_lines` lines for recent().
     explicit Log(std::size_t kept_lines = 256);
     Log(const Log&) = delete;
@@ -36,7 +36,7 @@ public:
     // The last lines written, oldest first, exactly as they went out.
     std::vector<std::string> recent() const;
 
-private:
+  private:
     struct FileCloser {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };

@@ -19,7 +19,7 @@ inline constexpr std::string_view kCreateProgressTable =
 struct ProgressConnection {
     // Declared first so it is closed after the statements are finalized.
     sql::Db db;
-    sql::Statement upsert;      // ?1 key, ?2 value
+    sql::Statement upsert;  // ?1 key, ?2 value
     sql::Statement clear;
     sql::Statement begin;
     sql::Statement commit;

@@ -11,7 +11,8 @@ namespace {
 // On Linux a removed or renamed file takes writes without an error, and they would be lost.
 bool file_has_moved(sqlite3* db) {
     int moved = 0;
-    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved != 0;
 }
 
 constexpr const char* kMovedMessage = "the store file was moved or removed while the game ran";
@@ -30,7 +31,9 @@ std::int32_t ProgressStore::get(std::string_view key) const {
     return it == values_.end() ? 0 : it->second;
 }
 
-bool ProgressStore::has_key(std::string_view key) const { return values_.contains(key); }
+bool ProgressStore::has_key(std::string_view key) const {
+    return values_.contains(key);
+}
 
 void ProgressStore::set(std::string_view key, std::int32_t value) {
     const auto it = values_.find(key);

@@ -24,7 +24,7 @@ struct ProgressConnection;
 using ProgressValues = std::map<std::string, std::int32_t, std::less<>>;
 
 class ProgressStore {
-public:
+  public:
     // Always yields a usable store. A file that cannot be read as a store (garbage, a
     // truncated or foreign database, a folder) is moved aside to
     // "<file>.corrupt-YYYYMMDD-HHMMSS" with its -wal/-shm/-journal companions, and a fresh
@@ -62,7 +62,7 @@ public:
     const std::filesystem::path& file() const { return file_; }
     std::size_t size() const { return values_.size(); }
 
-private:
+  private:
     ProgressStore(std::filesystem::path file, Log& log);
 
     // Opening, in progress_store_open.cpp.

@@ -17,11 +17,15 @@ constexpr int kBusyTimeoutMs = 1000;
 constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
 
 constexpr const char* kRecoveredNotice =
-    "فایل پیشرفت بازی خراب بود؛ نسخه‌ای از آن کنار گذاشته شد و بازی از نو آغاز شد.";
+    "فایل پیشرفت بازی خراب بود؛ نسخه‌ای از آن کنار گذاشته شد و بازی از نو آغاز "
+    "شد.";
 constexpr const char* kNotSavingNotice =
-    "فایل پیشرفت بازی باز نشد؛ پیشرفت این نوبت بازی ذخیره نمی‌شود.";
+    "فایل پیشرفت بازی باز نشد؛ پیشرفت این نوبت بازی ذخیره "
+    "نمی‌شود.";
 
-sql::Status foreign(std::string message) { return {kForeignFile, std::move(message)}; }
+sql::Status foreign(std::string message) {
+    return {kForeignFile, std::move(message)};
+}
 
 // Failures that say the file itself is bad. Others (busy, out of memory, disk full, read-only
 // media) leave the file alone: it may be perfectly good.

@@ -5,8 +5,12 @@
 
 namespace platform::sql {
 
-void DbCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-void StatementFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+void DbCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+void StatementFinalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
 
 Status failure(sqlite3* db, int code) {
     std::string message = sqlite3_errstr(code);
@@ -26,8 +30,8 @@ std::string column_text(sqlite3_stmt* statement, int column) {
 
 Status open(const std::filesystem::path& file, Db& out) {
     sqlite3* raw = nullptr;
-    const int code = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                     nullptr);
+    const int code =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     out.reset(raw);  // a handle is made even on failure and must be closed
     if (code != SQLITE_OK) return failure(raw, code);
     sqlite3_extended_result_codes(raw, 1);

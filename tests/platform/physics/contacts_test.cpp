@@ -124,13 +124,14 @@ TEST_F(Contacts, VelocityBodyTravelsExactlyEvenWhenFast) {
 TEST_F(Contacts, VelocityContactIsReportedInTheStepThatMadeIt) {
     box(1, {2, 0});  // spans x 1.5 to 2.5
     ShapeId arrow = box(2, {0, 0}, {0.2f, 0.2f});
-    world.set_velocity(body_of(arrow), {30, 0});  // half a unit per frame
-    EXPECT_THAT(run(2), IsEmpty());               // front edge at 1.1
+    world.set_velocity(body_of(arrow), {30, 0});       // half a unit per frame
+    EXPECT_THAT(run(2), IsEmpty());                    // front edge at 1.1
     EXPECT_THAT(step(), ElementsAre(UserPair{1, 2}));  // front edge at 1.6
 }
 
 // A moving shape must meet a thin sensor on its way however long the frame.
-class ThinSensor : public PhysicsFixture, public ::testing::WithParamInterface<std::tuple<float, float>> {};
+class ThinSensor : public PhysicsFixture,
+                   public ::testing::WithParamInterface<std::tuple<float, float>> {};
 
 TEST_P(ThinSensor, IsMetOnceOnTheWay) {
     auto [speed, dt] = GetParam();

@@ -129,7 +129,8 @@ std::vector<std::tuple<int, uint64_t, uint64_t>> play(PhysicsWorld& world) {
     };
     world.set_layers_collide(1, 1, false);
     for (int i = 0; i < 60; ++i)
-        spawn({unit(rng) * 20, static_cast<float>(i % 5)}, i % 4 == 0 ? Vec2{8 * unit(rng) - 4, 0} : Vec2{});
+        spawn({unit(rng) * 20, static_cast<float>(i % 5)},
+              i % 4 == 0 ? Vec2{8 * unit(rng) - 4, 0} : Vec2{});
 
     std::vector<std::tuple<int, uint64_t, uint64_t>> events;
     for (int frame = 0; frame < 240; ++frame) {
@@ -138,10 +139,12 @@ std::vector<std::tuple<int, uint64_t, uint64_t>> play(PhysicsWorld& world) {
             if (world.valid(body) && world.velocity(body) == Vec2{})
                 world.set_position(body, world.position(body) - Vec2{0.05f, 0});
         }
-        ShapeId pick = shapes[static_cast<size_t>(unit(rng) * static_cast<float>(shapes.size() - 1))];
+        ShapeId pick =
+            shapes[static_cast<size_t>(unit(rng) * static_cast<float>(shapes.size() - 1))];
         world.set_shape_enabled(pick, !world.shape_enabled(pick));
         if (frame % 20 == 0) {
-            world.destroy_body(world.shape_body(shapes[static_cast<size_t>(frame) % shapes.size()]));
+            world.destroy_body(
+                world.shape_body(shapes[static_cast<size_t>(frame) % shapes.size()]));
             spawn({20, static_cast<float>(frame % 5)}, {-6, 0});
         }
         world.step(frame % 7 == 0 ? 0.05f : kFrame);

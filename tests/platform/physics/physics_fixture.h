@@ -16,15 +16,17 @@ constexpr float kFrame = 1.0f / 60.0f;
 using UserPair = std::pair<uint64_t, uint64_t>;
 
 class PhysicsFixture : public ::testing::Test {
-protected:
+  protected:
     // A body at `at` with one box; the body and the shape both carry `user`.
     ShapeId box(uint64_t user, Vec2 at, Vec2 size = {1, 1}, int layer = 0) {
         BodyId body = world.create_body(at, user);
-        return world.add_shape(body, {.kind = ShapeKind::Box, .size = size, .layer = layer, .user = user});
+        return world.add_shape(
+            body, {.kind = ShapeKind::Box, .size = size, .layer = layer, .user = user});
     }
     ShapeId circle(uint64_t user, Vec2 at, float radius, int layer = 0) {
         BodyId body = world.create_body(at, user);
-        return world.add_shape(body, {.kind = ShapeKind::Circle, .radius = radius, .layer = layer, .user = user});
+        return world.add_shape(
+            body, {.kind = ShapeKind::Circle, .radius = radius, .layer = layer, .user = user});
     }
     BodyId body_of(ShapeId shape) const { return world.shape_body(shape); }
     void move(ShapeId shape, Vec2 to) { world.set_position(body_of(shape), to); }

@@ -10,12 +10,14 @@ namespace {
 
 constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 constexpr uint32_t kAll = ~0u;
-constexpr uint32_t layer_bit(int layer) { return 1u << layer; }
+constexpr uint32_t layer_bit(int layer) {
+    return 1u << layer;
+}
 
 // Along +x from the origin: a disabled box whose face is at 1, box 1 (face 2.5, layer 1),
 // box 2 (face 5.5, layer 2), circle 4 (face 9.5, layer 1); box 5 straight up (face 2.5).
 class Rays : public PhysicsFixture {
-protected:
+  protected:
     void SetUp() override {
         disabled = box(3, {1.5f, 0}, {1, 1}, 1);
         world.set_shape_enabled(disabled, false);
@@ -97,7 +99,8 @@ TEST_F(PhysicsFixture, RayReturnsTheNearestWhateverTheCreationOrder) {
     std::vector<int> slots(40);
     for (int i = 0; i < 40; ++i) slots[static_cast<size_t>(i)] = i;
     std::shuffle(slots.begin(), slots.end(), std::mt19937(7));
-    for (int i : slots) box(static_cast<uint64_t>(100 + i), {3.0f + 2.0f * static_cast<float>(i), 0});
+    for (int i : slots)
+        box(static_cast<uint64_t>(100 + i), {3.0f + 2.0f * static_cast<float>(i), 0});
 
     for (int from = 0; from < 40; from += 13) {
         Vec2 origin{2.0f * static_cast<float>(from) + 2.0f, 0};
@@ -109,7 +112,7 @@ TEST_F(PhysicsFixture, RayReturnsTheNearestWhateverTheCreationOrder) {
 }
 
 class PointQueries : public PhysicsFixture {
-protected:
+  protected:
     void SetUp() override {
         first = box(1, {0, 0}, {2, 2}, 1);
         second = box(2, {0.5f, 0}, {2, 2}, 2);
@@ -154,7 +157,8 @@ TEST_F(PointQueries, ExactShapesNotTheirBounds) {
 
 TEST_F(PhysicsFixture, PointQueryHonoursShapeOffset) {
     BodyId body = world.create_body({10, 0}, 9);
-    ShapeId part = world.add_shape(body, {.kind = ShapeKind::Circle, .offset = {0, 2}, .radius = 0.3f, .user = 9});
+    ShapeId part = world.add_shape(
+        body, {.kind = ShapeKind::Circle, .offset = {0, 2}, .radius = 0.3f, .user = 9});
     EXPECT_EQ(world.shape_at_point({10, 2.2f}, kAll), part);
     EXPECT_FALSE(world.shape_at_point({10, 0}, kAll));
     world.set_position(body, {0, 0});

@@ -1,8 +1,7 @@
 // Sound through SDL_mixer on the silent driver: clips, looping, stopping, many voices at once,
 // and missing files named in the log.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
@@ -15,7 +14,8 @@ namespace {
 
 // A mono 16-bit WAV of `seconds` of a quiet tone.
 void write_wav(const std::filesystem::path& path, double seconds) {
-    const uint32_t rate = 22050, samples = static_cast<uint32_t>(rate * seconds), bytes = samples * 2;
+    const uint32_t rate = 22050, samples = static_cast<uint32_t>(rate * seconds),
+                   bytes = samples * 2;
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
@@ -35,13 +35,14 @@ void write_wav(const std::filesystem::path& path, double seconds) {
 }
 
 class MixerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         log_.set_stderr(false);
         ASSERT_EQ(SDL_Init(0), 0);
         write_wav(assets_.root() / "long.wav", 5);
         write_wav(assets_.root() / "short.wav", 0.05);
-        audio_ = MixerAudio::open(assets_.root().string(), log_, {.channels = 2, .max_channels = 8, .force_dummy = true});
+        audio_ = MixerAudio::open(assets_.root().string(), log_,
+                                  {.channels = 2, .max_channels = 8, .force_dummy = true});
         ASSERT_TRUE(audio_);
     }
     void TearDown() override {
@@ -109,13 +110,15 @@ TEST(MixerAssets, EverySoundUnderAssetsLoads) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             const std::string ext = entry.path().extension().string();
             if (ext != ".ogg" && ext != ".wav") continue;
-            const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
+            const std::string relative =
+                std::filesystem::relative(entry.path(), root).generic_string();
             EXPECT_TRUE(audio->preload(relative)) << relative;
             ++sounds;
         }
     }
     EXPECT_GT(sounds, 10u);
-    for (const std::string& line : log.recent()) EXPECT_EQ(line.find("WARN"), std::string::npos) << line;
+    for (const std::string& line : log.recent())
+        EXPECT_EQ(line.find("WARN"), std::string::npos) << line;
     SDL_Quit();
 }
 

@@ -2,9 +2,8 @@
 // renderer over a plain surface, an engine with a quiet log, and the presenter over both.
 #pragma once
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,7 +22,8 @@ namespace present_test {
 using namespace platform;
 
 inline bool is_near(Pixel p, int r, int g, int b, int tolerance = 24) {
-    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+    return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance &&
+           std::abs(p.b - b) <= tolerance;
 }
 
 // Pixels of `image` inside [x0, x1) x [y0, y1) that satisfy `keep`.
@@ -38,7 +38,7 @@ inline int count_pixels(const PixelImage& image, int x0, int y0, int x1, int y1,
 
 // A folder of small test pictures and effects, removed with the fixture.
 class TempAssets {
-public:
+  public:
     // Parallel test processes may get the same addresses (sanitizer builds do): the process id
     // keeps their folders apart.
     TempAssets() {
@@ -61,15 +61,15 @@ public:
     }
     const std::filesystem::path& root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path root_;
 };
 
 class PresentTest : public ::testing::Test {
-protected:
+  protected:
     // `assets`: empty for the source tree's assets folder.
-    void start(std::function<void(Scene&)> build, const std::filesystem::path& assets = {}, int width = 1920,
-               int height = 1080) {
+    void start(std::function<void(Scene&)> build, const std::filesystem::path& assets = {},
+               int width = 1920, int height = 1080) {
         std::string error;
         quiet_log_.set_stderr(false);
         if (!sdl_) {

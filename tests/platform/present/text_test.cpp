@@ -14,11 +14,14 @@ constexpr float kRight = 1800;
 constexpr float kLeft = 100;
 
 class TextTest : public PresentTest {
-protected:
-    void SetUp() override { start([](Scene&) {}); }
+  protected:
+    void SetUp() override {
+        start([](Scene&) {});
+    }
 
     // Draws one line in white on black into a wide box at `top`, right- or left-aligned.
-    SDL_FRect draw_line(const std::string& text, float top, HAlign align, bool persian_digits = false) {
+    SDL_FRect draw_line(const std::string& text, float top, HAlign align,
+                        bool persian_digits = false) {
         TextStyle style;
         style.pixel_size = 64;
         style.font.persian_digits = persian_digits;
@@ -30,7 +33,8 @@ protected:
 
     // Sum of brightness differences between a `w` x `h` patch at (ax, ay) and one at (bx, by),
     // over the ink of the first patch: 0 for identical patches, about 1 or more for unrelated ones.
-    static double patch_difference(const PixelImage& img, int ax, int ay, int bx, int by, int w, int h) {
+    static double patch_difference(const PixelImage& img, int ax, int ay, int bx, int by, int w,
+                                   int h) {
         double diff = 0, ink = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -79,7 +83,8 @@ TEST_F(TextTest, JoinedWordIsNarrowerThanItsLettersApart) {
     TextRenderer& text = presenter_->text();
     for (const std::string word : {"صبر", "کنید", "لطفا"}) {
         float apart = 0;
-        for (char32_t c : utf8_to_utf32(word)) apart += text.measure(utf32_to_utf8(std::u32string(1, c)), style);
+        for (char32_t c : utf8_to_utf32(word))
+            apart += text.measure(utf32_to_utf8(std::u32string(1, c)), style);
         EXPECT_LT(text.measure(word, style), apart * 0.9f) << word;
     }
 }
@@ -105,7 +110,8 @@ TEST(VisualRuns, PutRunsInScreenOrder) {
     const Case cases[] = {
         {"آهن: 12", {{"12", false}, {"آهن: ", true}}},
         {"سلام", {{"سلام", true}}},
-        {"نسخه Dezhban روی Linux", {{"Linux", false}, {" روی ", true}, {"Dezhban", false}, {"نسخه ", true}}},
+        {"نسخه Dezhban روی Linux",
+         {{"Linux", false}, {" روی ", true}, {"Dezhban", false}, {"نسخه ", true}}},
         {"plain text", {{"plain text", false}}},
     };
     for (const Case& c : cases) {
@@ -119,7 +125,9 @@ TEST(VisualRuns, PutRunsInScreenOrder) {
 }
 
 TEST(VisualRuns, BrokenUtf8BecomesReplacementCharacters) {
-    EXPECT_EQ(utf8_to_utf32("a\xff" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
+    EXPECT_EQ(utf8_to_utf32("a\xff"
+                            "b"),
+              (std::u32string{U'a', 0xFFFD, U'b'}));
     EXPECT_EQ(utf8_to_utf32("\xd8"), std::u32string(1, 0xFFFD));  // cut short
     EXPECT_FALSE(visual_runs("\xe0\x80").empty());
 }
@@ -128,8 +136,10 @@ TEST_F(TextTest, WrappedParagraphLinesEndAtTheRightEdge) {
     TextStyle style;
     style.pixel_size = 40;
     style.max_width = 600;
-    const TextBlock& block =
-        presenter_->text().layout("دژبان از دروازه‌های شهر نگهبانی می‌کند و سربازان را در راه‌ها می‌چیند تا دشمن نرسد.", style);
+    const TextBlock& block = presenter_->text().layout(
+        "دژبان از دروازه‌های شهر نگهبانی می‌کند و سربازان را در راه‌ها می‌چیند تا دشمن "
+        "نرسد.",
+        style);
     ASSERT_GE(block.lines.size(), 3u);
     device_->begin_frame(Color::black());
     const SDL_FRect box{200, 100, 600, 600};
@@ -169,9 +179,11 @@ TEST(FontLibraryTest, FindsVazirmatnInTheSetUpFolder) {
     Log log;
     log.set_stderr(false);
     FontLibrary fonts(FontLibrary::default_search_dirs(GAME_SOURCE_ROOT), log);
-    if (fonts.using_fallback()) GTEST_SKIP() << "tools/install-deps.sh has not fetched Vazirmatn here";
+    if (fonts.using_fallback())
+        GTEST_SKIP() << "tools/install-deps.sh has not fetched Vazirmatn here";
     EXPECT_NE(fonts.file({.bold = false, .persian_digits = true}).find("UI-FD"), std::string::npos);
-    EXPECT_NE(fonts.file({.bold = true, .persian_digits = false}).find("Vazirmatn-Bold"), std::string::npos);
+    EXPECT_NE(fonts.file({.bold = true, .persian_digits = false}).find("Vazirmatn-Bold"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 namespace present_test {
 namespace {
 
-bool is_red(Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; }
+bool is_red(Pixel p) {
+    return p.r > 200 && p.g < 60 && p.b < 60;
+}
 
 GameObject& canvas(Scene& s) {
     auto& c = s.create("canvas");
@@ -35,9 +37,11 @@ TEST_F(UiDrawTest, FillAmountIsTheShareOfColouredPixels) {
         float amount;
     };
     const Case cases[] = {
-        {FillMethod::Horizontal, 0, 0.3f}, {FillMethod::Horizontal, 1, 0.65f}, {FillMethod::Horizontal, 0, 0},
-        {FillMethod::Vertical, 0, 0.5f},   {FillMethod::Radial360, 0, 0.25f},  {FillMethod::Radial360, 0, 0.5f},
-        {FillMethod::Radial360, 2, 0.75f}, {FillMethod::Radial360, 0, 1},      {FillMethod::None, 0, 0.2f},
+        {FillMethod::Horizontal, 0, 0.3f}, {FillMethod::Horizontal, 1, 0.65f},
+        {FillMethod::Horizontal, 0, 0},    {FillMethod::Vertical, 0, 0.5f},
+        {FillMethod::Radial360, 0, 0.25f}, {FillMethod::Radial360, 0, 0.5f},
+        {FillMethod::Radial360, 2, 0.75f}, {FillMethod::Radial360, 0, 1},
+        {FillMethod::None, 0, 0.2f},
     };
     for (const Case& c : cases) {
         Image* image = nullptr;
@@ -48,8 +52,10 @@ TEST_F(UiDrawTest, FillAmountIsTheShareOfColouredPixels) {
         const PixelImage img = run_and_capture();
         const double share = count_pixels(img, 300, 380, 700, 780, is_red) / (400.0 * 400.0);
         const double expected = c.method == FillMethod::None ? 1.0 : c.amount;
-        EXPECT_NEAR(share, expected, 0.02) << "method " << static_cast<int>(c.method) << " amount " << c.amount;
-        EXPECT_EQ(count_pixels(img, 0, 0, 1920, 1080, is_red), count_pixels(img, 300, 380, 700, 780, is_red))
+        EXPECT_NEAR(share, expected, 0.02)
+            << "method " << static_cast<int>(c.method) << " amount " << c.amount;
+        EXPECT_EQ(count_pixels(img, 0, 0, 1920, 1080, is_red),
+                  count_pixels(img, 300, 380, 700, 780, is_red))
             << "nothing is drawn outside the image";
     }
 }
@@ -100,7 +106,10 @@ TEST_F(UiDrawTest, ScrollViewClipsItsContent) {
         auto& rect = content.add_component<RectTransform>();
         rect.stretch();
         scroll.content = Ref<RectTransform>(&rect);
-        red_box(s, content, "tall").object().get_component<RectTransform>()->place({0.5f, 0.5f}, {0, 0}, {400, 600});
+        red_box(s, content, "tall")
+            .object()
+            .get_component<RectTransform>()
+            ->place({0.5f, 0.5f}, {0, 0}, {400, 600});
     });
     const PixelImage img = run_and_capture();
     // Canvas y 400..600 is pixel rows 480..680; the 600-unit child would reach rows 380..780.
@@ -123,11 +132,14 @@ TEST_F(UiDrawTest, FocusedFieldShowsABlinkingCaret) {
         text.align = TextAlign::Right;
         input.text_component = Ref<Text>(&text);
     });
-    auto red_in_field = [](const PixelImage& img) { return count_pixels(img, 560, 490, 1360, 590, is_red); };
+    auto red_in_field = [](const PixelImage& img) {
+        return count_pixels(img, 560, 490, 1360, 590, is_red);
+    };
     EXPECT_EQ(red_in_field(run_and_capture()), 0);
     ASSERT_TRUE(engine_->tap_ui("field"));
     int shown = 0, hidden = 0;
-    for (int frame = 0; frame < 70; ++frame) (red_in_field(run_and_capture()) > 0 ? shown : hidden)++;
+    for (int frame = 0; frame < 70; ++frame)
+        (red_in_field(run_and_capture()) > 0 ? shown : hidden)++;
     EXPECT_GT(shown, 20);
     EXPECT_GT(hidden, 20);
     // Typed text appears in the field.
@@ -145,7 +157,8 @@ TEST_F(UiDrawTest, OpenTriggerGrowsAndFadesInTheNotice) {
         animator->clips.push_back({"open", {{0, {0.2f, 0.2f, 1}, 0}, {0.4f, {1, 1, 1}, 1}}, false});
     });
     const auto reddish = [](Pixel p) { return p.r > 40 && p.g < 30 && p.b < 30; };
-    EXPECT_EQ(count_pixels(run_and_capture(), 0, 0, 1920, 1080, reddish), 0);  // hidden by its group
+    EXPECT_EQ(count_pixels(run_and_capture(), 0, 0, 1920, 1080, reddish),
+              0);  // hidden by its group
     animator->set_trigger("open");
     const PixelImage mid = run_and_capture(12);  // 0.2 s: 60 % of the size, half opaque
     const int mid_count = count_pixels(mid, 0, 0, 1920, 1080, reddish);
@@ -157,7 +170,9 @@ TEST_F(UiDrawTest, OpenTriggerGrowsAndFadesInTheNotice) {
 }
 
 TEST_F(UiDrawTest, WideOutputsAreLetterboxedTo16By9) {
-    start([&](Scene& s) { red_box(s, canvas(s)).object().get_component<RectTransform>()->stretch(); }, {}, 1000, 400);
+    start(
+        [&](Scene& s) { red_box(s, canvas(s)).object().get_component<RectTransform>()->stretch(); },
+        {}, 1000, 400);
     const PixelImage img = run_and_capture();
     // 16:9 inside 1000x400 is 711x400, centred: bars of 144 pixels on each side.
     EXPECT_TRUE(is_red(img.at(150, 200)));

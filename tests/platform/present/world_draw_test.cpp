@@ -9,8 +9,8 @@
 namespace present_test {
 namespace {
 
-SpriteRenderer& square(Scene& s, const char* name, Vec3 at, Color color, const char* layer, int order,
-                       const char* file = "white.svg") {
+SpriteRenderer& square(Scene& s, const char* name, Vec3 at, Color color, const char* layer,
+                       int order, const char* file = "white.svg") {
     auto& o = s.create(name);
     o.set_position(at);
     auto& r = o.add_component<SpriteRenderer>();
@@ -23,7 +23,7 @@ SpriteRenderer& square(Scene& s, const char* name, Vec3 at, Color color, const c
 }
 
 class WorldDrawTest : public PresentTest {
-protected:
+  protected:
     TempAssets assets_;
     // The output pixel of a world point through the engine's camera (1920x1080 output).
     Vec2 pixel(Vec2 world) const {
@@ -47,31 +47,38 @@ TEST_F(WorldDrawTest, SortingLayerThenOrderDecidesWhatIsOnTop) {
     const Case cases[] = {
         {"Default", 2, "Default", 1, true},
         {"Default", 1, "Default", 2, false},
-        {"1", -5, "Default", 9, true},   // a later layer beats any order
+        {"1", -5, "Default", 9, true},  // a later layer beats any order
         {"2", 0, "5", 0, false},
         {"nonsense", 3, "Default", 1, true},  // an unknown layer draws with "Default"
     };
     for (const Case& c : cases) {
-        start([&](Scene& s) {
-            // Created red first, so creation order alone would put blue on top.
-            square(s, "red", {0, 0, 0}, Color::red(), c.red_layer, c.red_order);
-            square(s, "blue", {1, 0, 0}, {0, 0, 1, 1}, c.blue_layer, c.blue_order);
-        }, assets_.root());
+        start(
+            [&](Scene& s) {
+                // Created red first, so creation order alone would put blue on top.
+                square(s, "red", {0, 0, 0}, Color::red(), c.red_layer, c.red_order);
+                square(s, "blue", {1, 0, 0}, {0, 0, 1, 1}, c.blue_layer, c.blue_order);
+            },
+            assets_.root());
         const PixelImage img = run_and_capture();
         const Pixel overlap = at(img, {0.5f, 0});
         EXPECT_TRUE(is_near(overlap, c.red_on_top ? 255 : 0, 0, c.red_on_top ? 0 : 255))
-            << c.red_layer << "/" << c.red_order << " against " << c.blue_layer << "/" << c.blue_order;
+            << c.red_layer << "/" << c.red_order << " against " << c.blue_layer << "/"
+            << c.blue_order;
         EXPECT_TRUE(is_near(at(img, {-1.5f, 0}), 255, 0, 0));  // red alone
         EXPECT_TRUE(is_near(at(img, {2.5f, 0}), 0, 0, 255));   // blue alone
     }
 }
 
 TEST_F(WorldDrawTest, TheCameraShowsTheFixedPlacesOfTheBattle) {
-    start([&](Scene& s) {
-        square(s, "iron_counter", {-14.26f, 9.48f, 0}, Color::red(), "Default", 0).size = {0.4f, 0.4f};
-        square(s, "blacksmith", {-1.4f, 6.62f, 0}, Color::red(), "Default", 0).size = {0.4f, 0.4f};
-        square(s, "house1", {6.35f, 10, 0}, Color::red(), "Default", 0).size = {0.4f, 0.4f};
-    }, assets_.root());
+    start(
+        [&](Scene& s) {
+            square(s, "iron_counter", {-14.26f, 9.48f, 0}, Color::red(), "Default", 0).size = {
+                0.4f, 0.4f};
+            square(s, "blacksmith", {-1.4f, 6.62f, 0}, Color::red(), "Default", 0).size = {0.4f,
+                                                                                           0.4f};
+            square(s, "house1", {6.35f, 10, 0}, Color::red(), "Default", 0).size = {0.4f, 0.4f};
+        },
+        assets_.root());
     const PixelImage img = run_and_capture();
     for (Vec2 p : {Vec2{-14.26f, 9.48f}, Vec2{-1.4f, 6.62f}, Vec2{6.35f, 10}}) {
         const Vec2 px = pixel(p);
@@ -88,13 +95,17 @@ TEST_F(WorldDrawTest, TheCameraShowsTheFixedPlacesOfTheBattle) {
 
 TEST_F(WorldDrawTest, BrokenAndMissingArtIsNamedAndDrawnAsAChecker) {
     assets_.write("broken.svg", "<svg this is not xml");
-    assets_.write("sizeless.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"4\" height=\"4\"/></svg>");
-    start([&](Scene& s) {
-        square(s, "missing", {-5, 0, 0}, Color::white(), "Default", 0, "nowhere/missing.svg");
-        square(s, "broken", {5, 0, 0}, Color::white(), "Default", 0, "broken.svg");
-        square(s, "escape", {0, -5, 0}, Color::white(), "Default", 0, "../../etc/passwd");
-        square(s, "sizeless", {0, 5, 0}, Color::white(), "Default", 0, "sizeless.svg");
-    }, assets_.root());
+    assets_.write(
+        "sizeless.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"4\" height=\"4\"/></svg>");
+    start(
+        [&](Scene& s) {
+            square(s, "missing", {-5, 0, 0}, Color::white(), "Default", 0, "nowhere/missing.svg");
+            square(s, "broken", {5, 0, 0}, Color::white(), "Default", 0, "broken.svg");
+            square(s, "escape", {0, -5, 0}, Color::white(), "Default", 0, "../../etc/passwd");
+            square(s, "sizeless", {0, 5, 0}, Color::white(), "Default", 0, "sizeless.svg");
+        },
+        assets_.root());
     const PixelImage img = run_and_capture();
     const auto& problems = presenter_->textures().problems();
     ASSERT_EQ(problems.size(), 4u);
@@ -106,9 +117,9 @@ TEST_F(WorldDrawTest, BrokenAndMissingArtIsNamedAndDrawnAsAChecker) {
     // Each draws the magenta placeholder where the sprite should be.
     for (Vec2 centre : {Vec2{-5, 0}, Vec2{5, 0}, Vec2{0, -5}, Vec2{0, 5}}) {
         const Vec2 p = pixel(centre);
-        const int magenta = count_pixels(img, static_cast<int>(p.x) - 90, static_cast<int>(p.y) - 90,
-                                         static_cast<int>(p.x) + 90, static_cast<int>(p.y) + 90,
-                                         [](Pixel q) { return is_near(q, 255, 0, 255); });
+        const int magenta = count_pixels(
+            img, static_cast<int>(p.x) - 90, static_cast<int>(p.y) - 90, static_cast<int>(p.x) + 90,
+            static_cast<int>(p.y) + 90, [](Pixel q) { return is_near(q, 255, 0, 255); });
         EXPECT_GT(magenta, 4000) << centre.x << ", " << centre.y;
     }
     // The next frame reports nothing new.
@@ -128,11 +139,14 @@ TEST_F(WorldDrawTest, PngSpritesAndMirroringDraw) {
         }
     ASSERT_FALSE(png.save_png((assets_.root() / "halves.png").string()));
     SpriteRenderer* mirrored = nullptr;
-    start([&](Scene& s) {
-        square(s, "plain", {-5, 0, 0}, Color::white(), "Default", 0, "halves.png");
-        mirrored = &square(s, "mirrored", {5, 0, 0}, Color::white(), "Default", 0, "halves.png");
-        mirrored->flip_x = true;
-    }, assets_.root());
+    start(
+        [&](Scene& s) {
+            square(s, "plain", {-5, 0, 0}, Color::white(), "Default", 0, "halves.png");
+            mirrored =
+                &square(s, "mirrored", {5, 0, 0}, Color::white(), "Default", 0, "halves.png");
+            mirrored->flip_x = true;
+        },
+        assets_.root());
     const PixelImage img = run_and_capture();
     EXPECT_TRUE(is_near(at(img, {-6, 0}), 0, 255, 0));
     EXPECT_TRUE(is_near(at(img, {-4, 0}), 0, 0, 255));
@@ -209,7 +223,8 @@ TEST_F(WorldDrawTest, EveryPictureUnderAssetsReads) {
 
 TEST(ParticleEffects, EveryEffectFileReads) {
     for (const char* name : {"fire", "blood_hit", "death", "spawn", "level_up", "iron_sparkle"}) {
-        const std::string path = std::string(GAME_SOURCE_ROOT) + "/assets/effects/" + name + ".json";
+        const std::string path =
+            std::string(GAME_SOURCE_ROOT) + "/assets/effects/" + name + ".json";
         const ParticleEffectResult r = load_particle_effect(path, name);
         ASSERT_TRUE(r.effect) << r.error;
         EXPECT_FALSE(r.effect->emitters.empty()) << name;
@@ -229,7 +244,8 @@ TEST(ParticleEffects, ErrorsNameTheFileAndTheField) {
         {R"({"emitters": [{"color": "#12"}]})", "emitters[0].color"},
         {R"({"emitters": [{"blend": "screen"}]})", "emitters[0].blend"},
         {R"({"emitters": [{"size": [{"t": 0}]}]})", "emitters[0].size"},
-        {R"({"emitters": [{"bursts": [{"t": 0, "count": 3000000000}]}]})", "emitters[0].bursts[0].count"},
+        {R"({"emitters": [{"bursts": [{"t": 0, "count": 3000000000}]}]})",
+         "emitters[0].bursts[0].count"},
         {R"({"emitters": [{"lifetime": 0}]})", "emitters[0].lifetime"},
         {R"({"duration": 0, "emitters": [{}]})", "effect.duration"},
     };
@@ -242,8 +258,8 @@ TEST(ParticleEffects, ErrorsNameTheFileAndTheField) {
 }
 
 TEST(ParticleEffects, HugeRatesAndCapsStayBounded) {
-    const ParticleEffectResult r =
-        parse_particle_effect(R"({"loop": true, "emitters": [{"rate": 1e30, "max_particles": 1e30}]})", "fx.json");
+    const ParticleEffectResult r = parse_particle_effect(
+        R"({"loop": true, "emitters": [{"rate": 1e30, "max_particles": 1e30}]})", "fx.json");
     ASSERT_TRUE(r.effect) << r.error;
     EXPECT_EQ(r.effect->emitters[0].max_particles, 4096);
     ParticleInstance fx(*r.effect, 1);
@@ -253,7 +269,8 @@ TEST(ParticleEffects, HugeRatesAndCapsStayBounded) {
 }
 
 TEST(ParticleEffects, SameSeedSameParticles) {
-    const ParticleEffectResult r = load_particle_effect(std::string(GAME_SOURCE_ROOT) + "/assets/effects/fire.json", "fire");
+    const ParticleEffectResult r =
+        load_particle_effect(std::string(GAME_SOURCE_ROOT) + "/assets/effects/fire.json", "fire");
     ASSERT_TRUE(r.effect);
     ParticleInstance a(*r.effect, 7), b(*r.effect, 7), c(*r.effect, 8);
     for (ParticleInstance* p : {&a, &b, &c}) {
@@ -264,8 +281,8 @@ TEST(ParticleEffects, SameSeedSameParticles) {
     EXPECT_EQ(a.particle_count(), b.particle_count());
     EXPECT_TRUE(a.alive());
     // A one-shot effect ends.
-    const ParticleEffectResult hit =
-        load_particle_effect(std::string(GAME_SOURCE_ROOT) + "/assets/effects/blood_hit.json", "blood_hit");
+    const ParticleEffectResult hit = load_particle_effect(
+        std::string(GAME_SOURCE_ROOT) + "/assets/effects/blood_hit.json", "blood_hit");
     ASSERT_TRUE(hit.effect);
     ParticleInstance once(*hit.effect, 1);
     once.play();
@@ -277,8 +294,11 @@ TEST(ParticleEffects, SameSeedSameParticles) {
 
 TEST_F(WorldDrawTest, BrokenEffectFileShowsAPlaceholderAndIsNamed) {
     assets_.write("effects/bad.json", R"({"emitters": [{"rate": "lots"}]})");
-    start([&](Scene& s) { s.create("fx").add_component<ParticleRenderer>().effect = "effects/bad.json"; },
-          assets_.root());
+    start(
+        [&](Scene& s) {
+            s.create("fx").add_component<ParticleRenderer>().effect = "effects/bad.json";
+        },
+        assets_.root());
     run_and_capture(20);
     const auto& problems = presenter_->effects().problems();
     ASSERT_EQ(problems.size(), 1u);

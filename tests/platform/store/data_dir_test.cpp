@@ -14,8 +14,8 @@ namespace {
 using testing::TempFolder;
 
 struct Inputs {
-    std::vector<std::string> args;               // after the program name
-    std::map<std::string, std::string> env;      // values may name "@" for the temp folder
+    std::vector<std::string> args;           // after the program name
+    std::map<std::string, std::string> env;  // values may name "@" for the temp folder
 };
 
 // Runs resolution with "@" in arguments and values replaced by the test's own folder, so
@@ -51,17 +51,22 @@ TEST(DataDir, FirstAvailableSourceWinsAndItsFolderIsMade) {
     const Case cases[] = {
         {"option with separate value", {{"--data-dir", "@/cli"}, kAllEnv}, "cli"},
         {"option with equals sign", {{"--data-dir=@/cli"}, kAllEnv}, "cli"},
-        {"last option wins", {{"--data-dir=@/one", "--fullscreen", "--data-dir", "@/two"}, kAllEnv},
+        {"last option wins",
+         {{"--data-dir=@/one", "--fullscreen", "--data-dir", "@/two"}, kAllEnv},
          "two"},
-        {"other arguments ignored", {{"--fullscreen", "--data-directory=@/no"}, kAllEnv}, "from-env"},
+        {"other arguments ignored",
+         {{"--fullscreen", "--data-directory=@/no"}, kAllEnv},
+         "from-env"},
         {"game variable before XDG", {{}, kAllEnv}, "from-env"},
         {"empty game variable is unset",
          {{}, {{"DEZHBAN_DATA_DIR", ""}, {"XDG_DATA_HOME", "@/xdg"}, {"HOME", "@/home"}}},
          "xdg/dezhban"},
         {"XDG before HOME", {{}, {{"XDG_DATA_HOME", "@/xdg"}, {"HOME", "@/home"}}}, "xdg/dezhban"},
-        {"relative XDG ignored", {{}, {{"XDG_DATA_HOME", "rel/xdg"}, {"HOME", "@/home"}}},
+        {"relative XDG ignored",
+         {{}, {{"XDG_DATA_HOME", "rel/xdg"}, {"HOME", "@/home"}}},
          "home/.local/share/dezhban"},
-        {"empty XDG ignored", {{}, {{"XDG_DATA_HOME", ""}, {"HOME", "@/home"}}},
+        {"empty XDG ignored",
+         {{}, {{"XDG_DATA_HOME", ""}, {"HOME", "@/home"}}},
          "home/.local/share/dezhban"},
         {"HOME last", {{}, {{"HOME", "@/home"}}}, "home/.local/share/dezhban"},
     };
@@ -92,7 +97,8 @@ TEST(DataDir, UnusableChoicesAreErrorsNotFallbacks) {
         {"option without value", {{"--data-dir"}, kAllEnv}},
         {"option with empty value", {{"--data-dir="}, kAllEnv}},
         {"nothing set", {{}, {}}},
-        {"only empty values", {{}, {{"DEZHBAN_DATA_DIR", ""}, {"XDG_DATA_HOME", ""}, {"HOME", ""}}}},
+        {"only empty values",
+         {{}, {{"DEZHBAN_DATA_DIR", ""}, {"XDG_DATA_HOME", ""}, {"HOME", ""}}}},
         {"path is a file", {{"--data-dir", "@/a-file"}, kAllEnv}},
         {"path below a file", {{"--data-dir", "@/a-file/inside"}, kAllEnv}},
     };

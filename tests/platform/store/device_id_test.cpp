@@ -11,7 +11,7 @@ namespace {
 using testing::TempFolder;
 
 class DeviceId : public ::testing::Test {
-protected:
+  protected:
     DeviceId() { log_.set_stderr(false); }
 
     std::string id_file() const { return testing::read_bytes(dir_ / "device_id"); }
@@ -57,7 +57,9 @@ TEST_F(DeviceId, MalformedFileIsKeptAsideAndReplaced) {
         "0123456789abcdef0123456789abcdeg",
         " 0123456789abcdef0123456789abcdef",
         "0123456789abcdef0123456789abcdef\nextra",
-        std::string("0123456789abcdef\0" "0123456789abcde", 32),
+        std::string("0123456789abcdef\0"
+                    "0123456789abcde",
+                    32),
         std::string(100000, 'a'),
     };
     for (const std::string& bad : cases) {
@@ -84,7 +86,8 @@ TEST_F(DeviceId, AnUnwritableFolderStillGivesAnIdentifierAndLogsAnError) {
     const std::string id = device_identifier(dir_ / "not-a-folder", log_);
     EXPECT_TRUE(is_device_identifier(id));
     bool logged = false;
-    for (const auto& line : log_.recent()) logged = logged || line.find(" ERROR ") != std::string::npos;
+    for (const auto& line : log_.recent())
+        logged = logged || line.find(" ERROR ") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 

@@ -4,7 +4,6 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-
 #include "platform/store/progress_store.h"
 #include "temp_folder.h"
 
@@ -39,7 +38,7 @@ void raw_sql(const std::filesystem::path& file, const char* sql) {
 }
 
 class ProgressRecovery : public ::testing::Test {
-protected:
+  protected:
     ProgressRecovery() { log_.set_stderr(false); }
 
     ProgressStore open() { return ProgressStore::open(file_, log_); }
@@ -99,20 +98,30 @@ void garbage(const std::filesystem::path& file) {
     for (int i = 0; i < 9000; ++i) bytes += static_cast<char>((i * 7919) % 251);
     write_bytes(file, bytes);
 }
-void plain_text(const std::filesystem::path& file) { write_bytes(file, "Coin=5\nGem=3\n"); }
+void plain_text(const std::filesystem::path& file) {
+    write_bytes(file, "Coin=5\nGem=3\n");
+}
 void truncated_to(const std::filesystem::path& file, std::uintmax_t size) {
     make_good_store(file);
     ASSERT_GT(std::filesystem::file_size(file), 3 * 4096u) << "the fixture should span pages";
     std::filesystem::resize_file(file, size ? size : std::filesystem::file_size(file) / 2);
 }
-void truncated_to_half(const std::filesystem::path& file) { truncated_to(file, 0); }
-void truncated_to_first_page(const std::filesystem::path& file) { truncated_to(file, 4096); }
-void truncated_inside_header(const std::filesystem::path& file) { truncated_to(file, 60); }
+void truncated_to_half(const std::filesystem::path& file) {
+    truncated_to(file, 0);
+}
+void truncated_to_first_page(const std::filesystem::path& file) {
+    truncated_to(file, 4096);
+}
+void truncated_inside_header(const std::filesystem::path& file) {
+    truncated_to(file, 60);
+}
 void foreign_table(const std::filesystem::path& file) {
-    raw_sql(file, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);");
+    raw_sql(file,
+            "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);");
 }
 void same_table_name_other_columns(const std::filesystem::path& file) {
-    raw_sql(file, "CREATE TABLE progress (id INTEGER PRIMARY KEY, data BLOB); PRAGMA user_version = 1;");
+    raw_sql(file,
+            "CREATE TABLE progress (id INTEGER PRIMARY KEY, data BLOB); PRAGMA user_version = 1;");
 }
 void newer_schema_version(const std::filesystem::path& file) {
     make_good_store(file);
@@ -122,23 +131,21 @@ void value_out_of_range(const std::filesystem::path& file) {
     make_good_store(file);
     raw_sql(file, "INSERT INTO progress VALUES ('Coin', 4294967296);");
 }
-void folder(const std::filesystem::path& file) { std::filesystem::create_directories(file / "inside"); }
+void folder(const std::filesystem::path& file) {
+    std::filesystem::create_directories(file / "inside");
+}
 
-INSTANTIATE_TEST_SUITE_P(ProgressStore, UnusableFile,
-                         ::testing::Values(BadFile{"garbage", garbage},
-                                           BadFile{"plain_text", plain_text},
-                                           BadFile{"truncated_to_half", truncated_to_half},
-                                           BadFile{"truncated_to_first_page", truncated_to_first_page},
-                                           BadFile{"truncated_inside_header", truncated_inside_header},
-                                           BadFile{"foreign_table", foreign_table},
-                                           BadFile{"same_table_name_other_columns",
-                                                   same_table_name_other_columns},
-                                           BadFile{"newer_schema_version", newer_schema_version},
-                                           BadFile{"value_out_of_range", value_out_of_range},
-                                           BadFile{"folder", folder}),
-                         [](const ::testing::TestParamInfo<BadFile>& param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ProgressStore, UnusableFile,
+    ::testing::Values(BadFile{"garbage", garbage}, BadFile{"plain_text", plain_text},
+                      BadFile{"truncated_to_half", truncated_to_half},
+                      BadFile{"truncated_to_first_page", truncated_to_first_page},
+                      BadFile{"truncated_inside_header", truncated_inside_header},
+                      BadFile{"foreign_table", foreign_table},
+                      BadFile{"same_table_name_other_columns", same_table_name_other_columns},
+                      BadFile{"newer_schema_version", newer_schema_version},
+                      BadFile{"value_out_of_range", value_out_of_range}, BadFile{"folder", folder}),
+    [](const ::testing::TestParamInfo<BadFile>& param) { return std::string(param.param.name); });
 
 TEST_F(ProgressRecovery, CompanionFilesMoveAsideWithTheirDatabase) {
     write_bytes(file_, "not a database, certainly not one of ours");

@@ -20,7 +20,7 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 class ProgressStoreTest : public ::testing::Test {
-protected:
+  protected:
     ProgressStoreTest() { log_.set_stderr(false); }
 
     ProgressStore open() { return ProgressStore::open(file_, log_); }
@@ -42,8 +42,8 @@ TEST_F(ProgressStoreTest, FreshStoreReadsZeroAndHasNoKeys) {
 
 TEST_F(ProgressStoreTest, ValuesRoundTripExactlyInMemoryAndAfterReopening) {
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"min", kMin},     {"min+1", kMin + 1}, {"minus one", -1}, {"zero", 0},
-        {"one", 1},        {"max-1", kMax - 1}, {"max", kMax},     {"levelG", 200},
+        {"min", kMin}, {"min+1", kMin + 1}, {"minus one", -1}, {"zero", 0},
+        {"one", 1},    {"max-1", kMax - 1}, {"max", kMax},     {"levelG", 200},
     };
     {
         ProgressStore store = open();

@@ -13,9 +13,10 @@
 namespace platform::testing {
 
 class TempFolder {
-public:
+  public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "store_test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "store_test-XXXXXX").string();
         const char* made = mkdtemp(pattern.data());
         EXPECT_NE(made, nullptr) << "cannot make a temporary folder";
         path_ = pattern;
@@ -30,7 +31,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
