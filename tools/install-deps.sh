@@ -12,6 +12,8 @@ packages=(
     libfribidi-dev libharfbuzz-dev fonts-dejavu-core
     libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
     xvfb xauth nodejs npm
+    clang libclang-rt-14-dev clang-format clang-tidy
+    file lintian appstream desktop-file-utils
 )
 
 wanted=()

@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/present/audio_mixer.h"
 #include "platform/present/presenter.h"
+#include "platform/present/raster_cache.h"
 #include "platform/present/render_device.h"
 #include "platform/present/sdl_system.h"
 #include "platform/store/log.h"
@@ -133,6 +134,7 @@ int run_window(Engine& engine, const Options& options) {
         engine.set_audio(std::move(mixer));
     {
         Presenter presenter(engine, *device);
+        presenter.textures().use_disk_cache(RasterCache(RasterCache::default_dir()));
         const double frame = 1.0 / engine.clock().target_frame_rate();
         double last = now_seconds();
         double next = last + frame;
@@ -197,6 +199,7 @@ int run_headless(Engine& engine, const Options& options) {
         return 1;
     }
     Presenter presenter(engine, *device);
+    presenter.textures().use_disk_cache(RasterCache(RasterCache::default_dir()));
     double end = options.screenshots.empty() ? 0 : options.screenshots.back().at;
     if (options.seconds) end = *options.seconds;
     const auto frame_at = [](double seconds) {
@@ -212,6 +215,7 @@ int run_headless(Engine& engine, const Options& options) {
             if (!save_screenshot(engine, *device, options.screenshots[next_shot++].file))
                 ++failures;
         }
+        if (options.draw_every_frame) presenter.draw();
         if (f >= last_frame || engine.quit_requested()) break;
         engine.step(Engine::kFixedStep);
         presenter.simulate();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/front_end.h"
+#include "app/game_data.h"
 #include "app/game_setup.h"
 #include "app/options.h"
 #include "app/showcase.h"
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
         std::printf("%s", app::usage().c_str());
         return 0;
     }
+    if (options.version) {
+        std::printf("%s", app::version_line().c_str());
+        return 0;
+    }
 
     platform::EngineConfig config;
     config.seed =
@@ -51,8 +56,12 @@ int main(int argc, char** argv) {
         config.data_dir = data_dir.path;
     else
         data_dir_problem = data_dir.error + "; progress is kept for this run only";
+    const app::GameData game_data = app::locate_game_data();
+    config.assets_dir = game_data.root / "assets";
+    config.content_dir = game_data.root / "content";
     platform::Engine engine(config);
     if (!data_dir_problem.empty()) engine.log().warn(data_dir_problem);
+    engine.log().info("game data from " + game_data.root.string());
 
     app::build_game(engine);
     // The showcase goes after the last level only when asked for, so the game never reaches it.

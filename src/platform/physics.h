@@ -83,7 +83,6 @@ class PhysicsBridge {
     void deliver(Collider& self, Collider& other);
     void sync_bodies();
 
-    Scene* scene_;
     PhysicsWorld world_;
     std::unordered_map<uint64_t, BodyEntry> bodies_;  // by object id
     std::unordered_map<uint64_t, Collider*> by_shape_;

@@ -48,7 +48,7 @@ ShapeDef CircleCollider::shape_def() const {
             .radius = std::max(radius * std::max(std::abs(s.x), std::abs(s.y)), kMinExtent)};
 }
 
-PhysicsBridge::PhysicsBridge(Scene& scene) : scene_(&scene) {
+PhysicsBridge::PhysicsBridge(Scene& scene) {
     const PhysicsLayers& layers = scene.engine().physics_layers();
     for (int a = 0; a < PhysicsLayers::kMaxLayers; ++a)
         for (int b = a; b < PhysicsLayers::kMaxLayers; ++b)

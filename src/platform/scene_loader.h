@@ -157,7 +157,7 @@ class SceneTypes {
     std::map<std::string, Operation> operations_;
 };
 
-struct SceneLoadResult {
+struct [[nodiscard]] SceneLoadResult {
     std::vector<std::string> errors;
     bool ok() const { return errors.empty(); }
     std::string message() const;

@@ -35,9 +35,10 @@ void blacksmith::startblacksmiith() {
 }
 
 platform::Routine blacksmith::Iron_Increace() {
-    co_await platform::wait_seconds(RateSpeed);
-    Manager_Irons();
-    start_routine(Iron_Increace());
+    for (;;) {
+        co_await platform::wait_seconds(RateSpeed);
+        Manager_Irons();
+    }
 }
 
 void blacksmith::Manager_Irons() {

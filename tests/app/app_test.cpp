@@ -21,10 +21,10 @@ namespace {
 using namespace platform;
 
 TEST(Options, ReadsEveryOption) {
-    const app::ParseResult r =
-        app::parse_options({"--headless", "--screenshot-at", "2.5=b.png", "--screenshot-at",
-                            "0.5=a.png", "--scene", "showcase", "--data-dir", "/tmp/d", "--size",
-                            "1280x720", "--software", "--seed", "42", "--seconds", "3"});
+    const app::ParseResult r = app::parse_options(
+        {"--headless", "--screenshot-at", "2.5=b.png", "--screenshot-at", "0.5=a.png", "--scene",
+         "showcase", "--data-dir", "/tmp/d", "--size", "1280x720", "--software", "--seed", "42",
+         "--seconds", "3", "--draw-every-frame", "--version"});
     ASSERT_EQ(r.error, "");
     const app::Options& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -38,6 +38,8 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_TRUE(o.software);
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.seconds, 3.0);
+    EXPECT_TRUE(o.draw_every_frame);
+    EXPECT_TRUE(o.version);
 }
 
 TEST(Options, NamesWhatIsWrong) {

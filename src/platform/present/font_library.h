@@ -32,8 +32,8 @@ class FontLibrary {
     FontLibrary& operator=(const FontLibrary&) = delete;
     ~FontLibrary();
 
-    // $DEZHBAN_FONT_DIR, then `source_root`/.deps/npm/node_modules/vazirmatn, then
-    // <executable>/../share/dezhban/fonts/vazirmatn and <executable>/fonts/vazirmatn.
+    // $DEZHBAN_FONT_DIR, then <executable>/../share/dezhban/fonts/vazirmatn and
+    // <executable>/fonts/vazirmatn, then `source_root`/.deps/npm/node_modules/vazirmatn.
     static std::vector<std::string> default_search_dirs(std::string_view source_root);
 
     // The font at a pixel size (em height); null only when no font file could be opened. The

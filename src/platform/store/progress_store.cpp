@@ -105,7 +105,8 @@ void ProgressStore::write_everything() {
     }
     if (s.ok()) s = sql::run(db, c.commit.get());
     if (!s.ok()) {
-        if (sqlite3_get_autocommit(db) == 0) sql::run(db, c.rollback.get());
+        // The write's own failure is the one to report; a failed rollback adds nothing to it.
+        if (sqlite3_get_autocommit(db) == 0) static_cast<void>(sql::run(db, c.rollback.get()));
         note_failure("cannot write the progress store", s.message);
         return;
     }

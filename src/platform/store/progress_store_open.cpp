@@ -91,7 +91,8 @@ sql::Status create_schema(sqlite3* db) {
     sql::Status s = sql::run(db, kCreateProgressTable);
     if (s.ok()) s = sql::run(db, "PRAGMA user_version = " + std::to_string(kProgressSchemaVersion));
     if (s.ok()) s = sql::run(db, "COMMIT");
-    if (!s.ok() && sqlite3_get_autocommit(db) == 0) sql::run(db, "ROLLBACK");
+    // The first failure is the one to report; a failed rollback adds nothing to it.
+    if (!s.ok() && sqlite3_get_autocommit(db) == 0) static_cast<void>(sql::run(db, "ROLLBACK"));
     return s;
 }
 
