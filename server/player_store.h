@@ -27,8 +27,8 @@ struct [[nodiscard]] StoreResult {
 };
 
 template <class T>
-StoreResult<T> store_failure(std::string message) {
-    return StoreResult<T>{.value = T{}, .error = std::move(message)};
+StoreResult<T> store_failure(const std::string& message) {
+    return StoreResult<T>{.value = T{}, .error = message};
 }
 
 struct PlayerProfile {

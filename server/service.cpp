@@ -187,7 +187,7 @@ void Service::install(httplib::Server& server) {
         }
     });
     server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        [](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
             send_error(res, 500, "server_error", "the request could not be handled");
         });
     if (log_) {

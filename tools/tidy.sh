@@ -17,8 +17,13 @@ if [[ ${2:-} == --jobs ]]; then jobs=$3; fi
 runner=run-clang-tidy-14
 command -v "$runner" >/dev/null 2>&1 || runner=run-clang-tidy
 root=$(pwd)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
 # Positional arguments are patterns over the files in the compile database.
-"$runner" -p "$build" -j "$jobs" -quiet "^$root/(src|server)/" 2>&1 |
-    grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^Use -system-headers|^clang-tidy-14 |^Running clang-tidy' |
-    sed '/^$/d'
-exit "${PIPESTATUS[0]}"
+"$runner" -p "$build" -j "$jobs" -quiet "^$root/(src|server)/" >"$log" 2>&1 || status=$?
+# The findings only: no colours, no per-file counts of the system headers' warnings.
+sed 's/\x1b\[[0-9;]*m//g' "$log" |
+    grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^Use -system-headers|^clang-tidy(-14)? |^Running clang-tidy|^$' || true
+if ((status == 0)); then echo "tidy: no findings in src/ and server/"; fi
+exit "$status"

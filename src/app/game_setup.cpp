@@ -42,7 +42,8 @@ void build_game(platform::Engine& engine) {
     build_game(engine, types);
 }
 
-void build_game(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types) {
+void build_game(platform::Engine& engine,
+                const std::shared_ptr<const platform::SceneTypes>& types) {
     menu::add_menu_scene(engine, types);
     const int levels = count_level_files(engine);
     if (levels == 0)

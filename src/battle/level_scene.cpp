@@ -134,8 +134,8 @@ void set_battle_layers(platform::PhysicsLayers& layers) {
     meet("Default", {"Default"});
 }
 
-void add_level_scenes(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types,
-                      int count) {
+void add_level_scenes(platform::Engine& engine,
+                      const std::shared_ptr<const platform::SceneTypes>& types, int count) {
     set_battle_layers(engine.physics_layers());
     for (int level = 1; level <= count; ++level)
         engine.add_scene("Level" + std::to_string(level),

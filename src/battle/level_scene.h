@@ -44,7 +44,7 @@ void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types
 void set_battle_layers(platform::PhysicsLayers& layers);
 
 // Adds the levels 1..count to the build list (the menu must already be scene 0).
-void add_level_scenes(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types,
-                      int count);
+void add_level_scenes(platform::Engine& engine,
+                      const std::shared_ptr<const platform::SceneTypes>& types, int count);
 
 }  // namespace battle

@@ -156,7 +156,7 @@ void BackendClient::update_user_data(const TextData& entries, OnSuccess<UpdateRe
 void BackendClient::send_as_player(HttpRequest request, HttpCallback done) {
     if (!ticket_.empty()) {
         request.bearer = ticket_;
-        http_.send(std::move(request), std::move(done));
+        http_.send(request, std::move(done));
     } else if (login_pending_) {
         waiting_.emplace_back(std::move(request), std::move(done));
     } else {

@@ -61,7 +61,7 @@ void HttpTransport::fail_later(HttpCallback done, std::string why) {
                         HttpResponse{.status = 0, .body = {}, .error = std::move(why)});
 }
 
-void HttpTransport::send(HttpRequest request, HttpCallback done) {
+void HttpTransport::send(const HttpRequest& request, HttpCallback done) {
     if (!settings_.configured()) return fail_later(std::move(done), "no backend address is set");
     if (!multi_) return fail_later(std::move(done), "the network library could not start");
 

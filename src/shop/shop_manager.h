@@ -70,7 +70,7 @@ class Shopmanager : public platform::BehaviourOf<Shopmanager> {
     void show_panels(int num);
     void back_to_menu();
     void SoundClick(int num);
-    void popupLevelInfo(platform::ObjectRef popup);
+    void popupLevelInfo(const platform::ObjectRef& popup);
     // The same, for a pop-up named in scene data by its path.
     void popupLevelInfo(const std::string& popup);
     void Btn_ShowPanelByCoin();

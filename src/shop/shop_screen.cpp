@@ -113,7 +113,7 @@ void Shopmanager::SoundClick(int num) {
     source->play();
 }
 
-void Shopmanager::popupLevelInfo(platform::ObjectRef popup) {
+void Shopmanager::popupLevelInfo(const platform::ObjectRef& popup) {
     platform::GameObject* p = popup.get();
     if (!p) return;
     platform::tween_scale(*p, {0, 0, 0}, {.duration = 0, .ease = platform::Ease::InElastic});

@@ -33,7 +33,7 @@ std::string find_in(const fs::path& dir, const char* sub, const char* name) {
 
 }  // namespace
 
-FontLibrary::FontLibrary(std::vector<std::string> search_dirs, Log& log) : log_(log) {
+FontLibrary::FontLibrary(const std::vector<std::string>& search_dirs, Log& log) : log_(log) {
     locate(search_dirs);
 }
 

@@ -27,7 +27,7 @@ struct FontStyle {
 class FontLibrary {
   public:
     // Folders that may hold the Vazirmatn package (with fonts/ttf and misc/UI-Farsi-Digits).
-    FontLibrary(std::vector<std::string> search_dirs, Log& log);
+    FontLibrary(const std::vector<std::string>& search_dirs, Log& log);
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
     ~FontLibrary();

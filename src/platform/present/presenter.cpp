@@ -16,7 +16,8 @@ std::string assets_root(const Engine& engine) {
 }
 
 std::vector<std::string> font_dirs_or_default(std::vector<std::string> dirs) {
-    return dirs.empty() ? FontLibrary::default_search_dirs(GAME_SOURCE_ROOT) : dirs;
+    if (dirs.empty()) return FontLibrary::default_search_dirs(GAME_SOURCE_ROOT);
+    return dirs;
 }
 
 }  // namespace
