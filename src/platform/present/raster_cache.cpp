@@ -95,8 +95,11 @@ bool decode(const std::vector<uint32_t>& words, std::vector<uint32_t>& out) {
 fs::path RasterCache::default_dir() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "dezhban" / "rasters";
+    // A home that does not exist is not made by the game (a service user's "/nonexistent").
     const char* home = std::getenv("HOME");
-    if (home && *home) return fs::path(home) / ".cache" / "dezhban" / "rasters";
+    std::error_code ec;
+    if (home && *home && fs::is_directory(home, ec))
+        return fs::path(home) / ".cache" / "dezhban" / "rasters";
     return {};
 }
 

@@ -21,7 +21,7 @@ class RasterCache {
     explicit RasterCache(std::filesystem::path dir = {}) : dir_(std::move(dir)) {}
 
     // $XDG_CACHE_HOME/dezhban/rasters (an absolute XDG_CACHE_HOME only), else
-    // $HOME/.cache/dezhban/rasters; empty when neither is known.
+    // $HOME/.cache/dezhban/rasters when $HOME is a folder; empty otherwise (no cache).
     static std::filesystem::path default_dir();
 
     [[nodiscard]] bool enabled() const { return !dir_.empty(); }

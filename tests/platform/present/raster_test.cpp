@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -218,6 +219,41 @@ TEST(TextureCache, ASecondRunTakesItsRastersFromDisk) {
     EXPECT_EQ(second.sizes, first.sizes);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterCache, FolderFollowsTheCacheHomeAndNeverMakesAHome) {
+    TempDir home;
+    const std::string saved_xdg =
+        std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+    const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const fs::path cache_home = home.path() / "cache";
+    struct Case {
+        const char* xdg;  // null: unset
+        std::string home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {cache_home.c_str(), home.path().string(), cache_home / "dezhban" / "rasters"},
+        {"relative/cache", home.path().string(), home.path() / ".cache" / "dezhban" / "rasters"},
+        {nullptr, home.path().string(), home.path() / ".cache" / "dezhban" / "rasters"},
+        {nullptr, (home.path() / "missing").string(), fs::path()},
+        {"", "", fs::path()},
+    };
+    for (const Case& c : cases) {
+        if (c.xdg)
+            setenv("XDG_CACHE_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
+        setenv("HOME", c.home.c_str(), 1);
+        EXPECT_EQ(RasterCache::default_dir(), c.expected)
+            << (c.xdg ? c.xdg : "(unset)") << " " << c.home;
+    }
+    setenv("XDG_CACHE_HOME", saved_xdg.c_str(), 1);
+    setenv("HOME", saved_home.c_str(), 1);
 }
 
 }  // namespace
