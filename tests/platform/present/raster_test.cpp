@@ -34,7 +34,9 @@ std::string read_file(const fs::path& path) {
 // The rasteriser's own idea of the size: a raster at the author's size.
 SDL_Surface* raster(const std::string& svg, int width = 0, int height = 0) {
     SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    return IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    return s;
 }
 
 class TempDir {
