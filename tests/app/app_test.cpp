@@ -1,10 +1,14 @@
 // The command line, and the showcase scene drawn headless with every asset it names intact.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "app/front_end.h"
+#include "app/game_data.h"
 #include "app/options.h"
 #include "app/showcase.h"
 #include "platform/engine.h"
@@ -64,6 +68,38 @@ TEST(Options, NamesWhatIsWrong) {
         const app::ParseResult r = app::parse_options(c.args);
         EXPECT_NE(r.error.find(c.expected), std::string::npos) << c.args[0] << ": " << r.error;
     }
+}
+
+TEST(GameData, TheInstalledLayoutBesideTheExecutableWinsOverTheSourceTree) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("game_data_" + std::to_string(::getpid()));
+    const fs::path source = root / "source";
+    const fs::path bin = root / "prefix" / "games";
+    const fs::path share = root / "prefix" / "share" / "dezhban";
+    struct Case {
+        const char* name;
+        bool assets, strings;  // what the share folder holds
+        fs::path exe_dir;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"whole layout", true, true, bin, true},
+        {"no strings file", true, false, bin, false},
+        {"no assets folder", false, true, bin, false},
+        {"executable folder unknown", true, true, fs::path(), false},
+        {"executable elsewhere", true, true, root / "elsewhere", false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root);
+        fs::create_directories(bin);
+        fs::create_directories(share / "content");
+        if (c.assets) fs::create_directories(share / "assets");
+        if (c.strings) std::ofstream(share / "content" / "strings.fa.txt") << "a = b\n";
+        const app::GameData found = app::locate_game_data(c.exe_dir, source);
+        EXPECT_EQ(found.installed, c.installed) << c.name;
+        EXPECT_EQ(found.root, c.installed ? share : source) << c.name;
+    }
+    fs::remove_all(root);
 }
 
 TEST(Showcase, DrawsEverythingWithNoBrokenAsset) {
