@@ -1,6 +1,8 @@
 // The on-disk raster cache: file layout, run-length coding and checks.
 #include "platform/present/raster_cache.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -108,9 +110,12 @@ uint64_t RasterCache::hash(std::string_view bytes) {
 }
 
 std::string RasterCache::key(uint64_t text_hash, size_t text_length, int bucket, bool wide) {
-    char name[80];
-    std::snprintf(name, sizeof name, "%016llx-%zu-%c%d", static_cast<unsigned long long>(text_hash),
-                  text_length, wide ? 'w' : 'h', bucket);
+    // The rasteriser's version is part of the name: an upgraded library may draw differently.
+    const SDL_version* image = IMG_Linked_Version();
+    char name[96];
+    std::snprintf(name, sizeof name, "%016llx-%zu-%c%d-i%d.%d.%d",
+                  static_cast<unsigned long long>(text_hash), text_length, wide ? 'w' : 'h', bucket,
+                  image->major, image->minor, image->patch);
     return name;
 }
 

@@ -1,9 +1,9 @@
 // Rasters of the art kept on disk between runs, so that a second start and every level load skip
-// the SVG rasteriser. An entry is named by a hash and the length of the SVG text and by the
-// raster's size, so changed art never meets an old raster. Pixels are stored run-length coded
-// with a checksum; a damaged, truncated or unreadable entry is a miss (and is written afresh when
-// the raster is made again). Writes go to a temporary file renamed into place, so two copies of
-// the game may share the folder.
+// the SVG rasteriser. An entry is named by a hash and the length of the SVG text, the raster's
+// size and the rasteriser's version, so changed art or a new library never meets an old raster.
+// Pixels are stored run-length coded with a checksum; a damaged, truncated or unreadable entry is a
+// miss (and is written afresh when the raster is made again). Writes go to a temporary file renamed
+// into place, so two copies of the game may share the folder.
 #pragma once
 
 #include <SDL.h>
