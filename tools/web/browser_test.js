@@ -36,7 +36,7 @@ function check(ok, what) {
   });
   const context = await browser.newContext({
     viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-  });
+  });  // a phone held sideways
   const page = await context.newPage();
   const errors = [];
   page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
@@ -75,6 +75,8 @@ function check(ok, what) {
   const firstFrame = Date.now() - started;
   await until('the menu settles', async () => (await state()).scene === 0 && (await gameTime()) > 2, 30);
   const menu = Date.now() - started;
+  // At three seconds of game time, for a side-by-side look with the desktop build's picture.
+  await until('three seconds of the menu', async () => (await gameTime()) >= 3, 10);
   await page.screenshot({ path: path.join(out, 'browser-menu.png') });
 
   const music = await query('stored', 'Music');
@@ -103,9 +105,19 @@ function check(ok, what) {
   await tap('tile_3_4');
   await until('a soldier stands on the tile', async () => (await query('children', 'tile_3_4')) > 0, 5);
   const t0 = await gameTime();
-  await page.waitForTimeout(2000);
+  // The game draws one frame per frame callback of the page: count them.
+  const fps = await page.evaluate(() => new Promise(done => {
+    let frames = 0;
+    const start = performance.now();
+    function tick(now) {
+      frames++;
+      if (now - start < 2000) requestAnimationFrame(tick); else done(frames * 1000 / (now - start));
+    }
+    requestAnimationFrame(tick);
+  }));
   const t1 = await gameTime();
-  check(t1 - t0 > 1, 'the battle runs (' + (t1 - t0).toFixed(2) + ' s of game time in 2 s)');
+  check(t1 - t0 > 1, 'the battle runs (' + (t1 - t0).toFixed(2) + ' s of game time in 2 s, ' +
+        fps.toFixed(1) + ' frames per second)');
   await page.screenshot({ path: path.join(out, 'browser-battle.png') });
 
   await page.waitForTimeout(500);  // the store's last write reaches the browser's storage
@@ -117,7 +129,8 @@ function check(ok, what) {
 
   check(errors.length === 0, 'no errors in the console' + (errors.length ? ': ' + errors.join(' | ') : ''));
   fs.writeFileSync(path.join(out, 'browser-timings.json'),
-                   JSON.stringify({ loaded_ms: loaded, first_frame_ms: firstFrame, menu_ms: menu }, null, 1));
+                   JSON.stringify({ loaded_ms: loaded, first_frame_ms: firstFrame, menu_ms: menu,
+                                   battle_fps: Math.round(fps * 10) / 10 }, null, 1));
   console.log('page loaded in ' + loaded + ' ms, first frame at ' + firstFrame + ' ms, menu at ' + menu + ' ms');
   await browser.close();
   console.log(passes + ' passed, ' + failures + ' failed');

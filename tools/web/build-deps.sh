@@ -11,10 +11,20 @@ root=$PWD
 jobs=$(nproc)
 if [[ ${1:-} == --jobs ]]; then jobs=$2; fi
 
+# .deps/web is a link into the user's cache, named by this script's own contents, so every clone
+# on the machine shares one build and a changed recipe builds anew.
 deps=$root/.deps/web
+if [[ ! -e $deps ]]; then
+    recipe=$(sha256sum "$0" | cut -c1-12)
+    cache=${XDG_CACHE_HOME:-$HOME/.cache}/dezhban/web-deps-$recipe
+    mkdir -p "$cache" "$root/.deps"
+    ln -s "$cache" "$deps"
+fi
 src=$deps/src
 prefix=$deps/prefix
 mkdir -p "$src" "$prefix"
+
+as_root() { if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi; }
 
 # Debian's source entries sit beside its binary ones; turn them on where they are missing.
 enable_sources() {
@@ -22,16 +32,16 @@ enable_sources() {
     for f in /etc/apt/sources.list.d/*.sources; do
         [[ -f $f ]] || continue
         if grep -q '^Types: deb$' "$f"; then
-            sed -i 's/^Types: deb$/Types: deb deb-src/' "$f"
+            as_root sed -i 's/^Types: deb$/Types: deb deb-src/' "$f"
             changed=1
         fi
     done
     if [[ -f /etc/apt/sources.list ]] && grep -q '^deb ' /etc/apt/sources.list &&
         ! grep -q '^deb-src ' /etc/apt/sources.list; then
-        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >> /etc/apt/sources.list
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | as_root tee -a /etc/apt/sources.list >/dev/null
         changed=1
     fi
-    if ((changed)); then apt-get update -q >/dev/null; fi
+    if ((changed)); then as_root apt-get update -q >/dev/null; fi
 }
 
 # Unpacks Debian's source package PACKAGE into $src/NAME once.
