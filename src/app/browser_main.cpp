@@ -15,14 +15,14 @@
 #include "app/window_input.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
 #include "platform/present/audio_mixer.h"
 #include "platform/present/presenter.h"
 #include "platform/present/render_device.h"
 #include "platform/present/sdl_system.h"
+#include "platform/scene.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui.h"
 
 extern "C" {
 void dezhban_keep_runtime();
