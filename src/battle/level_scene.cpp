@@ -8,6 +8,8 @@
 #include "platform/scene_loader.h"
 #include "platform/store/log.h"
 #include "units/level_file.h"
+#include "units/register.h"
+#include "battle/register.h"
 
 namespace battle {
 
@@ -119,8 +121,9 @@ void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types
 }
 
 void set_battle_layers(platform::PhysicsLayers& layers) {
-    const char* all[] = {"Default", "tiles", "zones",  "powerups", "frinds",
-                         "blades",  "enemy", "arrows", "pickups"};
+    std::vector<const char*> all{"Default"};
+    all.insert(all.end(), std::begin(kBattleLayers), std::end(kBattleLayers));
+    all.insert(all.end(), std::begin(units::kUnitLayers), std::end(units::kUnitLayers));
     for (const char* a : all)
         for (const char* b : all) layers.set_collide(layers.index(a), layers.index(b), false);
     auto meet = [&](const char* a, std::initializer_list<const char*> others) {

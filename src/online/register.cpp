@@ -6,19 +6,16 @@
 namespace online {
 
 void register_types(platform::SceneTypes& types) {
-    types.behaviour<backendManager>("backendManager",
-                                    [](backendManager& b, const platform::FieldReader& f) {
-                                        f.read("Displaynamee", b.Displaynamee);
-                                        f.read("panel_displayname", b.panel_displayname);
-                                        f.read("packoffone", b.packoffone);
-                                        f.read("pack_Limited1", b.pack_Limited1);
-                                        f.read("pack_Limited2", b.pack_Limited2);
-                                        f.read("popup_packoff", b.popup_packoff);
-                                    });
-    types.operation<backendManager>("backendManager", "SubmitDisplayname",
-                                    &backendManager::SubmitDisplayname);
-    types.operation<backendManager>("backendManager", "SendLeaderBoard",
-                                    &backendManager::SendLeaderBoard);
+    platform::Fields<backendManager> f;
+    SCENE_FIELD(f, Displaynamee);
+    SCENE_FIELD(f, panel_displayname);
+    SCENE_FIELD(f, packoffone);
+    SCENE_FIELD(f, pack_Limited1);
+    SCENE_FIELD(f, pack_Limited2);
+    SCENE_FIELD(f, popup_packoff);
+    auto backend = types.behaviour("backendManager", std::move(f));
+    SCENE_OPERATION(backend, SubmitDisplayname);
+    SCENE_OPERATION(backend, SendLeaderBoard);
 }
 
 }  // namespace online
