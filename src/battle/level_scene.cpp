@@ -1,7 +1,7 @@
 #include "battle/level_scene.h"
 
-#include <fstream>
 
+#include "platform/data/json_read.h"
 #include "platform/engine.h"
 #include "platform/physics_layers.h"
 #include "platform/scene.h"
@@ -29,28 +29,29 @@ class level_load_failure : public platform::BehaviourOf<level_load_failure> {
     }
 };
 
-json* find_object(json& objects, const std::string& name) {
-    if (!objects.is_array()) return nullptr;
-    for (json& o : objects)
-        if (o.is_object() && o.value("name", "") == name) return &o;
+// The scene document is only walked here; its own faults are the scene loader's to report,
+// so whatever shape it has, nothing below throws.
+bool text_is(const json& object, const char* key, const std::string& text) {
+    if (!object.is_object()) return false;
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() && it->get_ref<const std::string&>() == text;
+}
+
+json* find_object(json& doc, const std::string& name) {
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) return nullptr;
+    for (json& o : doc["objects"])
+        if (text_is(o, "name", name)) return &o;
     return nullptr;
 }
 
 json* behaviour_fields(json& object, const std::string& type) {
-    if (!object.contains("behaviours")) return nullptr;
+    if (!object.contains("behaviours") || !object["behaviours"].is_array()) return nullptr;
     for (json& b : object["behaviours"])
-        if (b.value("type", "") == type) {
+        if (text_is(b, "type", type)) {
             if (!b.contains("fields")) b["fields"] = json::object();
-            return &b["fields"];
+            return b["fields"].is_object() ? &b["fields"] : nullptr;
         }
     return nullptr;
-}
-
-bool read_file(const std::filesystem::path& path, json& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out = json::parse(in, nullptr, false);
-    return true;
 }
 
 void fail(platform::Scene& scene, const std::string& message) {
@@ -64,10 +65,10 @@ void fail(platform::Scene& scene, const std::string& message) {
 bool apply_level_values(json& scene_doc, const units::LevelFile& level,
                         const std::string& level_source, const platform::Engine& engine,
                         std::string& error) {
-    json* manager = find_object(scene_doc["objects"], "GameManager");
+    json* manager = find_object(scene_doc, "GameManager");
     json* fields = manager ? behaviour_fields(*manager, "GameManager") : nullptr;
-    json* points = find_object(scene_doc["objects"], "spawn_points");
-    if (!fields || !points || !points->contains("children")) {
+    json* points = find_object(scene_doc, "spawn_points");
+    if (!fields || !points || !points->contains("children") || !(*points)["children"].is_array()) {
         error = std::string("content/") + kLevelSceneFile +
                 ": needs the objects \"GameManager\" and \"spawn_points\"";
         return false;
@@ -90,9 +91,9 @@ bool apply_level_values(json& scene_doc, const units::LevelFile& level,
     (*fields)["Showtutorial"] = level.battle.Showtutorial && !pages.empty();
     (*fields)["Description"] = pages;
     for (json& point : (*points)["children"]) {
+        if (!point.is_object()) continue;  // the scene loader reports it
         bool on = false;
-        for (const std::string& lane : level.active_lanes)
-            on = on || point.value("name", "") == lane;
+        for (const std::string& lane : level.active_lanes) on = on || text_is(point, "name", lane);
         point["active"] = on;
     }
     return true;
@@ -101,10 +102,9 @@ bool apply_level_values(json& scene_doc, const units::LevelFile& level,
 void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types) {
     platform::Engine& engine = scene.engine();
     const std::string scene_source = std::string("content/") + kLevelSceneFile;
-    json doc;
-    if (!read_file(engine.content_path(kLevelSceneFile), doc))
-        return fail(scene, scene_source + ": the file could not be read");
-    if (doc.is_discarded()) return fail(scene, scene_source + ": not valid JSON");
+    platform::JsonRead read = platform::read_json_file(engine.content_path(kLevelSceneFile), scene_source);
+    if (!read.ok()) return fail(scene, read.error);
+    json& doc = read.value;
 
     const std::string level_rel = units::level_file_name("levels", scene.build_index());
     const std::string level_source = "content/" + level_rel;

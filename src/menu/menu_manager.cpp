@@ -6,6 +6,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/data/json_read.h"
+
 #include "menu/scene_refs.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -37,16 +39,17 @@ void seed(platform::ProgressStore& store, std::string_view key, int value) {
 // The app-store links of this build, from content/settings.json; without them the two buttons
 // do nothing and the log says why.
 void menu_manager::read_store_links() {
-    const std::filesystem::path file = engine().content_path("settings.json");
-    std::ifstream in(file, std::ios::binary);
-    const nlohmann::json settings =
-        in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+    const std::string file = "content/settings.json";
+    const platform::JsonRead read =
+        platform::read_json_file(engine().content_path("settings.json"), file);
+    if (!read.ok()) engine().log().warn(read.error);
+    const nlohmann::json& settings = read.value;
     const nlohmann::json links =
         settings.is_object() ? settings.value("store_links", nlohmann::json()) : nlohmann::json();
     if (!links.is_object() || !links.value("game", nlohmann::json()).is_string() ||
         !links.value("maker", nlohmann::json()).is_string()) {
         engine().log().warn(
-            file.string() +
+            file +
             ": no store_links.game and store_links.maker; the store buttons do nothing");
         return;
     }

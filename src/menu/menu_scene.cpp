@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/strings.h"
 #include "platform/store/log.h"
 
 namespace menu {
@@ -12,7 +14,12 @@ int add_menu_scene(platform::Engine& engine, std::shared_ptr<const platform::Sce
         platform::SceneLoader loader(scene, *types);
         const platform::SceneLoadResult result =
             loader.load_file(engine.content_path(kMenuSceneFile));
+        if (result.ok()) return;
+        // A menu file with any fault is refused: nothing of it runs, and the player is told.
         for (const std::string& error : result.errors) engine.log().error(error);
+        for (platform::GameObject* o : scene.roots()) o->set_active(false);
+        engine.notices().push_back(engine.strings().get("engine.scene_broken") + "\n" +
+                                   result.errors.front());
     });
 }
 

@@ -1,8 +1,11 @@
 #include "units/level_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "platform/data/json_read.h"
 #include <sstream>
 
 namespace units {
@@ -44,7 +47,9 @@ class Reader {
         const json* v = field(obj, path, key, required);
         if (!v) return;
         if (!v->is_number()) return fail(path + key, "expected a number");
-        out = v->get<float>();
+        const std::optional<float> n = platform::json_float(*v);
+        if (!n) return fail(path + key, "out of range");
+        out = *n;
     }
     void seconds(const json& obj, const std::string& path, const char* key, float& out,
                  bool required = true) {
@@ -112,11 +117,12 @@ void read_wave(Reader& r, const json& w, const std::string& path, WaveSpec& out)
 
 LevelFileResult parse_level_file(std::string_view json_text, const std::string& source) {
     LevelFileResult result;
-    const json doc = json::parse(json_text, nullptr, false);
-    if (doc.is_discarded()) {
-        result.error = source + ": not valid JSON";
+    platform::JsonRead read = platform::parse_json(json_text, source);
+    if (!read.ok()) {
+        result.error = read.error;
         return result;
     }
+    const json& doc = read.value;
     if (!doc.is_object()) {
         result.error = source + ": expected an object";
         return result;
@@ -129,12 +135,15 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
     if (const json* wavs = r.list(doc, "", "wavs")) {
         for (size_t i = 0; i < wavs->size() && !r.failed(); ++i) {
             const std::string path = "wavs[" + std::to_string(i) + "]";
+            const std::optional<float> seconds = platform::json_float((*wavs)[i]);
             if (!(*wavs)[i].is_number())
                 r.fail(path, "expected a number of seconds");
-            else if ((*wavs)[i].get<float>() < 0)
+            else if (!seconds)
+                r.fail(path, "out of range");
+            else if (*seconds < 0)
                 r.fail(path, "must not be negative");
             else
-                level.wavs.push_back((*wavs)[i].get<float>());
+                level.wavs.push_back(*seconds);
         }
         if (!r.failed() && level.wavs.empty()) r.fail("wavs", "needs at least one interval");
     }
@@ -155,9 +164,15 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
         }
     }
     if (const json* waves = r.list(doc, "", "enemy")) {
+        // The count of enemies still to fall holds them all, so their sum must fit in it.
+        int64_t enemies = level.SumSoldiers;
         for (size_t i = 0; i < waves->size() && !r.failed(); ++i) {
             WaveSpec w;
             read_wave(r, (*waves)[i], "enemy[" + std::to_string(i) + "].", w);
+            enemies += std::max(w.Number_to_Create, 0);
+            if (!r.failed() && enemies > INT32_MAX)
+                r.fail("enemy[" + std::to_string(i) + "].Number_to_Create",
+                       "the waves add up to more than 2147483647 enemies");
             level.enemy.push_back(std::move(w));
         }
     }
@@ -170,11 +185,18 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
 }
 
 LevelFileResult load_level_file(const std::filesystem::path& file, const std::string& shown_name) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (ec || !in) {
         LevelFileResult missing;
         missing.error = shown_name + ": the file is missing or cannot be read";
         return missing;
+    }
+    if (size > platform::kMaxJsonFileBytes) {
+        LevelFileResult large;
+        large.error = shown_name + ": the file is too large";
+        return large;
     }
     std::ostringstream text;
     text << in.rdbuf();

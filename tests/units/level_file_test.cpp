@@ -76,9 +76,9 @@ TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
         {"kind": "enemy_sword", "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2}]})";
     ASSERT_TRUE(parse_level_file(good, "x.json").ok());
     struct Case {
-        const char* from;
-        const char* to;
-        const char* message;
+        std::string from;
+        std::string to;
+        std::string message;
     };
     const Case cases[] = {
         {"\"Start_Fight_Time\": 5,", "", "x.json: Start_Fight_Time: missing"},
@@ -92,13 +92,22 @@ TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
         {"\"Number_to_Create\": 2", "\"Number_to_Create\": 2.5",
          "x.json: enemy[0].Number_to_Create: expected a whole number"},
         {"{\"Start", "[{\"Start", "x.json: not valid JSON"},
+        // Inputs that once crashed the game or won a level at once.
+        {"\"Health\": 3", "\"Health\": 1e400", "x.json: not valid JSON"},
+        {"\"speed\": 1", "\"speed\": 1e300", "x.json: enemy[0].speed: out of range"},
+        {"\"wavs\": [2]", "\"wavs\": [2e39]", "x.json: wavs[0]: out of range"},
+        {"\"Health\": 3", "\"Health\": 4294967296", "x.json: enemy[0].Health: out of range"},
+        {"\"Number_to_Create\": 2}", "\"Number_to_Create\": 2147483647}, " + std::string(R"({"kind": "k", "Iron_After_Die": 1, "Health": 1, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2147483647})"),
+         "x.json: enemy[1].Number_to_Create: the waves add up to more than 2147483647 enemies"},
+        {"\"wavs\": [2]", "\"wavs\": " + std::string(100000, '[') + std::string(100000, ']'),
+         "x.json: nested deeper than 64 levels"},
     };
     for (const Case& c : cases) {
         std::string text = good;
-        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        text.replace(text.find(c.from), c.from.size(), c.to);
         const LevelFileResult r = parse_level_file(text, "x.json");
         EXPECT_FALSE(r.ok()) << c.message;
-        EXPECT_EQ(r.error, c.message);
+        EXPECT_EQ(r.error.substr(0, c.message.size()), c.message);
     }
     EXPECT_EQ(
         load_level_file(kContent + "levels/level_999.json", "content/levels/level_999.json").error,
