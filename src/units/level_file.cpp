@@ -38,9 +38,10 @@ class Reader {
         const json* v = field(obj, path, key, required);
         if (!v) return;
         if (!v->is_number_integer()) return fail(path + key, "expected a whole number");
-        const auto n = v->get<int64_t>();
-        if (n < INT32_MIN || n > INT32_MAX) return fail(path + key, "out of range");
-        out = static_cast<int32_t>(n);
+        // Checked for unsigned values too: 2^64-1 read as a signed number would be -1.
+        const std::optional<int32_t> n = platform::json_int32(*v);
+        if (!n) return fail(path + key, "out of range");
+        out = *n;
     }
     void number(const json& obj, const std::string& path, const char* key, float& out,
                 bool required = true) {
