@@ -1,6 +1,6 @@
 #include "battle/level_scene.h"
 
-
+#include "battle/register.h"
 #include "platform/data/json_read.h"
 #include "platform/engine.h"
 #include "platform/physics_layers.h"
@@ -9,7 +9,6 @@
 #include "platform/store/log.h"
 #include "units/level_file.h"
 #include "units/register.h"
-#include "battle/register.h"
 
 namespace battle {
 
@@ -102,7 +101,8 @@ bool apply_level_values(json& scene_doc, const units::LevelFile& level,
 void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types) {
     platform::Engine& engine = scene.engine();
     const std::string scene_source = std::string("content/") + kLevelSceneFile;
-    platform::JsonRead read = platform::read_json_file(engine.content_path(kLevelSceneFile), scene_source);
+    platform::JsonRead read =
+        platform::read_json_file(engine.content_path(kLevelSceneFile), scene_source);
     if (!read.ok()) return fail(scene, read.error);
     json& doc = read.value;
 

@@ -6,10 +6,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/data/json_read.h"
-
 #include "menu/scene_refs.h"
 #include "platform/audio.h"
+#include "platform/data/json_read.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
@@ -49,8 +48,7 @@ void menu_manager::read_store_links() {
     if (!links.is_object() || !links.value("game", nlohmann::json()).is_string() ||
         !links.value("maker", nlohmann::json()).is_string()) {
         engine().log().warn(
-            file +
-            ": no store_links.game and store_links.maker; the store buttons do nothing");
+            file + ": no store_links.game and store_links.maker; the store buttons do nothing");
         return;
     }
     link_game = links["game"].get<std::string>();

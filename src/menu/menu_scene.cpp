@@ -4,8 +4,8 @@
 
 #include "platform/engine.h"
 #include "platform/scene.h"
-#include "platform/strings.h"
 #include "platform/store/log.h"
+#include "platform/strings.h"
 
 namespace menu {
 

@@ -61,16 +61,15 @@ void read_sorting_layer(const FieldReader& r, std::string& out) {
 template <class Owner>
 void renderer_fields(Fields<Owner>& f, Renderer& (*get)(Owner&)) {
     std::string layers;
-    for (std::string_view name : kSortingLayers) layers += (layers.empty() ? "" : "|") + std::string(name);
+    for (std::string_view name : kSortingLayers)
+        layers += (layers.empty() ? "" : "|") + std::string(name);
     f.custom("layer", "sorting layer " + layers, [get](Owner& o, const FieldReader& r) {
         read_sorting_layer(r, get(o).sorting_layer);
     });
-    f.custom("order", FieldTypeName<int>::name(), [get](Owner& o, const FieldReader& r) {
-        r.read("order", get(o).sorting_order);
-    });
-    f.custom("color", FieldTypeName<Color>::name(), [get](Owner& o, const FieldReader& r) {
-        r.read("color", get(o).color);
-    });
+    f.custom("order", FieldTypeName<int>::name(),
+             [get](Owner& o, const FieldReader& r) { r.read("order", get(o).sorting_order); });
+    f.custom("color", FieldTypeName<Color>::name(),
+             [get](Owner& o, const FieldReader& r) { r.read("color", get(o).color); });
 }
 
 template <class R>
@@ -92,9 +91,8 @@ ComponentType rect_type() {
         float margin = 0;
         if (r.read("stretch", margin)) rt.stretch(margin);
     });
-    vec2_setter<RectTransform>(f, "anchor", [](RectTransform& rt, Vec2 v) {
-        rt.anchor_min = rt.anchor_max = v;
-    });
+    vec2_setter<RectTransform>(
+        f, "anchor", [](RectTransform& rt, Vec2 v) { rt.anchor_min = rt.anchor_max = v; });
     f.add("anchor_min", &RectTransform::anchor_min);
     f.add("anchor_max", &RectTransform::anchor_max);
     f.add("pivot", &RectTransform::pivot);
@@ -137,10 +135,12 @@ ComponentType text_type() {
     f.add("wrap", &Text::wrap);
     f.add("bold", &Text::bold);
     f.add("raycast", &Text::raycast_target);
-    f.add_enum("align", &Text::align,
-               {{"right", TextAlign::Right}, {"center", TextAlign::Center}, {"left", TextAlign::Left}});
-    f.add_enum("valign", &Text::valign,
-               {{"top", TextVAlign::Top}, {"middle", TextVAlign::Middle}, {"bottom", TextVAlign::Bottom}});
+    f.add_enum(
+        "align", &Text::align,
+        {{"right", TextAlign::Right}, {"center", TextAlign::Center}, {"left", TextAlign::Left}});
+    f.add_enum(
+        "valign", &Text::valign,
+        {{"top", TextVAlign::Top}, {"middle", TextVAlign::Middle}, {"bottom", TextVAlign::Bottom}});
     return attached("text", std::move(f));
 }
 
@@ -249,13 +249,13 @@ struct SkeletonData {
 
 ComponentType skeleton_type() {
     Fields<SkeletonData> f;
-    f.custom("rig", "text", [](SkeletonData& d, const FieldReader& r) { r.read("rig", d.player.rig); });
+    f.custom("rig", "text",
+             [](SkeletonData& d, const FieldReader& r) { r.read("rig", d.player.rig); });
     f.custom("animation", "text", [](SkeletonData& d, const FieldReader& r) {
         r.read("animation", d.player.starting_animation);
     });
-    f.custom("loop", "true|false", [](SkeletonData& d, const FieldReader& r) {
-        r.read("loop", d.player.starting_loop);
-    });
+    f.custom("loop", "true|false",
+             [](SkeletonData& d, const FieldReader& r) { r.read("loop", d.player.starting_loop); });
     renderer_fields<SkeletonData>(f, [](SkeletonData& d) -> Renderer& { return d.mesh; });
     std::vector<FieldDoc> docs = f.docs();
     auto shared = std::make_shared<const Fields<SkeletonData>>(std::move(f));
@@ -325,11 +325,10 @@ ComponentType canvas_group_type() {
 
 const std::vector<ComponentType>& engine_component_types() {
     static const std::vector<ComponentType> types{
-        rect_type(),     canvas_type(),   canvas_group_type(), image_type(),
-        text_type(),     animator_type(), sprite_type(),       particles_type(),
-        skeleton_type(), box_type(),      circle_type(),       rigidbody_type(),
-        audio_type(),    button_type(),   slider_type(),       input_type(),
-        scroll_type()};
+        rect_type(),     canvas_type(),    canvas_group_type(), image_type(),    text_type(),
+        animator_type(), sprite_type(),    particles_type(),    skeleton_type(), box_type(),
+        circle_type(),   rigidbody_type(), audio_type(),        button_type(),   slider_type(),
+        input_type(),    scroll_type()};
     return types;
 }
 

@@ -194,8 +194,9 @@ class Fields {
     template <class M, class C>
     Fields& add(std::string key, M C::*member, FieldPass pass = FieldPass::values) {
         static_assert(std::is_base_of_v<C, T>, "the member must belong to the type");
-        return custom(key, FieldTypeName<M>::name(),
-                      [member, key](T& o, const FieldReader& f) { f.read(key, o.*member); }, pass);
+        return custom(
+            key, FieldTypeName<M>::name(),
+            [member, key](T& o, const FieldReader& f) { f.read(key, o.*member); }, pass);
     }
     // A text that must be one of `names`.
     template <class E, class C>
@@ -236,10 +237,10 @@ class Fields {
                       [member, key](T& o, const FieldReader& f) { f.read_mask(key, o.*member); });
     }
     // A field read by hand (a setter, a value spread over two members).
-    Fields& custom(std::string key, std::string type, Read read,
-                   FieldPass pass = FieldPass::values, std::vector<FieldDoc> record = {}) {
-        entries_.push_back({{std::move(key), std::move(type), std::move(record)}, std::move(read),
-                            pass});
+    Fields& custom(std::string key, std::string type, Read read, FieldPass pass = FieldPass::values,
+                   std::vector<FieldDoc> record = {}) {
+        entries_.push_back(
+            {{std::move(key), std::move(type), std::move(record)}, std::move(read), pass});
         return *this;
     }
     // A rule over the values read (a range, a list's length), run after every field.

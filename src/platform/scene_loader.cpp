@@ -106,9 +106,8 @@ const json* FieldReader::find(std::string_view key) const {
 }
 
 FieldReader FieldReader::entry(const std::string& suffix, const json& value) const {
-    return FieldReader(*loader_, value, path_ + (suffix.empty() || suffix[0] == '[' ? "" : ".") +
-                                            suffix,
-                       scope_);
+    return FieldReader(*loader_, value,
+                       path_ + (suffix.empty() || suffix[0] == '[' ? "" : ".") + suffix, scope_);
 }
 
 bool FieldReader::fail(const std::string& suffix, std::string_view message) const {
@@ -134,7 +133,8 @@ READ_BY_TAKE(ObjectRef)
 #undef READ_BY_TAKE
 
 bool FieldReader::take(const json& v, int& out, const std::string& at) const {
-    if (!v.is_number_integer() && !v.is_number_unsigned()) return fail(at, "expected a whole number");
+    if (!v.is_number_integer() && !v.is_number_unsigned())
+        return fail(at, "expected a whole number");
     std::optional<int32_t> n = json_int32(v);
     if (!n) return fail(at, "out of range");
     out = *n;
@@ -413,8 +413,7 @@ GameObject* SceneLoader::build_object(const json& data, GameObject* parent, bool
     }
     Vec3 v;
     if (f.read("position", v)) o.set_local_position(v);
-    if (f.read("scale", v))
-        o.set_local_scale({v.x, v.y, data["scale"].size() == 3 ? v.z : 1.0f});
+    if (f.read("scale", v)) o.set_local_scale({v.x, v.y, data["scale"].size() == 3 ? v.z : 1.0f});
     float degrees = 0;
     if (f.read("rotation", degrees)) o.set_local_rotation(degrees);
     for (const ComponentType& type : engine_component_types())
@@ -465,13 +464,14 @@ void SceneLoader::wire_button(Button& button, const FieldReader& f, std::string_
             a.fail("", "expected an action object");
             continue;
         }
-        if (auto listener = action_listener(o, a)) button.on_click.add_listener(std::move(listener));
+        if (auto listener = action_listener(o, a))
+            button.on_click.add_listener(std::move(listener));
     }
 }
 
 std::function<void()> SceneLoader::action_listener(GameObject& o, const FieldReader& a) {
     const json& action = a.raw();
-    static const std::vector<std::string> keys{"show", "hide", "load_scene", "call",
+    static const std::vector<std::string> keys{"show",   "hide", "load_scene", "call",
                                                "target", "arg",  "comment"};
     for (const auto& [key, _] : action.items())
         if (std::find(keys.begin(), keys.end(), key) == keys.end())
@@ -526,7 +526,8 @@ std::function<void()> SceneLoader::action_listener(GameObject& o, const FieldRea
     for (const std::string& type : candidates) {
         const SceneTypes::Operation* operation = types_->find_operation(type, op);
         if (!operation->accepts(arg)) {
-            a.error(a.has("arg") ? "arg" : "call", type + "." + op + " takes " + operation->argument);
+            a.error(a.has("arg") ? "arg" : "call",
+                    type + "." + op + " takes " + operation->argument);
             return nullptr;
         }
         bound.emplace_back(*types_->finder(type), *operation);
@@ -569,12 +570,11 @@ void SceneLoader::add_behaviours(const Pending& p) {
         b.read("type", type);
         const SceneTypes::Factory* factory = types_->factory(type);
         if (!factory) {
-            b.fail("", "unknown behaviour type \"" + type + "\"" +
-                           [&] {
-                               std::string hint = closest_name(type, types_->names());
-                               return hint.empty() ? std::string()
-                                                   : " (did you mean \"" + hint + "\"?)";
-                           }());
+            b.fail(
+                "", "unknown behaviour type \"" + type + "\"" + [&] {
+                    std::string hint = closest_name(type, types_->names());
+                    return hint.empty() ? std::string() : " (did you mean \"" + hint + "\"?)";
+                }());
             continue;
         }
         static const json empty = json::object();

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/data/json_read.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
 #include "platform/object_ref.h"
 #include "platform/scene_fields.h"
-#include "platform/data/json_read.h"
 
 namespace platform {
 

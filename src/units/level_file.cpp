@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/data/json_read.h"
-#include <sstream>
 
 namespace units {
 

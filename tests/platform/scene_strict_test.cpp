@@ -89,15 +89,18 @@ TEST(StrictSceneLoader, EachKindOfFaultIsReportedWithItsPathAndTheFileIsRefused)
         const char* expected;
     };
     const Case cases[] = {
-        {R"({"name": "b", "spirte": {}})", "objects[1]: unknown field \"spirte\" (did you mean \"sprite\"?)"},
+        {R"({"name": "b", "spirte": {}})",
+         "objects[1]: unknown field \"spirte\" (did you mean \"sprite\"?)"},
         {R"({"name": "b", "sprite": {"szie": [1, 1]}})", "objects[1].sprite.szie: unknown field"},
         {R"({"name": "b", "image": {"fill": "horizonal"}})",
          "objects[1].image.fill: unknown name \"horizonal\""},
-        {R"({"name": "b", "text": {"align": "rigth"}})", "objects[1].text.align: unknown name \"rigth\""},
+        {R"({"name": "b", "text": {"align": "rigth"}})",
+         "objects[1].text.align: unknown name \"rigth\""},
         {R"({"name": "b", "text": {"key": "no.such_key"}})", "objects[1].text.key: no text"},
         {R"({"name": "b", "layer": "frinsd"})",
          "objects[1].layer: unknown physics layer \"frinsd\""},
-        {R"({"name": "b", "sprite": {"layer": "6"}})", "objects[1].sprite.layer: unknown name \"6\""},
+        {R"({"name": "b", "sprite": {"layer": "6"}})",
+         "objects[1].sprite.layer: unknown name \"6\""},
         {R"({"name": "b", "box": {"size": [1, "2"]}})", "objects[1].box.size: expected [x, y]"},
         {R"({"name": "b", "behaviours": [{"type": "Smith", "fields": {"irn": 3}}]})",
          "objects[1].behaviours[0].fields.irn: unknown field \"irn\" (did you mean \"iron\"?)"},
@@ -117,14 +120,14 @@ TEST(StrictSceneLoader, EachKindOfFaultIsReportedWithItsPathAndTheFileIsRefused)
     for (const Case& c : cases) {
         Loaded l = load_text(std::string(R"({"objects": [{"name": "a"}, )") + c.object + "]}");
         EXPECT_FALSE(l.result.ok()) << c.object;
-        EXPECT_TRUE(mentions(l.result, std::string("t.json: ") + c.expected))
-            << c.object << "\n"
-            << l.result.message();
+        EXPECT_TRUE(mentions(l.result, std::string("t.json: ") + c.expected)) << c.object << "\n"
+                                                                              << l.result.message();
     }
 }
 
 TEST(StrictSceneLoader, AMisspelledLayerRegistersNoNewLayer) {
-    Loaded l = load_text(R"({"objects": [{"name": "a", "layer": "frinds"}, {"name": "b", "layer": "frinsd"}]})");
+    Loaded l = load_text(
+        R"({"objects": [{"name": "a", "layer": "frinds"}, {"name": "b", "layer": "frinsd"}]})");
     EXPECT_FALSE(l.result.ok());
     PhysicsLayers& layers = l.engine->physics_layers();
     EXPECT_GE(layers.find("frinds"), 0) << "a declared layer is registered when it is named";
@@ -154,8 +157,10 @@ TEST(StrictSceneLoader, MalformedShapesAreErrorsNotCrashes) {
          "objects[0].button.on_click[0]: expected an action object"},
         {R"({"objects": [{"name": "b", "button": "x"}]})", "objects[0].button: expected an object"},
         {R"({"objects": [{"name": "b", "children": 3}]})", "objects[0].children: expected a list"},
-        {R"({"objects": [{"name": "b", "behaviours": {}}]})", "objects[0].behaviours: expected a list"},
-        {R"({"objects": [{"name": "b", "behaviours": [5]}]})", "objects[0].behaviours[0]: expected"},
+        {R"({"objects": [{"name": "b", "behaviours": {}}]})",
+         "objects[0].behaviours: expected a list"},
+        {R"({"objects": [{"name": "b", "behaviours": [5]}]})",
+         "objects[0].behaviours[0]: expected"},
         {R"({"objects": [{"name": "b", "behaviours": [{"type": "Smith", "fields": []}]}]})",
          "objects[0].behaviours[0].fields: expected an object"},
         {R"({"objects": [{"name": "b", "behaviours": [{"type": 4}]}]})",
@@ -166,7 +171,8 @@ TEST(StrictSceneLoader, MalformedShapesAreErrorsNotCrashes) {
          "objects[0].behaviours[0].fields.iron: out of range"},
         {R"({"objects": [{"name": "b", "behaviours": [{"type": "Smith", "fields": {"rate": -1e200}}]}]})",
          "objects[0].behaviours[0].fields.rate: out of range"},
-        {R"({"objects": [{"name": "b", "rect": {"stretch": "x"}}]})", "objects[0].rect.stretch: expected a number"},
+        {R"({"objects": [{"name": "b", "rect": {"stretch": "x"}}]})",
+         "objects[0].rect.stretch: expected a number"},
         {R"({"objects": [{"name": "b", "animator": {"clips": [{"keys": [[1]]}]}}]})",
          "objects[0].animator.clips[0].keys[0]: expected [t, sx, sy]"},
         {R"({"objects": [{"name": "b", "animator": {"clips": 4}}]})",
@@ -199,7 +205,8 @@ TEST(StrictSceneLoader, AThousandTyposAreAllReportedInOneRunWithTheirPaths) {
     text += "]}";
     TempContent content;
     content.write("typos.json", text);
-    Loaded l = load([&](SceneLoader& loader) { return loader.load_file(content.dir / "typos.json"); });
+    Loaded l =
+        load([&](SceneLoader& loader) { return loader.load_file(content.dir / "typos.json"); });
     ASSERT_EQ(l.result.errors.size(), static_cast<size_t>(count)) << "one error per typo";
     // Behaviour fields are read in a second pass, so the errors are matched by their text.
     const std::set<std::string> errors(l.result.errors.begin(), l.result.errors.end());
@@ -216,17 +223,24 @@ TEST(StrictSceneLoader, DeepNestingAndTemplateFileFaultsNameTheirOwnFile) {
     TempContent content;
     content.write("deep.json", R"({"objects": [{"name": "a", "comment": )" +
                                    std::string(100000, '[') + std::string(100000, ']') + "}]}");
-    content.write("templates/units.json",
-                  R"({"templates": [{"name": "enemy", "behaviours": [{"type": "Smith", "fields": {"irn": 1}}]}]})");
-    content.write("level.json", R"({"template_files": ["templates/units.json"], "objects": [{"name": "a"}]})");
-    Loaded deep = load([&](SceneLoader& loader) { return loader.load_file(content.dir / "deep.json"); },
-                       content.dir);
-    EXPECT_TRUE(mentions(deep.result, "deep.json: nested deeper than 64 levels")) << deep.result.message();
-    Loaded level = load([&](SceneLoader& loader) { return loader.load_file(content.dir / "level.json"); },
-                        content.dir);
+    content.write(
+        "templates/units.json",
+        R"({"templates": [{"name": "enemy", "behaviours": [{"type": "Smith", "fields": {"irn": 1}}]}]})");
+    content.write("level.json",
+                  R"({"template_files": ["templates/units.json"], "objects": [{"name": "a"}]})");
+    Loaded deep =
+        load([&](SceneLoader& loader) { return loader.load_file(content.dir / "deep.json"); },
+             content.dir);
+    EXPECT_TRUE(mentions(deep.result, "deep.json: nested deeper than 64 levels"))
+        << deep.result.message();
+    Loaded level =
+        load([&](SceneLoader& loader) { return loader.load_file(content.dir / "level.json"); },
+             content.dir);
     ASSERT_EQ(level.result.errors.size(), 1u) << level.result.message();
-    EXPECT_EQ(level.result.errors[0].rfind(
-                  "content/templates/units.json: templates[0].behaviours[0].fields.irn: unknown field", 0),
-              0u)
+    EXPECT_EQ(
+        level.result.errors[0].rfind(
+            "content/templates/units.json: templates[0].behaviours[0].fields.irn: unknown field",
+            0),
+        0u)
         << level.result.errors[0];
 }

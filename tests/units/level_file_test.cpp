@@ -97,8 +97,12 @@ TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
         {"\"speed\": 1", "\"speed\": 1e300", "x.json: enemy[0].speed: out of range"},
         {"\"wavs\": [2]", "\"wavs\": [2e39]", "x.json: wavs[0]: out of range"},
         {"\"Health\": 3", "\"Health\": 4294967296", "x.json: enemy[0].Health: out of range"},
-        {"\"Health\": 3", "\"Health\": 18446744073709551615", "x.json: enemy[0].Health: out of range"},
-        {"\"Number_to_Create\": 2}", "\"Number_to_Create\": 2147483647}, " + std::string(R"({"kind": "k", "Iron_After_Die": 1, "Health": 1, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2147483647})"),
+        {"\"Health\": 3", "\"Health\": 18446744073709551615",
+         "x.json: enemy[0].Health: out of range"},
+        {"\"Number_to_Create\": 2}",
+         "\"Number_to_Create\": 2147483647}, " +
+             std::string(
+                 R"({"kind": "k", "Iron_After_Die": 1, "Health": 1, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2147483647})"),
          "x.json: enemy[1].Number_to_Create: the waves add up to more than 2147483647 enemies"},
         {"\"wavs\": [2]", "\"wavs\": " + std::string(100000, '[') + std::string(100000, ']'),
          "x.json: nested deeper than 64 levels"},

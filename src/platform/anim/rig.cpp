@@ -3,11 +3,10 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
-
-#include "platform/data/json_read.h"
 #include <sstream>
 
 #include "platform/anim/rig_reader.h"
+#include "platform/data/json_read.h"
 
 namespace platform {
 namespace {

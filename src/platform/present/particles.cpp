@@ -5,10 +5,9 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
-
-#include "platform/data/json_read.h"
 #include <sstream>
 
+#include "platform/data/json_read.h"
 #include "platform/present/texture_cache.h"
 #include "platform/store/log.h"
 

@@ -80,8 +80,10 @@ TEST(RigLoading, NumbersBeyondRangeAndDeepNestingAreErrors) {
         {"\"y\":0.9", "\"y\":1e400", "r.rig.json: not valid JSON"},
         {"\"duration\":1.2", "\"duration\":-1e400", "r.rig.json: not valid JSON"},
         {"\"width\":0.8", "\"width\":1e300", "r.rig.json: parts[0].width: is out of range"},
-        {"\"order\":3", "\"order\":18446744073709551615", "r.rig.json: parts[0].order: is out of range"},
-        {"\"parts\":[", "\"parts\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"x\":[",
+        {"\"order\":3", "\"order\":18446744073709551615",
+         "r.rig.json: parts[0].order: is out of range"},
+        {"\"parts\":[",
+         "\"parts\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"x\":[",
          "r.rig.json: nested deeper than 64 levels"},
     };
     for (const Case& c : cases) {

@@ -254,8 +254,10 @@ TEST(ParticleEffects, ErrorsNameTheFileAndTheField) {
         {R"({"emitters": [{"color": [1, 1, 1e300]}]})", "emitters[0].color"},
         {R"({"emitters": [{"rate": 1e400}]})", "not valid JSON"},
     };
-    const std::string deep = R"({"emitters": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
-    EXPECT_NE(parse_particle_effect(deep, "fx.json").error.find("fx.json: nested deeper"), std::string::npos);
+    const std::string deep =
+        R"({"emitters": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_NE(parse_particle_effect(deep, "fx.json").error.find("fx.json: nested deeper"),
+              std::string::npos);
     for (const Case& c : cases) {
         const ParticleEffectResult r = parse_particle_effect(c.json, "fx.json");
         EXPECT_FALSE(r.effect) << c.json;
