@@ -12,6 +12,7 @@ packages=(
     libfribidi-dev libharfbuzz-dev fonts-dejavu-core
     libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
     xvfb xauth nodejs npm
+    clang libclang-rt-dev
 )
 
 wanted=()

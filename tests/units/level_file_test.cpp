@@ -142,27 +142,40 @@ TEST(LevelFiles, LevelManagerTakesItsWavesFromTheLevelFile) {
 }
 
 TEST(LevelFiles, ABrokenLevelTellsThePlayerAndGoesBackToTheMenu) {
+    const std::string wave =
+        R"({"kind": "enemy_sword", "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": )";
+    struct Case {
+        std::string waves;
+        std::string expected;
+    };
+    // Two waves of 2^31-1 enemies once wrapped the count of enemies still to fall below 0,
+    // which won the level after a second and paid for it.
+    const Case cases[] = {
+        {R"({"kind": "dragon", "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2})",
+         ": enemy[0].kind: no enemy kind named \"dragon\""},
+        {wave + "2147483647}, " + wave + "2147483647}",
+         ": enemy[1].Number_to_Create: the waves add up to more than 2147483647 enemies"},
+        {wave + "1e400}", ": not valid JSON"},
+    };
     const std::string broken =
         (std::filesystem::temp_directory_path() / "units_test_broken_level.json").string();
-    {
-        std::ofstream out(broken);
-        out << R"({"Start_Fight_Time": 5, "wavs": [2], "active_lanes": ["1"], "enemy": [{"kind": "dragon",
-            "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2}]})";
+    for (const Case& c : cases) {
+        std::ofstream(broken) << R"({"Start_Fight_Time": 1, "wavs": [0.5], "active_lanes": ["1"], "enemy": [)" +
+                                     c.waves + "]}";
+        BattlefieldSetup s;
+        s.menu_first = true;
+        s.level = {{"level_file", broken}, {"enemy_kinds", {{{"template", "enemy_sword"}}}}};
+        Battlefield field(s);
+        field.engine().store().set("Coin", 40);
+        field.engine().run_frames(3);
+        EXPECT_EQ(field.engine().active_scene_index(), 0);
+        ASSERT_FALSE(field.engine().notices().empty());
+        const std::string& notice = field.engine().notices().back();
+        EXPECT_EQ(notice.rfind(field.engine().strings().get("units.level_broken"), 0), 0u) << notice;
+        EXPECT_NE(notice.find(broken + c.expected), std::string::npos) << notice;
+        EXPECT_TRUE(field.scene().find_objects_of_type<charecter_enemy>().empty());
+        field.run(3);
+        EXPECT_EQ(field.engine().store().get("Coin"), 40) << "nothing is paid for a broken level";
     }
-    BattlefieldSetup s;
-    s.menu_first = true;
-    s.level = {{"level_file", broken}, {"enemy_kinds", {{{"template", "enemy_sword"}}}}};
-    Battlefield field(s);
-    field.engine().store().set("Coin", 40);
-    field.engine().run_frames(3);
     std::remove(broken.c_str());
-    EXPECT_EQ(field.engine().active_scene_index(), 0);
-    ASSERT_FALSE(field.engine().notices().empty());
-    const std::string& notice = field.engine().notices().back();
-    EXPECT_EQ(notice.rfind(field.engine().strings().get("units.level_broken"), 0), 0u) << notice;
-    EXPECT_NE(notice.find(broken + ": enemy[0].kind: no enemy kind named \"dragon\""),
-              std::string::npos)
-        << notice;
-    EXPECT_TRUE(field.scene().find_objects_of_type<charecter_enemy>().empty());
-    EXPECT_EQ(field.engine().store().get("Coin"), 40);
 }
