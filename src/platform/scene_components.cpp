@@ -52,7 +52,7 @@ void read_sorting_layer(const FieldReader& r, std::string& out) {
     if (!r.read("layer", name)) return;
     std::vector<std::string> known(kSortingLayers.begin(), kSortingLayers.end());
     if (std::find(known.begin(), known.end(), name) == known.end())
-        r.error("layer", Fields<Renderer>::unknown_name_message(name, known));
+        r.error("layer", unknown_name_message(name, known));
     else
         out = name;
 }

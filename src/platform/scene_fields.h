@@ -34,6 +34,10 @@ struct FieldDoc {
 
 // The closest of `names` to `typo` within two edits, or empty: for "did you mean" hints.
 std::string closest_name(std::string_view typo, const std::vector<std::string>& names);
+// `unknown field "spirte" (did you mean "sprite"?)`
+std::string unknown_field_message(const std::string& key, const std::vector<std::string>& known);
+// `unknown name "rigth" (expected one of right, center, left); did you mean "right"?`
+std::string unknown_name_message(const std::string& text, const std::vector<std::string>& known);
 
 // Reads the fields of one behaviour, component or record from its JSON object, reporting bad
 // values with their JSON path. Absent keys leave the field as it is. Each read returns whether
@@ -287,21 +291,6 @@ class Fields {
         std::vector<FieldDoc> out;
         for (const Entry& e : entries_) out.push_back(e.doc);
         return out;
-    }
-
-    static std::string unknown_field_message(const std::string& key,
-                                             const std::vector<std::string>& known) {
-        std::string hint = closest_name(key, known);
-        return "unknown field \"" + key + "\"" +
-               (hint.empty() ? std::string() : " (did you mean \"" + hint + "\"?)");
-    }
-    static std::string unknown_name_message(const std::string& text,
-                                            const std::vector<std::string>& known) {
-        std::string list;
-        for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
-        std::string hint = closest_name(text, known);
-        return "unknown name \"" + text + "\" (expected one of " + list + ")" +
-               (hint.empty() ? std::string() : "; did you mean \"" + hint + "\"?");
     }
 
   private:

@@ -65,146 +65,6 @@ std::string SceneLoadResult::message() const {
     return out;
 }
 
-std::string closest_name(std::string_view typo, const std::vector<std::string>& names) {
-    std::string best;
-    size_t best_distance = 3;
-    std::vector<size_t> row, previous;
-    for (const std::string& name : names) {
-        // Levenshtein distance, one row at a time.
-        previous.resize(name.size() + 1);
-        row.resize(name.size() + 1);
-        for (size_t j = 0; j <= name.size(); ++j) previous[j] = j;
-        for (size_t i = 1; i <= typo.size(); ++i) {
-            row[0] = i;
-            for (size_t j = 1; j <= name.size(); ++j)
-                row[j] = std::min({previous[j] + 1, row[j - 1] + 1,
-                                   previous[j - 1] + (typo[i - 1] == name[j - 1] ? 0u : 1u)});
-            std::swap(row, previous);
-        }
-        if (previous[name.size()] < best_distance) {
-            best_distance = previous[name.size()];
-            best = name;
-        }
-    }
-    return best;
-}
-
-// --- fields ---
-
-FieldReader::FieldReader(SceneLoader& loader, const json& fields, std::string path,
-                         GameObject* scope)
-    : loader_(&loader), fields_(&fields), path_(std::move(path)), scope_(scope) {}
-
-bool FieldReader::has(std::string_view key) const {
-    return fields_->is_object() && fields_->contains(key);
-}
-
-const json* FieldReader::find(std::string_view key) const {
-    if (!fields_->is_object()) return nullptr;
-    auto it = fields_->find(key);
-    return it == fields_->end() ? nullptr : &*it;
-}
-
-FieldReader FieldReader::entry(const std::string& suffix, const json& value) const {
-    return FieldReader(*loader_, value,
-                       path_ + (suffix.empty() || suffix[0] == '[' ? "" : ".") + suffix, scope_);
-}
-
-bool FieldReader::fail(const std::string& suffix, std::string_view message) const {
-    std::string at = path_;
-    if (!suffix.empty()) at += (suffix[0] == '[' || at.empty() ? "" : ".") + suffix;
-    loader_->report(loader_->source() + ": " + at + ": " + std::string(message));
-    return false;
-}
-
-#define READ_BY_TAKE(Type)                                          \
-    bool FieldReader::read(std::string_view key, Type& out) const { \
-        const json* v = find(key);                                  \
-        return v && take(*v, out, std::string(key));                \
-    }
-READ_BY_TAKE(int)
-READ_BY_TAKE(float)
-READ_BY_TAKE(bool)
-READ_BY_TAKE(std::string)
-READ_BY_TAKE(Vec2)
-READ_BY_TAKE(Vec3)
-READ_BY_TAKE(Color)
-READ_BY_TAKE(ObjectRef)
-#undef READ_BY_TAKE
-
-bool FieldReader::take(const json& v, int& out, const std::string& at) const {
-    if (!v.is_number_integer() && !v.is_number_unsigned())
-        return fail(at, "expected a whole number");
-    std::optional<int32_t> n = json_int32(v);
-    if (!n) return fail(at, "out of range");
-    out = *n;
-    return true;
-}
-bool FieldReader::take(const json& v, float& out, const std::string& at) const {
-    if (!v.is_number()) return fail(at, "expected a number");
-    std::optional<float> n = json_float(v);
-    if (!n) return fail(at, "out of range");
-    out = *n;
-    return true;
-}
-bool FieldReader::take(const json& v, bool& out, const std::string& at) const {
-    if (!v.is_boolean()) return fail(at, "expected true or false");
-    out = v.get<bool>();
-    return true;
-}
-bool FieldReader::take(const json& v, std::string& out, const std::string& at) const {
-    if (!v.is_string()) return fail(at, "expected a text");
-    out = v.get<std::string>();
-    return true;
-}
-bool FieldReader::take(const json& v, Vec2& out, const std::string& at) const {
-    float c[2];
-    if (!read_floats(v, 2, 2, c)) return fail(at, "expected [x, y]");
-    out = {c[0], c[1]};
-    return true;
-}
-bool FieldReader::take(const json& v, Vec3& out, const std::string& at) const {
-    float c[3] = {0, 0, 0};
-    if (!read_floats(v, 2, 3, c)) return fail(at, "expected [x, y, z]");
-    out = {c[0], c[1], c[2]};
-    return true;
-}
-bool FieldReader::take(const json& v, Color& out, const std::string& at) const {
-    if (!parse_color(v, out)) return fail(at, "expected a colour \"#rrggbb[aa]\" or [r, g, b, a]");
-    return true;
-}
-bool FieldReader::take(const json& v, ObjectRef& out, const std::string& at) const {
-    if (v.is_null()) {
-        out.reset();
-        return true;
-    }
-    std::string why;
-    ObjectRef r = loader_->resolve(v, scope_, &why);
-    if (!r) return fail(at, why);
-    out = r;
-    return true;
-}
-
-bool FieldReader::read_mask(std::string_view key, uint32_t& out) const {
-    const json* v = find(key);
-    if (!v) return false;
-    const std::string at(key);
-    if (!v->is_array()) return fail(at, "expected a list of physics layers");
-    uint32_t mask = 0;
-    bool good = true;
-    for (size_t i = 0; i < v->size(); ++i) {
-        const json& name = (*v)[i];
-        int layer = loader_->layer_index(name);
-        if (layer < 0) {
-            good = fail(indexed(at, i), loader_->unknown_layer_message(name));
-            continue;
-        }
-        mask |= 1u << layer;
-    }
-    if (good) out = mask;
-    return good;
-}
-
 // --- types ---
 
 const SceneTypes::Factory* SceneTypes::factory(const std::string& name) const {
@@ -438,8 +298,7 @@ void SceneLoader::check_object_keys(const json& data, const std::string& path) {
     for (const ComponentType& type : engine_component_types()) known.push_back(type.key);
     for (const auto& [key, _] : data.items())
         if (std::find(known.begin(), known.end(), key) == known.end())
-            report(source_ + ": " + path + ": " +
-                   Fields<GameObject>::unknown_field_message(key, known));
+            report(source_ + ": " + path + ": " + unknown_field_message(key, known));
 }
 
 void SceneLoader::add_references(const Pending& p) {
@@ -475,7 +334,7 @@ std::function<void()> SceneLoader::action_listener(GameObject& o, const FieldRea
                                                "target", "arg",  "comment"};
     for (const auto& [key, _] : action.items())
         if (std::find(keys.begin(), keys.end(), key) == keys.end())
-            a.error(key, Fields<Button>::unknown_field_message(key, keys));
+            a.error(key, unknown_field_message(key, keys));
     if (a.has("show") || a.has("hide")) {
         bool show = a.has("show");
         ObjectRef target;
@@ -565,7 +424,7 @@ void SceneLoader::add_behaviours(const Pending& p) {
         }
         for (const auto& [key, _] : list[i].items())
             if (std::find(keys.begin(), keys.end(), key) == keys.end())
-                b.error(key, Fields<GameObject>::unknown_field_message(key, keys));
+                b.error(key, unknown_field_message(key, keys));
         std::string type;
         b.read("type", type);
         const SceneTypes::Factory* factory = types_->factory(type);
