@@ -59,6 +59,10 @@ void fail(platform::Scene& scene, const std::string& message) {
     scene.create("level_error").add_component<level_load_failure>().message = message;
 }
 
+std::string more_in_log(size_t count) {
+    return count == 0 ? std::string() : " (+" + std::to_string(count) + " in the log)";
+}
+
 }  // namespace
 
 bool apply_level_values(json& scene_doc, const units::LevelFile& level,
@@ -117,7 +121,10 @@ void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types
 
     platform::SceneLoader loader(scene, types);
     platform::SceneLoadResult result = loader.load_json(doc, scene_source);
-    if (!result.ok()) fail(scene, result.message());
+    if (result.ok()) return;
+    // Every fault goes to the log; the player reads the first and how many more there are.
+    for (size_t i = 1; i < result.errors.size(); ++i) engine.log().error(result.errors[i]);
+    fail(scene, result.errors.front() + more_in_log(result.errors.size() - 1));
 }
 
 void set_battle_layers(platform::PhysicsLayers& layers) {

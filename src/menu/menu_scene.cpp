@@ -18,8 +18,10 @@ int add_menu_scene(platform::Engine& engine, std::shared_ptr<const platform::Sce
         // A menu file with any fault is refused: nothing of it runs, and the player is told.
         for (const std::string& error : result.errors) engine.log().error(error);
         for (platform::GameObject* o : scene.roots()) o->set_active(false);
-        engine.notices().push_back(engine.strings().get("engine.scene_broken") + "\n" +
-                                   result.errors.front());
+        const size_t more = result.errors.size() - 1;
+        engine.notices().push_back(
+            engine.strings().get("engine.scene_broken") + "\n" + result.errors.front() +
+            (more ? " (+" + std::to_string(more) + " in the log)" : std::string()));
     });
 }
 
