@@ -12,8 +12,8 @@ namespace menu {
 int add_menu_scene(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types) {
     return engine.add_scene(std::string(kMenuSceneName), [&engine, types](platform::Scene& scene) {
         platform::SceneLoader loader(scene, *types);
-        const platform::SceneLoadResult result =
-            loader.load_file(engine.content_path(kMenuSceneFile));
+        const platform::SceneLoadResult result = loader.load_file(
+            engine.content_path(kMenuSceneFile), "content/" + std::string(kMenuSceneFile));
         if (result.ok()) return;
         // A menu file with any fault is refused: nothing of it runs, and the player is told.
         for (const std::string& error : result.errors) engine.log().error(error);

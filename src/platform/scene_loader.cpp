@@ -169,10 +169,12 @@ std::string SceneLoader::unknown_layer_message(const json& name) const {
 
 // --- building ---
 
-SceneLoadResult SceneLoader::load_file(const std::filesystem::path& file) {
-    JsonRead read = read_json_file(file, file.string());
+SceneLoadResult SceneLoader::load_file(const std::filesystem::path& file,
+                                       const std::string& source) {
+    const std::string shown = source.empty() ? file.string() : source;
+    JsonRead read = read_json_file(file, shown);
     if (!read.ok()) return {{read.error}};
-    return load_json(read.value, file.string());
+    return load_json(read.value, shown);
 }
 
 void SceneLoader::load_templates_file(const std::string& relative) {

@@ -151,8 +151,11 @@ class SceneLoader {
 
     // Adds the file's templates and objects to the scene. Errors name the file and JSON path;
     // what could be built is kept.
-    SceneLoadResult load_file(const std::filesystem::path& file);
-    SceneLoadResult load_json(const nlohmann::json& document, const std::string& source);
+    // Errors name the file as `source` (the name the player sees), or as its path.
+    [[nodiscard]] SceneLoadResult load_file(const std::filesystem::path& file,
+                                            const std::string& source = {});
+    [[nodiscard]] SceneLoadResult load_json(const nlohmann::json& document,
+                                            const std::string& source);
 
     // Resolves a reference as written in scene data; `scope` is the template root for "./".
     ObjectRef resolve(const nlohmann::json& ref, GameObject* scope, std::string* error) const;
