@@ -2,6 +2,7 @@
 #include "online/register.h"
 
 #include "online/backend_manager.h"
+#include "online/leaderboard_panel.h"
 
 namespace online {
 
@@ -16,6 +17,19 @@ void register_types(platform::SceneTypes& types) {
     auto backend = types.behaviour("backendManager", std::move(f));
     SCENE_OPERATION(backend, SubmitDisplayname);
     SCENE_OPERATION(backend, SendLeaderBoard);
+
+    platform::Fields<leaderboardPanel> board;
+    SCENE_FIELD(board, manager);
+    SCENE_FIELD(board, panel);
+    SCENE_FIELD(board, rows);
+    SCENE_FIELD(board, ranks);
+    SCENE_FIELD(board, names);
+    SCENE_FIELD(board, levels);
+    SCENE_FIELD(board, status);
+    SCENE_FIELD(board, own);
+    auto leaderboard = types.behaviour("leaderboardPanel", std::move(board));
+    SCENE_OPERATION(leaderboard, Open);
+    SCENE_OPERATION(leaderboard, Close);
 }
 
 }  // namespace online
