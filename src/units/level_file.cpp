@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -70,6 +71,15 @@ class Reader {
         if (!v->is_boolean()) return fail(path + key, "expected true or false");
         out = v->get<bool>();
     }
+    // A misspelt key would otherwise leave its field at the default without a word.
+    void known_keys(const json& obj, const std::string& path,
+                    std::initializer_list<const char*> keys) {
+        for (const auto& [key, value] : obj.items()) {
+            bool known = key == "comment";
+            for (const char* k : keys) known = known || key == k;
+            if (!known) return fail(path + key, "unknown key");
+        }
+    }
     const json* list(const json& obj, const std::string& path, const char* key,
                      bool required = true) {
         const json* v = field(obj, path, key, required);
@@ -102,6 +112,9 @@ bool is_lane(const std::string& s) {
 
 void read_wave(Reader& r, const json& w, const std::string& path, WaveSpec& out) {
     if (!w.is_object()) return r.fail(path.substr(0, path.size() - 1), "expected an object");
+    r.known_keys(
+        w, path,
+        {"name_", "kind", "Iron_After_Die", "Health", "speed", "PowerDamage", "Number_to_Create"});
     r.text(w, path, "name_", out.name_, false);
     r.text(w, path, "kind", out.kind);
     r.integer(w, path, "Iron_After_Die", out.Iron_After_Die);
@@ -130,6 +143,9 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
     }
     Reader r(source);
     LevelFile level;
+    r.known_keys(
+        doc, "",
+        {"level", "Start_Fight_Time", "SumSoldiers", "wavs", "active_lanes", "battle", "enemy"});
     r.integer(doc, "", "level", level.level, false);
     r.seconds(doc, "", "Start_Fight_Time", level.Start_Fight_Time);
     r.integer(doc, "", "SumSoldiers", level.SumSoldiers, false);
@@ -158,6 +174,8 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
         if (!battle->is_object()) {
             r.fail("battle", "expected an object");
         } else {
+            r.known_keys(*battle, "battle.",
+                         {"getIrons_user", "Health_Castle", "Showtutorial", "Description"});
             r.integer(*battle, "battle.", "getIrons_user", level.battle.getIrons_user, false);
             r.integer(*battle, "battle.", "Health_Castle", level.battle.Health_Castle, false);
             r.flag(*battle, "battle.", "Showtutorial", level.battle.Showtutorial);

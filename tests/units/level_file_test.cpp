@@ -92,6 +92,9 @@ TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
         {"\"Number_to_Create\": 2", "\"Number_to_Create\": 2.5",
          "x.json: enemy[0].Number_to_Create: expected a whole number"},
         {"{\"Start", "[{\"Start", "x.json: not valid JSON"},
+        {"\"Start_Fight_Time\"", "\"Start_Fight_Tmie\": 1, \"Start_Fight_Time\"",
+         "x.json: Start_Fight_Tmie: unknown key"},
+        {"\"speed\": 1", "\"sped\": 1, \"speed\": 1", "x.json: enemy[0].sped: unknown key"},
         // Inputs that once crashed the game or won a level at once.
         {"\"Health\": 3", "\"Health\": 1e400", "x.json: not valid JSON"},
         {"\"speed\": 1", "\"speed\": 1e300", "x.json: enemy[0].speed: out of range"},
@@ -160,8 +163,9 @@ TEST(LevelFiles, ABrokenLevelTellsThePlayerAndGoesBackToTheMenu) {
     const std::string broken =
         (std::filesystem::temp_directory_path() / "units_test_broken_level.json").string();
     for (const Case& c : cases) {
-        std::ofstream(broken) << R"({"Start_Fight_Time": 1, "wavs": [0.5], "active_lanes": ["1"], "enemy": [)" +
-                                     c.waves + "]}";
+        std::ofstream(broken)
+            << R"({"Start_Fight_Time": 1, "wavs": [0.5], "active_lanes": ["1"], "enemy": [)" +
+                   c.waves + "]}";
         BattlefieldSetup s;
         s.menu_first = true;
         s.level = {{"level_file", broken}, {"enemy_kinds", {{{"template", "enemy_sword"}}}}};
@@ -171,7 +175,8 @@ TEST(LevelFiles, ABrokenLevelTellsThePlayerAndGoesBackToTheMenu) {
         EXPECT_EQ(field.engine().active_scene_index(), 0);
         ASSERT_FALSE(field.engine().notices().empty());
         const std::string& notice = field.engine().notices().back();
-        EXPECT_EQ(notice.rfind(field.engine().strings().get("units.level_broken"), 0), 0u) << notice;
+        EXPECT_EQ(notice.rfind(field.engine().strings().get("units.level_broken"), 0), 0u)
+            << notice;
         EXPECT_NE(notice.find(broken + c.expected), std::string::npos) << notice;
         EXPECT_TRUE(field.scene().find_objects_of_type<charecter_enemy>().empty());
         field.run(3);
