@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
-        std::ofstream out(g_content / "templates" / "fuzz.json", std::ios::binary | std::ios::trunc);
+        std::ofstream out(g_content / "templates" / "fuzz.json",
+                          std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     g_engine->load_scene(0);
