@@ -17,9 +17,7 @@ constexpr int kBusyTimeoutMs = 1000;
 constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
 
 constexpr const char* kRecoveredNotice =
-    "فایل پیشرفت بازی خراب بود؛ نسخه‌ای از آن کنار گذاشته شد و بازی از "
-    "نو "
-    "آغاز "
+    "فایل پیشرفت بازی خراب بود؛ نسخه‌ای از آن کنار گذاشته شد و بازی از نو آغاز "
     "شد.";
 constexpr const char* kNotSavingNotice =
     "فایل پیشرفت بازی باز نشد؛ پیشرفت این نوبت بازی ذخیره "

@@ -137,9 +137,7 @@ TEST_F(TextTest, WrappedParagraphLinesEndAtTheRightEdge) {
     style.pixel_size = 40;
     style.max_width = 600;
     const TextBlock& block = presenter_->text().layout(
-        "دژبان از دروازه‌های شهر نگهبانی می‌کند و سربازان را در راه‌ها می‌چیند "
-        "تا "
-        "دشمن "
+        "دژبان از دروازه‌های شهر نگهبانی می‌کند و سربازان را در راه‌ها می‌چیند تا دشمن "
         "نرسد.",
         style);
     ASSERT_GE(block.lines.size(), 3u);
