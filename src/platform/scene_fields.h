@@ -282,11 +282,6 @@ class Fields {
         if (pass == FieldPass::links)
             for (const Read& rule : checks_) rule(o, f);
     }
-    bool has_links() const {
-        for (const Entry& e : entries_)
-            if (e.pass == FieldPass::links) return true;
-        return false;
-    }
     std::vector<FieldDoc> docs() const {
         std::vector<FieldDoc> out;
         for (const Entry& e : entries_) out.push_back(e.doc);
