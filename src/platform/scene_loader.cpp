@@ -262,7 +262,12 @@ GameObject* SceneLoader::build_object(const json& data, GameObject* parent, bool
     GameObject& o =
         as_template ? scene_->create_template(name, parent) : scene_->create(name, parent);
     if (!scope) scope = &o;
-    if (as_template && !parent) templates_[name] = ObjectRef(&o);
+    if (as_template && !parent) {
+        // {"template": name} must name one template, not whichever came last.
+        if (!templates_.emplace(name, ObjectRef(&o)).second)
+            report(source_ + ": " + path + ".name: a template named \"" + name +
+                   "\" is already listed");
+    }
     FieldReader f(*this, data, path, scope);
     std::string text;
     if (f.read("tag", text)) o.set_tag(text);

@@ -146,6 +146,8 @@ TEST(StrictSceneLoader, MalformedShapesAreErrorsNotCrashes) {
         {R"([1, 2])", "t.json: expected an object at the top"},
         {R"({"objects": 7})", "t.json: objects: expected a list"},
         {R"({"templates": {}, "objects": []})", "t.json: templates: expected a list"},
+        {R"({"templates": [{"name": "e"}, {"name": "e"}]})",
+         "t.json: templates[1].name: a template named \"e\" is already listed"},
         {R"({"template_files": [5]})", "t.json: template_files[0]: expected a file name"},
         {R"({"objects": [5]})", "t.json: objects[0]: an object needs a \"name\""},
         {R"({"objects": [{"name": "b", "sprite": 5}]})", "objects[0].sprite: expected an object"},
