@@ -23,3 +23,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
     ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
 bash tools/tidy.sh build-asan --jobs "$jobs"
+
+# A short fuzz run of every content reader (about a minute in all), in its own clang build.
+bash tools/fuzz.sh --jobs "$jobs"

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "menu/scene_refs.h"
+#include "menu/store_links.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -37,21 +38,20 @@ void seed(platform::ProgressStore& store, std::string_view key, int value) {
 // The app-store links of this build, from content/settings.json; without them the two buttons
 // do nothing and the log says why.
 void menu_manager::read_store_links() {
-    const std::filesystem::path file = engine().content_path("settings.json");
-    std::ifstream in(file, std::ios::binary);
-    const nlohmann::json settings =
-        in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    const nlohmann::json links =
-        settings.is_object() ? settings.value("store_links", nlohmann::json()) : nlohmann::json();
-    if (!links.is_object() || !links.value("game", nlohmann::json()).is_string() ||
-        !links.value("maker", nlohmann::json()).is_string()) {
-        engine().log().warn(
-            file.string() +
-            ": no store_links.game and store_links.maker; the store buttons do nothing");
+    const std::string file = "content/settings.json";
+    std::ifstream in(engine().content_path("settings.json"), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    const std::optional<StoreLinks> links =
+        in ? parse_store_links(text.str(), file, error) : std::nullopt;
+    if (!links) {
+        engine().log().warn((in ? error : file + ": the file could not be read") +
+                            "; the store buttons do nothing");
         return;
     }
-    link_game = links["game"].get<std::string>();
-    link_maker = links["maker"].get<std::string>();
+    link_game = links->game;
+    link_maker = links->maker;
 }
 
 void menu_manager::start() {

@@ -76,9 +76,9 @@ TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
         {"kind": "enemy_sword", "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2}]})";
     ASSERT_TRUE(parse_level_file(good, "x.json").ok());
     struct Case {
-        const char* from;
-        const char* to;
-        const char* message;
+        std::string from;
+        std::string to;
+        std::string message;
     };
     const Case cases[] = {
         {"\"Start_Fight_Time\": 5,", "", "x.json: Start_Fight_Time: missing"},
@@ -92,13 +92,30 @@ TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
         {"\"Number_to_Create\": 2", "\"Number_to_Create\": 2.5",
          "x.json: enemy[0].Number_to_Create: expected a whole number"},
         {"{\"Start", "[{\"Start", "x.json: not valid JSON"},
+        {"\"Start_Fight_Time\"", "\"Start_Fight_Tmie\": 1, \"Start_Fight_Time\"",
+         "x.json: Start_Fight_Tmie: unknown key"},
+        {"\"speed\": 1", "\"sped\": 1, \"speed\": 1", "x.json: enemy[0].sped: unknown key"},
+        // Inputs that once crashed the game or won a level at once.
+        {"\"Health\": 3", "\"Health\": 1e400", "x.json: not valid JSON"},
+        {"\"speed\": 1", "\"speed\": 1e300", "x.json: enemy[0].speed: out of range"},
+        {"\"wavs\": [2]", "\"wavs\": [2e39]", "x.json: wavs[0]: out of range"},
+        {"\"Health\": 3", "\"Health\": 4294967296", "x.json: enemy[0].Health: out of range"},
+        {"\"Health\": 3", "\"Health\": 18446744073709551615",
+         "x.json: enemy[0].Health: out of range"},
+        {"\"Number_to_Create\": 2}",
+         "\"Number_to_Create\": 2147483647}, " +
+             std::string(
+                 R"({"kind": "k", "Iron_After_Die": 1, "Health": 1, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2147483647})"),
+         "x.json: enemy[1].Number_to_Create: the waves add up to more than 2147483647 enemies"},
+        {"\"wavs\": [2]", "\"wavs\": " + std::string(100000, '[') + std::string(100000, ']'),
+         "x.json: nested deeper than 64 levels"},
     };
     for (const Case& c : cases) {
         std::string text = good;
-        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        text.replace(text.find(c.from), c.from.size(), c.to);
         const LevelFileResult r = parse_level_file(text, "x.json");
         EXPECT_FALSE(r.ok()) << c.message;
-        EXPECT_EQ(r.error, c.message);
+        EXPECT_EQ(r.error.substr(0, c.message.size()), c.message);
     }
     EXPECT_EQ(
         load_level_file(kContent + "levels/level_999.json", "content/levels/level_999.json").error,
@@ -128,27 +145,42 @@ TEST(LevelFiles, LevelManagerTakesItsWavesFromTheLevelFile) {
 }
 
 TEST(LevelFiles, ABrokenLevelTellsThePlayerAndGoesBackToTheMenu) {
+    const std::string wave =
+        R"({"kind": "enemy_sword", "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": )";
+    struct Case {
+        std::string waves;
+        std::string expected;
+    };
+    // Two waves of 2^31-1 enemies once wrapped the count of enemies still to fall below 0,
+    // which won the level after a second and paid for it.
+    const Case cases[] = {
+        {R"({"kind": "dragon", "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2})",
+         ": enemy[0].kind: no enemy kind named \"dragon\""},
+        {wave + "2147483647}, " + wave + "2147483647}",
+         ": enemy[1].Number_to_Create: the waves add up to more than 2147483647 enemies"},
+        {wave + "1e400}", ": not valid JSON"},
+    };
     const std::string broken =
         (std::filesystem::temp_directory_path() / "units_test_broken_level.json").string();
-    {
-        std::ofstream out(broken);
-        out << R"({"Start_Fight_Time": 5, "wavs": [2], "active_lanes": ["1"], "enemy": [{"kind": "dragon",
-            "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2}]})";
+    for (const Case& c : cases) {
+        std::ofstream(broken)
+            << R"({"Start_Fight_Time": 1, "wavs": [0.5], "active_lanes": ["1"], "enemy": [)" +
+                   c.waves + "]}";
+        BattlefieldSetup s;
+        s.menu_first = true;
+        s.level = {{"level_file", broken}, {"enemy_kinds", {{{"template", "enemy_sword"}}}}};
+        Battlefield field(s);
+        field.engine().store().set("Coin", 40);
+        field.engine().run_frames(3);
+        EXPECT_EQ(field.engine().active_scene_index(), 0);
+        ASSERT_FALSE(field.engine().notices().empty());
+        const std::string& notice = field.engine().notices().back();
+        EXPECT_EQ(notice.rfind(field.engine().strings().get("units.level_broken"), 0), 0u)
+            << notice;
+        EXPECT_NE(notice.find(broken + c.expected), std::string::npos) << notice;
+        EXPECT_TRUE(field.scene().find_objects_of_type<charecter_enemy>().empty());
+        field.run(3);
+        EXPECT_EQ(field.engine().store().get("Coin"), 40) << "nothing is paid for a broken level";
     }
-    BattlefieldSetup s;
-    s.menu_first = true;
-    s.level = {{"level_file", broken}, {"enemy_kinds", {{{"template", "enemy_sword"}}}}};
-    Battlefield field(s);
-    field.engine().store().set("Coin", 40);
-    field.engine().run_frames(3);
     std::remove(broken.c_str());
-    EXPECT_EQ(field.engine().active_scene_index(), 0);
-    ASSERT_FALSE(field.engine().notices().empty());
-    const std::string& notice = field.engine().notices().back();
-    EXPECT_EQ(notice.rfind(field.engine().strings().get("units.level_broken"), 0), 0u) << notice;
-    EXPECT_NE(notice.find(broken + ": enemy[0].kind: no enemy kind named \"dragon\""),
-              std::string::npos)
-        << notice;
-    EXPECT_TRUE(field.scene().find_objects_of_type<charecter_enemy>().empty());
-    EXPECT_EQ(field.engine().store().get("Coin"), 40);
 }

@@ -248,7 +248,16 @@ TEST(ParticleEffects, ErrorsNameTheFileAndTheField) {
          "emitters[0].bursts[0].count"},
         {R"({"emitters": [{"lifetime": 0}]})", "emitters[0].lifetime"},
         {R"({"duration": 0, "emitters": [{}]})", "effect.duration"},
+        // Numbers beyond float's range, and nesting too deep to walk.
+        {R"({"emitters": [{"rate": 1e39}]})", "emitters[0].rate"},
+        {R"({"emitters": [{"speed": [0, -1e300]}]})", "emitters[0].speed"},
+        {R"({"emitters": [{"color": [1, 1, 1e300]}]})", "emitters[0].color"},
+        {R"({"emitters": [{"rate": 1e400}]})", "not valid JSON"},
     };
+    const std::string deep =
+        R"({"emitters": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_NE(parse_particle_effect(deep, "fx.json").error.find("fx.json: nested deeper"),
+              std::string::npos);
     for (const Case& c : cases) {
         const ParticleEffectResult r = parse_particle_effect(c.json, "fx.json");
         EXPECT_FALSE(r.effect) << c.json;
