@@ -1,6 +1,7 @@
 // Dezhban: starts the engine, puts the scenes on the build list and runs a front end.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "app/showcase.h"
 #include "platform/engine.h"
 #include "platform/store/data_dir.h"
+#include "platform/store/data_dir_lock.h"
 #include "platform/store/log.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -47,12 +50,25 @@ int main(int argc, char** argv) {
             : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     const platform::DataDirResult data_dir = platform::resolve_data_dir(argc, argv);
     std::string data_dir_problem;
-    if (data_dir.ok())
+    std::optional<platform::DataDirLock> lock;
+    if (data_dir.ok()) {
         config.data_dir = data_dir.path;
-    else
+        lock.emplace(platform::DataDirLock::take(data_dir.path));
+        if (lock->state() == platform::DataDirLock::State::HeldElsewhere) {
+            // Two copies on one folder would each overwrite what the other stored.
+            platform::Log log;
+            platform::Strings strings;
+            strings.load(platform::default_content_dir() / "strings.fa.txt", log);
+            app::show_plain_message(strings.get("engine.second_copy"), options.headless);
+            return 3;
+        }
+    } else {
         data_dir_problem = data_dir.error + "; progress is kept for this run only";
+    }
     platform::Engine engine(config);
     if (!data_dir_problem.empty()) engine.log().warn(data_dir_problem);
+    if (lock && lock->state() == platform::DataDirLock::State::Unavailable)
+        engine.log().warn(lock->error());
 
     app::build_game(engine);
     // The showcase goes after the last level only when asked for, so the game never reaches it.
