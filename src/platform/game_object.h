@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/component.h"
@@ -80,15 +81,22 @@ class GameObject {
     template <class T>
     T* get_component() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = as<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> get_components() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = as<T>(c.get())) out.push_back(t);
         return out;
+    }
+    // Calls f(T&) for each component that is a T, without building a list. Components that f
+    // adds to this object are visited too.
+    template <class T, class F>
+    void for_each_component(F&& f) const {
+        for (size_t i = 0; i < components_.size(); ++i)
+            if (T* t = as<T>(components_[i].get())) f(*t);
     }
     // This object and its descendants, depth first; hidden ones only when asked.
     template <class T>
@@ -120,8 +128,17 @@ class GameObject {
     void collect_in_children(std::vector<T*>& out, bool include_hidden) const {
         if (!include_hidden && !active_in_hierarchy_ && !is_template_) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = as<T>(c.get())) out.push_back(t);
         for (GameObject* c : children_) c->collect_in_children<T>(out, include_hidden);
+    }
+    // A component as a T, or null: by the class table for component classes, by a cast for
+    // anything else (a mix-in class).
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            return c->is_a<T>() ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
     }
     void attach(std::unique_ptr<Component> component);
     void refresh_active(bool parent_active);

@@ -75,7 +75,7 @@ class PhysicsBridge {
   private:
     struct BodyEntry {
         BodyId body;
-        int shapes = 0;
+        std::vector<Collider*> colliders;  // the object's shapes in this world
         Vec3 synced_position{};
     };
     static uint64_t key(ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; }
@@ -88,6 +88,7 @@ class PhysicsBridge {
     std::unordered_map<uint64_t, BodyEntry> bodies_;  // by object id
     std::unordered_map<uint64_t, Collider*> by_shape_;
     std::vector<ObjectRef> body_objects_;
+    std::vector<ContactBegin> begun_;  // kept between steps for its capacity
 };
 
 }  // namespace platform

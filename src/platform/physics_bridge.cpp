@@ -69,7 +69,7 @@ void PhysicsBridge::add(Collider& collider) {
     def.enabled = shape_should_be_enabled(collider);
     def.user = key(o.id());
     collider.shape_ = world_.add_shape(entry.body, def);
-    ++entry.shapes;
+    entry.colliders.push_back(&collider);
     by_shape_[key(collider.shape_)] = &collider;
 }
 
@@ -84,7 +84,9 @@ void PhysicsBridge::remove(Collider& collider) {
     world_.remove_shape(collider.shape_);
     collider.shape_ = {};
     auto it = bodies_.find(key(collider.object().id()));
-    if (it != bodies_.end() && --it->second.shapes <= 0) {
+    if (it == bodies_.end()) return;
+    std::erase(it->second.colliders, &collider);
+    if (it->second.colliders.empty()) {
         world_.destroy_body(it->second.body);
         bodies_.erase(it);
     }
@@ -102,14 +104,14 @@ void PhysicsBridge::sync_bodies() {
     });
     for (const ObjectRef& r : body_objects_) {
         GameObject* o = r.get();
-        BodyEntry& entry = bodies_[key(o->id())];
+        BodyEntry& entry = bodies_.find(key(o->id()))->second;
         Vec3 p = o->position();
         if (auto* rb = o->get_component<Rigidbody>()) world_.set_velocity(entry.body, rb->velocity);
         if (!(p == entry.synced_position)) {
             world_.set_position(entry.body, p.xy());
             entry.synced_position = p;
         }
-        for (Collider* c : o->get_components<Collider>()) {
+        for (Collider* c : entry.colliders) {
             if (!world_.valid(c->shape_id())) continue;
             world_.set_shape_layer(c->shape_id(), o->layer());
             // Sizes written after the shape was made, and scale tweens, reach the world here.
@@ -127,15 +129,17 @@ void PhysicsBridge::step(float dt) {
     for (const ObjectRef& r : body_objects_) {
         GameObject* o = r.get();
         if (!o || !o->get_component<Rigidbody>()) continue;
-        BodyEntry& entry = bodies_[key(o->id())];
+        auto found = bodies_.find(key(o->id()));
+        if (found == bodies_.end()) continue;
+        BodyEntry& entry = found->second;
         Vec2 p = world_.position(entry.body);
         Vec3 now{p.x, p.y, o->position().z};
         o->set_position(now);
         entry.synced_position = o->position();
     }
     // Handlers may remove or disable shapes; a pair is skipped once either side is gone.
-    std::vector<ContactBegin> begun = world_.contacts_begun();
-    for (const ContactBegin& c : begun) {
+    begun_.assign(world_.contacts_begun().begin(), world_.contacts_begun().end());
+    for (const ContactBegin& c : begun_) {
         Collider* a = collider_of(c.a);
         Collider* b = collider_of(c.b);
         if (!a || !b) continue;
@@ -150,8 +154,9 @@ void PhysicsBridge::deliver(Collider& self, Collider& other) {
     GameObject& target = self.object();
     if (target.is_removed() || !target.active_in_hierarchy()) return;
     auto send = [&](GameObject& o) {
-        for (Behaviour* b : o.get_components<Behaviour>())
-            if (b->awoken() && o.active_in_hierarchy()) b->on_trigger_enter(other);
+        o.for_each_component<Behaviour>([&](Behaviour& b) {
+            if (b.awoken() && o.active_in_hierarchy()) b.on_trigger_enter(other);
+        });
     };
     send(target);
     // A shape on a part also tells the moving body it belongs to.

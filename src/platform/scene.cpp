@@ -311,7 +311,8 @@ void Scene::remove_now(GameObject& object) {
         GameObject* o = *it;
         o->removed_ = true;
         for (auto& c : o->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_) b->on_destroy();
+            if (c->is_a<Behaviour>() && static_cast<Behaviour*>(c.get())->awoken_)
+                static_cast<Behaviour*>(c.get())->on_destroy();
             c->on_remove();
         }
     }

@@ -1,5 +1,7 @@
-// PhysicsWorld on Box2D 2.4: every body is dynamic without gravity, rotation or sleep, and
-// every fixture is a sensor, so bodies pass through each other and only report overlaps.
+// PhysicsWorld on Box2D 2.4: every fixture is a sensor on a dynamic body without gravity or
+// rotation, so bodies pass through each other and only report overlaps. Box2D only finds and
+// tests contacts (a step of zero time); bodies are moved here, and only bodies that moved or
+// whose shapes changed are awake for the contact test, so resting ones cost nothing.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -116,12 +118,90 @@ void PhysicsWorld::Impl::create_fixture(uint32_t shape_index) {
         fixture_def.shape = &circle;
     }
     slot.fixture = bodies[slot.body].body->CreateFixture(&fixture_def);
+    index_add(shape_index);
+    wake(slot.body);
 }
 
 void PhysicsWorld::Impl::destroy_fixture(ShapeSlot& slot) {
     if (!slot.fixture) return;
+    index_remove(static_cast<uint32_t>(&slot - shapes.data()));
     bodies[slot.body].body->DestroyFixture(slot.fixture);
     slot.fixture = nullptr;
+}
+
+void PhysicsWorld::Impl::wake(uint32_t body_index) {
+    BodySlot& slot = bodies[body_index];
+    if (slot.awake || !slot.body) return;
+    slot.awake = true;
+    slot.body->SetAwake(true);
+    awake_bodies.push_back(body_index);
+}
+
+// One contact test at the bodies' present places: Box2D finds the pairs whose bounds started
+// to overlap and tests the pairs of awake bodies.
+void PhysicsWorld::Impl::contact_pass() {
+    world->Step(0, 1, 1);
+    for (uint32_t b : awake_bodies) {
+        BodySlot& slot = bodies[b];
+        slot.awake = false;
+        if (slot.body) slot.body->SetAwake(false);
+    }
+    awake_bodies.clear();
+}
+
+void PhysicsWorld::Impl::place(uint32_t body_index, b2Vec2 position) {
+    BodySlot& slot = bodies[body_index];
+    slot.body->SetTransform(position, 0);
+    index_follow(body_index);
+    wake(body_index);
+}
+
+void PhysicsWorld::Impl::index_add(uint32_t shape_index) {
+    ShapeSlot& slot = shapes[shape_index];
+    const b2AABB& box = slot.fixture->GetAABB(0);
+    slot.band_lo = band_of(box.lowerBound.y);
+    slot.band_hi = band_of(box.upperBound.y);
+    slot.wide = slot.band_hi - slot.band_lo >= kMaxBands;
+    if (slot.wide) {
+        wide[static_cast<size_t>(slot.def.layer)].push_back(shape_index);
+        return;
+    }
+    for (int band = slot.band_lo; band <= slot.band_hi; ++band)
+        bands[band_key(slot.def.layer, band)].push_back(shape_index);
+}
+
+void PhysicsWorld::Impl::index_remove(uint32_t shape_index) {
+    ShapeSlot& slot = shapes[shape_index];
+    auto take_out = [shape_index](std::vector<uint32_t>& list) {
+        const auto it = std::find(list.begin(), list.end(), shape_index);
+        if (it == list.end()) return;
+        *it = list.back();
+        list.pop_back();
+    };
+    if (slot.wide) {
+        take_out(wide[static_cast<size_t>(slot.def.layer)]);
+    } else {
+        for (int band = slot.band_lo; band <= slot.band_hi; ++band) {
+            const auto it = bands.find(band_key(slot.def.layer, band));
+            if (it != bands.end()) take_out(it->second);
+        }
+    }
+    slot.band_lo = 0;
+    slot.band_hi = -1;
+    slot.wide = false;
+}
+
+// After a body moved or a shape changed size: a shape whose bands changed moves between lists.
+void PhysicsWorld::Impl::index_follow(uint32_t body_index) {
+    for (uint32_t s : bodies[body_index].shapes) {
+        ShapeSlot& slot = shapes[s];
+        if (!slot.fixture) continue;
+        const b2AABB& box = slot.fixture->GetAABB(0);
+        if (band_of(box.lowerBound.y) == slot.band_lo && band_of(box.upperBound.y) == slot.band_hi)
+            continue;
+        index_remove(s);
+        index_add(s);
+    }
 }
 
 void PhysicsWorld::Impl::free_shape_slot(uint32_t shape_index) {
@@ -139,8 +219,7 @@ void PhysicsWorld::Impl::refilter(ShapeSlot& slot) {
     slot.fixture->Refilter();
     // Refilter alone re-tests existing contacts; a transform change also makes the next step
     // look for pairs the old filter refused.
-    b2Body* b = slot.fixture->GetBody();
-    b->SetTransform(b->GetPosition(), 0);
+    place(slot.body, slot.fixture->GetBody()->GetPosition());
 }
 
 int PhysicsWorld::Impl::sub_step_count(float dt) const {
@@ -149,7 +228,7 @@ int PhysicsWorld::Impl::sub_step_count(float dt) const {
     float count = std::max(1.0f, std::ceil(dt / kMaxSubStep - 1e-3f));
     for (const BodySlot& slot : bodies) {
         if (!slot.body) continue;
-        b2Vec2 v = slot.body->GetLinearVelocity();
+        b2Vec2 v = slot.velocity;
         float speed = v.Length();
         if (speed == 0) continue;
         moving = true;
@@ -216,12 +295,14 @@ BodyId PhysicsWorld::create_body(Vec2 position, uint64_t user) {
     def.position = to_b2(position);
     def.fixedRotation = true;
     def.gravityScale = 0;
-    // A body moved only by its transform would otherwise fall asleep and stop reporting.
-    def.allowSleep = false;
+    // Asleep until it has a shape; contact_pass puts every body back to sleep after testing.
+    def.awake = false;
     def.userData.pointer = index;
     Impl::BodySlot& slot = w.bodies[index];
     slot.body = w.world->CreateBody(&def);
     slot.user = user;
+    slot.velocity = {0, 0};
+    slot.awake = false;
     ++w.live_bodies;
     return {index, slot.generation};
 }
@@ -231,7 +312,13 @@ void PhysicsWorld::destroy_body(BodyId id) {
     Impl::BodySlot* slot = w.body(id);
     if (!slot) return;
     assert(!w.world->IsLocked() && "bodies are destroyed between steps");
-    for (uint32_t s : slot->shapes) w.free_shape_slot(s);
+    for (uint32_t s : slot->shapes) {
+        if (w.shapes[s].fixture) w.index_remove(s);
+        w.free_shape_slot(s);
+    }
+    // The body leaves the awake list: its slot may be reused before the next pass.
+    if (slot->awake) std::erase(w.awake_bodies, id.index);
+    slot->awake = false;
     w.world->DestroyBody(slot->body);  // takes its fixtures and contacts with it
     slot->body = nullptr;
     slot->shapes.clear();
@@ -286,7 +373,7 @@ void PhysicsWorld::set_shape_geometry(ShapeId id, const ShapeDef& geometry) {
     def.radius = geometry.radius;
     slot->def = checked_def(def);
     if (!slot->fixture) return;  // a disabled shape picks it up when it is made again
-    // Edited in place: Box2D recomputes the bounds of every awake body at the next step.
+    // Edited in place; placing the body again recomputes its bounds.
     b2Shape* shape = slot->fixture->GetShape();
     if (slot->def.kind == ShapeKind::Circle) {
         auto* circle = static_cast<b2CircleShape*>(shape);
@@ -296,6 +383,7 @@ void PhysicsWorld::set_shape_geometry(ShapeId id, const ShapeDef& geometry) {
         static_cast<b2PolygonShape*>(shape)->SetAsBox(slot->def.size.x / 2, slot->def.size.y / 2,
                                                       to_b2(slot->def.offset), 0);
     }
+    w.place(slot->body, w.bodies[slot->body].body->GetPosition());
 }
 
 ShapeDef PhysicsWorld::shape_def(ShapeId id) const {
@@ -312,7 +400,9 @@ void PhysicsWorld::set_shape_layer(ShapeId id, int layer) {
     Impl::ShapeSlot* slot = impl_->shape(id);
     layer = checked_layer(layer);
     if (!slot || slot->def.layer == layer) return;
+    if (slot->fixture) impl_->index_remove(id.index);
     slot->def.layer = layer;
+    if (slot->fixture) impl_->index_add(id.index);
     impl_->refilter(*slot);
 }
 
@@ -324,7 +414,7 @@ int PhysicsWorld::shape_layer(ShapeId id) const {
 void PhysicsWorld::set_position(BodyId id, Vec2 position) {
     Impl::BodySlot* slot = impl_->body(id);
     if (!slot || slot->body->GetPosition() == to_b2(position)) return;
-    slot->body->SetTransform(to_b2(position), 0);
+    impl_->place(id.index, to_b2(position));
 }
 
 Vec2 PhysicsWorld::position(BodyId id) const {
@@ -333,23 +423,33 @@ Vec2 PhysicsWorld::position(BodyId id) const {
 }
 
 void PhysicsWorld::set_velocity(BodyId id, Vec2 velocity) {
-    if (Impl::BodySlot* slot = impl_->body(id)) slot->body->SetLinearVelocity(to_b2(velocity));
+    if (Impl::BodySlot* slot = impl_->body(id)) slot->velocity = to_b2(velocity);
 }
 
 Vec2 PhysicsWorld::velocity(BodyId id) const {
     const Impl::BodySlot* slot = impl_->body(id);
-    return slot ? from_b2(slot->body->GetLinearVelocity()) : Vec2{};
+    return slot ? from_b2(slot->velocity) : Vec2{};
 }
 
 void PhysicsWorld::step(float dt) {
     assert(dt >= 0 && std::isfinite(dt) && "step needs a finite, non-negative time");
     if (!(dt > 0) || !std::isfinite(dt)) dt = 0;
     Impl& w = *impl_;
-    int count = dt > 0 ? w.sub_step_count(dt) : 0;
-    for (int i = 0; i < count; ++i) w.world->Step(dt / static_cast<float>(count), 1, 1);
-    // Box2D tests overlaps before it moves bodies; a pass without time sees where the last
-    // sub-step left them, and is all a paused or motionless world needs.
-    w.world->Step(0, 1, 1);
+    const int count = dt > 0 ? w.sub_step_count(dt) : 0;
+    // First where teleports and changed shapes left things; then after each sub-step, where
+    // the moving bodies are. Each pass tests only the pairs of bodies that changed.
+    if (!w.awake_bodies.empty()) w.contact_pass();
+    const float h = count > 0 ? dt / static_cast<float>(count) : 0;
+    for (int i = 0; i < count; ++i) {
+        for (uint32_t b = 0; b < w.bodies.size(); ++b) {
+            const Impl::BodySlot& slot = w.bodies[b];
+            if (!slot.body || (slot.velocity.x == 0 && slot.velocity.y == 0)) continue;
+            b2Vec2 c = slot.body->GetPosition();
+            c += h * slot.velocity;
+            w.place(b, c);
+        }
+        w.contact_pass();
+    }
     w.collect_contacts();
 }
 
