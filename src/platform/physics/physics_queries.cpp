@@ -18,9 +18,27 @@ bool contains(const b2AABB& box, b2Vec2 p) {
            p.y <= box.upperBound.y;
 }
 
-bool overlaps(const b2AABB& a, const b2AABB& b) {
-    return a.lowerBound.x <= b.upperBound.x && b.lowerBound.x <= a.upperBound.x &&
-           a.lowerBound.y <= b.upperBound.y && b.lowerBound.y <= a.upperBound.y;
+// Where the segment p1 + t * d, t in 0..1, enters the box; false when it misses it. A shape's
+// exact hit is never nearer than its bounds'.
+bool enters_at(const b2AABB& box, b2Vec2 p1, b2Vec2 d, float& t_enter) {
+    float lo = 0, hi = 1;
+    const float from[2] = {p1.x, p1.y}, delta[2] = {d.x, d.y};
+    const float low[2] = {box.lowerBound.x, box.lowerBound.y};
+    const float high[2] = {box.upperBound.x, box.upperBound.y};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (delta[axis] == 0) {
+            if (from[axis] < low[axis] || from[axis] > high[axis]) return false;
+            continue;
+        }
+        float t1 = (low[axis] - from[axis]) / delta[axis];
+        float t2 = (high[axis] - from[axis]) / delta[axis];
+        if (t1 > t2) std::swap(t1, t2);
+        lo = std::max(lo, t1);
+        hi = std::min(hi, t2);
+        if (lo > hi) return false;
+    }
+    t_enter = lo;
+    return true;
 }
 
 }  // namespace
@@ -29,9 +47,10 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float m
                                             uint32_t layer_mask) const {
     float length = direction.length();
     bool point_query = !(max_distance > 0) || !(length > 0) || !std::isfinite(length);
-    // Exact ray tests miss shapes that contain their origin; those are the nearest of all.
-    if (auto inside = shape_at_point(origin, layer_mask)) return RayHit{*inside, origin, 0};
-    if (point_query) return std::nullopt;
+    if (point_query) {
+        if (auto inside = shape_at_point(origin, layer_mask)) return RayHit{*inside, origin, 0};
+        return std::nullopt;
+    }
 
     const Impl& w = *impl_;
     Vec2 unit = direction * (1 / length);
@@ -40,18 +59,28 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float m
     input.p1 = {origin.x, origin.y};
     input.p2 = {origin.x + unit.x * reach, origin.y + unit.y * reach};
     input.maxFraction = 1;
-    b2AABB segment;
-    segment.lowerBound = b2Min(input.p1, input.p2);
-    segment.upperBound = b2Max(input.p1, input.p2);
+    const b2AABB segment{b2Min(input.p1, input.p2), b2Max(input.p1, input.p2)};
 
+    // Exact ray tests miss shapes that contain the origin; those are the nearest of all, the
+    // newest of them first. Found in the same walk as the hits.
+    const b2Vec2 d = input.p2 - input.p1;
     float best = 2;
-    uint64_t best_serial = 0;
-    uint32_t best_index = 0;
+    uint64_t best_serial = 0, inside_serial = 0;
+    uint32_t best_index = 0, inside_index = 0;
     w.for_each_indexed(layer_mask, segment.lowerBound.y, segment.upperBound.y, [&](uint32_t s) {
         const Impl::ShapeSlot& slot = w.shapes[s];
-        if (!overlaps(slot.fixture->GetAABB(0), segment)) return;
+        const b2AABB& box = slot.bounds;
+        if (contains(box, input.p1) && slot.shape().TestPoint(w.transform_of(slot), input.p1)) {
+            if (slot.serial > inside_serial) {
+                inside_serial = slot.serial;
+                inside_index = s;
+            }
+            return;
+        }
+        float t_enter = 0;
+        if (inside_serial != 0 || !enters_at(box, input.p1, d, t_enter) || t_enter > best) return;
         b2RayCastOutput output;
-        if (!slot.fixture->RayCast(&output, input, 0)) return;
+        if (!slot.shape().RayCast(&output, input, w.transform_of(slot), 0)) return;
         // Between shapes at the same distance the newest wins.
         if (output.fraction < best || (output.fraction == best && slot.serial > best_serial)) {
             best = output.fraction;
@@ -59,6 +88,7 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float m
             best_index = s;
         }
     });
+    if (inside_serial != 0) return RayHit{w.shape_id(inside_index), origin, 0};
     if (best_serial == 0) return std::nullopt;
     float distance = best * reach;
     return RayHit{w.shape_id(best_index), origin + unit * distance, distance};
@@ -71,8 +101,8 @@ std::optional<ShapeId> PhysicsWorld::shape_at_point(Vec2 point, uint32_t layer_m
     uint32_t newest = 0;
     w.for_each_indexed(layer_mask, p.y, p.y, [&](uint32_t s) {
         const Impl::ShapeSlot& slot = w.shapes[s];
-        if (slot.serial <= newest_serial || !contains(slot.fixture->GetAABB(0), p) ||
-            !slot.fixture->TestPoint(p))
+        if (slot.serial <= newest_serial || !contains(slot.bounds, p) ||
+            !slot.shape().TestPoint(w.transform_of(slot), p))
             return;
         newest_serial = slot.serial;
         newest = s;
@@ -86,7 +116,7 @@ std::vector<ShapeId> PhysicsWorld::shapes_at_point(Vec2 point, uint32_t layer_ma
     std::vector<ShapeId> found;
     w.for_each_indexed(layer_mask, p.y, p.y, [&](uint32_t s) {
         const Impl::ShapeSlot& slot = w.shapes[s];
-        if (contains(slot.fixture->GetAABB(0), p) && slot.fixture->TestPoint(p))
+        if (contains(slot.bounds, p) && slot.shape().TestPoint(w.transform_of(slot), p))
             found.push_back(w.shape_id(s));
     });
     std::sort(found.begin(), found.end(), [&](ShapeId a, ShapeId b) {

@@ -1,7 +1,6 @@
-// PhysicsWorld on Box2D 2.4: every fixture is a sensor on a dynamic body without gravity or
-// rotation, so bodies pass through each other and only report overlaps. Box2D only finds and
-// tests contacts (a step of zero time); bodies are moved here, and only bodies that moved or
-// whose shapes changed are awake for the contact test, so resting ones cost nothing.
+// PhysicsWorld: bodies, shapes and the step. Shapes are Box2D shapes used for their exact
+// tests only; there is no Box2D world. Bodies are moved here, and a contact pass tests only the
+// shapes that moved or changed, against the shapes of the layers theirs meets.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -13,8 +12,8 @@ namespace platform {
 
 namespace {
 
-// Box2D scales down any velocity that would carry a body more than 2 units in one step;
-// staying well below that keeps set velocities exact.
+// Keeps a velocity body from travelling more than 1 unit in one sub-step, as the step
+// always did.
 constexpr float kMaxTravelPerSubStep = 1.0f;
 // Bound on the work of one step; only absurd speeds on tiny shapes reach it.
 constexpr int kMaxSubSteps = 64;
@@ -69,24 +68,10 @@ float extent_along(const ShapeDef& def, b2Vec2 dir) {
 
 // ---- Impl -------------------------------------------------------------------------------
 
-PhysicsWorld::Impl::Impl() : world(std::make_unique<b2World>(b2Vec2(0, 0))) {
-    matrix.fill(~0u);
-    world->SetAllowSleeping(false);
-    // Sensors take no part in time of impact; skipping it saves a walk over every contact.
-    world->SetContinuousPhysics(false);
-    world->SetContactListener(this);
-    world->SetContactFilter(this);
-}
-
-// The world goes first: it must not outlive the listener and filter it points to.
-PhysicsWorld::Impl::~Impl() {
-    world.reset();
-}
-
 const PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::body(BodyId id) const {
     if (id.index >= bodies.size()) return nullptr;
     const BodySlot& slot = bodies[id.index];
-    return slot.body && slot.generation == id.generation ? &slot : nullptr;
+    return slot.live && slot.generation == id.generation ? &slot : nullptr;
 }
 PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::body(BodyId id) {
     return const_cast<BodySlot*>(std::as_const(*this).body(id));
@@ -100,113 +85,19 @@ PhysicsWorld::Impl::ShapeSlot* PhysicsWorld::Impl::shape(ShapeId id) {
     return const_cast<ShapeSlot*>(std::as_const(*this).shape(id));
 }
 
-void PhysicsWorld::Impl::create_fixture(uint32_t shape_index) {
-    ShapeSlot& slot = shapes[shape_index];
+void PhysicsWorld::Impl::build_shape(ShapeSlot& slot) {
     const ShapeDef& def = slot.def;
-    b2PolygonShape box;
-    b2CircleShape circle;
-    b2FixtureDef fixture_def;
-    fixture_def.isSensor = true;
-    fixture_def.density = 0;
-    fixture_def.userData.pointer = shape_index;
     if (def.kind == ShapeKind::Box) {
-        box.SetAsBox(def.size.x / 2, def.size.y / 2, to_b2(def.offset), 0);
-        fixture_def.shape = &box;
+        slot.box.SetAsBox(def.size.x / 2, def.size.y / 2, to_b2(def.offset), 0);
     } else {
-        circle.m_p = to_b2(def.offset);
-        circle.m_radius = def.radius;
-        fixture_def.shape = &circle;
-    }
-    slot.fixture = bodies[slot.body].body->CreateFixture(&fixture_def);
-    index_add(shape_index);
-    wake(slot.body);
-}
-
-void PhysicsWorld::Impl::destroy_fixture(ShapeSlot& slot) {
-    if (!slot.fixture) return;
-    index_remove(static_cast<uint32_t>(&slot - shapes.data()));
-    bodies[slot.body].body->DestroyFixture(slot.fixture);
-    slot.fixture = nullptr;
-}
-
-void PhysicsWorld::Impl::wake(uint32_t body_index) {
-    BodySlot& slot = bodies[body_index];
-    if (slot.awake || !slot.body) return;
-    slot.awake = true;
-    slot.body->SetAwake(true);
-    awake_bodies.push_back(body_index);
-}
-
-// One contact test at the bodies' present places: Box2D finds the pairs whose bounds started
-// to overlap and tests the pairs of awake bodies.
-void PhysicsWorld::Impl::contact_pass() {
-    world->Step(0, 1, 1);
-    for (uint32_t b : awake_bodies) {
-        BodySlot& slot = bodies[b];
-        slot.awake = false;
-        if (slot.body) slot.body->SetAwake(false);
-    }
-    awake_bodies.clear();
-}
-
-void PhysicsWorld::Impl::place(uint32_t body_index, b2Vec2 position) {
-    BodySlot& slot = bodies[body_index];
-    slot.body->SetTransform(position, 0);
-    index_follow(body_index);
-    wake(body_index);
-}
-
-void PhysicsWorld::Impl::index_add(uint32_t shape_index) {
-    ShapeSlot& slot = shapes[shape_index];
-    const b2AABB& box = slot.fixture->GetAABB(0);
-    slot.band_lo = band_of(box.lowerBound.y);
-    slot.band_hi = band_of(box.upperBound.y);
-    slot.wide = slot.band_hi - slot.band_lo >= kMaxBands;
-    if (slot.wide) {
-        wide[static_cast<size_t>(slot.def.layer)].push_back(shape_index);
-        return;
-    }
-    for (int band = slot.band_lo; band <= slot.band_hi; ++band)
-        bands[band_key(slot.def.layer, band)].push_back(shape_index);
-}
-
-void PhysicsWorld::Impl::index_remove(uint32_t shape_index) {
-    ShapeSlot& slot = shapes[shape_index];
-    auto take_out = [shape_index](std::vector<uint32_t>& list) {
-        const auto it = std::find(list.begin(), list.end(), shape_index);
-        if (it == list.end()) return;
-        *it = list.back();
-        list.pop_back();
-    };
-    if (slot.wide) {
-        take_out(wide[static_cast<size_t>(slot.def.layer)]);
-    } else {
-        for (int band = slot.band_lo; band <= slot.band_hi; ++band) {
-            const auto it = bands.find(band_key(slot.def.layer, band));
-            if (it != bands.end()) take_out(it->second);
-        }
-    }
-    slot.band_lo = 0;
-    slot.band_hi = -1;
-    slot.wide = false;
-}
-
-// After a body moved or a shape changed size: a shape whose bands changed moves between lists.
-void PhysicsWorld::Impl::index_follow(uint32_t body_index) {
-    for (uint32_t s : bodies[body_index].shapes) {
-        ShapeSlot& slot = shapes[s];
-        if (!slot.fixture) continue;
-        const b2AABB& box = slot.fixture->GetAABB(0);
-        if (band_of(box.lowerBound.y) == slot.band_lo && band_of(box.upperBound.y) == slot.band_hi)
-            continue;
-        index_remove(s);
-        index_add(s);
+        slot.circle.m_p = to_b2(def.offset);
+        slot.circle.m_radius = def.radius;
     }
 }
 
 void PhysicsWorld::Impl::free_shape_slot(uint32_t shape_index) {
     ShapeSlot& slot = shapes[shape_index];
-    slot.fixture = nullptr;
+    if (slot.indexed) disable(shape_index);
     slot.def = {};
     slot.serial = 0;
     slot.generation = next_generation(slot.generation);
@@ -214,12 +105,33 @@ void PhysicsWorld::Impl::free_shape_slot(uint32_t shape_index) {
     --live_shapes;
 }
 
-void PhysicsWorld::Impl::refilter(ShapeSlot& slot) {
-    if (!slot.fixture) return;
-    slot.fixture->Refilter();
-    // Refilter alone re-tests existing contacts; a transform change also makes the next step
-    // look for pairs the old filter refused.
-    place(slot.body, slot.fixture->GetBody()->GetPosition());
+// A shape that starts to take part: tested against everything it meets at the next pass.
+void PhysicsWorld::Impl::enable(uint32_t shape_index) {
+    refresh_bounds(shape_index);
+    index_add(shape_index);
+    mark_changed(shape_index);
+}
+
+// Its touching pairs end at the next pass.
+void PhysicsWorld::Impl::disable(uint32_t shape_index) {
+    index_remove(shape_index);
+    mark_changed(shape_index);
+}
+
+void PhysicsWorld::Impl::place(uint32_t body_index, b2Vec2 position) {
+    BodySlot& slot = bodies[body_index];
+    slot.position = position;
+    for (uint32_t s : slot.shapes) {
+        if (!shapes[s].indexed) continue;
+        const int lo = shapes[s].band_lo, hi = shapes[s].band_hi;
+        refresh_bounds(s);
+        if (band_of(shapes[s].bounds.lowerBound.y) != lo ||
+            band_of(shapes[s].bounds.upperBound.y) != hi) {
+            index_remove(s);
+            index_add(s);
+        }
+        mark_changed(s);
+    }
 }
 
 int PhysicsWorld::Impl::sub_step_count(float dt) const {
@@ -227,7 +139,7 @@ int PhysicsWorld::Impl::sub_step_count(float dt) const {
     // A frame a hair longer than the limit (float rounding of 1/60) stays one sub-step.
     float count = std::max(1.0f, std::ceil(dt / kMaxSubStep - 1e-3f));
     for (const BodySlot& slot : bodies) {
-        if (!slot.body) continue;
+        if (!slot.live) continue;
         b2Vec2 v = slot.velocity;
         float speed = v.Length();
         if (speed == 0) continue;
@@ -235,36 +147,18 @@ int PhysicsWorld::Impl::sub_step_count(float dt) const {
         b2Vec2 dir = (1 / speed) * v;
         float reach = kMaxTravelPerSubStep;
         for (uint32_t s : slot.shapes)
-            if (shapes[s].fixture) reach = std::min(reach, extent_along(shapes[s].def, dir));
+            if (shapes[s].indexed) reach = std::min(reach, extent_along(shapes[s].def, dir));
         count = std::max(count, std::ceil(speed * dt / reach));
     }
     if (!moving) return 0;  // nothing moves with time, so time alone changes nothing
     return static_cast<int>(std::min(count, static_cast<float>(kMaxSubSteps)));
 }
 
-void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
-    uint32_t a = static_cast<uint32_t>(contact->GetFixtureA()->GetUserData().pointer);
-    uint32_t b = static_cast<uint32_t>(contact->GetFixtureB()->GetUserData().pointer);
-    if (shapes[a].serial > shapes[b].serial) std::swap(a, b);
-    pending.push_back({shapes[a].serial, shapes[b].serial, {shape_id(a), shape_id(b)}});
-}
-
-bool PhysicsWorld::Impl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
-    return layer_in(matrix[static_cast<size_t>(slot_of(*a).def.layer)], slot_of(*b).def.layer);
-}
-
-void PhysicsWorld::Impl::collect_contacts() {
-    std::sort(pending.begin(), pending.end(), [](const PendingContact& x, const PendingContact& y) {
-        return x.serial_a != y.serial_a ? x.serial_a < y.serial_a : x.serial_b < y.serial_b;
-    });
-    begun.clear();
-    for (const PendingContact& p : pending) begun.push_back(p.pair);
-    pending.clear();
-}
-
 // ---- PhysicsWorld -----------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    impl_->matrix.fill(~0u);
+}
 PhysicsWorld::~PhysicsWorld() = default;
 PhysicsWorld::PhysicsWorld(PhysicsWorld&&) noexcept = default;
 PhysicsWorld& PhysicsWorld::operator=(PhysicsWorld&&) noexcept = default;
@@ -278,8 +172,9 @@ void PhysicsWorld::set_layers_collide(int layer_a, int layer_b, bool collide) {
         uint32_t& cell = w.matrix[static_cast<size_t>(row)];
         cell = collide ? (cell | bit) : (cell & ~bit);
     }
-    for (Impl::ShapeSlot& slot : w.shapes)
-        if (slot.fixture && (slot.def.layer == a || slot.def.layer == b)) w.refilter(slot);
+    for (uint32_t s = 0; s < w.shapes.size(); ++s)
+        if (w.shapes[s].indexed && (w.shapes[s].def.layer == a || w.shapes[s].def.layer == b))
+            w.mark_changed(s);
 }
 
 bool PhysicsWorld::layers_collide(int layer_a, int layer_b) const {
@@ -290,19 +185,11 @@ bool PhysicsWorld::layers_collide(int layer_a, int layer_b) const {
 BodyId PhysicsWorld::create_body(Vec2 position, uint64_t user) {
     Impl& w = *impl_;
     uint32_t index = acquire(w.bodies, w.free_bodies);
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position = to_b2(position);
-    def.fixedRotation = true;
-    def.gravityScale = 0;
-    // Asleep until it has a shape; contact_pass puts every body back to sleep after testing.
-    def.awake = false;
-    def.userData.pointer = index;
     Impl::BodySlot& slot = w.bodies[index];
-    slot.body = w.world->CreateBody(&def);
+    slot.live = true;
     slot.user = user;
+    slot.position = to_b2(position);
     slot.velocity = {0, 0};
-    slot.awake = false;
     ++w.live_bodies;
     return {index, slot.generation};
 }
@@ -311,16 +198,8 @@ void PhysicsWorld::destroy_body(BodyId id) {
     Impl& w = *impl_;
     Impl::BodySlot* slot = w.body(id);
     if (!slot) return;
-    assert(!w.world->IsLocked() && "bodies are destroyed between steps");
-    for (uint32_t s : slot->shapes) {
-        if (w.shapes[s].fixture) w.index_remove(s);
-        w.free_shape_slot(s);
-    }
-    // The body leaves the awake list: its slot may be reused before the next pass.
-    if (slot->awake) std::erase(w.awake_bodies, id.index);
-    slot->awake = false;
-    w.world->DestroyBody(slot->body);  // takes its fixtures and contacts with it
-    slot->body = nullptr;
+    for (uint32_t s : slot->shapes) w.free_shape_slot(s);
+    slot->live = false;
     slot->shapes.clear();
     slot->user = 0;
     slot->generation = next_generation(slot->generation);
@@ -336,9 +215,10 @@ ShapeId PhysicsWorld::add_shape(BodyId body_id, const ShapeDef& def) {
     slot.def = checked_def(def);
     slot.body = body_id.index;
     slot.serial = w.next_serial++;
-    if (slot.def.enabled) w.create_fixture(index);
+    w.build_shape(slot);
     w.bodies[body_id.index].shapes.push_back(index);
     ++w.live_shapes;
+    if (slot.def.enabled) w.enable(index);
     return {index, slot.generation};
 }
 
@@ -346,7 +226,6 @@ void PhysicsWorld::remove_shape(ShapeId id) {
     Impl& w = *impl_;
     Impl::ShapeSlot* slot = w.shape(id);
     if (!slot) return;
-    w.destroy_fixture(*slot);
     std::erase(w.bodies[slot->body].shapes, id.index);
     w.free_shape_slot(id.index);
 }
@@ -356,11 +235,11 @@ void PhysicsWorld::set_shape_enabled(ShapeId id, bool enabled) {
     Impl::ShapeSlot* slot = w.shape(id);
     if (!slot || slot->def.enabled == enabled) return;
     slot->def.enabled = enabled;
-    // A fresh fixture has no contacts, so its overlaps start anew.
+    // Disabled, its pairs end; enabled again, its overlaps start anew.
     if (enabled)
-        w.create_fixture(id.index);
+        w.enable(id.index);
     else
-        w.destroy_fixture(*slot);
+        w.disable(id.index);
 }
 
 void PhysicsWorld::set_shape_geometry(ShapeId id, const ShapeDef& geometry) {
@@ -372,18 +251,11 @@ void PhysicsWorld::set_shape_geometry(ShapeId id, const ShapeDef& geometry) {
     def.size = geometry.size;
     def.radius = geometry.radius;
     slot->def = checked_def(def);
-    if (!slot->fixture) return;  // a disabled shape picks it up when it is made again
-    // Edited in place; placing the body again recomputes its bounds.
-    b2Shape* shape = slot->fixture->GetShape();
-    if (slot->def.kind == ShapeKind::Circle) {
-        auto* circle = static_cast<b2CircleShape*>(shape);
-        circle->m_p = to_b2(slot->def.offset);
-        circle->m_radius = slot->def.radius;
-    } else {
-        static_cast<b2PolygonShape*>(shape)->SetAsBox(slot->def.size.x / 2, slot->def.size.y / 2,
-                                                      to_b2(slot->def.offset), 0);
-    }
-    w.place(slot->body, w.bodies[slot->body].body->GetPosition());
+    w.build_shape(*slot);
+    if (!slot->indexed) return;  // a disabled shape is placed when it is enabled again
+    // Its pairs go on: one that keeps touching starts nothing, one it grows over starts.
+    w.index_remove(id.index);
+    w.enable(id.index);
 }
 
 ShapeDef PhysicsWorld::shape_def(ShapeId id) const {
@@ -397,13 +269,14 @@ bool PhysicsWorld::shape_enabled(ShapeId id) const {
 }
 
 void PhysicsWorld::set_shape_layer(ShapeId id, int layer) {
-    Impl::ShapeSlot* slot = impl_->shape(id);
+    Impl& w = *impl_;
+    Impl::ShapeSlot* slot = w.shape(id);
     layer = checked_layer(layer);
     if (!slot || slot->def.layer == layer) return;
-    if (slot->fixture) impl_->index_remove(id.index);
+    const bool indexed = slot->indexed;
+    if (indexed) w.index_remove(id.index);
     slot->def.layer = layer;
-    if (slot->fixture) impl_->index_add(id.index);
-    impl_->refilter(*slot);
+    if (indexed) w.enable(id.index);
 }
 
 int PhysicsWorld::shape_layer(ShapeId id) const {
@@ -413,13 +286,13 @@ int PhysicsWorld::shape_layer(ShapeId id) const {
 
 void PhysicsWorld::set_position(BodyId id, Vec2 position) {
     Impl::BodySlot* slot = impl_->body(id);
-    if (!slot || slot->body->GetPosition() == to_b2(position)) return;
+    if (!slot || slot->position == to_b2(position)) return;
     impl_->place(id.index, to_b2(position));
 }
 
 Vec2 PhysicsWorld::position(BodyId id) const {
     const Impl::BodySlot* slot = impl_->body(id);
-    return slot ? from_b2(slot->body->GetPosition()) : Vec2{};
+    return slot ? from_b2(slot->position) : Vec2{};
 }
 
 void PhysicsWorld::set_velocity(BodyId id, Vec2 velocity) {
@@ -437,14 +310,14 @@ void PhysicsWorld::step(float dt) {
     Impl& w = *impl_;
     const int count = dt > 0 ? w.sub_step_count(dt) : 0;
     // First where teleports and changed shapes left things; then after each sub-step, where
-    // the moving bodies are. Each pass tests only the pairs of bodies that changed.
-    if (!w.awake_bodies.empty()) w.contact_pass();
+    // the moving bodies are. Each pass tests only the shapes that changed.
+    if (!w.changed.empty()) w.contact_pass();
     const float h = count > 0 ? dt / static_cast<float>(count) : 0;
     for (int i = 0; i < count; ++i) {
         for (uint32_t b = 0; b < w.bodies.size(); ++b) {
             const Impl::BodySlot& slot = w.bodies[b];
-            if (!slot.body || (slot.velocity.x == 0 && slot.velocity.y == 0)) continue;
-            b2Vec2 c = slot.body->GetPosition();
+            if (!slot.live || (slot.velocity.x == 0 && slot.velocity.y == 0)) continue;
+            b2Vec2 c = slot.position;
             c += h * slot.velocity;
             w.place(b, c);
         }

@@ -1,4 +1,6 @@
-// Inside of PhysicsWorld: the Box2D world and the slot tables that back body and shape ids.
+// Inside of PhysicsWorld: the slot tables that back body and shape ids, the query index and the
+// touching pairs. Shapes are Box2D shapes, and touching, rays and points are Box2D's exact tests;
+// pairs are found here, per layer, so shapes on layers that never meet never cost a test.
 // Private to src/platform/physics/.
 #pragma once
 
@@ -7,7 +9,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -15,30 +16,43 @@
 
 namespace platform {
 
-struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
+struct PhysicsWorld::Impl {
     struct BodySlot {
-        b2Body* body = nullptr;  // null while the slot is free
+        bool live = false;
         uint64_t user = 0;
         uint32_t generation = 1;
         std::vector<uint32_t> shapes;
-        b2Vec2 velocity{0, 0};  // ours: Box2D never integrates
-        bool awake = false;     // in the awake list for the next contact pass
+        b2Vec2 position{0, 0};
+        b2Vec2 velocity{0, 0};
     };
     struct ShapeSlot {
-        b2Fixture* fixture = nullptr;  // null while disabled or free
         ShapeDef def;
         uint32_t generation = 1;
         uint32_t body = 0;
         uint64_t serial = 0;  // creation order; 0 while the slot is free
-        // Where the query index holds the shape: bands band_lo..band_hi of its layer, or the
-        // layer's wide list. Only shapes with a fixture are indexed.
-        int band_lo = 0, band_hi = -1;
+        b2PolygonShape box;
+        b2CircleShape circle;
+        b2AABB bounds{};  // Box2D's tight bounds (with its polygon skin) at the body's place
+        // Where the index holds the shape: bands band_lo..band_hi of its layer, or the layer's
+        // wide list. Only live, enabled shapes are indexed.
+        bool indexed = false;
         bool wide = false;
+        int band_lo = 0, band_hi = -1;
+        bool changed = false;  // in the changed list for the next contact pass
+
+        const b2Shape& shape() const {
+            return def.kind == ShapeKind::Box ? static_cast<const b2Shape&>(box) : circle;
+        }
+    };
+    // A contact start, with the creation order that sorts it.
+    struct PendingContact {
+        uint64_t serial_a, serial_b;
+        ContactBegin pair;
     };
 
     // Query index: the enabled shapes of each layer by horizontal bands of kBandHeight, so a
-    // ray or point query looks only at shapes of its layers near its height. Lanes are
-    // horizontal, so a lane's shapes sit in one or two bands.
+    // query or a moving shape looks only at shapes of the layers it meets near its height.
+    // Lanes are horizontal, so a lane's shapes sit in one or two bands.
     static constexpr float kBandHeight = 1.0f;
     // A shape taller than this many bands is kept in its layer's wide list instead.
     static constexpr int kMaxBands = 16;
@@ -49,65 +63,58 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     static uint64_t band_key(int layer, int band) {
         return (uint64_t(uint32_t(layer)) << 32) | uint32_t(band);
     }
-    // A contact start as Box2D reported it, with the creation order that sorts it.
-    struct PendingContact {
-        uint64_t serial_a, serial_b;
-        ContactBegin pair;
-    };
-
-    Impl();
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
-    ~Impl() override;
-
-    BodySlot* body(BodyId id);
-    const BodySlot* body(BodyId id) const;
-    ShapeSlot* shape(ShapeId id);
-    const ShapeSlot* shape(ShapeId id) const;
-    ShapeId shape_id(uint32_t index) const { return {index, shapes[index].generation}; }
-    const ShapeSlot& slot_of(b2Fixture& fixture) const {
-        return shapes[static_cast<uint32_t>(fixture.GetUserData().pointer)];
+    static uint64_t pair_key(uint32_t a, uint32_t b) {
+        return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
     }
-    bool layer_in(uint32_t mask, int layer) const { return (mask >> layer) & 1u; }
 
-    void create_fixture(uint32_t shape_index);
-    void destroy_fixture(ShapeSlot& slot);
-    // Contacts are tested only where something changed: a body whose place or shapes changed
-    // is woken for the next pass and put back to sleep after it.
-    void wake(uint32_t body_index);
-    void contact_pass();
-    // Places a body; its shapes' bounds and index bands follow.
+    const BodySlot* body(BodyId id) const;
+    BodySlot* body(BodyId id);
+    const ShapeSlot* shape(ShapeId id) const;
+    ShapeSlot* shape(ShapeId id);
+    ShapeId shape_id(uint32_t index) const { return {index, shapes[index].generation}; }
+    bool layer_in(uint32_t mask, int layer) const { return (mask >> layer) & 1u; }
+    b2Transform transform_of(const ShapeSlot& slot) const {
+        b2Transform xf;
+        xf.Set(bodies[slot.body].position, 0);
+        return xf;
+    }
+
+    // Shapes, in physics_world.cpp.
+    void build_shape(ShapeSlot& slot);
+    void free_shape_slot(uint32_t shape_index);
+    void enable(uint32_t shape_index);
+    void disable(uint32_t shape_index);
+    int sub_step_count(float dt) const;
+    // Places a body; its shapes' bounds and index bands follow, and they are tested again.
     void place(uint32_t body_index, b2Vec2 position);
+
+    // Contacts and the index, in physics_contacts.cpp.
+    void mark_changed(uint32_t shape_index);
+    void refresh_bounds(uint32_t shape_index);
     void index_add(uint32_t shape_index);
     void index_remove(uint32_t shape_index);
-    void index_follow(uint32_t body_index);
+    // Tests every pair of a changed shape with the shapes its layer meets; pairs of unchanged
+    // shapes keep their state. Starts are queued in `pending`.
+    void contact_pass();
+    void collect_contacts();
     // Calls f(shape index) for every indexed shape on a layer of `mask` whose band range meets
     // y_lo..y_hi; a shape may come more than once when the range spans several bands.
     template <class F>
     void for_each_indexed(uint32_t mask, float y_lo, float y_hi, F&& f) const;
-    void free_shape_slot(uint32_t shape_index);
-    // Makes Box2D test the shape's pairs again after its layer or the matrix changed.
-    void refilter(ShapeSlot& slot);
-    int sub_step_count(float dt) const;
-    void collect_contacts();
 
-    // b2ContactListener: queue only; the world is locked here.
-    void BeginContact(b2Contact* contact) override;
-    // b2ContactFilter: the layer matrix, consulted when two shapes' bounds start to overlap.
-    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
-
-    std::unique_ptr<b2World> world;
     std::vector<BodySlot> bodies;
     std::vector<ShapeSlot> shapes;
     std::vector<uint32_t> free_bodies, free_shapes;
     size_t live_bodies = 0, live_shapes = 0;
     uint64_t next_serial = 1;
     std::array<uint32_t, kLayerCount> matrix;
-    std::vector<PendingContact> pending;
-    std::vector<ContactBegin> begun;
-    std::vector<uint32_t> awake_bodies;
     std::unordered_map<uint64_t, std::vector<uint32_t>> bands;  // by band_key
     std::array<std::vector<uint32_t>, kLayerCount> wide;
+    std::vector<uint32_t> changed;
+    std::vector<uint64_t> touching;  // pair_key of every touching pair, sorted
+    std::vector<uint64_t> found, next_touching;  // scratch of contact_pass, kept for capacity
+    std::vector<PendingContact> pending;
+    std::vector<ContactBegin> begun;
 };
 
 template <class F>
@@ -117,7 +124,7 @@ void PhysicsWorld::Impl::for_each_indexed(uint32_t mask, float y_lo, float y_hi,
         const int layer = std::countr_zero(rest);
         for (uint32_t s : wide[static_cast<size_t>(layer)]) f(s);
         if (hi - lo >= kMaxBands) {
-            // A tall query: every banded shape of the layer, each once.
+            // A tall query: every banded shape of the layer, each once (from its first band).
             for (const auto& [key, list] : bands)
                 if (static_cast<int>(key >> 32) == layer)
                     for (uint32_t s : list)

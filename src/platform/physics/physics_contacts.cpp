@@ -1,0 +1,124 @@
+// Touching pairs and the query index of PhysicsWorld. A pass tests each changed shape against
+// the indexed shapes of the layers its layer meets, near its height, with Box2D's own overlap
+// test; pairs of shapes that did not change keep what they were.
+#include <algorithm>
+
+#include "platform/physics/world_impl.h"
+
+namespace platform {
+
+namespace {
+
+// Box2D calls two shapes touching a little before their skins meet; bounds this much larger
+// never miss such a pair.
+constexpr float kTouchMargin = 1e-4f;
+
+bool overlaps(const b2AABB& a, const b2AABB& b) {
+    return a.lowerBound.x <= b.upperBound.x && b.lowerBound.x <= a.upperBound.x &&
+           a.lowerBound.y <= b.upperBound.y && b.lowerBound.y <= a.upperBound.y;
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::mark_changed(uint32_t shape_index) {
+    ShapeSlot& slot = shapes[shape_index];
+    if (slot.changed) return;
+    slot.changed = true;
+    changed.push_back(shape_index);
+}
+
+void PhysicsWorld::Impl::refresh_bounds(uint32_t shape_index) {
+    ShapeSlot& slot = shapes[shape_index];
+    slot.shape().ComputeAABB(&slot.bounds, transform_of(slot), 0);
+}
+
+void PhysicsWorld::Impl::index_add(uint32_t shape_index) {
+    ShapeSlot& slot = shapes[shape_index];
+    slot.indexed = true;
+    slot.band_lo = band_of(slot.bounds.lowerBound.y);
+    slot.band_hi = band_of(slot.bounds.upperBound.y);
+    slot.wide = slot.band_hi - slot.band_lo >= kMaxBands;
+    if (slot.wide) {
+        wide[static_cast<size_t>(slot.def.layer)].push_back(shape_index);
+        return;
+    }
+    for (int band = slot.band_lo; band <= slot.band_hi; ++band)
+        bands[band_key(slot.def.layer, band)].push_back(shape_index);
+}
+
+void PhysicsWorld::Impl::index_remove(uint32_t shape_index) {
+    ShapeSlot& slot = shapes[shape_index];
+    if (!slot.indexed) return;
+    auto take_out = [shape_index](std::vector<uint32_t>& list) {
+        const auto it = std::find(list.begin(), list.end(), shape_index);
+        if (it == list.end()) return;
+        *it = list.back();
+        list.pop_back();
+    };
+    if (slot.wide) {
+        take_out(wide[static_cast<size_t>(slot.def.layer)]);
+    } else {
+        for (int band = slot.band_lo; band <= slot.band_hi; ++band) {
+            const auto it = bands.find(band_key(slot.def.layer, band));
+            if (it != bands.end()) take_out(it->second);
+        }
+    }
+    slot.indexed = false;
+    slot.wide = false;
+    slot.band_lo = 0;
+    slot.band_hi = -1;
+}
+
+void PhysicsWorld::Impl::contact_pass() {
+    found.clear();
+    for (uint32_t c : changed) {
+        const ShapeSlot& mine = shapes[c];
+        if (!mine.indexed) continue;
+        b2AABB reach = mine.bounds;
+        reach.lowerBound -= b2Vec2(kTouchMargin, kTouchMargin);
+        reach.upperBound += b2Vec2(kTouchMargin, kTouchMargin);
+        const b2Transform my_xf = transform_of(mine);
+        for_each_indexed(matrix[static_cast<size_t>(mine.def.layer)], reach.lowerBound.y,
+                         reach.upperBound.y, [&](uint32_t x) {
+                             const ShapeSlot& other = shapes[x];
+                             // Shapes of one body never meet; a pair of two changed shapes is
+                             // tested from the lower index.
+                             if (x == c || other.body == mine.body || (other.changed && x < c) ||
+                                 !overlaps(other.bounds, reach))
+                                 return;
+                             if (b2TestOverlap(&mine.shape(), 0, &other.shape(), 0, my_xf,
+                                               transform_of(other)))
+                                 found.push_back(pair_key(c, x));
+                         });
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+
+    for (uint64_t key : found) {
+        if (std::binary_search(touching.begin(), touching.end(), key)) continue;
+        uint32_t a = static_cast<uint32_t>(key >> 32), b = static_cast<uint32_t>(key);
+        if (shapes[a].serial > shapes[b].serial) std::swap(a, b);
+        pending.push_back({shapes[a].serial, shapes[b].serial, {shape_id(a), shape_id(b)}});
+    }
+    // Pairs of unchanged shapes carry over; a changed shape's pairs are the ones just found.
+    next_touching.clear();
+    for (uint64_t key : touching)
+        if (!shapes[key >> 32].changed && !shapes[static_cast<uint32_t>(key)].changed)
+            next_touching.push_back(key);
+    touching.clear();
+    std::merge(next_touching.begin(), next_touching.end(), found.begin(), found.end(),
+               std::back_inserter(touching));
+    for (uint32_t c : changed) shapes[c].changed = false;
+    changed.clear();
+}
+
+void PhysicsWorld::Impl::collect_contacts() {
+    std::sort(pending.begin(), pending.end(), [](const PendingContact& x, const PendingContact& y) {
+        return x.serial_a != y.serial_a ? x.serial_a < y.serial_a : x.serial_b < y.serial_b;
+    });
+    begun.clear();
+    for (const PendingContact& p : pending) begun.push_back(p.pair);
+    pending.clear();
+}
+
+}  // namespace platform
