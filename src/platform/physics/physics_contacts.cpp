@@ -1,7 +1,8 @@
 // Touching pairs and the query index of PhysicsWorld. A pass tests each changed shape against
-// the indexed shapes of the layers its layer meets, near its height, with Box2D's own overlap
-// test; pairs of shapes that did not change keep what they were.
+// the indexed shapes of the layers its layer meets, near its height, the way Box2D tests two
+// sensors; pairs of shapes that did not change keep what they were.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/world_impl.h"
 
@@ -16,6 +17,32 @@ constexpr float kTouchMargin = 1e-4f;
 bool overlaps(const b2AABB& a, const b2AABB& b) {
     return a.lowerBound.x <= b.upperBound.x && b.lowerBound.x <= a.upperBound.x &&
            a.lowerBound.y <= b.upperBound.y && b.lowerBound.y <= a.upperBound.y;
+}
+
+// A shape as Box2D's distance test sees it: a core (an upright box, or a circle's centre as a
+// box of no size) and a radius around it (the polygon skin, or the circle's radius).
+struct Core {
+    b2Vec2 centre, half;
+    float radius;
+};
+
+template <class Slot>
+Core core_of(const Slot& slot, b2Vec2 position) {
+    if (slot.def.kind == ShapeKind::Box)
+        return {position + slot.box.m_centroid, {slot.def.size.x / 2, slot.def.size.y / 2},
+                slot.box.m_radius};
+    return {position + slot.circle.m_p, {0, 0}, slot.circle.m_radius};
+}
+
+// b2TestOverlap for shapes that never rotate, in closed form: the distance between the cores
+// against both radii, with Box2D's own tolerances.
+bool cores_touch(const Core& a, const Core& b) {
+    const float dx = std::max(0.0f, std::abs(a.centre.x - b.centre.x) - (a.half.x + b.half.x));
+    const float dy = std::max(0.0f, std::abs(a.centre.y - b.centre.y) - (a.half.y + b.half.y));
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    const float radii = a.radius + b.radius;
+    if (distance > radii && distance > b2_epsilon) return distance - radii < 10.0f * b2_epsilon;
+    return true;
 }
 
 }  // namespace
@@ -77,7 +104,7 @@ void PhysicsWorld::Impl::contact_pass() {
         b2AABB reach = mine.bounds;
         reach.lowerBound -= b2Vec2(kTouchMargin, kTouchMargin);
         reach.upperBound += b2Vec2(kTouchMargin, kTouchMargin);
-        const b2Transform my_xf = transform_of(mine);
+        const Core my_core = core_of(mine, bodies[mine.body].position);
         for_each_indexed(matrix[static_cast<size_t>(mine.def.layer)], reach.lowerBound.y,
                          reach.upperBound.y, [&](uint32_t x) {
                              const ShapeSlot& other = shapes[x];
@@ -86,8 +113,7 @@ void PhysicsWorld::Impl::contact_pass() {
                              if (x == c || other.body == mine.body || (other.changed && x < c) ||
                                  !overlaps(other.bounds, reach))
                                  return;
-                             if (b2TestOverlap(&mine.shape(), 0, &other.shape(), 0, my_xf,
-                                               transform_of(other)))
+                             if (cores_touch(my_core, core_of(other, bodies[other.body].position)))
                                  found.push_back(pair_key(c, x));
                          });
     }
