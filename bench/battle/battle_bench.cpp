@@ -12,7 +12,12 @@ void BM_CrowdedBattleFrame(benchmark::State& state) {
     state.counters["soldiers"] = battle.soldiers();
     state.counters["enemies"] = battle.enemies();
 }
-BENCHMARK(BM_CrowdedBattleFrame)->Arg(200)->Arg(800)->Arg(1600)->Unit(benchmark::kMillisecond)->Iterations(3000);
+BENCHMARK(BM_CrowdedBattleFrame)
+    ->Arg(200)
+    ->Arg(800)
+    ->Arg(1600)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3000);
 
 }  // namespace
 

@@ -11,8 +11,8 @@ constexpr float kTileStep = 2.2f;
 constexpr float kSpawnX = 17.2f;
 constexpr float kWalkSpeed = 1.5f;
 constexpr float kArrowSpeed = 10;
-constexpr float kMeleeReach = 1.0f;    // an enemy swordsman fights what it touches
-constexpr float kEnemyRate = 3;        // seconds between blows or shots
+constexpr float kMeleeReach = 1.0f;  // an enemy swordsman fights what it touches
+constexpr float kEnemyRate = 3;      // seconds between blows or shots
 constexpr float kSoldierRate = 2.5f;
 constexpr float kArcherReach = 32;
 constexpr std::int32_t kHealth = 1000000;
@@ -38,8 +38,8 @@ PlainBattle::PlainBattle(int enemies) : by_lane_(kLanes), soldiers_(kLanes) {
     for (int lane = 0; lane < kLanes; ++lane)
         for (int t = 0; t < 9; ++t)
             soldiers_[static_cast<size_t>(lane)].push_back(
-                {kFirstTileX + kTileStep * static_cast<float>(t), 0, t % 3 == 0 ? kArcherReach : 1.8f,
-                 kHealth, t % 3 == 0});
+                {kFirstTileX + kTileStep * static_cast<float>(t), 0,
+                 t % 3 == 0 ? kArcherReach : 1.8f, kHealth, t % 3 == 0});
     arrows_.reserve(n * 4 + 256);
     for (int lane = 0; lane < kLanes; ++lane) sort_lane(lane);
 }
@@ -50,7 +50,8 @@ void PlainBattle::sort_lane(int lane) {
     for (size_t i = 1; i < list.size(); ++i) {
         const std::int32_t moving = list[i];
         size_t j = i;
-        for (; j > 0 && ex_[static_cast<size_t>(list[j - 1])] > ex_[static_cast<size_t>(moving)]; --j)
+        for (; j > 0 && ex_[static_cast<size_t>(list[j - 1])] > ex_[static_cast<size_t>(moving)];
+             --j)
             list[j] = list[j - 1];
         list[j] = moving;
     }
@@ -75,7 +76,8 @@ void PlainBattle::enemies_act(float dt) {
     for (size_t i = 0; i < ex_.size(); ++i) {
         const int lane = elane_[i];
         const int s = nearest_soldier_left(lane, ex_[i]);
-        Soldier* target = s < 0 ? nullptr : &soldiers_[static_cast<size_t>(lane)][static_cast<size_t>(s)];
+        Soldier* target =
+            s < 0 ? nullptr : &soldiers_[static_cast<size_t>(lane)][static_cast<size_t>(s)];
         const bool engaged = target && (earcher_[i] || ex_[i] - target->x <= kMeleeReach);
         if (!engaged) {
             ex_[i] -= espeed_[i] * dt;

@@ -39,7 +39,7 @@ class PlainBattle {
     std::vector<std::int32_t> ehealth_;
     std::vector<std::uint8_t> elane_, earcher_;
     std::vector<std::vector<std::int32_t>> by_lane_;  // enemy indices sorted by x
-    std::vector<float> lane_x_;                        // scratch: x of by_lane_[lane], in order
+    std::vector<float> lane_x_;                       // scratch: x of by_lane_[lane], in order
     // Soldiers: fixed per lane, sorted by x.
     struct Soldier {
         float x;

@@ -29,7 +29,8 @@ struct Core {
 template <class Slot>
 Core core_of(const Slot& slot, b2Vec2 position) {
     if (slot.def.kind == ShapeKind::Box)
-        return {position + slot.box.m_centroid, {slot.def.size.x / 2, slot.def.size.y / 2},
+        return {position + slot.box.m_centroid,
+                {slot.def.size.x / 2, slot.def.size.y / 2},
                 slot.box.m_radius};
     return {position + slot.circle.m_p, {0, 0}, slot.circle.m_radius};
 }
@@ -64,23 +65,47 @@ void PhysicsWorld::Impl::index_add(uint32_t shape_index) {
     slot.indexed = true;
     slot.band_lo = band_of(slot.bounds.lowerBound.y);
     slot.band_hi = band_of(slot.bounds.upperBound.y);
-    slot.wide = slot.band_hi - slot.band_lo >= kMaxBands;
+    const float width = slot.bounds.upperBound.x - slot.bounds.lowerBound.x;
+    slot.wide = slot.band_hi - slot.band_lo >= kMaxBands || !(width <= kMaxWidth);
     if (slot.wide) {
-        wide[static_cast<size_t>(slot.def.layer)].push_back(shape_index);
+        wide[static_cast<size_t>(slot.def.layer)].shapes.push_back(shape_index);
         return;
     }
-    for (int band = slot.band_lo; band <= slot.band_hi; ++band)
-        bands[band_key(slot.def.layer, band)].push_back(shape_index);
+    for (int b = slot.band_lo; b <= slot.band_hi; ++b) {
+        Band& band = bands[band_key(slot.def.layer, b)];
+        band.shapes.push_back(shape_index);
+        band.max_width = std::max(band.max_width, width);
+        band.sorted_at = 0;
+    }
+}
+
+const PhysicsWorld::Impl::Band& PhysicsWorld::Impl::sorted(Band& band) const {
+    if (band.sorted_at == move_epoch) return band;
+    // Walkers keep their order from frame to frame, so this insertion sort is linear in
+    // practice; widths are taken again on the way.
+    std::vector<uint32_t>& list = band.shapes;
+    float max_width = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const uint32_t moving = list[i];
+        const b2AABB& box = shapes[moving].bounds;
+        max_width = std::max(max_width, box.upperBound.x - box.lowerBound.x);
+        size_t j = i;
+        for (; j > 0 && shapes[list[j - 1]].bounds.lowerBound.x > box.lowerBound.x; --j)
+            list[j] = list[j - 1];
+        list[j] = moving;
+    }
+    band.max_width = max_width;
+    band.sorted_at = move_epoch;
+    return band;
 }
 
 void PhysicsWorld::Impl::index_remove(uint32_t shape_index) {
     ShapeSlot& slot = shapes[shape_index];
     if (!slot.indexed) return;
-    auto take_out = [shape_index](std::vector<uint32_t>& list) {
-        const auto it = std::find(list.begin(), list.end(), shape_index);
-        if (it == list.end()) return;
-        *it = list.back();
-        list.pop_back();
+    // Erased in place, so a sorted band stays sorted.
+    auto take_out = [shape_index](Band& band) {
+        const auto it = std::find(band.shapes.begin(), band.shapes.end(), shape_index);
+        if (it != band.shapes.end()) band.shapes.erase(it);
     };
     if (slot.wide) {
         take_out(wide[static_cast<size_t>(slot.def.layer)]);
@@ -105,17 +130,16 @@ void PhysicsWorld::Impl::contact_pass() {
         reach.lowerBound -= b2Vec2(kTouchMargin, kTouchMargin);
         reach.upperBound += b2Vec2(kTouchMargin, kTouchMargin);
         const Core my_core = core_of(mine, bodies[mine.body].position);
-        for_each_indexed(matrix[static_cast<size_t>(mine.def.layer)], reach.lowerBound.y,
-                         reach.upperBound.y, [&](uint32_t x) {
-                             const ShapeSlot& other = shapes[x];
-                             // Shapes of one body never meet; a pair of two changed shapes is
-                             // tested from the lower index.
-                             if (x == c || other.body == mine.body || (other.changed && x < c) ||
-                                 !overlaps(other.bounds, reach))
-                                 return;
-                             if (cores_touch(my_core, core_of(other, bodies[other.body].position)))
-                                 found.push_back(pair_key(c, x));
-                         });
+        for_each_indexed(matrix[static_cast<size_t>(mine.def.layer)], reach, [&](uint32_t x) {
+            const ShapeSlot& other = shapes[x];
+            // Shapes of one body never meet; a pair of two changed shapes is
+            // tested from the lower index.
+            if (x == c || other.body == mine.body || (other.changed && x < c) ||
+                !overlaps(other.bounds, reach))
+                return;
+            if (cores_touch(my_core, core_of(other, bodies[other.body].position)))
+                found.push_back(pair_key(c, x));
+        });
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());

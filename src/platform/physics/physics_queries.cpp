@@ -67,7 +67,7 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float m
     float best = 2;
     uint64_t best_serial = 0, inside_serial = 0;
     uint32_t best_index = 0, inside_index = 0;
-    w.for_each_indexed(layer_mask, segment.lowerBound.y, segment.upperBound.y, [&](uint32_t s) {
+    auto test = [&](uint32_t s) {
         const Impl::ShapeSlot& slot = w.shapes[s];
         const b2AABB& box = slot.bounds;
         if (contains(box, input.p1) && slot.shape().TestPoint(w.transform_of(slot), input.p1)) {
@@ -87,7 +87,49 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float m
             best_serial = slot.serial;
             best_index = s;
         }
-    });
+    };
+    // Along a band in order from the origin, a shape whose left edge says it cannot be nearer
+    // than the best hit ends the walk: every later one is farther still.
+    w.for_each_band(
+        layer_mask, segment.lowerBound.y, segment.upperBound.y,
+        [&](Impl::Band& band, bool wide_list) {
+            if (wide_list || d.x == 0) {
+                for (uint32_t s : band.shapes) test(s);
+                return;
+            }
+            const Impl::Band& in_order = w.sorted(band);
+            const auto& list = in_order.shapes;
+            auto left_edge = [&](size_t i) { return w.shapes[list[i]].bounds.lowerBound.x; };
+            const float width = in_order.max_width;
+            if (d.x > 0) {
+                const float from = segment.lowerBound.x - width;
+                size_t i = static_cast<size_t>(
+                    std::lower_bound(
+                        list.begin(), list.end(), from,
+                        [&](uint32_t s, float x) { return w.shapes[s].bounds.lowerBound.x < x; }) -
+                    list.begin());
+                for (; i < list.size(); ++i) {
+                    // Once a shape holds the origin, only others holding it count.
+                    const float limit = inside_serial != 0 ? 0 : best;
+                    if ((left_edge(i) - input.p1.x) / d.x > limit) break;
+                    if (left_edge(i) > segment.upperBound.x) break;
+                    test(list[i]);
+                }
+            } else {
+                size_t i = static_cast<size_t>(
+                    std::upper_bound(
+                        list.begin(), list.end(), segment.upperBound.x,
+                        [&](float x, uint32_t s) { return x < w.shapes[s].bounds.lowerBound.x; }) -
+                    list.begin());
+                while (i-- > 0) {
+                    const float right_most = left_edge(i) + width;
+                    if (right_most < segment.lowerBound.x) break;
+                    const float limit = inside_serial != 0 ? 0 : best;
+                    if ((right_most - input.p1.x) / d.x > limit) break;
+                    test(list[i]);
+                }
+            }
+        });
     if (inside_serial != 0) return RayHit{w.shape_id(inside_index), origin, 0};
     if (best_serial == 0) return std::nullopt;
     float distance = best * reach;
@@ -99,7 +141,8 @@ std::optional<ShapeId> PhysicsWorld::shape_at_point(Vec2 point, uint32_t layer_m
     const b2Vec2 p{point.x, point.y};
     uint64_t newest_serial = 0;
     uint32_t newest = 0;
-    w.for_each_indexed(layer_mask, p.y, p.y, [&](uint32_t s) {
+    const b2AABB at{p, p};
+    w.for_each_indexed(layer_mask, at, [&](uint32_t s) {
         const Impl::ShapeSlot& slot = w.shapes[s];
         if (slot.serial <= newest_serial || !contains(slot.bounds, p) ||
             !slot.shape().TestPoint(w.transform_of(slot), p))
@@ -114,7 +157,8 @@ std::vector<ShapeId> PhysicsWorld::shapes_at_point(Vec2 point, uint32_t layer_ma
     const Impl& w = *impl_;
     const b2Vec2 p{point.x, point.y};
     std::vector<ShapeId> found;
-    w.for_each_indexed(layer_mask, p.y, p.y, [&](uint32_t s) {
+    const b2AABB at{p, p};
+    w.for_each_indexed(layer_mask, at, [&](uint32_t s) {
         const Impl::ShapeSlot& slot = w.shapes[s];
         if (contains(slot.bounds, p) && slot.shape().TestPoint(w.transform_of(slot), p))
             found.push_back(w.shape_id(s));

@@ -121,6 +121,7 @@ void PhysicsWorld::Impl::disable(uint32_t shape_index) {
 void PhysicsWorld::Impl::place(uint32_t body_index, b2Vec2 position) {
     BodySlot& slot = bodies[body_index];
     slot.position = position;
+    ++move_epoch;
     for (uint32_t s : slot.shapes) {
         if (!shapes[s].indexed) continue;
         const int lo = shapes[s].band_lo, hi = shapes[s].band_hi;

@@ -6,6 +6,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -50,12 +51,20 @@ struct PhysicsWorld::Impl {
         ContactBegin pair;
     };
 
-    // Query index: the enabled shapes of each layer by horizontal bands of kBandHeight, so a
-    // query or a moving shape looks only at shapes of the layers it meets near its height.
-    // Lanes are horizontal, so a lane's shapes sit in one or two bands.
+    // Query index: the enabled shapes of each layer by horizontal bands of kBandHeight, each
+    // band sorted by the left edge of its shapes' bounds, so a query or a moving shape looks
+    // only at shapes of the layers it meets near its place. Lanes are horizontal, so a lane's
+    // shapes sit in one or two bands, in order along the lane.
     static constexpr float kBandHeight = 1.0f;
-    // A shape taller than this many bands is kept in its layer's wide list instead.
+    // A shape taller than this many bands, or wider than kMaxWidth, is kept in its layer's
+    // wide list instead, which every query of the layer walks.
     static constexpr int kMaxBands = 16;
+    static constexpr float kMaxWidth = 8.0f;
+    struct Band {
+        std::vector<uint32_t> shapes;
+        float max_width = 0;     // of the shapes' bounds, never less
+        uint64_t sorted_at = 0;  // the move_epoch when last sorted; 0: out of order
+    };
     static int band_of(float y) {
         const float b = std::floor(y / kBandHeight);
         return b < -1e6f ? -1000000 : (b > 1e6f ? 1000000 : static_cast<int>(b));
@@ -97,10 +106,16 @@ struct PhysicsWorld::Impl {
     // shapes keep their state. Starts are queued in `pending`.
     void contact_pass();
     void collect_contacts();
-    // Calls f(shape index) for every indexed shape on a layer of `mask` whose band range meets
-    // y_lo..y_hi; a shape may come more than once when the range spans several bands.
+    // The band, in order of left edges (sorted now if anything moved since it last was).
+    const Band& sorted(Band& band) const;
+    // Calls f(shape index) for every indexed shape on a layer of `mask` whose bounds may meet
+    // `box`; a shape may come more than once when the box spans several bands.
     template <class F>
-    void for_each_indexed(uint32_t mask, float y_lo, float y_hi, F&& f) const;
+    void for_each_indexed(uint32_t mask, const b2AABB& box, F&& f) const;
+    // Calls f(band) for each band of a layer of `mask` that meets y_lo..y_hi, and f(wide list,
+    // as a band of unlimited width) for each layer; tall ranges get every band of the layer.
+    template <class F>
+    void for_each_band(uint32_t mask, float y_lo, float y_hi, F&& f) const;
 
     std::vector<BodySlot> bodies;
     std::vector<ShapeSlot> shapes;
@@ -108,35 +123,53 @@ struct PhysicsWorld::Impl {
     size_t live_bodies = 0, live_shapes = 0;
     uint64_t next_serial = 1;
     std::array<uint32_t, kLayerCount> matrix;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> bands;  // by band_key
-    std::array<std::vector<uint32_t>, kLayerCount> wide;
+    mutable std::unordered_map<uint64_t, Band> bands;  // by band_key
+    mutable std::array<Band, kLayerCount> wide;
+    uint64_t move_epoch = 1;  // counts placements: bands sorted before it are out of order
     std::vector<uint32_t> changed;
-    std::vector<uint64_t> touching;  // pair_key of every touching pair, sorted
+    std::vector<uint64_t> touching;              // pair_key of every touching pair, sorted
     std::vector<uint64_t> found, next_touching;  // scratch of contact_pass, kept for capacity
     std::vector<PendingContact> pending;
     std::vector<ContactBegin> begun;
 };
 
 template <class F>
-void PhysicsWorld::Impl::for_each_indexed(uint32_t mask, float y_lo, float y_hi, F&& f) const {
+void PhysicsWorld::Impl::for_each_band(uint32_t mask, float y_lo, float y_hi, F&& f) const {
     const int lo = band_of(y_lo), hi = band_of(y_hi);
     for (uint32_t rest = mask; rest != 0; rest &= rest - 1) {
         const int layer = std::countr_zero(rest);
-        for (uint32_t s : wide[static_cast<size_t>(layer)]) f(s);
+        Band& wide_list = wide[static_cast<size_t>(layer)];
+        if (!wide_list.shapes.empty()) f(wide_list, true);
         if (hi - lo >= kMaxBands) {
-            // A tall query: every banded shape of the layer, each once (from its first band).
-            for (const auto& [key, list] : bands)
-                if (static_cast<int>(key >> 32) == layer)
-                    for (uint32_t s : list)
-                        if (static_cast<int>(static_cast<uint32_t>(key)) == shapes[s].band_lo) f(s);
+            for (auto& [key, band] : bands)
+                if (static_cast<int>(key >> 32) == layer) f(band, false);
             continue;
         }
-        for (int band = lo; band <= hi; ++band) {
-            const auto it = bands.find(band_key(layer, band));
-            if (it == bands.end()) continue;
-            for (uint32_t s : it->second) f(s);
+        for (int b = lo; b <= hi; ++b) {
+            const auto it = bands.find(band_key(layer, b));
+            if (it != bands.end() && !it->second.shapes.empty()) f(it->second, false);
         }
     }
+}
+
+template <class F>
+void PhysicsWorld::Impl::for_each_indexed(uint32_t mask, const b2AABB& box, F&& f) const {
+    for_each_band(mask, box.lowerBound.y, box.upperBound.y, [&](Band& band, bool wide_list) {
+        if (wide_list) {
+            for (uint32_t s : band.shapes) f(s);
+            return;
+        }
+        const Band& in_order = sorted(band);
+        // Left edges from box.lower - max_width on could reach the box; past box.upper none.
+        const float from = box.lowerBound.x - in_order.max_width;
+        auto it = std::lower_bound(
+            in_order.shapes.begin(), in_order.shapes.end(), from,
+            [this](uint32_t s, float x) { return shapes[s].bounds.lowerBound.x < x; });
+        for (; it != in_order.shapes.end(); ++it) {
+            if (shapes[*it].bounds.lowerBound.x > box.upperBound.x) break;
+            f(*it);
+        }
+    });
 }
 
 }  // namespace platform
