@@ -79,7 +79,7 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
-    bench::CrowdedBattle battle(200);
+    bench::CrowdedBattle battle(200, /*quiet_audio=*/true);
     battle.engine().run_seconds(5);  // pools and lists reach their steady sizes
 
     std::vector<long long> per_frame;

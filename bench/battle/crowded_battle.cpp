@@ -9,6 +9,7 @@
 #include "battle/game_manager.h"
 #include "battle/level_scene.h"
 #include "battle/register.h"
+#include "platform/audio.h"
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "platform/store/progress_store.h"
@@ -46,14 +47,28 @@ std::filesystem::path crowded_content(int enemies) {
     return dir;
 }
 
+// Plays and records nothing. The engine's default headless back end keeps every clip it was
+// asked for, for the tests to read, which is not part of a battle frame.
+class QuietAudio final : public platform::AudioBackend {
+  public:
+    platform::VoiceId play(const std::string&, float, bool) override { return ++next_; }
+    void stop(platform::VoiceId) override {}
+    void set_volume(platform::VoiceId, float) override {}
+    bool is_playing(platform::VoiceId) const override { return false; }
+
+  private:
+    platform::VoiceId next_ = 0;
+};
+
 }  // namespace
 
-CrowdedBattle::CrowdedBattle(int enemies) : content_(crowded_content(enemies)) {
+CrowdedBattle::CrowdedBattle(int enemies, bool quiet_audio) : content_(crowded_content(enemies)) {
     platform::EngineConfig config;
     config.log_to_stderr = false;
     config.content_dir = content_;
     engine_ = std::make_unique<platform::Engine>(config);
     platform::Engine& engine = *engine_;
+    if (quiet_audio) engine.set_audio(std::make_unique<QuietAudio>());
     auto types = std::make_shared<platform::SceneTypes>();
     battle::register_types(*types);
     units::register_types(*types);

@@ -14,8 +14,10 @@ namespace bench {
 class CrowdedBattle {
   public:
     // Builds the battle and plays it until every enemy is on the field and the fights have
-    // begun. Each instance keeps its own content folder.
-    explicit CrowdedBattle(int enemies);
+    // begun. Each instance keeps its own content folder. With `quiet_audio` the engine gets a
+    // sound back end that records nothing, instead of the headless one that keeps every clip
+    // it was asked to play (for tests).
+    explicit CrowdedBattle(int enemies, bool quiet_audio = false);
     CrowdedBattle(const CrowdedBattle&) = delete;
     CrowdedBattle& operator=(const CrowdedBattle&) = delete;
     ~CrowdedBattle();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/object_ref.h"
+#include "platform/pool.h"
 
 namespace platform {
 
@@ -35,6 +36,12 @@ class Component {
     Component(const Component&) : object_(nullptr) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
+
+    // Components come and go with every unit and arrow: their memory is recycled.
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        pool::release(block, size);
+    }
 
     GameObject& object() const { return *object_; }
     bool attached() const { return object_ != nullptr; }

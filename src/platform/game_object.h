@@ -14,12 +14,21 @@
 
 namespace platform {
 
+// A list of components handed out by a lookup, on recycled memory.
+template <class T>
+using ComponentPtrs = std::vector<T*, pool::Allocator<T*>>;
+
 class GameObject {
   public:
     GameObject(Scene& scene, std::string name, bool is_template);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
+
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        pool::release(block, size);
+    }
 
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
@@ -85,8 +94,8 @@ class GameObject {
         return nullptr;
     }
     template <class T>
-    std::vector<T*> get_components() const {
-        std::vector<T*> out;
+    ComponentPtrs<T> get_components() const {
+        ComponentPtrs<T> out;
         for (const auto& c : components_)
             if (T* t = as<T>(c.get())) out.push_back(t);
         return out;
@@ -108,8 +117,8 @@ class GameObject {
         return nullptr;
     }
     template <class T>
-    std::vector<T*> get_components_in_children(bool include_hidden = false) const {
-        std::vector<T*> out;
+    ComponentPtrs<T> get_components_in_children(bool include_hidden = false) const {
+        ComponentPtrs<T> out;
         collect_in_children<T>(out, include_hidden);
         return out;
     }
@@ -119,13 +128,15 @@ class GameObject {
             if (T* t = o->get_component<T>()) return t;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, pool::Allocator<std::unique_ptr<Component>>>;
+    const ComponentList& components() const { return components_; }
 
   private:
     friend class Scene;
     friend class ObjectRef;
     template <class T>
-    void collect_in_children(std::vector<T*>& out, bool include_hidden) const {
+    void collect_in_children(ComponentPtrs<T>& out, bool include_hidden) const {
         if (!include_hidden && !active_in_hierarchy_ && !is_template_) return;
         for (const auto& c : components_)
             if (T* t = as<T>(c.get())) out.push_back(t);
@@ -156,7 +167,7 @@ class GameObject {
     ObjectId id_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     Vec3 local_position_{};
     Vec3 local_scale_{1, 1, 1};
     float local_rotation_ = 0;

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -77,14 +79,15 @@ class ObjectRef {
 // per-type remapping. Handles to objects outside the template are kept as they are.
 class CloneScope {
   public:
-    explicit CloneScope(const std::unordered_map<const GameObject*, GameObject*>& clones);
+    // `clones` pairs each original with its clone, sorted by original.
+    explicit CloneScope(std::span<const std::pair<const GameObject*, GameObject*>> clones);
     CloneScope(const CloneScope&) = delete;
     CloneScope& operator=(const CloneScope&) = delete;
     ~CloneScope();
 
   private:
     friend class ObjectRef;
-    const std::unordered_map<const GameObject*, GameObject*>* clones_;
+    std::span<const std::pair<const GameObject*, GameObject*>> clones_;
     CloneScope* previous_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/physics/physics_world.h"
+#include "platform/pool.h"
 
 namespace platform {
 
@@ -75,9 +76,13 @@ class PhysicsBridge {
   private:
     struct BodyEntry {
         BodyId body;
-        std::vector<Collider*> colliders;  // the object's shapes in this world
+        std::vector<Collider*, pool::Allocator<Collider*>> colliders;  // the object's shapes
         Vec3 synced_position{};
     };
+    // Entries come and go with every arrow, so their memory is recycled.
+    template <class V>
+    using ById = std::unordered_map<uint64_t, V, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                                    pool::Allocator<std::pair<const uint64_t, V>>>;
     static uint64_t key(ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; }
     static uint64_t key(ShapeId id) { return (uint64_t{id.index} << 32) | id.generation; }
     void deliver(Collider& self, Collider& other);
@@ -85,8 +90,8 @@ class PhysicsBridge {
 
     Scene* scene_;
     PhysicsWorld world_;
-    std::unordered_map<uint64_t, BodyEntry> bodies_;  // by object id
-    std::unordered_map<uint64_t, Collider*> by_shape_;
+    ById<BodyEntry> bodies_;  // by object id
+    ById<Collider*> by_shape_;
     std::vector<ObjectRef> body_objects_;
     std::vector<ContactBegin> begun_;  // kept between steps for its capacity
 };
