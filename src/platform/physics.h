@@ -92,7 +92,13 @@ class PhysicsBridge {
     PhysicsWorld world_;
     ById<BodyEntry> bodies_;  // by object id
     ById<Collider*> by_shape_;
-    std::vector<ObjectRef> body_objects_;
+    // Every body's object with its entry, in creation order; an item leaves with its body,
+    // which goes before its object does.
+    struct BodyItem {
+        GameObject* object;
+        BodyEntry* entry;  // entries of an unordered_map stay where they are
+    };
+    std::vector<BodyItem> body_objects_;
     std::vector<ContactBegin> begun_;  // kept between steps for its capacity
 };
 

@@ -62,7 +62,7 @@ void PhysicsBridge::add(Collider& collider) {
     if (fresh) {
         entry.synced_position = o.position();
         entry.body = world_.create_body(entry.synced_position.xy(), key(o.id()));
-        body_objects_.push_back(o.ref());
+        body_objects_.push_back({&o, &entry});
     }
     ShapeDef def = collider.shape_def();
     def.layer = o.layer();
@@ -88,6 +88,7 @@ void PhysicsBridge::remove(Collider& collider) {
     std::erase(it->second.colliders, &collider);
     if (it->second.colliders.empty()) {
         world_.destroy_body(it->second.body);
+        std::erase_if(body_objects_, [&](const BodyItem& b) { return b.entry == &it->second; });
         bodies_.erase(it);
     }
 }
@@ -98,13 +99,9 @@ Collider* PhysicsBridge::collider_of(ShapeId shape) const {
 }
 
 void PhysicsBridge::sync_bodies() {
-    std::erase_if(body_objects_, [&](const ObjectRef& r) {
-        GameObject* o = r.get();
-        return !o || o->is_removed() || !bodies_.count(key(o->id()));
-    });
-    for (const ObjectRef& r : body_objects_) {
-        GameObject* o = r.get();
-        BodyEntry& entry = bodies_.find(key(o->id()))->second;
+    for (const BodyItem& item : body_objects_) {
+        GameObject* o = item.object;
+        BodyEntry& entry = *item.entry;
         Vec3 p = o->position();
         if (auto* rb = o->get_component<Rigidbody>()) world_.set_velocity(entry.body, rb->velocity);
         if (!(p == entry.synced_position)) {
@@ -126,12 +123,10 @@ void PhysicsBridge::sync_bodies() {
 void PhysicsBridge::step(float dt) {
     sync_bodies();
     world_.step(dt);
-    for (const ObjectRef& r : body_objects_) {
-        GameObject* o = r.get();
-        if (!o || !o->get_component<Rigidbody>()) continue;
-        auto found = bodies_.find(key(o->id()));
-        if (found == bodies_.end()) continue;
-        BodyEntry& entry = found->second;
+    for (const BodyItem& item : body_objects_) {
+        GameObject* o = item.object;
+        if (!o->get_component<Rigidbody>()) continue;
+        BodyEntry& entry = *item.entry;
         Vec2 p = world_.position(entry.body);
         Vec3 now{p.x, p.y, o->position().z};
         o->set_position(now);

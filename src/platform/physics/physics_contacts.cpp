@@ -72,11 +72,25 @@ void PhysicsWorld::Impl::index_add(uint32_t shape_index) {
         return;
     }
     for (int b = slot.band_lo; b <= slot.band_hi; ++b) {
-        Band& band = bands[band_key(slot.def.layer, b)];
+        Band& band = band_at(slot.def.layer, b);
         band.shapes.push_back(shape_index);
         band.max_width = std::max(band.max_width, width);
         band.sorted_at = 0;
     }
+}
+
+PhysicsWorld::Impl::Band& PhysicsWorld::Impl::band_at(int layer, int band) {
+    LayerBands& l = layer_bands[static_cast<size_t>(layer)];
+    if (l.list.empty()) {
+        l.origin = band;
+        l.list.resize(1);
+    } else if (band < l.origin) {
+        l.list.insert(l.list.begin(), static_cast<size_t>(l.origin - band), Band{});
+        l.origin = band;
+    } else if (band - l.origin >= static_cast<int>(l.list.size())) {
+        l.list.resize(static_cast<size_t>(band - l.origin) + 1);
+    }
+    return l.list[static_cast<size_t>(band - l.origin)];
 }
 
 const PhysicsWorld::Impl::Band& PhysicsWorld::Impl::sorted(Band& band) const {
@@ -110,10 +124,8 @@ void PhysicsWorld::Impl::index_remove(uint32_t shape_index) {
     if (slot.wide) {
         take_out(wide[static_cast<size_t>(slot.def.layer)]);
     } else {
-        for (int band = slot.band_lo; band <= slot.band_hi; ++band) {
-            const auto it = bands.find(band_key(slot.def.layer, band));
-            if (it != bands.end()) take_out(it->second);
-        }
+        for (int b = slot.band_lo; b <= slot.band_hi; ++b)
+            if (Band* band = find_band(slot.def.layer, b)) take_out(*band);
     }
     slot.indexed = false;
     slot.wide = false;

@@ -10,7 +10,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/physics_world.h"
@@ -65,12 +64,12 @@ struct PhysicsWorld::Impl {
         float max_width = 0;     // of the shapes' bounds, never less
         uint64_t sorted_at = 0;  // the move_epoch when last sorted; 0: out of order
     };
+    // Heights beyond +-kBandLimit bands (and NaN) share the outermost bands.
+    static constexpr int kBandLimit = 4096;
     static int band_of(float y) {
         const float b = std::floor(y / kBandHeight);
-        return b < -1e6f ? -1000000 : (b > 1e6f ? 1000000 : static_cast<int>(b));
-    }
-    static uint64_t band_key(int layer, int band) {
-        return (uint64_t(uint32_t(layer)) << 32) | uint32_t(band);
+        if (!(b >= -kBandLimit)) return -kBandLimit;
+        return b > kBandLimit ? kBandLimit : static_cast<int>(b);
     }
     static uint64_t pair_key(uint32_t a, uint32_t b) {
         return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
@@ -106,6 +105,18 @@ struct PhysicsWorld::Impl {
     // shapes keep their state. Starts are queued in `pending`.
     void contact_pass();
     void collect_contacts();
+    // A layer's bands from `origin` up, grown as shapes arrive.
+    struct LayerBands {
+        int origin = 0;
+        std::vector<Band> list;
+    };
+    Band* find_band(int layer, int band) const {
+        LayerBands& l = layer_bands[static_cast<size_t>(layer)];
+        const long i = static_cast<long>(band) - l.origin;
+        return i >= 0 && i < static_cast<long>(l.list.size()) ? &l.list[static_cast<size_t>(i)]
+                                                              : nullptr;
+    }
+    Band& band_at(int layer, int band);
     // The band, in order of left edges (sorted now if anything moved since it last was).
     const Band& sorted(Band& band) const;
     // Calls f(shape index) for every indexed shape on a layer of `mask` whose bounds may meet
@@ -123,7 +134,7 @@ struct PhysicsWorld::Impl {
     size_t live_bodies = 0, live_shapes = 0;
     uint64_t next_serial = 1;
     std::array<uint32_t, kLayerCount> matrix;
-    mutable std::unordered_map<uint64_t, Band> bands;  // by band_key
+    mutable std::array<LayerBands, kLayerCount> layer_bands;
     mutable std::array<Band, kLayerCount> wide;
     uint64_t move_epoch = 1;  // counts placements: bands sorted before it are out of order
     std::vector<uint32_t> changed;
@@ -141,14 +152,12 @@ void PhysicsWorld::Impl::for_each_band(uint32_t mask, float y_lo, float y_hi, F&
         Band& wide_list = wide[static_cast<size_t>(layer)];
         if (!wide_list.shapes.empty()) f(wide_list, true);
         if (hi - lo >= kMaxBands) {
-            for (auto& [key, band] : bands)
-                if (static_cast<int>(key >> 32) == layer) f(band, false);
+            for (Band& band : layer_bands[static_cast<size_t>(layer)].list)
+                if (!band.shapes.empty()) f(band, false);
             continue;
         }
-        for (int b = lo; b <= hi; ++b) {
-            const auto it = bands.find(band_key(layer, b));
-            if (it != bands.end() && !it->second.shapes.empty()) f(it->second, false);
-        }
+        for (int b = lo; b <= hi; ++b)
+            if (Band* band = find_band(layer, b); band && !band->shapes.empty()) f(*band, false);
     }
 }
 
