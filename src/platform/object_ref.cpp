@@ -18,6 +18,7 @@ ObjectId ObjectTable::add(GameObject* object) {
     }
     slots_[index].object = object;
     ++live_;
+    ++added_;
     return {index, slots_[index].generation};
 }
 

@@ -32,6 +32,8 @@ class ObjectTable {
         return slot.generation == id.generation ? slot.object : nullptr;
     }
     size_t live_count() const { return live_; }
+    // Objects made so far, for counting creations.
+    uint64_t added_count() const { return added_; }
 
   private:
     struct Slot {
@@ -41,6 +43,7 @@ class ObjectTable {
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
     size_t live_ = 0;
+    uint64_t added_ = 0;
 };
 
 // A reference to a scene object. Reads as empty once the object is removed.

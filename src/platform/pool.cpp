@@ -10,10 +10,15 @@
 #define PLATFORM_POOL_PASS_THROUGH 1
 #endif
 #endif
+#ifndef PLATFORM_POOL_PASS_THROUGH
+#define PLATFORM_POOL_PASS_THROUGH 0
+#endif
 
 namespace platform::pool {
 namespace {
 
+// Under AddressSanitizer the heap's own checks are worth more than the recycling.
+constexpr bool kPassThrough = PLATFORM_POOL_PASS_THROUGH != 0;
 constexpr std::size_t kGrain = 16;      // every block is a multiple of this, and aligned to it
 constexpr std::size_t kLargest = 2048;  // larger requests go to the heap
 constexpr std::size_t kSlabBytes = 64 * 1024;
@@ -48,27 +53,19 @@ void refill(std::size_t cls) {
 }  // namespace
 
 void* allocate(std::size_t size) {
-#ifdef PLATFORM_POOL_PASS_THROUGH
-    return ::operator new(size);
-#else
     if (size == 0) size = 1;
-    if (size > kLargest) return ::operator new(size);
+    if (kPassThrough || size > kLargest) return ::operator new(size);
     const std::size_t cls = class_of(size);
     if (!t_lists.free[cls]) refill(cls);
     FreeBlock* b = t_lists.free[cls];
     t_lists.free[cls] = b->next;
     return b;
-#endif
 }
 
 void release(void* block, std::size_t size) noexcept {
     if (!block) return;
-#ifdef PLATFORM_POOL_PASS_THROUGH
-    ::operator delete(block);
-    static_cast<void>(size);
-#else
     if (size == 0) size = 1;
-    if (size > kLargest) {
+    if (kPassThrough || size > kLargest) {
         ::operator delete(block);
         return;
     }
@@ -76,7 +73,6 @@ void release(void* block, std::size_t size) noexcept {
     auto* b = static_cast<FreeBlock*>(block);
     b->next = t_lists.free[cls];
     t_lists.free[cls] = b;
-#endif
 }
 
 }  // namespace platform::pool

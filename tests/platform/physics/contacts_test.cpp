@@ -89,8 +89,8 @@ TEST_F(Contacts, PausedStepStillStartsContactsAndMovesNothing) {
     EXPECT_THAT(step(0.0f), ElementsAre(UserPair{1, 3}));
 }
 
-// Bodies moved only by teleports fall asleep in Box2D after half a second and stop
-// reporting unless sleep is off.
+// Bodies moved only by teleports, and bodies that rest for seconds, keep reporting: only
+// what changed is tested again, but what is tested must not depend on how long it rested.
 TEST_F(Contacts, TeleportedBodiesStillReportAfterSeconds) {
     box(1, {0, 0});  // never moves
     ShapeId walker = box(2, {-20, 0});
