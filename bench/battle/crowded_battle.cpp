@@ -92,8 +92,9 @@ CrowdedBattle::CrowdedBattle(int enemies, bool quiet_audio) : content_(crowded_c
             engine.tap_world({tile->position().x, tile->position().y});
             engine.run_frames(3);
         }
-    // Spawning takes wavs per enemy; then the crowd walks into the soldiers.
-    engine.run_seconds(6 + 0.02 * enemies);
+    // The spawner makes at most one enemy a frame; once all are out, the last walk up too.
+    for (int second = 0; second < 600 && this->enemies() < enemies; ++second) engine.run_seconds(1);
+    engine.run_seconds(6);
 }
 
 CrowdedBattle::~CrowdedBattle() {
