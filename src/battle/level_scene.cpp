@@ -119,8 +119,8 @@ void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types
 }
 
 void set_battle_layers(platform::PhysicsLayers& layers) {
-    const char* all[] = {"Default", "tiles",  "zones",        "powerups", "frinds",
-                         "blades",  "enemy",  "arrows",       "pickups",  "enemy_arrows"};
+    const char* all[] = {"Default", "tiles", "zones",  "powerups", "frinds",
+                         "blades",  "enemy", "arrows", "pickups",  "enemy_arrows"};
     for (const char* a : all)
         for (const char* b : all) layers.set_collide(layers.index(a), layers.index(b), false);
     auto meet = [&](const char* a, std::initializer_list<const char*> others) {

@@ -18,20 +18,14 @@ constexpr int kReadOnlyFile = -2;
 constexpr int kBusyTimeoutMs = 1000;
 constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
 
-constexpr const char* kRecoveredNotice =
-    "فایل پیشرفت بازی خراب بود؛ نسخه‌ای از آن کنار گذاشته شد و بازی از نو "
-    "آغاز "
-    "شد.";
-constexpr const char* kReadOnlyNotice =
-    "فایل پیشرفت بازی نوشتنی نبود؛ کنار گذاشته شد و پیشرفت در فایلی تازه ذخیره "
-    "می‌شود.";
-constexpr const char* kRowsDroppedNotice =
-    "چند مقدار از پیشرفت ذخیره‌شده خوانا نبود و کنار گذاشته شد؛ بقیهٔ "
-    "پیشرفت "
-    "سالم است.";
-constexpr const char* kNotSavingNotice =
-    "فایل پیشرفت بازی باز نشد؛ پیشرفت این نوبت بازی ذخیره "
-    "نمی‌شود.";
+// The player's wording lives in the strings file; these cover a broken one. (clang-format
+// splits Persian literals anew on every run, so it leaves these lines alone.)
+// clang-format off
+constexpr const char* kRecoveredNotice = "فایل پیشرفت بازی خراب بود؛ نسخه‌ای از آن کنار گذاشته شد و بازی از نو آغاز شد.";
+constexpr const char* kReadOnlyNotice = "فایل پیشرفت بازی نوشتنی نبود؛ کنار گذاشته شد و پیشرفت در فایلی تازه ذخیره می‌شود.";
+constexpr const char* kRowsDroppedNotice = "چند مقدار از پیشرفت ذخیره‌شده خوانا نبود و کنار گذاشته شد؛ بقیهٔ پیشرفت سالم است.";
+constexpr const char* kNotSavingNotice = "فایل پیشرفت بازی باز نشد؛ پیشرفت این نوبت بازی ذخیره نمی‌شود.";
+// clang-format on
 
 sql::Status foreign(std::string message) {
     return {kForeignFile, std::move(message)};
