@@ -112,9 +112,14 @@ void PhysicsWorld::Impl::enable(uint32_t shape_index) {
     mark_changed(shape_index);
 }
 
-// Its touching pairs end at the next pass.
+// Its touching pairs end now: switched on again (or its slot reused) before the next pass, it
+// starts its contacts anew.
 void PhysicsWorld::Impl::disable(uint32_t shape_index) {
     index_remove(shape_index);
+    std::erase_if(touching, [shape_index](uint64_t key) {
+        return static_cast<uint32_t>(key >> 32) == shape_index ||
+               static_cast<uint32_t>(key) == shape_index;
+    });
     mark_changed(shape_index);
 }
 

@@ -58,6 +58,19 @@ TEST_F(Contacts, DisabledShapeTouchesNothingAndEnablingStartsAnew) {
     EXPECT_THAT(step(), ElementsAre(UserPair{1, 2}, UserPair{2, 3}));
 }
 
+TEST_F(Contacts, SwitchedOffAndOnBetweenStepsStartsAnew) {
+    box(1, {0, 0});
+    ShapeId other = box(2, {0.5f, 0});
+    EXPECT_THAT(step(), ElementsAre(UserPair{1, 2}));
+    world.set_shape_enabled(other, false);
+    world.set_shape_enabled(other, true);
+    EXPECT_THAT(step(), ElementsAre(UserPair{1, 2}));
+    // A new shape in the same place, in the slot the removed one left: a new contact.
+    world.remove_shape(other);
+    box(3, {0.5f, 0});
+    EXPECT_THAT(step(), ElementsAre(UserPair{1, 3}));
+}
+
 TEST_F(Contacts, ShapeCreatedDisabledStartsWhenEnabled) {
     box(1, {0, 0});
     BodyId body = world.create_body({0, 0}, 2);
