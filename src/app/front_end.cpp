@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -156,6 +157,16 @@ int run_headless(Engine& engine, const Options& options) {
         presenter.simulate();
     }
     return failures ? 1 : 0;
+}
+
+}  // namespace app
+
+namespace app {
+
+void show_plain_message(const std::string& text, bool headless) {
+    std::fprintf(stderr, "dezhban: %s\n", text.c_str());
+    if (!headless)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Dezhban", text.c_str(), nullptr);
 }
 
 }  // namespace app

@@ -138,6 +138,8 @@ void set_battle_layers(platform::PhysicsLayers& layers) {
     };
     meet("enemy", {"frinds", "blades", "arrows", "powerups", "zones", "Default"});
     meet("arrows", {"frinds", "zones", "Default"});
+    // Enemy arrows fly through the enemies' own crowd: they meet only what they can hit.
+    meet("enemy_arrows", {"frinds", "zones", "Default"});
     meet("powerups", {"zones"});
     meet("frinds", {"Default"});
     meet("zones", {"Default"});

@@ -127,9 +127,13 @@ void GameManager::PreHealthLoad(GameObject& ob) {
     auto& store = engine().store();
     const progress::SoldierKeys& keys = progress::kSoldiers[static_cast<size_t>(index_ch)];
     const charercters& entry = charecter[static_cast<size_t>(index_ch)];
-    if (!store.has_key(keys.health)) store.set(keys.health, entry.Pre_Health);
+    {
+        // The type's two first values are stored together: the shop unlocks on the pair.
+        const auto whole = store.transaction();
+        if (!store.has_key(keys.health)) store.set(keys.health, entry.Pre_Health);
+        if (!store.has_key(keys.attack)) store.set(keys.attack, keys.attack_first_value);
+    }
     const int32_t health = store.get(keys.health);
-    if (!store.has_key(keys.attack)) store.set(keys.attack, keys.attack_first_value);
     if (index_ch == 0) {
         if (auto* archer = ob.get_component<units::arrow_man>()) archer->health = health;
         return;

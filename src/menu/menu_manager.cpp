@@ -171,8 +171,12 @@ void menu_manager::ClearCach() {
 }
 
 void menu_manager::ClearCach_yes() {
-    engine().store().delete_all();
-    if (shop::Shopmanager* s = shop_manager()) s->CheackAmountPowerUps();
+    {
+        // Cleared and seeded again in one commit: a crash leaves the old progress or the new.
+        const auto whole = engine().store().transaction();
+        engine().store().delete_all();
+        if (shop::Shopmanager* s = shop_manager()) s->CheackAmountPowerUps();
+    }
     set_shown(panelClearCach, false);
     // Loading the menu again runs every seeder, so no label keeps a stale total or level.
     engine().load_scene(scene().build_index());

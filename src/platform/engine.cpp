@@ -31,6 +31,10 @@ std::filesystem::path fresh_temp_dir() {
 
 }  // namespace
 
+std::filesystem::path default_content_dir() {
+    return std::filesystem::path(GAME_SOURCE_ROOT) / "content";
+}
+
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
     if (config_.data_dir.empty()) {
         config_.data_dir = fresh_temp_dir();
@@ -38,8 +42,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     }
     if (config_.assets_dir.empty())
         config_.assets_dir = std::filesystem::path(GAME_SOURCE_ROOT) / "assets";
-    if (config_.content_dir.empty())
-        config_.content_dir = std::filesystem::path(GAME_SOURCE_ROOT) / "content";
+    if (config_.content_dir.empty()) config_.content_dir = default_content_dir();
     std::error_code ec;
     std::filesystem::create_directories(config_.data_dir, ec);
 
@@ -52,10 +55,13 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     if (auto notice = store_->recovery_notice()) {
         // The strings file has the player's wording; the store's own text covers a broken strings
         // file.
-        const char* key =
-            store_->kept_aside_as().empty() ? "engine.store_not_saving" : "engine.store_recovered";
+        const std::string_view key = store_->recovery_notice_key();
         notices_.push_back(strings_.has(key) ? strings_.get(key) : std::string(*notice));
     }
+    store_->on_write_failure([this] {
+        constexpr std::string_view key = "engine.store_write_failed";
+        if (strings_.has(key)) notices_.push_back(strings_.get(key));
+    });
     tweens_ = std::make_unique<TweenSystem>();
     rigs_ = std::make_unique<RigLibrary>(config_.assets_dir, *log_);
     audio_ = std::make_unique<SilentAudio>();

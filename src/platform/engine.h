@@ -33,6 +33,9 @@ class ProgressStore;
 class RigLibrary;
 class TweenSystem;
 
+// The content folder an engine uses when its config names none.
+std::filesystem::path default_content_dir();
+
 struct EngineConfig {
     uint64_t seed = 1;
     std::filesystem::path data_dir;     // empty: a fresh temporary folder, removed at exit

@@ -111,6 +111,9 @@ void Shopmanager::managercoinUpgradePowers() {
 
 void Shopmanager::Buy_PowerUps() {
     platform::ProgressStore& store = engine().store();
+    // A purchase and its price reach the disk together or not at all; the saves below land
+    // with them.
+    const auto whole = store.transaction();
     const int coins = store.get(progress::kCoin);
     const int gems = store.get(progress::kGem);
     // One more of a stock, saved before the price is taken.

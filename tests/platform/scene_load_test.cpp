@@ -118,3 +118,17 @@ TEST(EngineApp, ACorruptSaveIsKeptAsideAndThePlayerIsToldInPersian) {
     EXPECT_EQ(again.store().get("levelG"), 2) << "the fresh store keeps what was played since";
     std::filesystem::remove_all(dir);
 }
+
+TEST(EngineApp, AStoreThatStopsTakingWritesIsToldToThePlayerOnce) {
+    EngineConfig config = platform::testing::quiet_config();
+    Engine engine(config);
+    engine.store().set("Coin", 1);
+    ASSERT_TRUE(engine.notices().empty());
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(engine.config().data_dir / (std::string("progress.db") + suffix));
+    engine.store().set("Coin", 2);
+    engine.store().set("Gem", 3);
+    ASSERT_EQ(engine.notices().size(), 1u);
+    EXPECT_EQ(engine.notices()[0], engine.strings().get("engine.store_write_failed"));
+    EXPECT_EQ(engine.store().get("Coin"), 2) << "the value stays in memory";
+}
