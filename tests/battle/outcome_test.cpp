@@ -141,6 +141,44 @@ TEST_F(OutcomeTest, EnemyReachingTheCastleWhileThePausePanelOpensStillCounts) {
     EXPECT_EQ(m.outcome(), Outcome::Won);
 }
 
+struct OutcomeDuringPause {
+    const char* name;
+    int castle;
+    Outcome outcome;
+    const char* panel;
+    const char* leave_button;
+    int next_scene;
+};
+
+TEST_F(OutcomeTest, AnOutcomeDecidedWhileThePausePanelOpensNeverFreezesItsPanel) {
+    for (const OutcomeDuringPause& c :
+         {OutcomeDuringPause{"won", 5, Outcome::Won, "PanelVictory", "Btn_NextLevel", 3},
+          OutcomeDuringPause{"lost", 1, Outcome::Lost, "PanelGameOver", "Btn_Again", 2}}) {
+        SCOPED_TRACE(c.name);
+        engine_.reset();
+        make_engine();
+        store().set("castel", c.castle);
+        write_level(with_enemies(1, 3));
+        GameManager& m = start(with_enemies(1, 2));
+        seconds(1.1);
+        send_enemy("3");
+        tap_ui("Btn_Stop");  // the last enemy arrives during the panel's half-second opening
+        ASSERT_EQ(m.outcome(), c.outcome);
+        seconds(1);  // the opening animation has ended long since
+        EXPECT_EQ(engine().clock().time_scale(), 1);
+        EXPECT_FALSE(m.pause_open());
+        EXPECT_FALSE(object("HUD").find_path("PanelStop")->active_self());
+        EXPECT_TRUE(shown(c.panel));
+        seconds(3);  // the count-up ends and gives its buttons back
+        const std::string button_path =
+            std::string(c.panel) + "/" + c.panel + "_frame/" + c.leave_button;
+        ASSERT_TRUE(button(button_path).interactable);
+        tap_ui(c.leave_button);
+        engine().run_frames(2);
+        EXPECT_EQ(engine().active_scene_index(), c.next_scene);
+    }
+}
+
 TEST_F(OutcomeTest, LeavingDuringTheCountUpKeepsTheWholePayout) {
     make_engine();
     GameManager& m = start(with_enemies(1, 10));
