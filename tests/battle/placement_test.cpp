@@ -141,3 +141,41 @@ TEST_F(PlacementTest, NothingIsPlacedWhilePausedOrInTheTutorial) {
 
 }  // namespace
 }  // namespace battle::testing
+
+namespace battle::testing {
+namespace {
+
+// With the game's own unit templates, whose archers shoot from above their lane's centre.
+class RealTemplatesTest : public BattleTest {
+  protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        std::filesystem::copy_file(
+            std::filesystem::path(GAME_SOURCE_ROOT) / "content/templates/units.json",
+            content_ / "templates/units.json", std::filesystem::copy_options::overwrite_existing);
+    }
+};
+
+TEST_F(RealTemplatesTest, AnEnemyArrowThatMissesIsRemovedOnceItLeavesTheField) {
+    LevelSpec level{.iron = 500, .start_delay = 17, .lanes = {"3"}};
+    level.waves = json::array({wave("enemy_archer", 1, 50, 2)});
+    start(level);
+    stop_blacksmith();
+    seconds(16);
+    select(1);
+    tap_tile("3", 3);
+    ASSERT_EQ(tile("3", 3).child_count(), 1u);
+    platform::ObjectRef soldier = tile("3", 3).child(0)->ref();
+    auto in_flight = [&] { return scene().find_all_with_tag("enemy_arrow").size(); };
+    for (int frame = 0; frame < 60 * 20 && in_flight() == 0; ++frame) engine().run_frames(1);
+    ASSERT_EQ(in_flight(), 1u) << "the enemy archer shot at the soldier";
+    scene().destroy(*soldier);  // the soldier falls to something else before the arrow lands
+    seconds(0.1);
+    ASSERT_EQ(in_flight(), 1u);
+    // At 18 units a second the arrow crosses the rest of the 37-unit view in about 2 s.
+    seconds(3);
+    EXPECT_EQ(in_flight(), 0u);
+}
+
+}  // namespace
+}  // namespace battle::testing
