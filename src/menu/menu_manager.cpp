@@ -52,6 +52,11 @@ void menu_manager::read_store_links() {
     }
     link_game = links["game"].get<std::string>();
     link_maker = links["maker"].get<std::string>();
+    // Only the schemes this build's links use may be opened.
+    std::vector<std::string> schemes;
+    for (const nlohmann::json& s : settings.value("link_schemes", nlohmann::json::array()))
+        if (s.is_string()) schemes.push_back(s.get<std::string>());
+    if (!schemes.empty()) engine().set_link_schemes(std::move(schemes));
 }
 
 void menu_manager::start() {

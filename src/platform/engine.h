@@ -114,10 +114,16 @@ class Engine {
 
     void quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
-    // Opens a link in the device's browser; recorded for tests.
-    void open_url(const std::string& url);
+    // Opens a link in the device's browser or store app through `url_opener`, only when its
+    // scheme is one of the link schemes; false (and a log line) when it is refused or fails.
+    // Links handed to the opener are recorded for tests.
+    bool open_url(const std::string& url);
     const std::vector<std::string>& opened_urls() const { return opened_urls_; }
-    std::function<void(const std::string&)> url_opener;
+    // Opens one link; false with `error` filled when it cannot. None: links are only recorded.
+    std::function<bool(const std::string& url, std::string& error)> url_opener;
+    // The schemes links may use ("https" unless set), compared without regard to case.
+    void set_link_schemes(std::vector<std::string> schemes) { link_schemes_ = std::move(schemes); }
+    const std::vector<std::string>& link_schemes() const { return link_schemes_; }
 
     // Messages for the player from the engine layer (a recovered save, a broken file).
     std::vector<std::string>& notices() { return notices_; }
@@ -154,6 +160,7 @@ class Engine {
     std::unique_ptr<Scene> async_scene_;
     std::deque<ScheduledInput> scheduled_;
     std::vector<std::string> opened_urls_;
+    std::vector<std::string> link_schemes_{"https"};
     std::vector<std::string> notices_;
     bool quit_requested_ = false;
 };
