@@ -108,6 +108,7 @@ std::unique_ptr<Scene> Engine::build_scene(int index) {
         std::make_unique<Scene>(*this, build_list_[static_cast<size_t>(index)].first, index);
     scene->hold_creation_steps();
     build_list_[static_cast<size_t>(index)].second(*scene);
+    for (const SceneBuilder& overlay : overlays_) overlay(*scene);
     return scene;
 }
 

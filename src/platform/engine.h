@@ -84,6 +84,9 @@ class Engine {
     int add_scene(std::string name, SceneBuilder builder);
     int scene_count() const { return static_cast<int>(build_list_.size()); }
     std::optional<int> scene_index(std::string_view name) const;
+    // Objects every scene gets, built after the scene's own (the panel of messages for the
+    // player).
+    void add_overlay(SceneBuilder builder) { overlays_.push_back(std::move(builder)); }
     const std::string& scene_name(int index) const;
     // Replaces the active scene at the end of this frame (or at once, between frames, when no
     // scene is active yet). An index outside the build list is logged and ignored.
@@ -125,7 +128,8 @@ class Engine {
     void set_link_schemes(std::vector<std::string> schemes) { link_schemes_ = std::move(schemes); }
     const std::vector<std::string>& link_schemes() const { return link_schemes_; }
 
-    // Messages for the player from the engine layer (a recovered save, a broken file).
+    // Messages for the player (a recovered save, a store that cannot save, a broken file),
+    // oldest first; a `NoticePanel` shows them one at a time and removes each once dismissed.
     std::vector<std::string>& notices() { return notices_; }
 
   private:
@@ -154,6 +158,7 @@ class Engine {
     std::unique_ptr<RigLibrary> rigs_;
     std::unique_ptr<AudioBackend> audio_;
     std::vector<std::pair<std::string, SceneBuilder>> build_list_;
+    std::vector<SceneBuilder> overlays_;
     std::unique_ptr<Scene> scene_;
     std::optional<int> pending_load_;
     std::shared_ptr<SceneLoad> async_load_;
