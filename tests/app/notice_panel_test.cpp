@@ -58,7 +58,7 @@ TEST_F(NoticeTest, ADamagedStoreIsToldOnTheMenuAndThePanelHoldsThePressesBeneath
     ASSERT_TRUE(notice_up());
     EXPECT_EQ(notice_text(), engine().strings().get("engine.store_recovered"));
     EXPECT_EQ(find("btn_notice_ok_label")->get_component<Text>()->text,
-              engine().strings().get("notice.ok"));
+              engine().strings().get("engine.notice_ok"));
     engine().run_seconds(1.5);
     tap("btn_start");  // under the panel's dim: nothing happens
     engine().run_seconds(1);
