@@ -14,9 +14,12 @@ void register_types(platform::SceneTypes& types) {
                                         f.read("pack_Limited1", b.pack_Limited1);
                                         f.read("pack_Limited2", b.pack_Limited2);
                                         f.read("popup_packoff", b.popup_packoff);
+                                        f.read("name_problem", b.name_problem);
                                     });
     types.operation<backendManager>("backendManager", "SubmitDisplayname",
                                     &backendManager::SubmitDisplayname);
+    types.operation<backendManager>("backendManager", "CloseDisplayname",
+                                    &backendManager::CloseDisplayname);
     types.operation<backendManager>("backendManager", "SendLeaderBoard",
                                     &backendManager::SendLeaderBoard);
 }
