@@ -349,37 +349,6 @@ TEST_F(MenuAgainstService, ARecordBeforeTheLoginWaitsForIt) {
     EXPECT_EQ(menu.errors(), 0);
 }
 
-TEST_F(MenuAgainstService, ARecordNotYetAcknowledgedIsKeptAndSentAtTheNextLogin) {
-    const std::string unsent = "UnsentRecord_PackOff";
-    {
-        // Granted while the login is still on its way, and the game quits before any answer.
-        Menu menu(game_dir_.path(), Shown{});
-        menu.frames(61);
-        menu.manager()->SendDataPlayer("PackOff", "orvane");
-        EXPECT_EQ(menu.store().get(unsent), 1);
-    }
-    EXPECT_FALSE(player() && player()->user_data.count("PackOff")) << "nothing reached it";
-    {
-        Menu menu(game_dir_.path(), Shown{});
-        EXPECT_EQ(menu.store().get(unsent), 1) << "kept across the quit";
-        ASSERT_TRUE(menu.settle());
-        ASSERT_TRUE(player());
-        EXPECT_EQ(player()->user_data.at("PackOff"), "orvane") << "sent at the next login";
-        EXPECT_EQ(menu.store().get(unsent), 0) << "no longer kept once acknowledged";
-        EXPECT_EQ(menu.errors(), 0);
-        // Granted just before leaving the menu for a battle: the answer never reaches the menu.
-        menu.manager()->SendDataPlayer("for u", "orvane");
-        menu.engine().load_scene("Level1");
-        menu.frames(2);
-        EXPECT_EQ(menu.store().get("UnsentRecord_for u"), 1);
-        menu.engine().load_scene("Menu");
-        menu.frames(1);
-        ASSERT_TRUE(menu.settle());
-        EXPECT_EQ(player()->user_data.at("for u"), "orvane");
-        EXPECT_EQ(menu.store().get("UnsentRecord_for u"), 0);
-    }
-}
-
 class MenuOverHttps : public BackendEnvironment {
   protected:
     void start_service() {
@@ -479,6 +448,45 @@ class FixedAnswer {
     int port_ = 0;
     std::thread thread_;
 };
+
+TEST_F(MenuAgainstService, ARecordNotYetAcknowledgedIsKeptAndSentAtTheNextLogin) {
+    const std::string unsent = "UnsentRecord_PackOff";
+    {
+        // Granted while the login is still on its way, and the game quits before any answer.
+        Menu menu(game_dir_.path(), Shown{});
+        menu.frames(61);
+        menu.manager()->SendDataPlayer("PackOff", "orvane");
+        EXPECT_EQ(menu.store().get(unsent), 1);
+    }
+    EXPECT_FALSE(player() && player()->user_data.count("PackOff")) << "nothing reached it";
+    {
+        Menu menu(game_dir_.path(), Shown{});
+        EXPECT_EQ(menu.store().get(unsent), 1) << "kept across the quit";
+        ASSERT_TRUE(menu.settle());
+        ASSERT_TRUE(player());
+        EXPECT_EQ(player()->user_data.at("PackOff"), "orvane") << "sent at the next login";
+        EXPECT_EQ(menu.store().get(unsent), 0) << "no longer kept once acknowledged";
+        EXPECT_EQ(menu.errors(), 0);
+    }
+    {
+        // Granted just before leaving the menu for a battle, with the service slow to answer.
+        SilentListener slow;
+        point_game_at(game_dir_.path(), slow.url(), 400);
+        Menu menu(game_dir_.path(), Shown{});
+        menu.frames(62);
+        menu.manager()->SendDataPlayer("for u", "orvane");
+        menu.engine().load_scene("Level1");
+        menu.frames(2);
+        EXPECT_EQ(menu.store().get("UnsentRecord_for u"), 1);
+        point_game_at(game_dir_.path(), service_->url());
+        menu.engine().load_scene("Menu");
+        menu.frames(1);
+        ASSERT_TRUE(menu.settle());
+        EXPECT_EQ(player()->user_data.at("for u"), "orvane");
+        EXPECT_EQ(menu.store().get("UnsentRecord_for u"), 0);
+        EXPECT_EQ(menu.errors(), 0);
+    }
+}
 
 using MenuWithoutService = BackendEnvironment;
 
