@@ -124,6 +124,29 @@ TEST_F(OutcomeTest, ACountOfZeroOrLessWins) {
     }
 }
 
+TEST_F(OutcomeTest, AnEnemyTouchingTwoZonesAtOnceCountsOnce) {
+    LevelSpec level = with_enemies(2);
+    level.start_delay = 0.5;
+    GameManager& m = start(level);
+    platform::GameObject* enemy = nullptr;
+    for (int frame = 0; frame < 120 && !enemy; ++frame) {
+        engine().run_frames(1);
+        auto all = scene().find_all_with_tag("enemy");
+        enemy = all.empty() ? nullptr : all.front();
+    }
+    ASSERT_NE(enemy, nullptr);
+    seconds(0.1);
+    platform::GameObject& upper = object("zone_2");
+    platform::GameObject& lower = object("zone_3");
+    // Half-way between the two lanes, its shape reaches into both zones in the same step.
+    enemy->set_position(
+        {upper.position().x, (upper.position().y + lower.position().y) / 2, enemy->position().z});
+    seconds(0.2);
+    EXPECT_EQ(m.Health_Castle, 4);
+    EXPECT_EQ(level_manager().SumSoldiers, 1);
+    EXPECT_EQ(text_of("txtCountEnemy"), "1");
+}
+
 struct Payout {
     int level, coins, gems, next_level;
 };
