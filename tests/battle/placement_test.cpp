@@ -145,6 +145,39 @@ TEST_F(PlacementTest, NothingIsPlacedWhilePausedOrInTheTutorial) {
 namespace battle::testing {
 namespace {
 
+TEST_F(PlacementTest, EachSoldierTypeRaisesItsOwnPlacementEffectInItsLane) {
+    // Roster index -> the placement effect of the level scene it raises.
+    const int expected[6] = {0, 0, 1, 1, 2, 3};
+    GameManager& m = start({.iron = 1000});
+    stop_blacksmith();
+    wait_out_cool_downs();
+    ASSERT_GE(m.Effect_spawn.size(), 4u);
+    for (int roster = 0; roster < 6; ++roster) {
+        SCOPED_TRACE(kSoldiers[static_cast<size_t>(roster)]);
+        const std::string lane = kLanes[static_cast<size_t>(roster % 5)];
+        const int column = 1 + roster;
+        const std::string template_name =
+            m.Effect_spawn[static_cast<size_t>(expected[roster])]->name();
+        const auto effects = [&] {
+            std::vector<platform::GameObject*> out;
+            for (platform::GameObject* o : scene().objects())
+                if (o->name().rfind("spawn_effect_", 0) == 0 && !o->is_template()) out.push_back(o);
+            return out;
+        };
+        const size_t before = effects().size();
+        select(roster);
+        tap_tile(lane, column);
+        ASSERT_EQ(tile(lane, column).child_count(), 1u);
+        const auto after = effects();
+        ASSERT_EQ(after.size(), before + 1) << "one effect per placement";
+        platform::GameObject& fx = *after.back();
+        EXPECT_EQ(fx.name(), template_name);
+        EXPECT_EQ(fx.get_component<platform::ParticleRenderer>()->sorting_layer, lane);
+        EXPECT_FLOAT_EQ(fx.position().x, tile(lane, column).position().x);
+        EXPECT_FLOAT_EQ(fx.position().y, tile(lane, column).position().y + 1);
+    }
+}
+
 // With the game's own unit templates, whose archers shoot from above their lane's centre.
 class RealTemplatesTest : public BattleTest {
   protected:
