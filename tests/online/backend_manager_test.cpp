@@ -250,6 +250,18 @@ TEST_F(MenuAgainstService, TheNamePanelAndTheOfferPopUpShowOneAtATime) {
     EXPECT_TRUE(menu.shown("popup_packoff")) << "the offer follows once the panel is closed";
 }
 
+TEST_F(MenuAgainstService, ANameGivenBeforeTheLoginAnsweredIsNotAskedForAgain) {
+    Menu menu(game_dir_.path(), Shown{.panel = true});  // the scene shows the panel itself
+    menu.frames(2);
+    menu.type_name("گردآفرید");
+    menu.tap_confirm();  // waits for the login
+    ASSERT_TRUE(menu.settle());
+    menu.frames(30);
+    EXPECT_EQ(player()->profile.display_name, "گردآفرید");
+    EXPECT_FALSE(menu.shown("panel_displayname"));
+    EXPECT_EQ(menu.errors(), 0);
+}
+
 TEST_F(MenuAgainstService, AnEmptyNameSendsNothingAndAGoodOneIsKept) {
     Menu menu(game_dir_.path(), Shown{});
     ASSERT_TRUE(menu.settle());
