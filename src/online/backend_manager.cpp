@@ -130,6 +130,7 @@ void backendManager::loginplayer() {
 
 void backendManager::OnSucces(const LoginResult& result) {
     Gettitledata();
+    SendLeaderBoard();
     send_unsent_records();
     if (!result.info) return;
     const bool ask = !engine().store().has_key("username");
