@@ -99,9 +99,12 @@ inline bool is_pack_record(std::string_view key) {
 }
 
 // Our own key, beside the 32 above: 1 while the record `record` of a granted pack has not been
-// acknowledged by the service, 0 once it has.
+// acknowledged by the service, 0 once it has ("UnsentRecord_PackOff", "UnsentRecord_for_u").
 inline std::string unsent_record_key(std::string_view record) {
-    return "UnsentRecord_" + std::string(record);
+    std::string key = "UnsentRecord_" + std::string(record);
+    for (char& c : key)
+        if (c == ' ') c = '_';
+    return key;
 }
 
 }  // namespace progress

@@ -489,13 +489,13 @@ TEST_F(MenuAgainstService, ARecordNotYetAcknowledgedIsKeptAndSentAtTheNextLogin)
         menu.manager()->SendDataPlayer("for u", "orvane");
         menu.engine().load_scene("Level1");
         menu.frames(2);
-        EXPECT_EQ(menu.store().get("UnsentRecord_for u"), 1);
+        EXPECT_EQ(menu.store().get("UnsentRecord_for_u"), 1);
         point_game_at(game_dir_.path(), service_->url());
         menu.engine().load_scene("Menu");
         menu.frames(1);
         ASSERT_TRUE(menu.settle());
         EXPECT_EQ(player()->user_data.at("for u"), "orvane");
-        EXPECT_EQ(menu.store().get("UnsentRecord_for u"), 0);
+        EXPECT_EQ(menu.store().get("UnsentRecord_for_u"), 0);
         EXPECT_EQ(menu.errors(), 0);
     }
 }
