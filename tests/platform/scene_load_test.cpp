@@ -83,6 +83,24 @@ TEST_F(TwoScenes, HandlesIntoAnEndedSceneGoStale) {
     EXPECT_FALSE(marker.exists());
 }
 
+TEST(EngineApp, OverlaysAreBuiltIntoEverySceneAfterItsOwnObjects) {
+    Engine engine(platform::testing::quiet_config());
+    engine.add_overlay([](Scene& s) { s.create("overlay"); });
+    engine.add_scene("A", [](Scene& s) { s.create("a"); });
+    engine.add_scene("B", [](Scene& s) { s.create("b"); });
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (GameObject* o : engine.scene()->roots()) out.push_back(o->name());
+        return out;
+    };
+    engine.load_scene(0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "overlay"}));
+    auto load = engine.load_scene_async(1);  // a background load gets it too
+    for (int frame = 0; frame < 10 && !load->is_done; ++frame) engine.step();
+    ASSERT_TRUE(load->is_done);
+    EXPECT_EQ(names(), (std::vector<std::string>{"b", "overlay"}));
+}
+
 TEST(EngineApp, QuitAndLinksAreRecorded) {
     Engine engine(platform::testing::quiet_config());
     std::string opened;
