@@ -66,6 +66,7 @@ int run_window(Engine& engine, const Options& options) {
         return 1;
     }
     engine.log().info("drawing with the " + device->renderer_name() + " renderer");
+    engine.url_opener = open_url_with_system;
     if (auto mixer = MixerAudio::open(engine.asset_path("").string(), engine.log()))
         engine.set_audio(std::move(mixer));
     {

@@ -167,6 +167,8 @@ class GameManager : public platform::BehaviourOf<GameManager> {
                                platform::Ref<platform::Button> first,
                                platform::Ref<platform::Button> second);
     void end_battle();
+    // An outcome decided while the pause panel is open or opening takes its place.
+    void close_pause_for_outcome();
     void play_random(const std::vector<std::string>& clips);
     void set_text(const platform::Ref<platform::Text>& label, int32_t value) const;
 

@@ -44,6 +44,7 @@ void GameManager::TackDamageCastle() {
     }
     if (Health_Castle != 0 || outcome_ != Outcome::None) return;
     outcome_ = Outcome::Lost;
+    close_pause_for_outcome();
     StopAllAudio();
     if (PanelGameOver) PanelGameOver->set_active(true);
     start_routine(LoseCoinandGem(5, 0));
@@ -72,6 +73,7 @@ void GameManager::show_Victory() {
     // One battle has one outcome and pays it once.
     if (outcome_ != Outcome::None) return;
     outcome_ = Outcome::Won;
+    close_pause_for_outcome();
     StopAllAudio();
     if (PanelVictory) PanelVictory->set_active(true);
     IsStopedGame = true;

@@ -52,6 +52,16 @@ void menu_manager::read_store_links() {
     }
     link_game = links->game;
     link_maker = links->maker;
+    // Only the schemes this build's links use may be opened.
+    const nlohmann::json settings = nlohmann::json::parse(text.str(), nullptr, false);
+    std::vector<std::string> schemes;
+    if (settings.is_object()) {
+        const auto listed = settings.find("link_schemes");
+        if (listed != settings.end() && listed->is_array())
+            for (const nlohmann::json& s : *listed)
+                if (s.is_string()) schemes.push_back(s.get<std::string>());
+    }
+    if (!schemes.empty()) engine().set_link_schemes(std::move(schemes));
 }
 
 void menu_manager::start() {

@@ -14,8 +14,10 @@ void register_types(platform::SceneTypes& types) {
     SCENE_FIELD(f, pack_Limited1);
     SCENE_FIELD(f, pack_Limited2);
     SCENE_FIELD(f, popup_packoff);
+    SCENE_FIELD(f, name_problem);
     auto backend = types.behaviour("backendManager", std::move(f));
     SCENE_OPERATION(backend, SubmitDisplayname);
+    SCENE_OPERATION(backend, CloseDisplayname);
     SCENE_OPERATION(backend, SendLeaderBoard);
 
     platform::Fields<leaderboardPanel> board;

@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <cassert>
+#include <cctype>
 #include <random>
 
 #include "platform/anim/tween.h"
@@ -113,6 +114,7 @@ std::unique_ptr<Scene> Engine::build_scene(int index) {
         std::make_unique<Scene>(*this, build_list_[static_cast<size_t>(index)].first, index);
     scene->hold_creation_steps();
     build_list_[static_cast<size_t>(index)].second(*scene);
+    for (const SceneBuilder& overlay : overlays_) overlay(*scene);
     return scene;
 }
 
@@ -289,10 +291,40 @@ void Engine::type_text(std::string utf8) {
     schedule_input(1, [t = std::move(utf8)](Input& in) { in.type_text(t); });
 }
 
-void Engine::open_url(const std::string& url) {
+namespace {
+
+// The scheme of a link, lower-cased: the letters before its first ':' ("" when there are none).
+std::string url_scheme(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return "";
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) {
+        const bool ok =
+            std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        if (!ok) return "";
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme;
+}
+
+}  // namespace
+
+bool Engine::open_url(const std::string& url) {
+    const std::string scheme = url_scheme(url);
+    bool allowed = false;
+    for (const std::string& s : link_schemes_)
+        allowed = allowed || (!scheme.empty() && s == scheme);
+    if (!allowed) {
+        log_->error("link refused, its scheme is not one this game opens: " + url);
+        return false;
+    }
     opened_urls_.push_back(url);
     log_->info("open link: " + url);
-    if (url_opener) url_opener(url);
+    if (!url_opener) return true;
+    std::string error;
+    if (url_opener(url, error)) return true;
+    log_->error("could not open link " + url + ": " + error);
+    return false;
 }
 
 }  // namespace platform

@@ -87,6 +87,9 @@ class Engine {
     int add_scene(std::string name, SceneBuilder builder);
     int scene_count() const { return static_cast<int>(build_list_.size()); }
     std::optional<int> scene_index(std::string_view name) const;
+    // Objects every scene gets, built after the scene's own (the panel of messages for the
+    // player).
+    void add_overlay(SceneBuilder builder) { overlays_.push_back(std::move(builder)); }
     const std::string& scene_name(int index) const;
     // Replaces the active scene at the end of this frame (or at once, between frames, when no
     // scene is active yet). An index outside the build list is logged and ignored.
@@ -117,12 +120,19 @@ class Engine {
 
     void quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
-    // Opens a link in the device's browser; recorded for tests.
-    void open_url(const std::string& url);
+    // Opens a link in the device's browser or store app through `url_opener`, only when its
+    // scheme is one of the link schemes; false (and a log line) when it is refused or fails.
+    // Links handed to the opener are recorded for tests.
+    bool open_url(const std::string& url);
     const std::vector<std::string>& opened_urls() const { return opened_urls_; }
-    std::function<void(const std::string&)> url_opener;
+    // Opens one link; false with `error` filled when it cannot. None: links are only recorded.
+    std::function<bool(const std::string& url, std::string& error)> url_opener;
+    // The schemes links may use ("https" unless set), compared without regard to case.
+    void set_link_schemes(std::vector<std::string> schemes) { link_schemes_ = std::move(schemes); }
+    const std::vector<std::string>& link_schemes() const { return link_schemes_; }
 
-    // Messages for the player from the engine layer (a recovered save, a broken file).
+    // Messages for the player (a recovered save, a store that cannot save, a broken file),
+    // oldest first; a `NoticePanel` shows them one at a time and removes each once dismissed.
     std::vector<std::string>& notices() { return notices_; }
 
   private:
@@ -151,12 +161,14 @@ class Engine {
     std::unique_ptr<RigLibrary> rigs_;
     std::unique_ptr<AudioBackend> audio_;
     std::vector<std::pair<std::string, SceneBuilder>> build_list_;
+    std::vector<SceneBuilder> overlays_;
     std::unique_ptr<Scene> scene_;
     std::optional<int> pending_load_;
     std::shared_ptr<SceneLoad> async_load_;
     std::unique_ptr<Scene> async_scene_;
     std::deque<ScheduledInput> scheduled_;
     std::vector<std::string> opened_urls_;
+    std::vector<std::string> link_schemes_{"https"};
     std::vector<std::string> notices_;
     bool quit_requested_ = false;
 };

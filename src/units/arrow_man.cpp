@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
+#include "units/projectiles.h"
 #include "units/unit_parts.h"
 
 namespace units {
@@ -56,6 +57,7 @@ void arrow_man::shot() {
     if (auto* sprite = a.get_component<platform::SpriteRenderer>())
         sprite->sorting_layer = mesh_lane(object());
     if (auto* body = a.get_component<platform::Rigidbody>()) body->velocity = {kArrowSpeed, 0};
+    remove_when_off_field(a);
 }
 
 void arrow_man::GoToIdle() {

@@ -133,6 +133,7 @@ void charecter_enemy::shot() {
         sprite->sorting_layer = lane();
     if (auto* body = arrow.get_component<platform::Rigidbody>()) body->velocity = {kArrowSpeed, 0};
     if (auto* a = arrow.get_component<arrowenemy>()) a->power_damage = power_damage;
+    remove_when_off_field(arrow);
 }
 
 void charecter_enemy::GoToWalk() {

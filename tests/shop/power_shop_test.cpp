@@ -112,16 +112,34 @@ TEST(PowerUpShop, TooFewGemsChangesNothingAndClosesThePopUp) {
     EXPECT_FALSE(m.shown(shop_test::kShop + "Panel_ShowPowerByCoin"));
 }
 
-TEST(PowerUpShop, HorseCostsTwentyGems) {
-    Shop m([](auto& s) {
-        s.set("Gem", 25);
-        s.set("levelG", 30);
-    });
-    m.open_tab(1);
-    m.shop().Check_PowerClick(2);
-    m.shop().Buy_PowerUps();
-    EXPECT_EQ(m.store().get("PowerUp_horse"), 4);
-    EXPECT_EQ(m.store().get("Gem"), 5);
+// A completed gem purchase raises its own stock by one and no other.
+TEST(PowerUpShop, VolleyAndHorsePurchasesRaiseTheirOwnStock) {
+    struct Case {
+        const char* button;
+        const char* raised;
+        int price;
+    };
+    for (Case c : {Case{"btn_power_volley", "PowerUp_Arrow", 5},
+                   Case{"btn_power_horse", "PowerUp_horse", 20}}) {
+        SCOPED_TRACE(c.button);
+        Shop m([](auto& s) {
+            s.set("Gem", 25);
+            s.set("levelG", 30);
+        });
+        const int fire = m.store().get("PowerUp_Fire");
+        const int arrows = m.store().get("PowerUp_Arrow");
+        const int horses = m.store().get("PowerUp_horse");
+        m.open_tab(1);
+        m.tap(c.button);
+        m.seconds(0.5);
+        m.tap("btn_power_yes", 2);
+        EXPECT_EQ(m.store().get("Gem"), 25 - c.price);
+        EXPECT_EQ(m.store().get("PowerUp_Arrow"),
+                  arrows + (std::string(c.raised) == "PowerUp_Arrow" ? 1 : 0));
+        EXPECT_EQ(m.store().get("PowerUp_horse"),
+                  horses + (std::string(c.raised) == "PowerUp_horse" ? 1 : 0));
+        EXPECT_EQ(m.store().get("PowerUp_Fire"), fire);
+    }
 }
 
 TEST(PowerUpShop, TheFourthCastleUpgradeIsTheLast) {

@@ -164,6 +164,19 @@ def parchment_panel(w, h, name, rim=LAPIS, ribbon_col=None):
     return d
 
 
+def notice_panel():
+    """The panel of messages for the player: parchment in a crimson rim under a warning seal."""
+    w, h = 1100, 640
+    d = parchment_panel(w, h, "noticep", rim=CRIMSON_DK)
+    cx, cy = w / 2, 74
+    d.circle(cx, cy + 4, 50, INK, None, opacity=SHADOW_OP)
+    d.circle(cx, cy, 50, SAFFRON, INK, 3)
+    d.circle(cx, cy, 38, CRIMSON, INK, 2.4)
+    d.rect(cx - 6, cy - 24, 12, 30, 6, IVORY, None)
+    d.circle(cx, cy + 18, 7, IVORY, None)
+    return d
+
+
 def chapter(n=1):
     """The chapter picture on the level map's card: the citadel at dawn over its lanes."""
     w, h = 900, 380
@@ -329,7 +342,8 @@ def build():
            "menu/tab_mark.svg": tab_mark(), "menu/level_frame.svg": level_frame(),
            "menu/toggle_on.svg": toggle(True), "menu/toggle_off.svg": toggle(False),
            "menu/panel.svg": parchment_panel(1300, 820, "panel"),
-           "menu/notice.svg": parchment_panel(700, 420, "notice", rim=TURQ_DK), "menu/about.svg": about()}
+           "menu/notice.svg": parchment_panel(700, 420, "notice", rim=TURQ_DK), "menu/about.svg": about(),
+           "menu/notice_panel.svg": notice_panel()}
     out["menu/btn_start.svg"] = button(520, 170, GRASS3, "bstart")
     out["menu/btn_green.svg"] = button(260, 100, GRASS3, "bgreen")
     out["menu/btn_red.svg"] = button(440, 110, CRIMSON3, "bred")

@@ -43,6 +43,7 @@ shoot map "store levelG 7" "scene 0" "wait 2" "tap btn_map" "wait 1" "shot map"
 shoot settings "wait 2" "tap btn_setting" "wait 1" "shot settings"
 shoot clear_progress "wait 2" "tap btn_setting" "wait 1" "tap btn_clear" "wait 1" "shot clear_progress"
 shoot about "wait 2" "tap btn_about" "wait 1" "shot about"
+shoot notice "wait 2" "notice engine.store_recovered" "wait 0.5" "shot notice"
 shoot info "wait 2" "tap btn_info" "wait 1" "shot info_soldiers" \
     "tap thumb_darvenor" "wait 0.8" "shot info_soldiers_darvenor" \
     "tap tab_enemies" "wait 0.8" "shot info_enemies" \

@@ -11,6 +11,8 @@
 //   "tap X,Y"                  tap a canvas point (1920x1080 canvas units)
 //   "drag X1,Y1 X2,Y2 SECONDS" press, move and release over that long
 //   "key back"                 the back key (Escape, a phone's back button)
+//   "type TEXT"                type the rest of the step into the focused text field
+//   "notice KEY"               queue the text KEY of the strings file as a message for the player
 //   "store KEY VALUE"          write one stored number and save
 //   "scene NAME|INDEX"         load a scene from the build list
 // A step that cannot be done is reported and the run goes on; the exit code is then 1.
@@ -145,6 +147,13 @@ class Runner {
         } else if (verb == "key" && w.size() == 2 && w[1] == "back") {
             engine_.press_back();
             frames(1);
+        } else if (verb == "notice" && w.size() == 2) {
+            if (!engine_.strings().has(w[1])) return fail(step, "no such text");
+            engine_.notices().push_back(engine_.strings().get(w[1]));
+            frames(2);
+        } else if (verb == "type" && w.size() >= 2) {
+            engine_.type_text(step.substr(step.find(w[1])));
+            frames(2);
         } else if (verb == "store" && w.size() == 3 && to_number(w[2])) {
             const double value = *to_number(w[2]);
             if (value < INT32_MIN || value > INT32_MAX)
