@@ -167,6 +167,8 @@ class GameManager : public platform::BehaviourOf<GameManager> {
                                platform::Ref<platform::Button> first,
                                platform::Ref<platform::Button> second);
     void end_battle();
+    // The speed button's picture follows the time scale: x1 or x3.
+    void show_speed();
     void play_random(const std::vector<std::string>& clips);
     void set_text(const platform::Ref<platform::Text>& label, int32_t value) const;
 

@@ -143,5 +143,30 @@ TEST_F(MixerTest, SourcesOfAnEnginePlayThroughTheMixer) {
     engine.set_audio(std::make_unique<SilentAudio>());
 }
 
+// The game's first scene starts its music before the window opens the sound device.
+TEST_F(MixerTest, MusicStartedBeforeTheDeviceOpensIsHeardThroughIt) {
+    EngineConfig config;
+    config.log_to_stderr = false;
+    config.assets_dir = assets_.root();
+    Engine engine(config);
+    engine.add_scene("Menu", [&](Scene& s) {
+        auto& music = s.create("music").add_component<AudioSource>();
+        music.clip = "long.wav";
+        music.loop = true;
+        music.play();
+    });
+    engine.load_scene(0);
+    engine.run_frames(3);
+    ASSERT_TRUE(engine.scene()->find("music")->get_component<AudioSource>()->is_playing())
+        << "the music plays on the silent back end the engine starts with";
+    ASSERT_EQ(audio_->playing_count(), 0);
+    MixerAudio* mixer = audio_.get();
+    engine.set_audio(std::move(audio_));
+    EXPECT_EQ(mixer->playing_count(), 1) << "the menu music plays through the device";
+    auto* music = engine.scene()->find("music")->get_component<AudioSource>();
+    EXPECT_TRUE(music->is_playing());
+    engine.set_audio(std::make_unique<SilentAudio>());
+}
+
 }  // namespace
 }  // namespace present_test
