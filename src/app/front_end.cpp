@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/sound_mix.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/present/audio_mixer.h"
@@ -129,7 +130,7 @@ int run_window(Engine& engine, const Options& options) {
         return 1;
     }
     engine.log().info("drawing with the " + device->renderer_name() + " renderer");
-    if (auto mixer = MixerAudio::open(engine.asset_path("").string(), engine.log()))
+    if (auto mixer = MixerAudio::open(engine.asset_path("").string(), engine.log(), game_mix()))
         engine.set_audio(std::move(mixer));
     {
         Presenter presenter(engine, *device);

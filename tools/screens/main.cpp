@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/game_setup.h"
+#include "app/sound_mix.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/present/audio_mixer.h"
@@ -268,7 +269,8 @@ int main(int argc, char** argv) {
         // Headless SDL holds sound to its dummy driver; here the player's choice counts.
         const char* chosen = std::getenv("SDL_AUDIODRIVER");
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, chosen ? chosen : "", SDL_HINT_OVERRIDE);
-        auto mixer = platform::MixerAudio::open(engine.asset_path("").string(), engine.log());
+        auto mixer = platform::MixerAudio::open(engine.asset_path("").string(), engine.log(),
+                                                app::game_mix());
         if (!mixer) return 1;
         engine.set_audio(std::move(mixer));
     }
