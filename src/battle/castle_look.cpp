@@ -1,8 +1,13 @@
 #include "battle/castle_look.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "battle/game_manager.h"
+#include "platform/engine.h"
 #include "platform/renderers.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace battle {
 
@@ -19,7 +24,31 @@ int stage(int32_t health, int32_t start) {
     return 2;
 }
 
+constexpr float kShakeSeconds = 0.35f;
+constexpr float kShakeWidth = 0.22f;  // world units at the start of the shake
+const platform::Color kBadgeHurt{1, 0.45f, 0.4f, 1};
+
 }  // namespace
+
+void castle_look::shake(float dt) {
+    auto* badge_image = [&]() -> platform::Image* {
+        GameManager* gm = manager_.get();
+        platform::GameObject* badge = gm ? gm->UICastel.get() : nullptr;
+        return badge ? badge->get_component<platform::Image>() : nullptr;
+    }();
+    if (shake_left_ <= 0) return;
+    shake_left_ = std::max(0.0f, shake_left_ - dt);
+    const float k = shake_left_ / kShakeSeconds;
+    // A quick side-to-side tremble that dies away.
+    const float dx = kShakeWidth * k * std::sin(shake_left_ * 70.0f);
+    object().set_local_position({rest_.x + dx, rest_.y, rest_.z});
+    if (badge_image) {
+        const platform::Color white = platform::Color::white();
+        badge_image->color = {white.r + (kBadgeHurt.r - white.r) * k,
+                              white.g + (kBadgeHurt.g - white.g) * k,
+                              white.b + (kBadgeHurt.b - white.b) * k, 1};
+    }
+}
 
 void castle_look::update() {
     auto* sprite = object().get_component<platform::SpriteRenderer>();
@@ -34,8 +63,16 @@ void castle_look::update() {
     if (!started_) {
         started_ = true;
         start_health_ = gm->Health_Castle;
+        last_health_ = gm->Health_Castle;
         whole_ = sprite->sprite;
+        rest_ = object().local_position();
     }
+    if (gm->Health_Castle < last_health_) {
+        shake_left_ = kShakeSeconds;
+        sprite->flash(engine().clock().time(), 0.25f);
+    }
+    last_health_ = gm->Health_Castle;
+    shake(delta_time());
     const int s = stage(gm->Health_Castle, start_health_);
     const std::string& want = s == 0 ? whole_ : s == 1 ? damaged : ruined;
     if (!want.empty() && sprite->sprite != want) sprite->sprite = want;
