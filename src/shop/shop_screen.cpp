@@ -152,11 +152,21 @@ void Shopmanager::darvenorClick() {
     SoundClick(engine().random().range_inclusive(11, 13));
 }
 
+void Shopmanager::play_purchase() {
+    if (platform::AudioSource* s = source.get()) s->play_one_shot("sounds/shop/purchase.ogg");
+}
+
+void Shopmanager::play_refusal() {
+    if (platform::AudioSource* s = source.get()) s->play_one_shot("sounds/ui/error.ogg");
+}
+
 void Shopmanager::play_short_of_coins() {
+    play_refusal();
     SoundClick(engine().random().range_inclusive(0, 3));
 }
 
 void Shopmanager::play_short_of_gems() {
+    play_refusal();
     SoundClick(engine().random().range_inclusive(4, 5));
 }
 

@@ -1,5 +1,7 @@
 // What the battle shows and does for the player beyond its rules: the back key, the speed
 // button's picture, health bars, hit flashes, the castle's hit and the refusal cues.
+#include <algorithm>
+
 #include "battle_fixture.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -85,6 +87,82 @@ TEST_F(FeedbackTest, AnEnemyAtTheCastleShakesItFlashesItAndReddensItsBadge) {
     EXPECT_EQ(
         castle.get_component<platform::SpriteRenderer>()->flash_strength(engine().clock().time()),
         0);
+}
+
+TEST_F(FeedbackTest, TheVolleysArrowsFlyDownOntoTheirTile) {
+    start({});
+    tap_ui("PowerUp_ArrowBtn");
+    tap_tile("2", 4);
+    const auto volleys = scene().find_all_with_tag("rainFire");
+    ASSERT_EQ(volleys.size(), 1u);
+    platform::GameObject& volley = *volleys[0];
+    ASSERT_GE(volley.child_count(), 3u);
+    auto* centre = volley.get_component<platform::SpriteRenderer>();
+    EXPECT_FALSE(centre->enabled) << "the centre arrow waits for the first to land";
+    std::vector<platform::Vec3> flying;
+    for (size_t i = 0; i < volley.child_count(); ++i) flying.push_back(volley.child(i)->position());
+    seconds(0.6);
+    EXPECT_TRUE(centre->enabled);
+    const platform::Vec3 target = tile("2", 4).position();
+    for (size_t i = 0; i < volley.child_count(); ++i) {
+        const platform::Vec3 landed = volley.child(i)->position();
+        EXPECT_GT(flying[i].y, landed.y + 1) << "arrow " << i << " came down from above";
+        EXPECT_LT(flying[i].x, landed.x) << "arrow " << i << " came in from the left";
+        EXPECT_LT(std::abs(landed.x - target.x), 1.5f) << "arrow " << i << " is on its tile";
+        EXPECT_LT(std::abs(landed.y - target.y), 1.5f) << "arrow " << i << " is on its tile";
+    }
+}
+
+TEST_F(FeedbackTest, RefusedPlacementsShowACueOnTheTileAndPlacementsSound) {
+    start({.iron = 200});
+    stop_blacksmith();
+    seconds(4.1);  // every card of the first two has cooled down
+    const auto& played = dynamic_cast<platform::SilentAudio&>(engine().audio()).history();
+    auto count = [&](const std::string& clip) {
+        return std::count(played.begin(), played.end(), clip);
+    };
+    auto cue = [&]() -> platform::GameObject* {
+        for (platform::GameObject* o : scene().objects())
+            if (o->name() == "refusal_cue") return o;
+        return nullptr;
+    };
+    ASSERT_NE(cue(), nullptr);
+    EXPECT_FALSE(cue()->active_self());
+
+    select(1);
+    tap_tile("3", 2);
+    ASSERT_EQ(tile("3", 2).child_count(), 1u);
+    EXPECT_EQ(count("sounds/sfx/place.ogg"), 1) << "a soldier set down thuds";
+    EXPECT_FALSE(cue()->active_self());
+
+    struct Refusal {
+        int roster;
+        int tile;
+        bool card_nudged;
+        const char* why;
+    };
+    const Refusal refusals[] = {
+        {1, 3, true, "the swordsman is still cooling down"},
+        {0, 2, false, "the tile is taken"},
+    };
+    int buzzes = 0;
+    for (const Refusal& r : refusals) {
+        platform::GameObject& card = gm().charecter[static_cast<size_t>(r.roster)].bar->object();
+        const float rest = card.get_component<platform::RectTransform>()->anchored_position.x;
+        select(r.roster);
+        engine().tap_world({tile("3", r.tile).position().x, tile("3", r.tile).position().y});
+        engine().run_frames(2);
+        EXPECT_EQ(tile("3", r.tile).child_count(), r.tile == 2 ? 1u : 0u) << r.why;
+        ASSERT_TRUE(cue()->active_self()) << r.why;
+        EXPECT_EQ(cue()->position().x, tile("3", r.tile).position().x) << r.why;
+        EXPECT_EQ(cue()->get_component<platform::SpriteRenderer>()->sorting_layer, "3");
+        EXPECT_EQ(count("sounds/ui/error.ogg"), ++buzzes) << r.why;
+        const float moved = card.get_component<platform::RectTransform>()->anchored_position.x;
+        EXPECT_EQ(moved != rest, r.card_nudged) << r.why;
+        seconds(0.7);
+        EXPECT_FALSE(cue()->active_self()) << "the cue is gone soon: " << r.why;
+        EXPECT_FLOAT_EQ(card.get_component<platform::RectTransform>()->anchored_position.x, rest);
+    }
 }
 
 }  // namespace
