@@ -151,7 +151,7 @@ class Slider : public ComponentOf<Slider> {
     // A slider on a world object (not on a canvas) is drawn by the world drawer as a bar above
     // its object while its value is between its bounds: a health bar shown only while hurt.
     Color bar_color{0.35f, 0.85f, 0.3f, 1};
-    Vec2 bar_size{1.1f, 0.16f};  // world units
+    Vec2 bar_size{1.5f, 0.22f};  // world units
 
     float min_value() const { return min_; }
     float max_value() const { return max_; }

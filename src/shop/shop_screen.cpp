@@ -48,7 +48,11 @@ void lock_items(platform::GameObject& root, std::string_view item_name, bool but
         if (o->name() != item_name) continue;
         platform::GameObject* holder = button_on_child0 ? o->child(0) : o;
         if (holder)
-            if (auto* b = holder->get_component<platform::Button>()) b->interactable = false;
+            if (auto* b = holder->get_component<platform::Button>()) {
+                b->interactable = false;
+                // Greyed but solid: a see-through card would show the wall behind it.
+                b->disabled_tint.a = 1;
+            }
         if (platform::GameObject* marker = o->child(4)) marker->set_active(true);
     }
 }
