@@ -404,6 +404,7 @@ void SceneLoader::add_components(GameObject& o, const json& data, const std::str
             color(j, img.color, "image");
             opt(j, "raycast", img.raycast_target);
             opt(j, "preserve_aspect", img.preserve_aspect);
+            opt(j, "cover", img.cover);
             opt(j, "fill_origin", img.fill_origin);
             std::string fill = j.value("fill", "none");
             img.fill_method = fill == "horizontal" ? FillMethod::Horizontal

@@ -102,6 +102,9 @@ class Image : public ComponentOf<Image, Graphic> {
     FillMethod fill_method = FillMethod::None;
     int fill_origin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 top
     bool preserve_aspect = false;
+    // Fills its rectangle at the picture's own proportions, cropping what overflows: a
+    // background that covers a screen of any shape.
+    bool cover = false;
 
     float fill_amount() const { return fill_amount_; }
     void set_fill_amount(float amount) {

@@ -143,9 +143,34 @@ void UiDrawer::draw_image(const Image& image, const RectTransform& rect, Color c
                 px = {px.x, px.y + (px.h - h) / 2, px.w, h};
             }
         }
+        if (image.cover && image.fill_method == FillMethod::None) {
+            draw_cover(image, px, color);
+            return;
+        }
         texture = textures_.get(image.sprite, px.w, px.h).texture;
     }
     draw_fill(texture, px, image, color);
+}
+
+void UiDrawer::draw_cover(const Image& image, const SDL_FRect& px, Color color) {
+    const float aspect = textures_.aspect(image.sprite);
+    if (aspect <= 0) return;
+    UvRect uv;
+    float w = px.w, h = px.h;
+    if (px.w / px.h > aspect) {
+        h = px.w / aspect;  // wider than the picture: crop its top and bottom
+        uv.v0 = (1 - px.h / h) / 2;
+        uv.v1 = 1 - uv.v0;
+    } else {
+        w = px.h * aspect;  // taller: crop its sides
+        uv.u0 = (1 - px.w / w) / 2;
+        uv.u1 = 1 - uv.u0;
+    }
+    SDL_Texture* texture = textures_.get(image.sprite, w, h).texture;
+    device_.draw_quad(
+        texture,
+        Quad{{{px.x, px.y}, {px.x + px.w, px.y}, {px.x + px.w, px.y + px.h}, {px.x, px.y + px.h}}},
+        color, Blend::Alpha, uv);
 }
 
 void UiDrawer::draw_fill(SDL_Texture* texture, const SDL_FRect& px, const Image& image,

@@ -1,5 +1,5 @@
 // Interface drawing: fills as shares of coloured pixels, button looks, scroll clipping, the
-// caret of a focused field, letterboxing.
+// caret of a focused field, screens of any shape.
 #include <gtest/gtest.h>
 
 #include "platform/ui.h"
@@ -169,16 +169,41 @@ TEST_F(UiDrawTest, OpenTriggerGrowsAndFadesInTheNotice) {
     EXPECT_TRUE(is_red(done.at(500, 580)));
 }
 
-TEST_F(UiDrawTest, WideOutputsAreLetterboxedTo16By9) {
-    start(
-        [&](Scene& s) { red_box(s, canvas(s)).object().get_component<RectTransform>()->stretch(); },
-        {}, 1000, 400);
-    const PixelImage img = run_and_capture();
-    // 16:9 inside 1000x400 is 711x400, centred: bars of 144 pixels on each side.
-    EXPECT_TRUE(is_red(img.at(150, 200)));
-    EXPECT_TRUE(is_red(img.at(850, 200)));
-    EXPECT_TRUE(is_near(img.at(140, 200), 0, 0, 0, 0));
-    EXPECT_TRUE(is_near(img.at(860, 200), 0, 0, 0, 0));
+// A screen of any shape is filled to its edges: a stretched background reaches every edge, an
+// element anchored to a corner sits in the screen's corner, and what is placed in the middle
+// keeps the 1920x1080 frame's scale.
+TEST_F(UiDrawTest, AnyScreenShapeIsFilledAndCornerAnchorsFollowTheScreen) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case& c : {Case{2340, 1080}, Case{1000, 400}, Case{800, 600}, Case{960, 540}}) {
+        start(
+            [&](Scene& s) {
+                GameObject& root = canvas(s);
+                auto& back = s.create("background", &root);
+                back.add_component<RectTransform>().stretch();
+                back.add_component<Image>().color = {0, 0, 1, 1};
+                auto& corner = s.create("corner", &root);
+                corner.add_component<RectTransform>().place({1, 1}, {-50, -50}, {100, 100});
+                corner.add_component<Image>().color = Color::red();
+                auto& middle = s.create("middle", &root);
+                middle.add_component<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {200, 200});
+                middle.add_component<Image>().color = {0, 1, 0, 1};
+            },
+            {}, c.width, c.height);
+        const PixelImage img = run_and_capture();
+        const std::string shape = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const float k = std::min(c.width / 1920.0f, c.height / 1080.0f);
+        const int w = c.width, h = c.height;
+        for (auto [x, y] : {std::pair{1, h / 2}, {w - 2, h / 2}, {w / 2, h - 2}, {1, h - 2}})
+            EXPECT_TRUE(is_near(img.at(x, y), 0, 0, 255))
+                << shape << " no bar at " << x << "," << y;
+        EXPECT_TRUE(is_red(img.at(w - static_cast<int>(50 * k), static_cast<int>(50 * k))))
+            << shape << ": the corner element is in the screen's corner";
+        EXPECT_TRUE(is_near(img.at(w / 2 + static_cast<int>(90 * k), h / 2), 0, 255, 0)) << shape;
+        EXPECT_TRUE(is_near(img.at(w / 2 + static_cast<int>(110 * k) + 1, h / 2), 0, 0, 255))
+            << shape << ": the middle keeps the frame's scale";
+    }
 }
 
 }  // namespace
