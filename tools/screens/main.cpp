@@ -8,6 +8,8 @@
 //
 // Steps (each one argument; quote it):
 //   "wait SECONDS"             run the game this long
+//   "until NAME SECONDS"       run the game until the text of the label NAME changes, at most
+//                              this long (an enemy reaching the castle, say)
 //   "shot NAME"                write DIR/NAME.png
 //   "tap NAME"                 tap the interface element of that name, else the world object
 //   "tap X,Y"                  tap a canvas point (1920x1080 canvas units)
@@ -38,6 +40,7 @@
 #include "platform/scene.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -131,6 +134,22 @@ class Runner {
         const std::string& verb = w[0];
         if (verb == "wait" && w.size() == 2 && to_number(w[1]) && *to_number(w[1]) >= 0) {
             frames(static_cast<long>(std::lround(*to_number(w[1]) / Engine::kFixedStep)));
+        } else if (verb == "until" && w.size() == 3 && to_number(w[2]) && *to_number(w[2]) >= 0) {
+            const auto label = [&]() -> std::optional<std::string> {
+                platform::GameObject* o = engine_.scene() ? engine_.scene()->find(w[1]) : nullptr;
+                auto* text = o ? o->get_component<platform::Text>() : nullptr;
+                if (!text) return std::nullopt;
+                return text->text;
+            };
+            const auto before = label();
+            if (!before) return fail(step, "no shown label of that name");
+            const long limit = std::lround(*to_number(w[2]) / Engine::kFixedStep);
+            long waited = 0;
+            while (waited < limit && label() == before && !engine_.quit_requested()) {
+                frames(1);
+                ++waited;
+            }
+            if (label() == before) return fail(step, "the label did not change in time");
         } else if (verb == "shot" && w.size() == 2) {
             shot(w[1]);
         } else if (verb == "tap" && w.size() >= 2) {
