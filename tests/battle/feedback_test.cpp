@@ -165,5 +165,20 @@ TEST_F(FeedbackTest, RefusedPlacementsShowACueOnTheTileAndPlacementsSound) {
     }
 }
 
+TEST_F(FeedbackTest, TheBlacksmithHammersAtTheStartAndEveryDeliveryRings) {
+    make_engine();
+    store().set("LvL_Smith", 2);
+    LevelSpec level;
+    level.start_delay = 1;
+    start(level);
+    const auto& played = dynamic_cast<platform::SilentAudio&>(engine().audio()).history();
+    auto count = [&](const char* clip) { return std::count(played.begin(), played.end(), clip); };
+    seconds(0.5);
+    EXPECT_EQ(count("sounds/sfx/hammer.ogg"), 1);
+    EXPECT_EQ(count("sounds/sfx/iron.ogg"), 0);
+    seconds(12.5);  // two deliveries, six seconds apart
+    EXPECT_EQ(count("sounds/sfx/iron.ogg"), 2);
+}
+
 }  // namespace
 }  // namespace battle::testing
