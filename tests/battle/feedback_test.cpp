@@ -180,5 +180,22 @@ TEST_F(FeedbackTest, TheBlacksmithHammersAtTheStartAndEveryDeliveryRings) {
     EXPECT_EQ(count("sounds/sfx/iron.ogg"), 2);
 }
 
+TEST_F(FeedbackTest, EveryWaveAfterTheFirstIsAnnouncedByTheDrum) {
+    LevelSpec level;
+    level.waves = json::array({wave("enemy_sword", 2, 5, 0.1), wave("enemy_sword", 1, 5, 0.1),
+                               wave("enemy_axe", 1, 5, 0.1)});
+    level.start_delay = 0.5;
+    level.wavs = {1};
+    start(level);
+    const auto& played = dynamic_cast<platform::SilentAudio&>(engine().audio()).history();
+    auto drums = [&]() {
+        return std::count(played.begin(), played.end(), "sounds/sfx/alarm_drum.ogg");
+    };
+    seconds(1.0);  // the first wave's first enemy is out
+    EXPECT_EQ(drums(), 0);
+    seconds(4);  // the second and third waves have begun
+    EXPECT_EQ(drums(), 2);
+}
+
 }  // namespace
 }  // namespace battle::testing
