@@ -31,23 +31,16 @@ const platform::Color kBadgeHurt{1, 0.45f, 0.4f, 1};
 }  // namespace
 
 void castle_look::shake(float dt) {
-    auto* badge_image = [&]() -> platform::Image* {
-        GameManager* gm = manager_.get();
-        platform::GameObject* badge = gm ? gm->UICastel.get() : nullptr;
-        return badge ? badge->get_component<platform::Image>() : nullptr;
-    }();
     if (shake_left_ <= 0) return;
     shake_left_ = std::max(0.0f, shake_left_ - dt);
-    const float k = shake_left_ / kShakeSeconds;
+    const float k = shake_left_ / kShakeSeconds;  // 1 at the hit, 0 at rest
     // A quick side-to-side tremble that dies away.
     const float dx = kShakeWidth * k * std::sin(shake_left_ * 70.0f);
     object().set_local_position({rest_.x + dx, rest_.y, rest_.z});
-    if (badge_image) {
-        const platform::Color white = platform::Color::white();
-        badge_image->color = {white.r + (kBadgeHurt.r - white.r) * k,
-                              white.g + (kBadgeHurt.g - white.g) * k,
-                              white.b + (kBadgeHurt.b - white.b) * k, 1};
-    }
+    GameManager* gm = manager_.get();
+    platform::GameObject* badge = gm ? gm->UICastel.get() : nullptr;
+    if (auto* image = badge ? badge->get_component<platform::Image>() : nullptr)
+        image->color = {1, 1 + (kBadgeHurt.g - 1) * k, 1 + (kBadgeHurt.b - 1) * k, 1};
 }
 
 void castle_look::update() {
