@@ -8,6 +8,7 @@
 //
 // Steps (each one argument; quote it):
 //   "wait SECONDS"             run the game this long
+//   "live SECONDS"             the same at the pace of a clock, so that network answers arrive
 //   "until NAME SECONDS"       run the game until the text of the label NAME changes, at most
 //                              this long (an enemy reaching the castle, say)
 //   "shot NAME"                write DIR/NAME.png
@@ -20,6 +21,7 @@
 // A step that cannot be done is reported and the run goes on; the exit code is then 1.
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/game_setup.h"
@@ -132,8 +135,15 @@ class Runner {
         const std::vector<std::string> w = words(step);
         if (w.empty()) return;
         const std::string& verb = w[0];
-        if (verb == "wait" && w.size() == 2 && to_number(w[1]) && *to_number(w[1]) >= 0) {
-            frames(static_cast<long>(std::lround(*to_number(w[1]) / Engine::kFixedStep)));
+        if ((verb == "wait" || verb == "live") && w.size() == 2 && to_number(w[1]) &&
+            *to_number(w[1]) >= 0) {
+            const auto count =
+                static_cast<long>(std::lround(*to_number(w[1]) / Engine::kFixedStep));
+            if (verb == "wait") frames(count);
+            for (long i = 0; verb == "live" && i < count; ++i) {
+                frames(1);
+                std::this_thread::sleep_for(std::chrono::duration<double>(Engine::kFixedStep));
+            }
         } else if (verb == "until" && w.size() == 3 && to_number(w[2]) && *to_number(w[2]) >= 0) {
             const auto label = [&]() -> std::optional<std::string> {
                 platform::GameObject* o = engine_.scene() ? engine_.scene()->find(w[1]) : nullptr;
