@@ -206,5 +206,47 @@ TEST_F(UiDrawTest, AnyScreenShapeIsFilledAndCornerAnchorsFollowTheScreen) {
     }
 }
 
+// A cover background at its own proportions: on a wide screen it fills the width; on a tall one
+// it spans the width at its pivot's height and its first and last rows go on to the edges.
+TEST_F(UiDrawTest, CoverBackgroundsFillAnyShapeAtTheirOwnProportions) {
+    TempAssets assets;
+    // 16:9, a green top band, a red body and a blue bottom band, each 10% of the height.
+    assets.write("scene.svg",
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"160\" height=\"90\">"
+                 "<rect width=\"160\" height=\"90\" fill=\"#ff0000\"/>"
+                 "<rect width=\"160\" height=\"9\" fill=\"#00ff00\"/>"
+                 "<rect y=\"81\" width=\"160\" height=\"9\" fill=\"#0000ff\"/></svg>");
+    struct Case {
+        int width, height;
+        float pivot_y;
+    };
+    for (const Case& c : {Case{2340, 1080, 0.5f}, Case{800, 600, 0.5f}, Case{800, 600, 0}}) {
+        start(
+            [&](Scene& s) {
+                auto& bg = s.create("background", &canvas(s));
+                auto& rect = bg.add_component<RectTransform>();
+                rect.stretch();
+                rect.pivot = {0.5f, c.pivot_y};
+                auto& img = bg.add_component<Image>();
+                img.sprite = "scene.svg";
+                img.cover = true;
+            },
+            assets.root(), c.width, c.height);
+        const PixelImage img = run_and_capture();
+        const std::string shape = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  " pivot " + std::to_string(c.pivot_y);
+        const int w = c.width, h = c.height;
+        EXPECT_TRUE(is_red(img.at(2, h / 2))) << shape << ": the picture spans the width";
+        EXPECT_TRUE(is_red(img.at(w - 3, h / 2))) << shape;
+        if (c.width * 9 > c.height * 16) continue;  // wide: top and bottom are cropped
+        EXPECT_TRUE(is_near(img.at(w / 2, 1), 0, 255, 0)) << shape << ": the sky goes on up";
+        const int picture_height = w * 9 / 16;
+        const int lowest = c.pivot_y == 0 ? h - 3 : (h + picture_height) / 2 + 20;
+        EXPECT_TRUE(is_near(img.at(w / 2, lowest), 0, 0, 255)) << shape;
+        EXPECT_TRUE(is_near(img.at(w / 2, h - 2), 0, 0, 255))
+            << shape << ": the ground goes on down";
+    }
+}
+
 }  // namespace
 }  // namespace present_test
