@@ -103,9 +103,9 @@ class Image : public ComponentOf<Image, Graphic> {
     int fill_origin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 top
     bool preserve_aspect = false;
     // A background for a screen of any shape, at the picture's own proportions: on a wider
-    // rectangle it fills the width and its top and bottom are cropped; on a taller one it spans
-    // the width at the height of the rectangle's pivot (0 bottom, 0.5 middle) and its first and
-    // last rows go on upwards and downwards.
+    // rectangle it fills the width and is cropped evenly above and below; on a taller one it
+    // spans the width at the height of its rectangle's pivot (0 bottom, 0.5 middle) and its
+    // first and last rows go on upwards and downwards.
     bool cover = false;
 
     float fill_amount() const { return fill_amount_; }

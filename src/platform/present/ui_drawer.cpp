@@ -159,7 +159,7 @@ void UiDrawer::draw_cover(const Image& image, const SDL_FRect& px, Color color, 
         return Quad{{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}};
     };
     if (px.w / px.h > aspect) {
-        // Wider than the picture: it fills the width, its top and bottom are cropped.
+        // Wider than the picture: it fills the width, cropped evenly above and below.
         const float h = px.w / aspect;
         UvRect uv;
         uv.v0 = (1 - px.h / h) / 2;
