@@ -79,7 +79,7 @@ front=("store levelG 3" "store LvL_Smith 10" "scene 3" "wait 4" "tap Soldier_swo
        "tap Soldier_arrowman" "tap tile_1_3" "wait 16")
 shoot feedback "${front[@]}" "shot feedback_fight" \
     "tap PowerUp_ArrowBtn" "tap tile_3_6" "wait 0.08" "shot feedback_volley" \
-    "tap Soldier_swordman" "tap tile_3_2" "wait 0.1" "shot feedback_refused" \
+    "tap Soldier_arrowman" "tap tile_3_7" "wait 0.1" "shot feedback_refused" \
     "tap Btn_Speed" "wait 0.1" "shot feedback_speed_x3"
 shoot castle_hit "store levelG 3" "scene 3" "wait 1" "until casteltxt 90" "wait 0.1" "shot feedback_castle_hit"
 shoot iron_plate "store levelG 3" "scene 3" "wait 16" "tap Soldier_heavyman" "tap tile_2_3" "wait 0.1" \
