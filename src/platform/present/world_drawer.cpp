@@ -109,8 +109,10 @@ void WorldDrawer::draw(Engine& engine, Scene& scene, const Camera& camera) {
 
 void WorldDrawer::draw_bars(Scene& scene, const Affine2& world_to_px) {
     bars_drawn_ = 0;
-    for (Slider* bar : scene.find_objects_of_type<Slider>()) {
-        const GameObject& o = bar->object();
+    for (GameObject* object : scene.objects()) {
+        const Slider* bar = object->get_component<Slider>();
+        if (!bar || !object->active_in_hierarchy()) continue;
+        const GameObject& o = *object;
         if (o.get_component<RectTransform>()) continue;  // an interface slider
         const float share = bar->normalized_value();
         if (bar->value() <= bar->min_value() || bar->value() >= bar->max_value()) continue;
