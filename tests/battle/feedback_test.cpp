@@ -197,5 +197,23 @@ TEST_F(FeedbackTest, EveryWaveAfterTheFirstIsAnnouncedByTheDrum) {
     EXPECT_EQ(drums(), 2);
 }
 
+// "Not enough iron" is read off a dark plate in light letters, never red text on the grass.
+TEST_F(FeedbackTest, NotEnoughIronShowsOnAPlate) {
+    start({.iron = 10});
+    stop_blacksmith();
+    seconds(4.1);
+    select(1);  // 25 iron
+    tap_tile("3", 2);
+    platform::GameObject& notice = object("Text_needIron");
+    EXPECT_EQ(notice.get_component<platform::Animator>()->fired_triggers(),
+              std::vector<std::string>{"open"});
+    const auto* plate = notice.get_component<platform::Image>();
+    ASSERT_NE(plate, nullptr) << "the notice has a plate behind its text";
+    EXPECT_FALSE(plate->sprite.empty());
+    EXPECT_EQ(plate->color.a, 1);
+    const platform::Color ink = notice.get_component<platform::Text>()->color;
+    EXPECT_GT(std::min({ink.r, ink.g, ink.b}), 0.6f) << "light letters on the dark plate";
+}
+
 }  // namespace
 }  // namespace battle::testing
