@@ -10,6 +10,7 @@
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
 #include "platform/ui.h"
+#include "progress/keys.h"
 
 namespace battle {
 
@@ -29,7 +30,7 @@ GameObject* hidden_or_shown(platform::Scene& scene, std::string_view name) {
 }  // namespace
 
 bool GameManager::music_on() const {
-    return engine().store().get("Music") != 0;
+    return engine().store().get(progress::kMusic) != 0;
 }
 
 void GameManager::show_refusal(GameObject& tile, const charercters* cooling) {
@@ -53,7 +54,9 @@ void GameManager::show_refusal(GameObject& tile, const charercters* cooling) {
     // The card of a soldier still cooling down gives a little shake.
     if (cooling && cooling->bar) {
         GameObject& card = cooling->bar->object();
-        if (auto* rect = card.get_component<platform::RectTransform>()) {
+        // A nudge already under way finishes first, so the card always comes back home.
+        auto* rect = card.get_component<platform::RectTransform>();
+        if (rect && !platform::is_tweening(card)) {
             const float x = rect->anchored_position.x;
             rect->set_anchored_x(x + 14);
             platform::tween_anchored_x(card, x,
