@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/game_setup.h"
+#include "app/sound_mix.h"
 #include "app/window_input.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -157,7 +158,8 @@ int main() {
         b.engine->log().error(error);
         return 1;
     }
-    if (auto mixer = MixerAudio::open(b.engine->asset_path("").string(), b.engine->log()))
+    if (auto mixer =
+            MixerAudio::open(b.engine->asset_path("").string(), b.engine->log(), app::game_mix()))
         b.engine->set_audio(std::move(mixer));
     b.presenter = std::make_unique<Presenter>(*b.engine, *b.device);
     b.last = app::now_seconds();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/sound_mix.h"
 #include "app/window_input.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -67,7 +68,7 @@ int run_window(Engine& engine, const Options& options) {
     }
     engine.log().info("drawing with the " + device->renderer_name() + " renderer");
     engine.url_opener = open_url_with_system;
-    if (auto mixer = MixerAudio::open(engine.asset_path("").string(), engine.log()))
+    if (auto mixer = MixerAudio::open(engine.asset_path("").string(), engine.log(), game_mix()))
         engine.set_audio(std::move(mixer));
     {
         Presenter presenter(engine, *device);

@@ -44,6 +44,7 @@ void GameManager::Close_PanelStop() {
     // An outcome is final: only a battle that is still being fought resumes.
     IsStopedGame = outcome_ != Outcome::None;
     engine().clock().set_time_scale(1);
+    show_speed();
 }
 
 void GameManager::doubledspeedgame() {
@@ -52,6 +53,16 @@ void GameManager::doubledspeedgame() {
     const bool was_fast = IsDoublespeedgame;
     IsDoublespeedgame = !IsDoublespeedgame;
     engine().clock().set_time_scale(was_fast ? 1 : 3);
+    show_speed();
+}
+
+void GameManager::show_speed() {
+    platform::Button* button = btnspeedgame.get();
+    auto* image = button ? button->object().get_component<platform::Image>() : nullptr;
+    if (!image) return;
+    // The picture tells the speed the battle runs at, which resuming from the pause resets.
+    const bool fast = engine().clock().time_scale() > 1;
+    image->sprite = fast ? "hud/btn_speed_x3.svg" : "hud/btn_speed_x1.svg";
 }
 
 }  // namespace battle

@@ -90,6 +90,7 @@ void GameManager::Place_Soldier() {
     if (!highlight || !highlight->active_self()) return;
     if (tile->child_count() > 0) {
         play_random(NotThisPlace);
+        show_refusal(*tile, nullptr);
         return;
     }
     platform::Image* bar = entry.bar.get();
@@ -112,11 +113,14 @@ void GameManager::Place_Soldier() {
                 particles->sorting_layer = lane;
         }
         play_random(entry.dialog);
+        sound_placement(unit);
     } else if (irons < entry.iron_need) {
         if (isnotiroon)
             if (auto* anim = isnotiroon->get_component<platform::Animator>())
                 anim->set_trigger("open");
         play_random(NotInaNotEnoughIron);
+    } else if (bar->fill_amount() > 0) {
+        show_refusal(*tile, &entry);
     }
     for (charercters& c : charecter)
         if (GameObject* h = highlight_of(c)) h->set_active(false);

@@ -80,7 +80,17 @@ Engine::~Engine() {
 
 void Engine::set_audio(std::unique_ptr<AudioBackend> backend) {
     assert(backend);
+    // The first scene is built before the sound device opens: what it started (the music
+    // above all) must go on through the new back end, not stay behind on the old one.
+    std::vector<AudioSource*> playing;
+    for (Scene* scene : {scene_.get(), async_scene_.get()}) {
+        if (!scene) continue;
+        for (GameObject* o : scene->objects())
+            for (AudioSource* s : o->get_components<AudioSource>())
+                if (s->release_voices_for_new_backend()) playing.push_back(s);
+    }
     audio_ = std::move(backend);
+    for (AudioSource* s : playing) s->resume_on_new_backend();
 }
 
 std::filesystem::path Engine::asset_path(std::string_view relative) const {

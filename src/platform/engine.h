@@ -77,6 +77,11 @@ class Engine {
     void set_audio(std::unique_ptr<AudioBackend> backend);
     ObjectTable& objects() { return objects_; }
     Camera& camera() { return camera_; }
+    // The part of the canvas the output shows: the 1920x1080 frame, widened on both sides on a
+    // wider screen and heightened on a taller one. Interface roots fill it (so elements anchored
+    // to an edge sit at the screen's edge); the front end sets it from its drawing surface.
+    Rect screen() const { return screen_; }
+    void set_screen(Rect canvas_rect) { screen_ = canvas_rect; }
     PhysicsLayers& physics_layers() { return layers_; }
     UiSystem& ui() { return ui_; }
     const EngineConfig& config() const { return config_; }
@@ -160,6 +165,7 @@ class Engine {
     std::unique_ptr<TweenSystem> tweens_;
     std::unique_ptr<RigLibrary> rigs_;
     std::unique_ptr<AudioBackend> audio_;
+    Rect screen_{0, 0, kCanvasSize.x, kCanvasSize.y};
     std::vector<std::pair<std::string, SceneBuilder>> build_list_;
     std::vector<SceneBuilder> overlays_;
     std::unique_ptr<Scene> scene_;

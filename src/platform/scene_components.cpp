@@ -107,6 +107,7 @@ ComponentType image_type() {
     f.add("color", &Image::color);
     f.add("raycast", &Image::raycast_target);
     f.add("preserve_aspect", &Image::preserve_aspect);
+    f.add("cover", &Image::cover);
     f.add("fill_origin", &Image::fill_origin);
     f.add_enum("fill", &Image::fill_method,
                {{"none", FillMethod::None},

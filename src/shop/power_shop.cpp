@@ -129,6 +129,7 @@ void Shopmanager::Buy_PowerUps() {
             add_one(progress::kFireStock);
             elastic_pop(Powers, 0, kItemScale);
             store.set(progress::kCoin, coins - Cp_Fire);
+            play_purchase();
             SoundClick(kBoughtSound);
         }
     } else if (indexpower == 1 || indexpower == 2) {
@@ -139,6 +140,7 @@ void Shopmanager::Buy_PowerUps() {
             add_one(indexpower == 1 ? progress::kArrowStock : progress::kHorseStock);
             elastic_pop(Powers, indexpower, kItemScale);
             store.set(progress::kGem, gems - price);
+            play_purchase();
             SoundClick(kBoughtSound);
         }
     } else if (indexpower == kCastle) {
@@ -152,6 +154,7 @@ void Shopmanager::Buy_PowerUps() {
                 store.set(progress::kCastleLevel, level + 1);
                 store.save();
                 store.set(progress::kGem, gems - gem_powerCastel);
+                play_purchase();
                 SoundClick(kBoughtSound);
                 ++level;
             }

@@ -111,6 +111,9 @@ class Shopmanager : public platform::BehaviourOf<Shopmanager> {
     int& fighter_price(int page);
     int carousel_page();
     void play_short_of_coins();
+    // The ring of a purchase and the buzz of a refusal, over what the bank plays.
+    void play_purchase();
+    void play_refusal();
     void play_short_of_gems();
 };
 

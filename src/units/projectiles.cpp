@@ -19,6 +19,7 @@ void wound(GameObject& arrow, GameObject& soldier, int32_t damage) {
     if (!same_lane(mesh_lane(soldier), sprite_lane(arrow))) return;
     Soldier* s = soldier.get_component<Soldier>();
     if (!s) return;
+    play_effect(soldier, arrow_hit_sounds());
     s->tak_damage(damage);
     // Off at once, so the arrow cannot wound a second soldier before its removal.
     for (platform::Collider* c : arrow.get_components<platform::Collider>()) c->set_enabled(false);

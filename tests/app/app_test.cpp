@@ -9,6 +9,7 @@
 
 #include "app/front_end.h"
 #include "app/game_data.h"
+#include "app/game_setup.h"
 #include "app/options.h"
 #include "app/showcase.h"
 #include "platform/engine.h"
@@ -148,6 +149,58 @@ TEST(Showcase, DrawsEverythingWithNoBrokenAsset) {
             EXPECT_EQ(line.find("WARN"), std::string::npos) << line;
         EXPECT_GT(presenter.world().drawn(), 10u);
         EXPECT_GT(presenter.ui().drawn(), 20u);
+    }
+}
+
+// The real menu and a real battle on a tall phone, a taller one and an old tablet: the
+// scenery reaches every edge of the screen, with no bar of the empty background left.
+TEST(ScreenShapes, MenuAndBattleFillEveryEdge) {
+    Log quiet;
+    quiet.set_stderr(false);
+    std::string error;
+    auto sdl = SdlSystem::start({.headless = true, .audio = false}, error, quiet);
+    ASSERT_TRUE(sdl) << error;
+    struct Shape {
+        int width, height;
+    };
+    for (const Shape shape : {Shape{2340, 1080}, Shape{2400, 1080}, Shape{1600, 1200}}) {
+        EngineConfig config;
+        config.log_to_stderr = false;
+        Engine engine(config);
+        app::build_game(engine);
+        DeviceOptions options;
+        options.headless = true;
+        options.width = shape.width;
+        options.height = shape.height;
+        auto device = RenderDevice::create(options, error, engine.log());
+        ASSERT_TRUE(device) << error;
+        Presenter presenter(engine, *device);
+        presenter.background = {1, 0, 1, 1};  // a colour no scenery uses
+        for (int scene : {0, 3}) {
+            engine.load_scene(scene);
+            for (int i = 0; i < 90; ++i) {
+                engine.step();
+                presenter.simulate();
+            }
+            const PixelImage image = presenter.capture();
+            const int w = image.width, h = image.height;
+            int bare = 0, edge = 0;
+            auto look = [&](int x, int y) {
+                const Pixel p = image.at(x, y);
+                ++edge;
+                if (p.r > 240 && p.g < 15 && p.b > 240) ++bare;
+            };
+            for (int y = 0; y < h; y += 4) {
+                look(0, y);
+                look(w - 1, y);
+            }
+            for (int x = 0; x < w; x += 4) {
+                look(x, 0);
+                look(x, h - 1);
+            }
+            EXPECT_EQ(bare, 0) << shape.width << "x" << shape.height << " scene " << scene << ": "
+                               << bare << " of " << edge << " edge pixels show no scenery";
+        }
     }
 }
 

@@ -71,6 +71,7 @@ inline json fixture_templates() {
              {"layer", "frinds"},
              {"skeleton", {{"rig", "rigs/" + kSoldiers[i] + ".rig.json"}, {"animation", "idle"}}},
              {"box", {{"size", {1.0, 1.6}}}},
+             {"audio", json::object()},
              {"behaviours", {{{"type", archer ? "arrow_man" : "swordman"}, {"fields", fields}}}}});
     }
     json clips = json::array();

@@ -1,6 +1,9 @@
 // The power-up panel: level locks, prices, purchases of stocks and castle upgrades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/audio.h"
 #include "shop_fixture.h"
 
 using shop_test::kPowers;
@@ -166,4 +169,27 @@ TEST(PowerUpShop, AFinishedCastleShowsItsLookWhenThePanelOpens) {
     EXPECT_NE(m.sprite(kPowers + "item (1)/btn_castelup"), m.shop().up_sprite);
     m.open_tab(1);
     EXPECT_EQ(m.sprite(kPowers + "item (1)/btn_castelup"), m.shop().up_sprite);
+}
+
+// A purchase rings and a refusal buzzes, over the bank's own sound and voice line.
+TEST(PowerUpShop, PurchasesRingAndRefusalsBuzz) {
+    struct Case {
+        int coins;
+        const char* heard;
+        const char* not_heard;
+    };
+    for (const Case& c : {Case{10, "sounds/shop/purchase.ogg", "sounds/ui/error.ogg"},
+                          Case{9, "sounds/ui/error.ogg", "sounds/shop/purchase.ogg"}}) {
+        Shop m([&](auto& s) {
+            s.set("Coin", c.coins);
+            s.set("levelG", 9);
+        });
+        m.open_tab(1);
+        m.tap("btn_power_fire");
+        m.seconds(0.5);
+        m.tap("btn_power_yes", 2);
+        const auto& played = dynamic_cast<platform::SilentAudio&>(m.e().audio()).history();
+        EXPECT_EQ(std::count(played.begin(), played.end(), c.heard), 1) << c.coins;
+        EXPECT_EQ(std::count(played.begin(), played.end(), c.not_heard), 0) << c.coins;
+    }
 }

@@ -18,11 +18,12 @@ saves="$(mktemp -d)"
 trap 'rm -rf "$saves"' EXIT
 failed=0
 
-# shoot NAME STEP...: a fresh save, then the steps.
+# shoot NAME STEP...: a fresh save, then the steps (SIZE=WxH before the call picks the screen).
 shoot() {
     local name="$1"; shift
     rm -rf "${saves:?}/$name"
-    if ! "$tool" --out "$out" --data-dir "$saves/$name" --seed 7 "$@" 2>"$saves/$name.log"; then
+    if ! "$tool" --out "$out" --data-dir "$saves/$name" --seed 7 --size "${SIZE:-1920x1080}" "$@" \
+        2>"$saves/$name.log"; then
         echo "gallery: $name had steps that failed:" >&2
         grep -F "step \"" "$saves/$name.log" >&2 || true
         failed=1
@@ -71,6 +72,42 @@ shoot battle "${battle[@]}" "shot battle" "tap PowerUp_FireBtn" "tap tile_3_6" "
 shoot defeat "store levelG 3" "store castel 1" "scene 3" "wait 70" "shot defeat"
 shoot victory "${battle[@]}" "tap Soldier_spearman" "tap tile_1_2" "wait 3" "tap Soldier_spearman" "tap tile_4_3" \
     "wait 120" "shot victory"
+
+# What a battle tells the player: health bars mid-fight, the volley in flight, a refused
+# placement, the raised speed, the castle taking a hit, the not-enough-iron plate.
+front=("store levelG 3" "store LvL_Smith 10" "scene 3" "wait 4" "tap Soldier_swordman" "tap tile_4_7" "wait 0.5"
+       "tap Soldier_arrowman" "tap tile_2_3" "wait 3" "tap Soldier_swordman" "tap tile_3_7" "wait 3"
+       "tap Soldier_arrowman" "tap tile_1_3" "wait 16")
+shoot feedback "${front[@]}" "shot feedback_fight" \
+    "tap PowerUp_ArrowBtn" "tap tile_3_6" "wait 0.08" "shot feedback_volley" \
+    "tap Soldier_arrowman" "tap tile_3_7" "wait 0.1" "shot feedback_refused" \
+    "tap Btn_Speed" "wait 0.1" "shot feedback_speed_x3"
+shoot castle_hit "store levelG 3" "scene 3" "wait 1" "until casteltxt 90" "wait 0.1" "shot feedback_castle_hit"
+shoot iron_plate "store levelG 3" "scene 3" "wait 16" "tap Soldier_heavyman" "tap tile_2_3" "wait 0.1" \
+    "tap Soldier_spearman" "tap tile_3_3" "wait 0.1" "tap Soldier_darvenor" "tap tile_4_3" "wait 0.4" \
+    "shot feedback_iron_plate"
+shoot locked_card "store levelG 30" "store Coin 500" "scene 0" "wait 2" "tap btn_shop" "wait 1" \
+    "tap btn_next" "wait 0.8" "shot feedback_locked_card"
+
+# Five screen shapes: two tall phones, the 16:9 frame, an old tablet, a small window.
+for size in 2340x1080 2400x1080 1920x1080 1600x1200 960x540; do
+    SIZE=$size shoot "shape_$size" "wait 2" "shot shape_${size}_menu" "store levelG 30" "scene 0" "wait 2" \
+        "tap btn_shop" "wait 1" "shot shape_${size}_shop" "store levelG 3" "scene 3" "wait 4" \
+        "tap Soldier_swordman" "tap tile_3_2" "wait 14" "shot shape_${size}_battle"
+done
+
+# Small copies of a few of them for the README: README_SHOTS=DIR tools/screens/gallery.sh OUT_DIR
+if [ -n "${README_SHOTS:-}" ]; then
+    mkdir -p "$README_SHOTS"
+    readme="$(cd "$README_SHOTS" && pwd)"
+    small() { local dir="$out"; out="$readme"; shoot "$@"; out="$dir"; }
+    SIZE=800x450 small r_fight "${front[@]}" "shot fight"
+    SIZE=800x450 small r_castle "store levelG 3" "scene 3" "wait 1" "until casteltxt 90" "wait 0.1" "shot castle_hit"
+    SIZE=800x450 small r_volley "${front[@]}" "tap PowerUp_ArrowBtn" "tap tile_3_5" "wait 0.08" "shot volley"
+    SIZE=780x360 small r_wide "store levelG 3" "scene 3" "wait 4" "tap Soldier_swordman" "tap tile_3_2" "wait 14" \
+        "shot wide_2340x1080"
+    SIZE=600x450 small r_tablet "wait 2" "shot tablet_1600x1200_menu"
+fi
 
 echo "gallery: $(ls "$out"/*.png | wc -l) screens in $out"
 exit $failed
