@@ -8,6 +8,7 @@
 #include "battle/iron_click.h"
 #include "battle/power_damage_enemy.h"
 #include "battle/timed_removal.h"
+#include "battle/victory_stars.h"
 #include "platform/scene_loader.h"
 
 namespace battle {
@@ -111,6 +112,13 @@ void register_types(platform::SceneTypes& types) {
     });
     types.behaviour<timed_removal>("timed_removal", [](timed_removal& t, const FieldReader& f) {
         f.read("seconds", t.seconds);
+    });
+    types.behaviour<victory_stars>("victory_stars", [](victory_stars& v, const FieldReader& f) {
+        f.read("stars", v.stars);
+        f.read("on_sprite", v.on_sprite);
+        f.read("off_sprite", v.off_sprite);
+        f.read("PanelEnding", v.PanelEnding);
+        f.read("ending_delay", v.ending_delay);
     });
 }
 

@@ -106,8 +106,21 @@ void register_types(platform::SceneTypes& types) {
     types.operation<menu_manager>(m, "changeTabInfoPanel", &menu_manager::changeTabInfoPanel);
     card_operations<menu_manager>(types, m);
 
-    types.behaviour<level_map>(
-        "level_map", [](level_map& l, const FieldReader& f) { f.read("nodes", l.nodes); });
+    types.behaviour<level_map>("level_map", [](level_map& l, const FieldReader& f) {
+        f.read("nodes", l.nodes);
+        f.read("chapter_name", l.chapter_name);
+        f.read("total_stars", l.total_stars);
+        f.read("chapter_button_label", l.chapter_button_label);
+        f.read("chapter_panel_title", l.chapter_panel_title);
+        f.read("chapter_panel_text", l.chapter_panel_text);
+        f.read("btn_previous", l.btn_previous);
+        f.read("btn_next", l.btn_next);
+        f.read("star_on_sprite", l.star_on_sprite);
+        f.read("star_off_sprite", l.star_off_sprite);
+    });
+    types.operation<level_map>("level_map", "next_page", &level_map::next_page);
+    types.operation<level_map>("level_map", "previous_page", &level_map::previous_page);
+    types.operation<level_map, int32_t>("level_map", "play_node", &level_map::play_node);
 
     types.behaviour<gotomenu>("gotomenu");
     types.operation<gotomenu>("gotomenu", "MenuSecne", &gotomenu::MenuSecne);

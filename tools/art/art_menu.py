@@ -7,8 +7,10 @@ from battle import bush, cloud, cypress, flower, hills_d, skyline
 
 W, H = 1920, 1080
 # Where the menu scene puts its twelve level markers (anchored at the centre, y up).
-MAP_NODES = [(-700, -260), (-520, -120), (-330, -220), (-160, -60), (20, -170), (190, -20), (360, -140), (520, 20),
-             (680, -90), (600, 190), (400, 260), (180, 300)]
+# Twenty nodes a page, in four rows that wind up from the castle at the bottom left.
+MAP_ROWS = [-280, -115, 50, 215]
+MAP_XS = [-640, -320, 0, 320, 640]
+MAP_NODES = [(x, y) for r, y in enumerate(MAP_ROWS) for x in (MAP_XS if r % 2 == 0 else MAP_XS[::-1])]
 
 
 def tower(d, cx, base, w, h, dome_col, band=LAPIS):
@@ -131,7 +133,14 @@ def round_glyph(kind):
     def close(d, cx, cy, r):
         cross(d, cx, cy, r * 1.3)
 
-    return {"gear": gear, "info": info, "star": star, "grid": grid, "close": close}[kind]
+    def arrow(sign):
+        def draw(d, cx, cy, r):
+            d.poly([(cx - sign * r * 0.45, cy - r * 0.7), (cx + sign * r * 0.55, cy), (cx - sign * r * 0.45, cy + r * 0.7)],
+                   IVORY_LT, INK, 2.6)
+        return draw
+
+    return {"gear": gear, "info": info, "star": star, "grid": grid, "close": close, "next": arrow(1),
+            "previous": arrow(-1)}[kind]
 
 
 def toggle(on):
@@ -339,4 +348,6 @@ def build():
     out["menu/btn_rate.svg"] = round_button(120, CRIMSON3, "brate", round_glyph("star"))
     out["menu/btn_othergames.svg"] = round_button(120, WOOD3, "bother", round_glyph("grid"))
     out["menu/btn_close.svg"] = round_button(96, CRIMSON3, "bclose", round_glyph("close"))
+    out["menu/btn_page_next.svg"] = round_button(110, WOOD3, "bpnext", round_glyph("next"))
+    out["menu/btn_page_previous.svg"] = round_button(110, WOOD3, "bpprev", round_glyph("previous"))
     return out
