@@ -154,7 +154,7 @@ def background(look=MEADOW, name="bg"):
     d = wdoc(BG_W, BG_H, name)
     sky_top, sky_low = look["sky"]
     ground, ground_dk, ground_lt, ground_deep = look["ground"]
-    road, road_dk, road_lt = look["road"]
+    road_fill, road_dk, road_lt = look["road"]
     sky = d.linear([(0, sky_top), (0.75, mix(sky_top, sky_low, 0.6)), (1, sky_low)])
     d.rect(0, 0, BG_W, Y(5.0), 0, sky, None)
     if look["stars"]:
@@ -202,13 +202,13 @@ def background(look=MEADOW, name="bg"):
                f"C{f(x0 + 300)} {f(Y(ly + 0.75))} {f(x1 - 400)} {f(Y(ly + 0.5))} {f(x1)} {f(Y(ly + 0.62))}" \
                f"V{f(Y(ly - 0.62))}C{f(x1 - 400)} {f(Y(ly - 0.5))} {f(x0 + 300)} {f(Y(ly - 0.78))} {f(x0)} " \
                f"{f(Y(ly - 0.6))}Z"
-        d.path(road, road, INK, LW * 0.45)
+        d.path(road, road_fill, INK, LW * 0.45)
         d.flat(f"M{f(x0)} {f(Y(ly - 0.42))}C{f(x0 + 300)} {f(Y(ly - 0.6))} {f(x1 - 400)} {f(Y(ly - 0.32))} {f(x1)} "
                f"{f(Y(ly - 0.44))}V{f(Y(ly - 0.62))}C{f(x1 - 400)} {f(Y(ly - 0.5))} {f(x0 + 300)} {f(Y(ly - 0.78))} "
-               f"{f(x0)} {f(Y(ly - 0.6))}Z", DIRT_DK, 0.55)
+               f"{f(x0)} {f(Y(ly - 0.6))}Z", road_dk, 0.55)
         for k in range(7):
             px = x0 + 120 + k * 135 + (i * 37) % 60
-            d.ellipse(px, Y(ly) + ((k * 53 + i * 29) % 70) - 35, 11, 7, DIRT_LT, None, opacity=0.9)
+            d.ellipse(px, Y(ly) + ((k * 53 + i * 29) % 70) - 35, 11, 7, road_lt, None, opacity=0.9)
     # Grass tufts and flowers between the lanes, kept off the tiles' centres.
     for i in range(len(LANES) + 1):
         yy = Y(LANES[0] + 1.0) if i == 0 else Y(LANES[i - 1] - 1.0)
