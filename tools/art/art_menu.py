@@ -8,7 +8,7 @@ from battle import bush, cloud, cypress, flower, hills_d, skyline
 W, H = 1920, 1080
 # Where the menu scene puts its twelve level markers (anchored at the centre, y up).
 # Twenty nodes a page, in four rows that wind up from the castle at the bottom left.
-MAP_ROWS = [-280, -115, 50, 215]
+MAP_ROWS = [-290, -105, 80, 265]
 MAP_XS = [-640, -320, 0, 320, 640]
 MAP_NODES = [(x, y) for r, y in enumerate(MAP_ROWS) for x in (MAP_XS if r % 2 == 0 else MAP_XS[::-1])]
 
@@ -226,7 +226,8 @@ def map_background():
                    f"{f(cy + 40 * s)}Z", mix(STONE, GRASS_LT, 0.3), INK, 2.4)
             d.flat(f"M{f(x)} {f(cy - 50 * s - k % 2 * 15)}L{f(x + 60 * s)} {f(cy + 40 * s)}H{f(x + 10 * s)}Z",
                    STONE_DK, 0.6)
-    for cx, cy in ((700, 420), (1100, 400), (200, 560), (1800, 500), (420, 150), (1300, 720), (900, 860)):
+    # Groves in the margins, clear of the twenty nodes and their stars.
+    for cx, cy in ((200, 560), (1800, 500), (420, 120), (150, 430), (1690, 110)):
         for k in range(4):
             d.circle(cx + (k % 2) * 36 - 18, cy + (k // 2) * 26, 24, GRASS, INK, 2)
             d.circle(cx + (k % 2) * 36 - 24, cy + (k // 2) * 26 - 8, 8, GRASS_LT, None, opacity=0.7)
@@ -240,7 +241,7 @@ def map_background():
           f'stroke-dasharray="4 22"/>')
     # The citadel where the trail starts, the raiders' tents where it ends.
     castle_icon(d, 120, 800, 60)
-    for k, (tx, ty) in enumerate(((930, 250), (1000, 210), (1010, 290))):
+    for k, (tx, ty) in enumerate(((110, 330), (180, 290), (190, 370))):
         d.poly([(tx - 40, ty + 30), (tx, ty - 34), (tx + 40, ty + 30)], CRIMSON if k != 1 else CHAR, INK, 2.6)
         d.poly([(tx - 8, ty + 30), (tx, ty + 4), (tx + 8, ty + 30)], INK, None)
         d.line_(tx, ty - 34, tx, ty - 54, INK, 3)
@@ -265,10 +266,11 @@ def map_node():
 
 def map_flag_won():
     d = doc(90, 50, "won")
+    # A turquoise ribbon with a tick: the level is won (its stars are drawn below the node).
     d.path("M6 12H84L76 28L84 44H6L14 28Z", TURQ, INK)
     d.flat("M6 34H80L84 44H6Z", TURQ_DK, 0.8)
-    for cx in (26, 45, 64):
-        d.poly(star_pts(cx, 27, 10, 4.5, 5), SAFFRON_LT, INK, 1.8)
+    d.path("M34 27L42 35L58 18", None, INK, 9)
+    d.path("M34 27L42 35L58 18", None, IVORY_LT, 4.5)
     return d
 
 
