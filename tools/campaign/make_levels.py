@@ -98,8 +98,8 @@ def curve(level):
     health = (1 + 1.8 * saturate(level, 50)) * (1 + 0.08 * ramp)
     damage = 1 + 1.0 * saturate(level, 70)
     speed = 1 + 0.25 * saturate(level, 90)
-    interval = max(2.0, 7.0 - 4.8 * saturate(level, 35))
-    spawn_time = 35 + 115 * saturate(level, 65)
+    interval = max(2.0, 7.0 - 4.8 * saturate(level, 20))
+    spawn_time = 40 + 120 * saturate(level, 60)
     return health, damage, speed, interval, spawn_time
 
 
