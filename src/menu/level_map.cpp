@@ -1,6 +1,7 @@
 #include "menu/level_map.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -15,6 +16,8 @@ namespace menu {
 namespace {
 
 constexpr const char* kChaptersFile = "chapters.json";
+// Canvas units a swipe must travel sideways, more than it travels up or down, to turn a page.
+constexpr float kSwipeDistance = 160;
 
 void show_child(platform::GameObject& node, const char* name, bool shown) {
     if (platform::GameObject* c = node.find_child(name)) c->set_active(shown);
@@ -55,6 +58,16 @@ void level_map::on_enable() {
     if (store.get(progress::kHighestLevel) < next) store.set(progress::kHighestLevel, next);
     const int chapter = progress::chapter_of(chapters_, std::max(1, next));
     show_page(std::max(0, chapter));
+}
+
+void level_map::on_end_drag(const platform::PointerEvent& e) {
+    const platform::Vec2 moved = e.position - e.press_position;
+    if (std::abs(moved.x) < kSwipeDistance || std::abs(moved.x) < std::abs(moved.y)) return;
+    // The trail runs from left to right: pulling the page to the left brings the next chapter.
+    if (moved.x < 0)
+        next_page();
+    else
+        previous_page();
 }
 
 void level_map::next_page() {

@@ -2,7 +2,8 @@
 // nodes. A won level shows its flag and best stars, the level the start button plays next
 // ("levelG") its marker, and levels past the highest ever reached their lock; the page shows
 // the chapter's name and the player's total stars. Tapping a node that is not locked starts
-// that level. The page opens on the chapter of "levelG"; buttons turn the pages.
+// that level. The page opens on the chapter of "levelG"; buttons or a sideways swipe across the
+// page (its object carries a scroll view, which hands it the drags) turn the pages.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/input.h"
 #include "platform/object_ref.h"
 #include "platform/ui.h"
 #include "progress/campaign.h"
@@ -30,6 +32,7 @@ class level_map : public platform::BehaviourOf<level_map> {
 
     void awake() override;
     void on_enable() override;
+    void on_end_drag(const platform::PointerEvent& e) override;
 
     void next_page();
     void previous_page();

@@ -73,10 +73,24 @@ TEST(LevelMap, APagePerChapterWithStarsTheNextLevelAndLocks) {
     EXPECT_TRUE(m.must(node(20) + "/locked").active_self());
     EXPECT_FALSE(m.shown("Canvas/map/btn_map_next"));
     EXPECT_TRUE(m.shown("Canvas/map/btn_map_previous"));
+    // A swipe turns the page too: pulled to the right, back a chapter; a short or upward drag
+    // does not.
+    const auto swipe = [&](platform::Vec2 from, platform::Vec2 to) {
+        m.e().drag(from, to, 20);
+        m.e().run_frames(25);
+    };
+    swipe({1300, 560}, {600, 560});
+    EXPECT_EQ(m.text(node(20) + "/number"), "200") << "no chapter after the last";
+    swipe({600, 560}, {1300, 560});
+    EXPECT_EQ(m.text(node(20) + "/number"), "180");
+    swipe({600, 560}, {700, 560});
+    swipe({600, 300}, {760, 900});
+    EXPECT_EQ(m.text(node(20) + "/number"), "180");
+    EXPECT_EQ(m.e().active_scene_index(), 0);
     // The chapter panel tells the story of the page shown.
     m.tap("btn_chapter");
     EXPECT_EQ(m.text("Canvas/chapcher1/chapcher1_body/chapter_text"),
-              m.e().strings().get("campaign.chapter.10.story"));
+              m.e().strings().get("campaign.chapter.9.story"));
 }
 
 TEST(LevelMap, TappingAnOpenNodeStartsItsLevelAndReplayKeepsTheLocks) {
@@ -85,6 +99,14 @@ TEST(LevelMap, TappingAnOpenNodeStartsItsLevelAndReplayKeepsTheLocks) {
         s.set("levelReached", 6);
     });
     m.tap("btn_map");
+    // A swipe that starts on an open node turns the page and does not start the level.
+    const platform::Vec2 on_node =
+        m.must(node(3)).get_component<platform::RectTransform>()->canvas_center();
+    m.e().drag(on_node, {on_node.x - 700, on_node.y}, 20);
+    m.e().run_frames(25);
+    EXPECT_EQ(m.e().active_scene_index(), 0);
+    EXPECT_EQ(m.text(node(1) + "/number"), "21");
+    m.tap("btn_map_previous");
     m.tap("level (7)");
     EXPECT_EQ(m.e().active_scene_index(), 0) << "a locked level does not start";
     m.tap("level (3)");
