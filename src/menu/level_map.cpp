@@ -51,6 +51,11 @@ int level_map::levels_in_build() const {
     return engine().scene_count() - 1;
 }
 
+// Level 1 is always open, also right after all progress was cleared.
+int32_t level_map::reached() const {
+    return std::max<int32_t>(1, engine().store().get(progress::kHighestLevel));
+}
+
 void level_map::on_enable() {
     auto& store = engine().store();
     // Saves from before the highest-level key start from the level the menu offers.
@@ -81,7 +86,7 @@ void level_map::previous_page() {
 void level_map::play_node(int32_t index) {
     if (chapters_.empty() || index < 0) return;
     const int32_t level = chapters_[static_cast<size_t>(page_)].first_level + index;
-    const bool locked = level > engine().store().get(progress::kHighestLevel);
+    const bool locked = level > reached();
     if (locked || level > levels_in_build() ||
         level > chapters_[static_cast<size_t>(page_)].last_level)
         return;
@@ -96,7 +101,6 @@ void level_map::show_page(int page) {
     const auto& store = engine().store();
     const auto& strings = engine().strings();
     const int32_t next = store.get(progress::kLevel);
-    const int32_t reached = store.get(progress::kHighestLevel);
     for (size_t i = 0; i < nodes.size(); ++i) {
         platform::GameObject* node = nodes[i].get();
         if (!node) continue;
@@ -104,12 +108,12 @@ void level_map::show_page(int page) {
         node->set_active(level <= chapter.last_level && level <= levels_in_build());
         const int32_t stars = store.get(progress::stars_key(level));
         // Reaching a level takes winning the one before it.
-        const bool won = stars > 0 || level < reached;
+        const bool won = stars > 0 || level < reached();
         if (platform::GameObject* number = node->find_child("number"))
             if (auto* t = number->get_component<platform::Text>()) t->text = std::to_string(level);
         show_child(*node, "won", won);
         show_child(*node, "next", level == next);
-        show_child(*node, "locked", level > reached);
+        show_child(*node, "locked", level > reached());
         platform::GameObject* row = node->find_child("stars");
         if (!row) continue;
         row->set_active(won);

@@ -45,6 +45,7 @@ class level_map : public platform::BehaviourOf<level_map> {
   private:
     void show_page(int page);
     int levels_in_build() const;
+    int32_t reached() const;
 
     std::vector<progress::Chapter> chapters_;
     int page_ = 0;

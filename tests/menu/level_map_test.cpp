@@ -124,6 +124,25 @@ TEST(LevelMap, TappingAnOpenNodeStartsItsLevelAndReplayKeepsTheLocks) {
     EXPECT_EQ(m.e().active_scene_index(), 6) << "the highest level reached starts too";
 }
 
+TEST(LevelMap, ClearedProgressLeavesOnlyTheFirstLevelOpen) {
+    MenuScene m(200, [](platform::ProgressStore& s) {
+        s.set("levelG", 40);
+        s.set("levelReached", 40);
+        s.set("Stars_7", 2);
+    });
+    m.manager().ClearCach();
+    m.manager().ClearCach_yes();
+    m.seconds(1.0);
+    m.tap("btn_map");
+    EXPECT_EQ(m.text(node(1) + "/number"), "1");
+    EXPECT_FALSE(m.must(node(1) + "/locked").active_self());
+    EXPECT_TRUE(m.must(node(2) + "/locked").active_self());
+    EXPECT_FALSE(m.must(node(7) + "/won").active_self());
+    EXPECT_EQ(m.text("Canvas/map/map_stars/map_stars_count"), "0 / 600");
+    m.tap("level (1)");
+    EXPECT_EQ(m.e().active_scene_index(), 1);
+}
+
 TEST(LevelMap, SavesFromBeforeTheHighestLevelKeyOpenUpToTheLevelOffered) {
     MenuScene m(200, [](platform::ProgressStore& s) { s.set("levelG", 8); });
     m.tap("btn_map");
