@@ -116,7 +116,7 @@ void level_map::show_page(int page) {
         show_child(*node, "locked", level > reached());
         platform::GameObject* row = node->find_child("stars");
         if (!row) continue;
-        row->set_active(won);
+        row->set_active(stars > 0);  // levels won before stars were kept show their ribbon only
         for (int s = 0; s < 3; ++s)
             if (platform::GameObject* star =
                     row->find_child("star (" + std::to_string(s + 1) + ")"))

@@ -52,7 +52,7 @@ TEST(LevelMap, APagePerChapterWithStarsTheNextLevelAndLocks) {
         EXPECT_EQ(m.must(node(c.slot) + "/won").active_self(), c.won);
         EXPECT_EQ(m.must(node(c.slot) + "/next").active_self(), c.next);
         EXPECT_EQ(m.must(node(c.slot) + "/locked").active_self(), c.locked);
-        EXPECT_EQ(m.must(node(c.slot) + "/stars").active_self(), c.won);
+        EXPECT_EQ(m.must(node(c.slot) + "/stars").active_self(), c.stars > 0);
         if (c.won) {
             EXPECT_EQ(lit_stars(m, c.slot), c.stars);
         }
