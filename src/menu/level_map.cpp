@@ -131,6 +131,7 @@ void level_map::show_page(int page) {
         set_text(chapter_panel_title, strings.get(chapter.name));
     if (chapter_panel_text && strings.has(chapter.story))
         set_text(chapter_panel_text, strings.get(chapter.story));
+    if (chapter_panel_art && !chapter.art.empty()) chapter_panel_art->sprite = chapter.art;
     int32_t total = 0;
     const int32_t last = std::min(levels_in_build(), progress::kLastLevelNumber);
     for (int32_t level = 1; level <= last; ++level)

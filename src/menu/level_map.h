@@ -27,6 +27,7 @@ class level_map : public platform::BehaviourOf<level_map> {
     platform::Ref<platform::Text> total_stars;
     platform::Ref<platform::Text> chapter_button_label;  // the chapter panel's button
     platform::Ref<platform::Text> chapter_panel_title, chapter_panel_text;
+    platform::Ref<platform::Image> chapter_panel_art;
     platform::ObjectRef btn_previous, btn_next;
     std::string star_on_sprite, star_off_sprite;
 

@@ -113,6 +113,7 @@ void register_types(platform::SceneTypes& types) {
         f.read("chapter_button_label", l.chapter_button_label);
         f.read("chapter_panel_title", l.chapter_panel_title);
         f.read("chapter_panel_text", l.chapter_panel_text);
+        f.read("chapter_panel_art", l.chapter_panel_art);
         f.read("btn_previous", l.btn_previous);
         f.read("btn_next", l.btn_next);
         f.read("star_on_sprite", l.star_on_sprite);

@@ -42,6 +42,7 @@ inline int32_t level_after(int32_t level) {
 struct Chapter {
     std::string name;   // key of the strings file
     std::string story;  // key of the strings file
+    std::string art;    // picture of the map's chapter panel; empty keeps the scene's
     int32_t first_level = 1;
     int32_t last_level = 1;
     // Pictures of the level scene replaced by the chapter's own look: (scene's, chapter's).
@@ -75,16 +76,19 @@ inline ChaptersResult parse_chapters(std::string_view text, const std::string& s
         Chapter ch;
         const auto name = c.find("name");
         const auto story = c.find("story");
+        const auto art = c.find("art");
         const auto first = c.find("first_level");
         const auto last = c.find("last_level");
         if (name == c.end() || !name->is_string()) return fail(where + ".name", "expected a text");
         if (story != c.end() && !story->is_string())
             return fail(where + ".story", "expected a text");
+        if (art != c.end() && !art->is_string()) return fail(where + ".art", "expected a text");
         if (first == c.end() || !first->is_number_integer() || last == c.end() ||
             !last->is_number_integer())
             return fail(where, "needs whole numbers first_level and last_level");
         ch.name = name->get<std::string>();
         if (story != c.end()) ch.story = story->get<std::string>();
+        if (art != c.end()) ch.art = art->get<std::string>();
         ch.first_level = first->get<int32_t>();
         ch.last_level = last->get<int32_t>();
         if (ch.first_level != next_first)

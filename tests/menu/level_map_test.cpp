@@ -91,6 +91,7 @@ TEST(LevelMap, APagePerChapterWithStarsTheNextLevelAndLocks) {
     m.tap("btn_chapter");
     EXPECT_EQ(m.text("Canvas/chapcher1/chapcher1_body/chapter_text"),
               m.e().strings().get("campaign.chapter.9.story"));
+    EXPECT_EQ(m.sprite("Canvas/chapcher1/chapcher1_body/chapter_art"), "menu/chapter_snow.svg");
 }
 
 TEST(LevelMap, TappingAnOpenNodeStartsItsLevelAndReplayKeepsTheLocks) {

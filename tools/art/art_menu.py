@@ -3,7 +3,7 @@ import math
 
 from uikit import *  # noqa: F401,F403
 from art_hud import plaque
-from battle import bush, cloud, cypress, flower, hills_d, skyline
+from battle import LOOKS, TREES, bush, cloud, cypress, flower, hills_d, skyline
 
 W, H = 1920, 1080
 # Where the menu scene puts its twelve level markers (anchored at the centre, y up).
@@ -173,24 +173,38 @@ def parchment_panel(w, h, name, rim=LAPIS, ribbon_col=None):
     return d
 
 
-def chapter(n=1):
-    """The chapter picture on the level map's card: the citadel at dawn over its lanes."""
+# The enemies standing on each look's chapter picture: the kinds its chapters bring.
+CHAPTER_ENEMIES = {"meadow": ("enemy_axe", "enemy_sword", "enemy_spear"),
+                   "desert": ("enemy_archer", "enemy_runner", "enemy_sword"),
+                   "autumn": ("enemy_axe", "enemy_shield", "enemy_runner"),
+                   "snow": ("enemy_shield", "enemy_longbow", "enemy_spear"),
+                   "dusk": ("enemy_brute", "enemy_captain", "enemy_longbow")}
+
+
+def chapter(n=1, look="meadow"):
+    """The chapter picture on the level map's card: the citadel at dawn over its lanes, in the
+    chapter's look, with the raiders the chapter brings."""
     w, h = 900, 380
+    colours = LOOKS[look]
+    sky_top, sky_low = colours["sky"]
+    ground, ground_dk, _, ground_deep = colours["ground"]
     d = doc(w, h, f"ch{n}")
-    frame_panel(d, 8, 8, w - 16, h - 26, SKY_TOP, SAFFRON, LAPIS, 30, corners=True)
-    sky = d.linear([(0, SKY_TOP), (1, SKY_LOW)])
+    frame_panel(d, 8, 8, w - 16, h - 26, sky_top, SAFFRON, LAPIS, 30, corners=True)
+    sky = d.linear([(0, sky_top), (1, sky_low)])
     d.rect(24, 24, w - 48, h - 60, 20, sky, None)
-    glow(d, 600, 180, 200, FIRE_CORE, 0.6)
-    d.circle(600, 180, 50, mix(FIRE_CORE, WHITE, 0.4), None)
-    skyline(d, 330, 250, 0.8, mix(LAPIS_LT, SKY_LOW, 0.35))
-    d.path("M24 344V250C200 200 330 215 450 245C600 280 760 220 876 232V344Z", GRASS, INK, 2.4)
+    glow(d, 600, 180, 200, colours["sun"], 0.6)
+    d.circle(600, 180, 50, mix(colours["sun"], WHITE, 0.4), None)
+    skyline(d, 330, 250, 0.8, colours["city"])
+    d.path("M24 344V250C200 200 330 215 450 245C600 280 760 220 876 232V344Z", ground, INK, 2.4)
+    tree = TREES[colours["trees"]]
+    tree_colour = ground_deep if colours["trees"] != "pine" else PINE
     for x in (470, 520, 810):
-        cypress(d, x, 258, 100, GRASS_DEEP, GRASS_DK)
+        tree(d, x, 258, 100, tree_colour, ground_dk)
     place(d, "battle/castle.svg", 40, 36, 170, h - 72, (0.5, 1.0))
     # Defenders hold the field against the raiders coming from the right.
     for name, x, hh in (("swordman", 250, 130), ("spearman", 330, 125), ("arrowman", 190, 120)):
         place(d, f"units/portraits/{name}.svg", x - 60, 340 - hh, 120, hh, (0.5, 1.0))
-    for name, x, hh in (("enemy_axe", 650, 140), ("enemy_sword", 730, 125), ("enemy_spear", 590, 125)):
+    for name, x, hh in zip(CHAPTER_ENEMIES[look], (650, 730, 590), (140, 125, 125)):
         place(d, f"units/portraits/{name}.svg", x - 70, 340 - hh, 140, hh, (0.5, 1.0))
     d.path(round_rect_d(24, 24, w - 48, h - 60, 20), None, INK, 3)
     return d
@@ -334,7 +348,8 @@ def about():
 
 def build():
     out = {"menu/background.svg": background(), "menu/logo.svg": logo(), "menu/map_background.svg": map_background(),
-           "menu/chapter1.svg": chapter(1), "menu/loading.svg": loading_card(), "menu/map_node.svg": map_node(),
+           "menu/chapter1.svg": chapter(1),
+           **{f"menu/chapter_{look}.svg": chapter(k + 2, look) for k, look in enumerate(("desert", "autumn", "snow", "dusk"))}, "menu/loading.svg": loading_card(), "menu/map_node.svg": map_node(),
            "menu/map_flag_won.svg": map_flag_won(), "menu/map_marker_next.svg": map_marker_next(),
            "menu/map_lock.svg": map_lock(), "menu/input.svg": input_field(), "menu/tab.svg": tab(),
            "menu/tab_mark.svg": tab_mark(), "menu/level_frame.svg": level_frame(),

@@ -51,6 +51,10 @@ LOOKS = {
                "battle/tile_grass_dark.svg": "battle/looks/dusk_tile_dark.svg",
                "battle/tile_sand.svg": "battle/tile_stone.svg"},
 }
+# The picture of the map's chapter panel, by look.
+CHAPTER_ART = {"meadow": "menu/chapter1.svg", "desert": "menu/chapter_desert.svg",
+               "autumn": "menu/chapter_autumn.svg", "snow": "menu/chapter_snow.svg",
+               "dusk": "menu/chapter_dusk.svg"}
 CHAPTER_LOOKS = ["meadow", "desert", "autumn", "snow", "dusk", "meadow", "desert", "autumn", "snow", "dusk"]
 # The second pass through each look lays its lanes in stone nearer the castle: a road built
 # by an army that has come this far.
@@ -210,12 +214,13 @@ def chapters():
             "first_level": c * CHAPTER_LENGTH + 1,
             "last_level": (c + 1) * CHAPTER_LENGTH,
             "look": look,
+            "art": CHAPTER_ART[look],
             "sprites": dict(sorted(sprites.items())),
         })
     return {
         "comment": "Written by tools/campaign/make_levels.py: the chapters of the campaign, their names "
-                   "(keys of strings.fa.txt) and battlefield looks (pictures of the level scene replaced "
-                   "by the chapter's own).",
+                   "(keys of strings.fa.txt), the picture of the map's chapter panel and battlefield looks "
+                   "(pictures of the level scene replaced by the chapter's own).",
         "chapters": out,
     }
 
