@@ -27,7 +27,11 @@ void victory_stars::on_enable() {
         if (platform::GameObject* star = stars[i].get())
             if (auto* image = star->get_component<platform::Image>())
                 image->sprite = static_cast<int>(i) < shown_ ? on_sprite : off_sprite;
-    if (level == progress::kLastLevelNumber && PanelEnding) start_routine(show_ending());
+    if (level == progress::kLastLevelNumber && PanelEnding) {
+        // The campaign has no next level: the closing panel takes the next-level button's place.
+        if (manager->Btn_NextLevel) manager->Btn_NextLevel->object().set_active(false);
+        start_routine(show_ending());
+    }
 }
 
 platform::Routine victory_stars::show_ending() {

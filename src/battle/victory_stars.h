@@ -17,7 +17,7 @@ class victory_stars : public platform::BehaviourOf<victory_stars> {
     std::vector<platform::ObjectRef> stars;  // images, first star first
     std::string on_sprite, off_sprite;
     platform::ObjectRef PanelEnding;  // shown after the last level's victory
-    float ending_delay = 1.0f;        // seconds after the payout has counted up
+    float ending_delay = 0.5f;        // seconds after the payout has counted up
 
     void on_enable() override;
 

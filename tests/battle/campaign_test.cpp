@@ -120,9 +120,13 @@ TEST_F(CampaignTest, WinningTheLastLevelShowsTheEndingOnceThePayoutIsInThenTheMe
         ASSERT_EQ(gm().outcome(), Outcome::Won);
         platform::GameObject* ending = object("HUD").find_path("PanelEnding");
         ASSERT_NE(ending, nullptr);
-        seconds(5.5);  // 50 coins and 5 gems count up
+        EXPECT_EQ(
+            object("HUD").find_path("PanelVictory/PanelVictory_frame/Btn_NextLevel")->active_self(),
+            level != 200)
+            << "the last level has no next level";
+        seconds(5.4);  // 50 coins and 5 gems count up
         EXPECT_FALSE(ending->active_self()) << "not before the payout is in";
-        seconds(1.2);
+        seconds(0.8);
         EXPECT_EQ(ending->active_self(), level == 200);
         if (level != 200) continue;
         EXPECT_EQ(text_of("PanelEnding_text"), engine().strings().get("campaign.ending_text"));
