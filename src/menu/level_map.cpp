@@ -32,13 +32,15 @@ void set_text(const platform::Ref<platform::Text>& label, const std::string& tex
 void level_map::awake() {
     const std::string source = std::string("content/") + kChaptersFile;
     std::ifstream in(engine().content_path(kChaptersFile), std::ios::binary);
+    const bool opened = in.is_open();
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     progress::ChaptersResult read = progress::parse_chapters(text, source);
     if (read.ok()) {
         chapters_ = std::move(read.chapters);
     } else {
         // Without its chapter list the map still shows every level, a page at a time.
-        engine().log().error(in ? read.error : source + ": the file is missing or cannot be read");
+        engine().log().error(opened ? read.error
+                                    : source + ": the file is missing or cannot be read");
         const int per_page = std::max<int>(1, static_cast<int>(nodes.size()));
         for (int first = 1; first <= progress::kLastLevelNumber; first += per_page)
             chapters_.push_back(
