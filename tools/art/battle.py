@@ -317,6 +317,7 @@ def look_pictures():
     out["battle/looks/snow_tile_ice.svg"] = tile("tsi", mix(STEEL_LT, SKY_SNOW_TOP, 0.3), STEEL_DK, WHITE, ice_deco)
     out["battle/looks/dusk_tile.svg"] = tile("tdu", DUSK_LT, DUSK_DK, mix(DUSK_LT, WHITE, 0.3), grass_deco(DUSK_DK))
     out["battle/looks/dusk_tile_dark.svg"] = tile("tdud", DUSK, DUSK_DEEP, DUSK_LT, grass_deco(DUSK_DEEP))
+    out["battle/looks/dusk_tile_dirt.svg"] = tile("tdur", DIRT_DK, WOOD_DK, DIRT, dirt_deco)
     return out
 
 

@@ -49,6 +49,7 @@ LOOKS = {
     "dusk":   {"battle/background.svg": "battle/looks/dusk_background.svg",
                "battle/tile_grass.svg": "battle/looks/dusk_tile.svg",
                "battle/tile_grass_dark.svg": "battle/looks/dusk_tile_dark.svg",
+               "battle/tile_dirt.svg": "battle/looks/dusk_tile_dirt.svg",
                "battle/tile_sand.svg": "battle/tile_stone.svg"},
 }
 # The picture of the map's chapter panel, by look.
