@@ -127,8 +127,6 @@ void level_map::show_page(int page) {
     }
     if (chapter_name && strings.has(chapter.name))
         set_text(chapter_name, strings.get(chapter.name));
-    if (chapter_button_label && strings.has(chapter.name))
-        set_text(chapter_button_label, strings.get(chapter.name));
     if (chapter_panel_title && strings.has(chapter.name))
         set_text(chapter_panel_title, strings.get(chapter.name));
     if (chapter_panel_text && strings.has(chapter.story))

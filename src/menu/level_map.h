@@ -25,7 +25,6 @@ class level_map : public platform::BehaviourOf<level_map> {
     std::vector<platform::ObjectRef> nodes;
     platform::Ref<platform::Text> chapter_name;
     platform::Ref<platform::Text> total_stars;
-    platform::Ref<platform::Text> chapter_button_label;  // the chapter panel's button
     platform::Ref<platform::Text> chapter_panel_title, chapter_panel_text;
     platform::Ref<platform::Image> chapter_panel_art;
     platform::ObjectRef btn_previous, btn_next;

@@ -110,7 +110,6 @@ void register_types(platform::SceneTypes& types) {
         f.read("nodes", l.nodes);
         f.read("chapter_name", l.chapter_name);
         f.read("total_stars", l.total_stars);
-        f.read("chapter_button_label", l.chapter_button_label);
         f.read("chapter_panel_title", l.chapter_panel_title);
         f.read("chapter_panel_text", l.chapter_panel_text);
         f.read("chapter_panel_art", l.chapter_panel_art);
