@@ -7,6 +7,7 @@
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "platform/store/log.h"
+#include "progress/campaign.h"
 #include "units/level_file.h"
 #include "units/register.h"
 
@@ -63,7 +64,42 @@ std::string more_in_log(size_t count) {
     return count == 0 ? std::string() : " (+" + std::to_string(count) + " in the log)";
 }
 
+// Every picture named `from` anywhere in the objects becomes `to`.
+void replace_sprites(json& node, const std::string& from, const std::string& to) {
+    if (node.is_object()) {
+        for (auto& [key, value] : node.items()) {
+            if (key == "sprite" && value.is_string() && value.get<std::string>() == from)
+                value = to;
+            else
+                replace_sprites(value, from, to);
+        }
+    } else if (node.is_array()) {
+        for (json& item : node) replace_sprites(item, from, to);
+    }
+}
+
 }  // namespace
+
+bool apply_chapter_look(json& scene_doc, int32_t level, const platform::Engine& engine,
+                        std::string& error) {
+    const std::string source = std::string("content/") + kChaptersFile;
+    std::ifstream in(engine.content_path(kChaptersFile), std::ios::binary);
+    if (!in) {
+        error = source + ": the file is missing or cannot be read";
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    progress::ChaptersResult chapters = progress::parse_chapters(text, source);
+    if (!chapters.ok()) {
+        error = chapters.error;
+        return false;
+    }
+    const int index = progress::chapter_of(chapters.chapters, level);
+    if (index < 0) return true;  // a level past the chapters keeps the scene's own look
+    for (const auto& [from, to] : chapters.chapters[static_cast<size_t>(index)].sprites)
+        replace_sprites(scene_doc["objects"], from, to);
+    return true;
+}
 
 bool apply_level_values(json& scene_doc, const units::LevelFile& level,
                         const std::string& level_source, const platform::Engine& engine,
@@ -118,6 +154,10 @@ void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types
     std::string error;
     if (!apply_level_values(doc, *level.level, level_source, engine, error))
         return fail(scene, error);
+    // A broken chapter list costs the level its chapter's look, not the battle.
+    std::string look_error;
+    if (!apply_chapter_look(doc, scene.build_index(), engine, look_error))
+        engine.log().error(look_error);
 
     platform::SceneLoader loader(scene, types);
     platform::SceneLoadResult result = loader.load_json(doc, scene_source);

@@ -8,6 +8,7 @@
 #include "battle/iron_click.h"
 #include "battle/power_damage_enemy.h"
 #include "battle/timed_removal.h"
+#include "battle/victory_stars.h"
 #include "platform/scene_loader.h"
 
 namespace battle {
@@ -124,6 +125,13 @@ void register_types(platform::SceneTypes& types) {
     Fields<timed_removal> removal;
     SCENE_FIELD(removal, seconds);
     types.behaviour("timed_removal", std::move(removal));
+    Fields<victory_stars> stars;
+    SCENE_FIELD(stars, stars);
+    SCENE_FIELD(stars, on_sprite);
+    SCENE_FIELD(stars, off_sprite);
+    SCENE_FIELD(stars, PanelEnding);
+    SCENE_FIELD(stars, ending_delay);
+    types.behaviour("victory_stars", std::move(stars));
 }
 
 }  // namespace battle

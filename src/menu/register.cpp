@@ -118,7 +118,19 @@ void register_types(platform::SceneTypes& types) {
 
     Fields<level_map> map;
     SCENE_FIELD(map, nodes);
-    types.behaviour("level_map", std::move(map));
+    SCENE_FIELD(map, chapter_name);
+    SCENE_FIELD(map, total_stars);
+    SCENE_FIELD(map, chapter_panel_title);
+    SCENE_FIELD(map, chapter_panel_text);
+    SCENE_FIELD(map, chapter_panel_art);
+    SCENE_FIELD(map, btn_previous);
+    SCENE_FIELD(map, btn_next);
+    SCENE_FIELD(map, star_on_sprite);
+    SCENE_FIELD(map, star_off_sprite);
+    auto level_map_type = types.behaviour("level_map", std::move(map));
+    SCENE_OPERATION(level_map_type, next_page);
+    SCENE_OPERATION(level_map_type, previous_page);
+    SCENE_OPERATION(level_map_type, play_node);
 
     auto back = types.behaviour<gotomenu>("gotomenu");
     SCENE_OPERATION(back, MenuSecne);

@@ -77,8 +77,9 @@ inline json fixture_templates() {
     json clips = json::array();
     for (int i = 0; i < 44; ++i) clips.push_back("sounds/sfx/enemy_death.ogg");
     for (const char* kind :
-         {"enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer", "enemy_captain"}) {
-        bool archer = std::string(kind) == "enemy_archer";
+         {"enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer", "enemy_captain",
+          "enemy_runner", "enemy_shield", "enemy_longbow", "enemy_brute"}) {
+        bool archer = std::string(kind) == "enemy_archer" || std::string(kind) == "enemy_longbow";
         list.push_back(
             {{"name", kind},
              {"tag", "enemy"},

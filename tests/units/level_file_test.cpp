@@ -1,4 +1,4 @@
-// Level files: every level of the game reads, names known enemy kinds and grows harder; broken
+// Level files: every level of the game reads, names known enemy kinds and follows its curve; broken
 // files are refused with the file and the field, and a broken level returns to the menu.
 #include "units/level_file.h"
 
@@ -22,7 +22,8 @@ using namespace units::testing;
 namespace {
 
 const std::string kContent = std::string(GAME_SOURCE_ROOT) + "/content/";
-constexpr int kLevels = 20;
+constexpr int kLevels = 200;
+constexpr int kChapterLength = 20;
 
 std::set<std::string> enemy_kinds_in_templates() {
     std::ifstream in(kContent + "templates/units.json");
@@ -41,12 +42,13 @@ int strength(const LevelFile& level) {
 
 }  // namespace
 
-TEST(LevelFiles, EveryLevelReadsNamesKnownKindsAndGrowsHarder) {
+TEST(LevelFiles, EveryLevelReadsNamesKnownKindsAndFollowsTheCurve) {
     const std::set<std::string> kinds = enemy_kinds_in_templates();
-    ASSERT_GE(kinds.size(), 4u);
+    ASSERT_GE(kinds.size(), 8u);
     std::set<std::string> met;
     std::vector<std::string> introduced;
-    int previous = 0;
+    std::vector<int> strengths{0};
+    std::set<int> debuts;
     for (int n = 1; n <= kLevels; ++n) {
         const std::string name = level_file_name("levels", n);
         LevelFileResult r = load_level_file(kContent + name, name);
@@ -55,10 +57,27 @@ TEST(LevelFiles, EveryLevelReadsNamesKnownKindsAndGrowsHarder) {
         EXPECT_EQ(level.level, n);
         for (const WaveSpec& w : level.enemy) {
             EXPECT_TRUE(kinds.count(w.kind)) << name << ": " << w.kind;
-            if (met.insert(w.kind).second) introduced.push_back(w.kind + "@" + std::to_string(n));
+            if (met.insert(w.kind).second) {
+                introduced.push_back(w.kind + "@" + std::to_string(n));
+                debuts.insert(n);
+            }
         }
-        EXPECT_GT(strength(level), previous) << name;
-        previous = strength(level);
+        strengths.push_back(strength(level));
+    }
+    // A plain level is never much lighter than the one before it; only a chapter's first level
+    // and the level after a new kind are breathers. A chapter's captain level closes it as its
+    // hardest, and each captain level is harder than the one before.
+    for (int n = 2; n <= kLevels; ++n) {
+        const bool breather = (n - 1) % kChapterLength == 0 || debuts.count(n - 1);
+        if (breather || debuts.count(n)) continue;
+        EXPECT_GE(strengths[n] * 10, strengths[n - 1] * 8) << "level " << n << " dips";
+    }
+    for (int last = kChapterLength; last <= kLevels; last += kChapterLength) {
+        for (int n = last - kChapterLength + 1; n < last; ++n)
+            EXPECT_GT(strengths[last], strengths[n]) << "captain level " << last << " vs " << n;
+        if (last > kChapterLength) {
+            EXPECT_GT(strengths[last], strengths[last - kChapterLength]);
+        }
     }
     EXPECT_EQ(met, kinds);
     // One new kind at a time: no two kinds first met on the same level.

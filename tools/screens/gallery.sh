@@ -108,6 +108,27 @@ if [ -n "${README_SHOTS:-}" ]; then
         "shot wide_2340x1080"
     SIZE=600x450 small r_tablet "wait 2" "shot tablet_1600x1200_menu"
 fi
+# The campaign: chapter pages of the map, victories of one, two and three stars, the chapters'
+# battlefields, and the closing panel after the last level.
+shoot map_pages "store levelG 25" "store levelReached 30" "store Stars_1 3" "store Stars_2 3" "store Stars_3 2" \
+    "store Stars_21 3" "store Stars_22 2" "store Stars_23 1" "store Stars_24 3" "scene 0" "wait 2" "tap btn_map" "wait 1" \
+    "shot map_chapter2" "tap btn_map_previous" "wait 0.5" "shot map_chapter1" \
+    "tap btn_map_next" "wait 0.3" "tap btn_map_next" "wait 0.3" "tap btn_map_next" "wait 0.5" "shot map_chapter4"
+shoot victory_1star "store levelG 2" "store castel 10" "scene 2" "wait 1" "tap Btn_Speed" "wait 45" "shot victory_1star"
+shoot victory_2stars "store levelG 2" "store castel 12" "scene 2" "wait 1" "tap Btn_Speed" "wait 45" "shot victory_2stars"
+shoot victory_3stars "store levelG 2" "scene 2" "wait 4" "tap Soldier_swordman" "tap tile_3_3" "wait 3" \
+    "tap Soldier_swordman" "tap tile_2_3" "wait 3" "tap Soldier_swordman" "tap tile_4_3" "wait 3" \
+    "tap Soldier_arrowman" "tap tile_3_1" "wait 3" "tap Btn_Speed" "wait 45" "shot victory_3stars"
+for level in 22 42 62 82 122; do
+    shoot "battle_level_$level" "store levelG $level" "scene $level" "wait 22" "shot battle_level_$level"
+done
+# The last level won by soldiers made unbeatable through the store, then the closing panel.
+hold=()
+for lane in 1 2 3 4 5; do hold+=("tap Soldier_arrowman" "tap tile_${lane}_1" "wait 4.2"); done
+for lane in 1 2 3 4 5; do hold+=("tap Soldier_swordman" "tap tile_${lane}_6" "wait 3.2"); done
+shoot ending "store levelG 200" "store Health_swordman 100000" "store power_swordman 100000" \
+    "store Health_Arrowman 100000" "store power_Arrowman 100000" "store castel 10" "scene 200" "wait 5" \
+    "${hold[@]}" "tap Btn_Speed" "wait 108" "shot ending"
 
 echo "gallery: $(ls "$out"/*.png | wc -l) screens in $out"
 exit $failed
