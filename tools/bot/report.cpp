@@ -1,0 +1,251 @@
+#include "report.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+extern char** environ;
+
+namespace bot {
+
+namespace {
+
+constexpr const char* kAttemptsHeader =
+    "strategy,level,attempt,won,finished,seconds,frames,castle_start,castle_left,placed,"
+    "power_ups,pickups,coins,gems,bought,coins_spent,gems_spent,next_coin_price,next_gem_price";
+
+std::string seconds_text(double s) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", s);
+    return buffer;
+}
+
+std::vector<std::string> split(const std::string& line) {
+    std::vector<std::string> cells;
+    std::stringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    return cells;
+}
+
+std::filesystem::path part_file(const std::filesystem::path& dir, Strategy s) {
+    return dir / ("attempts-" + std::string(strategy_name(s)) + ".csv");
+}
+
+// Runs one strategy's campaign in a child process; the child's only output is its CSV file.
+pid_t start_worker(const ReportOptions& options, Strategy s) {
+    std::cout.flush();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    CampaignOptions campaign = options.campaign;
+    campaign.strategy = s;
+    const CampaignResult result = run_campaign(campaign, [&](const AttemptRow& row) {
+        std::fprintf(stderr, "%s level %d attempt %d: %s\n", row.strategy.c_str(), row.level,
+                     row.attempt, row.won ? "won" : "lost");
+    });
+    std::ofstream out(part_file(options.out_dir, s));
+    write_attempts_csv(out, result.rows);
+    out.close();
+    ::_exit(out ? 0 : 1);
+}
+
+struct StrategyTotals {
+    int levels = 0, won = 0, first_try = 0;
+    double seconds = 0;
+    std::vector<int> walls, retried, dips;
+};
+
+void write_summary(std::ostream& out, const std::vector<LevelRow>& levels) {
+    std::map<std::string, std::vector<const LevelRow*>> by_strategy;
+    for (const LevelRow& r : levels) by_strategy[r.strategy].push_back(&r);
+    for (Strategy s : kStrategies) {
+        const auto& list = by_strategy[std::string(strategy_name(s))];
+        StrategyTotals t;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const LevelRow& r = *list[i];
+            ++t.levels;
+            t.seconds += r.seconds;
+            if (r.won) ++t.won;
+            if (r.won && r.attempts == 1) ++t.first_try;
+            if (!r.won) t.walls.push_back(r.level);
+            if (r.won && r.attempts > 1) t.retried.push_back(r.level);
+            // A dip: not won at the first attempt between two levels that were.
+            const bool first = r.won && r.attempts == 1;
+            if (!first && i > 0 && i + 1 < list.size()) {
+                const LevelRow& a = *list[i - 1];
+                const LevelRow& b = *list[i + 1];
+                if (a.won && a.attempts == 1 && b.won && b.attempts == 1) t.dips.push_back(r.level);
+            }
+        }
+        auto join = [](const std::vector<int>& v) {
+            std::string text;
+            for (int n : v) text += (text.empty() ? "" : " ") + std::to_string(n);
+            return text.empty() ? std::string("none") : text;
+        };
+        out << strategy_name(s) << ": " << t.won << " of " << t.levels << " levels won, "
+            << t.first_try << " at the first attempt; " << seconds_text(t.seconds / 60)
+            << " minutes of battle\n"
+            << "  never won: " << join(t.walls) << "\n"
+            << "  won after a retry: " << join(t.retried) << "\n"
+            << "  dips (lost between two first-attempt wins): " << join(t.dips) << "\n";
+    }
+}
+
+int plot(const std::filesystem::path& dir) {
+    const std::filesystem::path script =
+        std::filesystem::path(GAME_SOURCE_ROOT) / "tools/bot/balance.gp";
+    const std::string d = dir.string();
+    if (d.find('\'') != std::string::npos) {
+        std::cerr << "the output folder's name may not hold a quote: " << d << "\n";
+        return 1;
+    }
+    std::string vars = "dir='" + d + "'";
+    std::string script_arg = script.string();
+    std::vector<char*> argv{const_cast<char*>("gnuplot"), const_cast<char*>("-e"), vars.data(),
+                            script_arg.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "gnuplot", nullptr, nullptr, argv.data(), environ) != 0) {
+        std::cerr << "gnuplot is not installed (tools/bot/report.sh installs it); no plots\n";
+        return 1;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+std::vector<LevelRow> summarize(const std::vector<AttemptRow>& attempts) {
+    std::vector<LevelRow> levels;
+    for (const AttemptRow& a : attempts) {
+        if (levels.empty() || levels.back().strategy != a.strategy ||
+            levels.back().level != a.level) {
+            levels.push_back({});
+            levels.back().strategy = a.strategy;
+            levels.back().level = a.level;
+        }
+        LevelRow& r = levels.back();
+        if (r.won) continue;  // attempts after a win do not happen; keep the winning one
+        r.attempts = a.attempt;
+        r.won = a.won;
+        r.seconds = a.seconds;
+        r.castle_left = a.castle_left;
+        r.castle_start = a.castle_start;
+        r.coins = a.coins;
+        r.gems = a.gems;
+        r.next_coin_price = a.next_coin_price;
+        r.next_gem_price = a.next_gem_price;
+    }
+    return levels;
+}
+
+void write_attempts_csv(std::ostream& out, const std::vector<AttemptRow>& rows) {
+    out << kAttemptsHeader << "\n";
+    for (const AttemptRow& r : rows)
+        out << r.strategy << ',' << r.level << ',' << r.attempt << ',' << r.won << ',' << r.finished
+            << ',' << seconds_text(r.seconds) << ',' << r.frames << ',' << r.castle_start << ','
+            << r.castle_left << ',' << r.placed << ',' << r.power_ups << ',' << r.pickups << ','
+            << r.coins << ',' << r.gems << ',' << r.bought << ',' << r.coins_spent << ','
+            << r.gems_spent << ',' << r.next_coin_price << ',' << r.next_gem_price << "\n";
+}
+
+bool read_attempts_csv(std::istream& in, std::vector<AttemptRow>& rows, std::string& error) {
+    std::string line;
+    if (!std::getline(in, line) || line != kAttemptsHeader) {
+        error = "not an attempts file (its first line differs)";
+        return false;
+    }
+    for (int number = 2; std::getline(in, line); ++number) {
+        const std::vector<std::string> c = split(line);
+        if (c.size() != 19) {
+            error = "line " + std::to_string(number) + ": 19 cells expected";
+            return false;
+        }
+        try {
+            AttemptRow r;
+            r.strategy = c[0];
+            r.level = std::stoi(c[1]);
+            r.attempt = std::stoi(c[2]);
+            r.won = c[3] == "1";
+            r.finished = c[4] == "1";
+            r.seconds = std::stod(c[5]);
+            r.frames = std::stoll(c[6]);
+            int* ints[] = {&r.castle_start, &r.castle_left,     &r.placed,
+                           &r.power_ups,    &r.pickups,         &r.coins,
+                           &r.gems,         &r.bought,          &r.coins_spent,
+                           &r.gems_spent,   &r.next_coin_price, &r.next_gem_price};
+            for (size_t i = 0; i < std::size(ints); ++i) *ints[i] = std::stoi(c[7 + i]);
+            rows.push_back(r);
+        } catch (const std::exception&) {
+            error = "line " + std::to_string(number) + ": a cell is not a number";
+            return false;
+        }
+    }
+    return true;
+}
+
+void write_levels_csv(std::ostream& out, const std::vector<LevelRow>& rows) {
+    out << "strategy,level,attempts,won,seconds,castle_start,castle_left,coins,gems,"
+           "next_coin_price,next_gem_price\n";
+    for (const LevelRow& r : rows)
+        out << r.strategy << ',' << r.level << ',' << r.attempts << ',' << r.won << ','
+            << seconds_text(r.seconds) << ',' << r.castle_start << ',' << r.castle_left << ','
+            << r.coins << ',' << r.gems << ',' << r.next_coin_price << ',' << r.next_gem_price
+            << "\n";
+}
+
+int run_report(const ReportOptions& options) {
+    std::filesystem::create_directories(options.out_dir);
+    std::vector<AttemptRow> all;
+    // At most `jobs` workers at once; strategies finish in their own time.
+    std::map<pid_t, Strategy> running;
+    size_t next = 0;
+    bool failed = false;
+    while (next < kStrategies.size() || !running.empty()) {
+        while (next < kStrategies.size() && static_cast<int>(running.size()) < options.jobs) {
+            const pid_t pid = start_worker(options, kStrategies[next]);
+            if (pid < 0) return 1;
+            running[pid] = kStrategies[next++];
+        }
+        int status = 0;
+        const pid_t done = ::wait(&status);
+        if (done < 0) break;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = true;
+        running.erase(done);
+    }
+    if (failed) {
+        std::cerr << "a strategy's campaign failed\n";
+        return 1;
+    }
+    for (Strategy s : kStrategies) {
+        std::ifstream in(part_file(options.out_dir, s));
+        std::string error;
+        if (!read_attempts_csv(in, all, error)) {
+            std::cerr << part_file(options.out_dir, s).string() << ": " << error << "\n";
+            return 1;
+        }
+        std::filesystem::remove(part_file(options.out_dir, s));
+    }
+    const std::vector<LevelRow> levels = summarize(all);
+    {
+        std::ofstream out(options.out_dir / "attempts.csv");
+        write_attempts_csv(out, all);
+    }
+    {
+        std::ofstream out(options.out_dir / "balance.csv");
+        write_levels_csv(out, levels);
+    }
+    std::ostringstream summary;
+    write_summary(summary, levels);
+    std::ofstream(options.out_dir / "summary.txt") << summary.str();
+    std::cout << summary.str();
+    if (options.plot) return plot(options.out_dir);
+    return 0;
+}
+
+}  // namespace bot
