@@ -1,5 +1,6 @@
 #include "battle_bot.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/engine.h"
@@ -53,6 +54,25 @@ bool act(platform::Engine& engine, const Action& a, BattleResult& result) {
     return false;
 }
 
+void trace_field(const FieldView& v, double t) {
+    std::fprintf(stderr, "%6.1f s iron %3d castle %d left %3d |", t, v.iron, v.castle,
+                 v.enemies_left);
+    for (int l = 1; l <= kLanes; ++l) {
+        const LaneView& lane = v.lanes[static_cast<size_t>(l)];
+        int archers = 0;
+        for (const EnemySeen& e : lane.enemies) archers += e.archer ? 1 : 0;
+        std::fprintf(stderr, " %d: %dm%da vs %zu(%da)%s", l, lane.soldiers - lane.archers,
+                     lane.archers, lane.enemies.size(), archers, lane.active ? "" : " shut");
+    }
+    std::fprintf(stderr, "\n");
+}
+
+void trace_action(const Action& a, double t) {
+    static constexpr const char* kKinds[] = {"wait", "place", "power-up", "pickup"};
+    std::fprintf(stderr, "%6.1f s %s %d lane %d column %d\n", t, kKinds[static_cast<int>(a.kind)],
+                 a.card, a.lane, a.column);
+}
+
 }  // namespace
 
 BattleResult play_battle(platform::Engine& engine, Planner& planner, BattleLimits limits) {
@@ -74,7 +94,13 @@ BattleResult play_battle(platform::Engine& engine, Planner& planner, BattleLimit
             engine.run_seconds(0.6);  // the page's frame slides in
             continue;
         }
-        if (!act(engine, planner.next(view), result)) engine.run_frames(limits.decision_frames);
+        const double t = engine.clock().time() - first_time;
+        if (limits.trace && engine.clock().frame() % 300 < 6) trace_field(view, t);
+        const Action action = planner.next(view);
+        if (limits.trace && action.kind != Action::Kind::Wait &&
+            action.kind != Action::Kind::Pickup)
+            trace_action(action, t);
+        if (!act(engine, action, result)) engine.run_frames(limits.decision_frames);
     }
     result.frames = static_cast<int64_t>(engine.clock().frame() - first_frame);
     result.seconds = engine.clock().time() - first_time;

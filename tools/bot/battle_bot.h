@@ -25,6 +25,7 @@ struct BattleResult {
 struct BattleLimits {
     double max_seconds = 1200;  // game time; a battle past it is given up
     int decision_frames = 6;    // the bot looks at the field this often
+    bool trace = false;         // prints the field every five seconds and each action
 };
 
 // Runs fixed 60 Hz frames until the level shows its victory or defeat panel.

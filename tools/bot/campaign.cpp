@@ -58,6 +58,9 @@ CampaignResult run_campaign(const CampaignOptions& options,
             row.level = level;
             row.attempt = attempt;
             row.castle_start = engine.store().get(progress::kCastleHealth);
+            row.stocks = {engine.store().get(progress::kFireStock),
+                          engine.store().get(progress::kArrowStock),
+                          engine.store().get(progress::kHorseStock)};
             const BattleResult battle = play_battle(engine, planner, options.battle);
             row.won = battle.outcome == Phase::Won;
             row.finished = battle.outcome == Phase::Won || battle.outcome == Phase::Lost;

@@ -3,6 +3,7 @@
 // Everything that carries over (coins, gems, upgrades, stocks) lives in the game's own store.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,7 @@ struct AttemptRow {
     int64_t frames = 0;
     int castle_left = 0;
     int castle_start = 0;
+    std::array<int, 3> stocks{};  // fire, volley, horse at the battle's start
     int placed = 0;
     int power_ups = 0;
     int pickups = 0;

@@ -78,8 +78,10 @@ void read_field(platform::Engine& engine, FieldView& view) {
             if (lane == 0) continue;
             LaneView& l = view.lanes[static_cast<size_t>(lane)];
             ++l.soldiers;
-            if (std::string_view(tag) == "frinds_arrow") ++l.archers;
-            l.front_soldier_x = std::max(l.front_soldier_x, soldier->position().x);
+            if (std::string_view(tag) == "frinds_arrow")
+                ++l.archers;
+            else
+                l.rear_melee_x = std::min(l.rear_melee_x, soldier->position().x);
         }
     for (GameObject* o : scene.find_all_with_tag("enemy")) {
         auto* enemy = o->get_component<units::charecter_enemy>();

@@ -54,7 +54,7 @@ struct LaneView {
     int soldiers = 0;                       // friendly soldiers standing on its tiles
     int archers = 0;                        // of them, friendly archers
     std::array<bool, kColumns + 1> free{};  // free[c]: tile c is empty (index 0 unused)
-    float front_soldier_x = -1e9f;          // the soldier nearest the enemies; -1e9 when none
+    float rear_melee_x = 1e9f;              // the melee soldier nearest the castle; 1e9 when none
 };
 
 enum class Phase { Tutorial, Fighting, Won, Lost, Gone };

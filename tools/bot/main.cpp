@@ -1,7 +1,7 @@
 // dezhban-bot: plays the real game headless at 60 Hz through a player's taps.
 //
 //   dezhban-bot campaign [--strategy weak|medium|strong] [--seed N] [--from L] [--to L]
-//                        [--attempts N] [--stop-at-wall] [--csv FILE]
+//                        [--attempts N] [--stop-at-wall] [--trace] [--csv FILE]
 //       plays levels in order from a fresh store, shopping between them; prints one line per
 //       attempt and, with --csv, writes every attempt there
 //   dezhban-bot report --out DIR [--seed N] [--to L] [--attempts N] [--jobs N] [--no-plot]
@@ -20,7 +20,7 @@ namespace {
 
 void usage() {
     std::cerr << "usage: dezhban-bot campaign [--strategy weak|medium|strong] [--seed N] "
-                 "[--from L] [--to L] [--attempts N] [--stop-at-wall] [--csv FILE]\n"
+                 "[--from L] [--to L] [--attempts N] [--stop-at-wall] [--trace] [--csv FILE]\n"
                  "       dezhban-bot report --out DIR [--seed N] [--to L] [--attempts N] "
                  "[--jobs N] [--no-plot]\n";
 }
@@ -49,7 +49,7 @@ std::optional<Args> parse(int argc, char** argv) {
     bot::CampaignOptions& c = a.report.campaign;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool flag = arg == "--stop-at-wall" || arg == "--no-plot";
+        const bool flag = arg == "--stop-at-wall" || arg == "--no-plot" || arg == "--trace";
         if (!flag && i + 1 >= argc) return std::nullopt;
         const std::string value = flag ? "" : argv[++i];
         const std::optional<long long> n = number(value);
@@ -59,6 +59,8 @@ std::optional<Args> parse(int argc, char** argv) {
             c.strategy = *s;
         } else if (arg == "--stop-at-wall") {
             c.skip_walls = false;
+        } else if (arg == "--trace") {
+            c.battle.trace = true;
         } else if (arg == "--no-plot") {
             a.report.plot = false;
         } else if (arg == "--csv") {
@@ -89,9 +91,12 @@ std::optional<Args> parse(int argc, char** argv) {
 int campaign(const Args& a) {
     const bot::CampaignResult result =
         bot::run_campaign(a.report.campaign, [](const bot::AttemptRow& r) {
-            std::printf("%s level %3d attempt %d: %-4s %6.1f s castle %d/%d coins %d gems %d\n",
-                        r.strategy.c_str(), r.level, r.attempt, r.won ? "won" : "lost", r.seconds,
-                        r.castle_left, r.castle_start, r.coins, r.gems);
+            std::printf(
+                "%s level %3d attempt %d: %-4s %6.1f s castle %d/%d stocks %d/%d/%d "
+                "coins %d gems %d\n",
+                r.strategy.c_str(), r.level, r.attempt, r.won ? "won" : "lost", r.seconds,
+                r.castle_left, r.castle_start, r.stocks[0], r.stocks[1], r.stocks[2], r.coins,
+                r.gems);
             std::fflush(stdout);
         });
     std::printf(

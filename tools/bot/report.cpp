@@ -17,8 +17,9 @@ namespace bot {
 namespace {
 
 constexpr const char* kAttemptsHeader =
-    "strategy,level,attempt,won,finished,seconds,frames,castle_start,castle_left,placed,"
-    "power_ups,pickups,coins,gems,bought,coins_spent,gems_spent,next_coin_price,next_gem_price";
+    "strategy,level,attempt,won,finished,seconds,frames,castle_start,castle_left,fire,volley,"
+    "horse,placed,power_ups,pickups,coins,gems,bought,coins_spent,gems_spent,next_coin_price,next_"
+    "gem_price";
 
 std::string seconds_text(double s) {
     char buffer[32];
@@ -162,8 +163,8 @@ bool read_attempts_csv(std::istream& in, std::vector<AttemptRow>& rows, std::str
     }
     for (int number = 2; std::getline(in, line); ++number) {
         const std::vector<std::string> c = split(line);
-        if (c.size() != 19) {
-            error = "line " + std::to_string(number) + ": 19 cells expected";
+        if (c.size() != 22) {
+            error = "line " + std::to_string(number) + ": 22 cells expected";
             return false;
         }
         try {
@@ -175,7 +176,8 @@ bool read_attempts_csv(std::istream& in, std::vector<AttemptRow>& rows, std::str
             r.finished = c[4] == "1";
             r.seconds = std::stod(c[5]);
             r.frames = std::stoll(c[6]);
-            int* ints[] = {&r.castle_start, &r.castle_left,     &r.placed,
+            int* ints[] = {&r.castle_start, &r.castle_left,     &r.stocks[0],
+                           &r.stocks[1],    &r.stocks[2],       &r.placed,
                            &r.power_ups,    &r.pickups,         &r.coins,
                            &r.gems,         &r.bought,          &r.coins_spent,
                            &r.gems_spent,   &r.next_coin_price, &r.next_gem_price};

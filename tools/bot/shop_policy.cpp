@@ -43,9 +43,9 @@ std::vector<Item> wishes(Strategy s) {
         case Strategy::Medium:
             return {power(kCastle), soldier(kSmith), soldier(2), soldier(1), soldier(3)};
         case Strategy::Strong:
-            return {power(kCastle),  soldier(kSmith),   soldier(1),      soldier(2),
-                    soldier(3),      soldier(4),        soldier(5),      soldier(6),
-                    power(kFire, 8), power(kVolley, 4), power(kHorse, 2)};
+            return {power(kFire, 10),  power(kCastle), power(kHorse, 3), soldier(kSmith),
+                    power(kVolley, 5), soldier(6),     soldier(4),       soldier(3),
+                    soldier(1),        soldier(2),     soldier(5)};
     }
     return {};
 }

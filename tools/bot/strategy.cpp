@@ -1,6 +1,7 @@
 #include "strategy.h"
 
 #include <algorithm>
+#include <array>
 
 namespace bot {
 
@@ -33,6 +34,12 @@ int melee_count(const LaneView& lane) {
     return lane.soldiers - lane.archers;
 }
 
+// Enemies walk towards the castle and stop at the first soldier they touch: the lane is held
+// while a melee soldier stands between its nearest enemy and the castle.
+bool held(const LaneView& lane) {
+    return !lane.enemies.empty() && lane.rear_melee_x < lane.enemies.front().x + 0.5f;
+}
+
 bool has_enemy_archer(const LaneView& lane) {
     return std::any_of(lane.enemies.begin(), lane.enemies.end(),
                        [](const EnemySeen& e) { return e.archer; });
@@ -45,29 +52,27 @@ std::optional<int> free_column(const LaneView& lane, int from, int to) {
     return std::nullopt;
 }
 
-// The melee card to play: the cheapest usable one, or the dearest when `best`.
-std::optional<int> melee_card(const FieldView& view, bool best) {
+// The cheapest usable melee card.
+std::optional<int> melee_card(const FieldView& view) {
     std::optional<int> pick;
     for (int k = 1; k < kRoster; ++k) {
         const SoldierCard& c = view.cards[static_cast<size_t>(k)];
-        if (!usable(c)) continue;
-        if (!pick || (best ? c.cost > view.cards[static_cast<size_t>(*pick)].cost
-                           : c.cost < view.cards[static_cast<size_t>(*pick)].cost))
-            pick = k;
+        if (usable(c) && (!pick || c.cost < view.cards[static_cast<size_t>(*pick)].cost)) pick = k;
     }
     return pick;
 }
 
 // What a thinking strategy does differently.
 struct Profile {
-    float archer_weight;     // how much more an enemy archer presses its lane
-    bool best_melee;         // play the dearest melee card it can, not the cheapest
-    int archers_per_lane;    // archers kept behind the line of an open lane
-    int melee_before_enemy;  // melee soldiers set up in an open lane before anything comes
+    float archer_weight;         // how much more an enemy archer presses its lane
+    std::array<int, 5> tanks;    // melee cards to hold a lane with, best first
+    int max_archers;             // archers kept behind the line of a pressed lane
+    bool set_up_before_enemies;  // places soldiers in open lanes before anything comes
+    bool answers_archers;        // archers first where enemy archers come: they outrange them
 };
 
-constexpr Profile kMedium{1.0f, false, 1, 1};
-constexpr Profile kStrong{2.0f, true, 2, 1};
+constexpr Profile kMedium{1.0f, {1, 2, 3, 4, 5}, 1, true, false};
+constexpr Profile kStrong{2.0f, {5, 3, 2, 4, 1}, 3, false, true};
 
 Action place(int card, int lane, int column) {
     Action a;
@@ -78,47 +83,63 @@ Action place(int card, int lane, int column) {
     return a;
 }
 
-// Reinforces the lane that is pressed hardest for its defence; between attacks sets up every
-// open lane: melee in the middle of the field, archers by the castle.
+std::optional<int> tank_card(const FieldView& view, const Profile& p) {
+    for (int k : p.tanks)
+        if (usable(view.cards[static_cast<size_t>(k)])) return k;
+    return std::nullopt;
+}
+
+// A lane's defence against its pressure: melee soldiers hold, archers wear enemies down.
+float defence(const LaneView& v) {
+    return 12.0f * static_cast<float>(melee_count(v)) + 8.0f * static_cast<float>(v.archers);
+}
+
+// A soldier only meets enemies in front of it: a melee soldier goes on the nearest free tile
+// ahead of the enemy closest to the castle, as far forward as the middle of the field.
+std::optional<int> tank_column(const LaneView& v) {
+    const int ahead = v.enemies.empty() ? 7 : std::min(7, column_at(v.enemies.front().x) - 1);
+    return ahead >= 1 ? free_column(v, ahead, 1) : std::nullopt;
+}
+
+// Reinforces the lane whose enemies outweigh its defence the most: a melee soldier to hold it,
+// then archers behind. Without any pressure the medium strategy sets up the open lanes.
 Action defend(const FieldView& view, const Profile& p) {
     int lane = 0;
     float worst = 0;
     for (int l = 1; l <= kLanes; ++l) {
         const LaneView& v = view.lanes[static_cast<size_t>(l)];
-        if (!v.active && v.enemies.empty()) continue;
-        const float need = pressure(v, p.archer_weight) -
-                           6.0f * static_cast<float>(melee_count(v)) -
-                           4.0f * static_cast<float>(v.archers);
-        if (!v.enemies.empty() && (lane == 0 || need > worst)) {
+        if (v.enemies.empty()) continue;
+        const float deficit = pressure(v, p.archer_weight) - defence(v);
+        if (deficit > worst) {
             lane = l;
-            worst = need;
+            worst = deficit;
         }
     }
     const SoldierCard& archer = view.cards[kArcher];
-    if (lane != 0 && worst > 0) {
+    if (lane != 0) {
         const LaneView& v = view.lanes[static_cast<size_t>(lane)];
-        if (has_enemy_archer(v) && v.archers < p.archers_per_lane && usable(archer))
+        if (p.answers_archers && has_enemy_archer(v) && v.archers < p.max_archers && usable(archer))
             if (auto c = free_column(v, 1, 3)) return place(kArcher, lane, *c);
-        if (auto k = melee_card(view, p.best_melee)) {
-            // In front of the enemy nearest the castle's line, never behind the archers.
-            const int limit = v.enemies.empty() ? 7 : std::max(4, column_at(v.enemies[0].x) - 1);
-            if (auto c = free_column(v, std::min(limit, 7), 4)) return place(*k, lane, *c);
-            if (auto c = free_column(v, 8, 9)) return place(*k, lane, *c);
-        }
-        if (v.archers < p.archers_per_lane + 1 && usable(archer))
+        if (!held(v))
+            if (auto k = tank_card(view, p))
+                if (auto c = tank_column(v)) return place(*k, lane, *c);
+        if (v.archers < p.max_archers && usable(archer))
             if (auto c = free_column(v, 1, 3)) return place(kArcher, lane, *c);
+        if (melee_count(v) < 2)
+            if (auto k = tank_card(view, p))
+                if (auto c = tank_column(v)) return place(*k, lane, *c);
+        return {};
     }
-    // Nothing pressing: set up the open lanes.
+    if (!p.set_up_before_enemies) return {};
     for (int l = 1; l <= kLanes; ++l) {
         const LaneView& v = view.lanes[static_cast<size_t>(l)];
-        if (!v.active) continue;
-        if (melee_count(v) < p.melee_before_enemy)
-            if (auto k = melee_card(view, false))
+        if (v.active && melee_count(v) == 0)
+            if (auto k = melee_card(view))
                 if (auto c = free_column(v, 6, 4)) return place(*k, l, *c);
     }
     for (int l = 1; l <= kLanes; ++l) {
         const LaneView& v = view.lanes[static_cast<size_t>(l)];
-        if (v.active && v.archers < p.archers_per_lane && usable(archer))
+        if (v.active && v.archers == 0 && usable(archer))
             if (auto c = free_column(v, 1, 3)) return place(kArcher, l, *c);
     }
     return {};
@@ -195,6 +216,7 @@ Action Planner::medium(const FieldView& view) {
         a.point = view.pickups.front();
         return a;
     }
+    if (auto a = power_up(view, false)) return *a;
     return defend(view, kMedium);
 }
 
@@ -205,13 +227,14 @@ Action Planner::strong(const FieldView& view) {
         a.point = view.pickups.front();
         return a;
     }
-    if (auto a = power_up(view)) return *a;
+    if (auto a = power_up(view, true)) return *a;
     return defend(view, kStrong);
 }
 
-// Fire where a knot of enemies or archers stands, the volley on the lane pressed hardest, the
-// horse only when the castle is about to fall.
-std::optional<Action> Planner::power_up(const FieldView& view) {
+// Fire and the volley where enemies stand close together or one walks at an undefended
+// castle, the horse when the field is full or the castle about to fall. The medium strategy
+// only fires at an enemy near an undefended castle.
+std::optional<Action> Planner::power_up(const FieldView& view, bool all) {
     auto fire_at = [](PowerUp which, int lane, float x) {
         Action a;
         a.kind = Action::Kind::PowerUp;
@@ -220,31 +243,46 @@ std::optional<Action> Planner::power_up(const FieldView& view) {
         a.column = column_at(x);
         return a;
     };
-    int best_lane = 0;
-    float best = 0;
+    auto ready = [&](PowerUp which) {
+        const PowerUpCard& c = view.powers[static_cast<size_t>(which)];
+        return c.shown && c.ready;
+    };
+    int on_field = 0;
+    bool castle_threatened = false;
+    int knot_lane = 0, knot_size = 0;
+    float knot_x = 0;
     for (int l = 1; l <= kLanes; ++l) {
         const LaneView& v = view.lanes[static_cast<size_t>(l)];
-        const float p = pressure(v, 2.0f) - 6.0f * static_cast<float>(v.soldiers);
-        if (!v.enemies.empty() && p > best) {
-            best = p;
-            best_lane = l;
+        on_field += static_cast<int>(v.enemies.size());
+        if (v.enemies.empty()) continue;
+        const EnemySeen& first = v.enemies.front();
+        if (first.x - kCastleX < 6.0f && !held(v)) {
+            castle_threatened = true;
+            if (ready(PowerUp::Fire)) return fire_at(PowerUp::Fire, l, first.x);
+        }
+        // The most enemies within one tile's width of each other.
+        for (const EnemySeen& e : v.enemies) {
+            const int n = static_cast<int>(std::count_if(
+                v.enemies.begin(), v.enemies.end(),
+                [&](const EnemySeen& o) { return o.x >= e.x && o.x - e.x < kColumnWidth * 0.8f; }));
+            if (n > knot_size) {
+                knot_size = n;
+                knot_lane = l;
+                knot_x = e.x;
+            }
         }
     }
-    if (best_lane == 0) return std::nullopt;
-    const LaneView& v = view.lanes[static_cast<size_t>(best_lane)];
-    const EnemySeen& first = v.enemies.front();
-    const bool near_castle = first.x - kCastleX < 7.0f;
-    const auto& powers = view.powers;
-    if (powers[2].ready && powers[2].shown && view.castle <= 2 && near_castle)
-        return fire_at(PowerUp::Horse, best_lane, first.x);
-    const int knot =
-        static_cast<int>(std::count_if(v.enemies.begin(), v.enemies.end(), [&](const EnemySeen& e) {
-            return e.x - first.x < kColumnWidth;
-        }));
-    if (powers[0].ready && powers[0].shown && (knot >= 3 || (near_castle && v.soldiers == 0)))
-        return fire_at(PowerUp::Fire, best_lane, first.x);
-    if (powers[1].ready && powers[1].shown && (knot >= 2 && has_enemy_archer(v)))
-        return fire_at(PowerUp::Volley, best_lane, first.x);
+    if (!all) return std::nullopt;
+    // Stocks carry over from level to level: the fewer are left, the bigger the target must be.
+    auto worth = [&](PowerUp which, int target, int plenty) {
+        const int stock = view.powers[static_cast<size_t>(which)].stock;
+        return ready(which) && target >= (stock >= plenty ? 2 : 3);
+    };
+    // The horse sweeps every lane, and the shop sells it late: it is kept for emergencies.
+    if (ready(PowerUp::Horse) && view.castle <= 2 && castle_threatened && on_field >= 3)
+        return fire_at(PowerUp::Horse, 3, 0);
+    if (worth(PowerUp::Fire, knot_size, 6)) return fire_at(PowerUp::Fire, knot_lane, knot_x);
+    if (worth(PowerUp::Volley, knot_size, 4)) return fire_at(PowerUp::Volley, knot_lane, knot_x);
     return std::nullopt;
 }
 

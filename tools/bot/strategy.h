@@ -38,7 +38,7 @@ class Planner {
     Action weak(const FieldView& view);
     Action medium(const FieldView& view);
     Action strong(const FieldView& view);
-    std::optional<Action> power_up(const FieldView& view);
+    std::optional<Action> power_up(const FieldView& view, bool all);
     // A lane in turn among those open, for the weak strategy's spreading.
     int next_open_lane(const FieldView& view);
     uint64_t draw();
