@@ -16,11 +16,6 @@ namespace bot {
 
 namespace {
 
-constexpr const char* kAttemptsHeader =
-    "strategy,level,attempt,won,finished,seconds,frames,castle_start,castle_left,fire,volley,"
-    "horse,placed,power_ups,pickups,coins,gems,bought,coins_spent,gems_spent,next_coin_price,next_"
-    "gem_price";
-
 std::string seconds_text(double s) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.2f", s);
@@ -32,6 +27,50 @@ std::vector<std::string> split(const std::string& line) {
     std::stringstream in(line);
     for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
     return cells;
+}
+
+// The columns of attempts.csv, each written and read through one pointer to its field.
+struct Column {
+    const char* name;
+    int AttemptRow::*number = nullptr;
+    bool AttemptRow::*flag = nullptr;
+    int stock = -1;  // index into AttemptRow::stocks
+};
+
+const std::vector<Column>& columns() {
+    static const std::vector<Column> list{
+        {"level", &AttemptRow::level},
+        {"attempt", &AttemptRow::attempt},
+        {"won", nullptr, &AttemptRow::won},
+        {"finished", nullptr, &AttemptRow::finished},
+        {"castle_start", &AttemptRow::castle_start},
+        {"castle_left", &AttemptRow::castle_left},
+        {"fire", nullptr, nullptr, 0},
+        {"volley", nullptr, nullptr, 1},
+        {"horse", nullptr, nullptr, 2},
+        {"placed", &AttemptRow::placed},
+        {"power_ups", &AttemptRow::power_ups},
+        {"pickups", &AttemptRow::pickups},
+        {"coins", &AttemptRow::coins},
+        {"gems", &AttemptRow::gems},
+        {"bought", &AttemptRow::bought},
+        {"coins_spent", &AttemptRow::coins_spent},
+        {"gems_spent", &AttemptRow::gems_spent},
+        {"next_coin_price", &AttemptRow::next_coin_price},
+        {"next_gem_price", &AttemptRow::next_gem_price},
+    };
+    return list;
+}
+
+// strategy, then the integer columns, then the battle's seconds and frames.
+std::string attempts_header() {
+    std::string h = "strategy";
+    for (const Column& c : columns()) h += std::string(",") + c.name;
+    return h + ",seconds,frames";
+}
+
+int& stock_of(AttemptRow& r, const Column& c) {
+    return r.stocks[static_cast<size_t>(c.stock)];
 }
 
 std::filesystem::path part_file(const std::filesystem::path& dir, Strategy s) {
@@ -146,42 +185,45 @@ std::vector<LevelRow> summarize(const std::vector<AttemptRow>& attempts) {
 }
 
 void write_attempts_csv(std::ostream& out, const std::vector<AttemptRow>& rows) {
-    out << kAttemptsHeader << "\n";
-    for (const AttemptRow& r : rows)
-        out << r.strategy << ',' << r.level << ',' << r.attempt << ',' << r.won << ',' << r.finished
-            << ',' << seconds_text(r.seconds) << ',' << r.frames << ',' << r.castle_start << ','
-            << r.castle_left << ',' << r.placed << ',' << r.power_ups << ',' << r.pickups << ','
-            << r.coins << ',' << r.gems << ',' << r.bought << ',' << r.coins_spent << ','
-            << r.gems_spent << ',' << r.next_coin_price << ',' << r.next_gem_price << "\n";
+    out << attempts_header() << "\n";
+    for (AttemptRow r : rows) {
+        out << r.strategy;
+        for (const Column& c : columns()) {
+            out << ',';
+            if (c.number) out << r.*c.number;
+            if (c.flag) out << (r.*c.flag ? 1 : 0);
+            if (c.stock >= 0) out << stock_of(r, c);
+        }
+        out << ',' << seconds_text(r.seconds) << ',' << r.frames << "\n";
+    }
 }
 
 bool read_attempts_csv(std::istream& in, std::vector<AttemptRow>& rows, std::string& error) {
     std::string line;
-    if (!std::getline(in, line) || line != kAttemptsHeader) {
+    if (!std::getline(in, line) || line != attempts_header()) {
         error = "not an attempts file (its first line differs)";
         return false;
     }
+    const size_t cells = columns().size() + 3;
     for (int number = 2; std::getline(in, line); ++number) {
-        const std::vector<std::string> c = split(line);
-        if (c.size() != 22) {
-            error = "line " + std::to_string(number) + ": 22 cells expected";
+        const std::vector<std::string> cell = split(line);
+        if (cell.size() != cells) {
+            error =
+                "line " + std::to_string(number) + ": " + std::to_string(cells) + " cells expected";
             return false;
         }
         try {
             AttemptRow r;
-            r.strategy = c[0];
-            r.level = std::stoi(c[1]);
-            r.attempt = std::stoi(c[2]);
-            r.won = c[3] == "1";
-            r.finished = c[4] == "1";
-            r.seconds = std::stod(c[5]);
-            r.frames = std::stoll(c[6]);
-            int* ints[] = {&r.castle_start, &r.castle_left,     &r.stocks[0],
-                           &r.stocks[1],    &r.stocks[2],       &r.placed,
-                           &r.power_ups,    &r.pickups,         &r.coins,
-                           &r.gems,         &r.bought,          &r.coins_spent,
-                           &r.gems_spent,   &r.next_coin_price, &r.next_gem_price};
-            for (size_t i = 0; i < std::size(ints); ++i) *ints[i] = std::stoi(c[7 + i]);
+            r.strategy = cell[0];
+            for (size_t i = 0; i < columns().size(); ++i) {
+                const Column& c = columns()[i];
+                const int value = std::stoi(cell[i + 1]);
+                if (c.number) r.*c.number = value;
+                if (c.flag) r.*c.flag = value != 0;
+                if (c.stock >= 0) stock_of(r, c) = value;
+            }
+            r.seconds = std::stod(cell[cells - 2]);
+            r.frames = std::stoll(cell[cells - 1]);
             rows.push_back(r);
         } catch (const std::exception&) {
             error = "line " + std::to_string(number) + ": a cell is not a number";
