@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build, the game and the tests need on a Debian machine.
 # Only missing packages are installed; sudo is used only when not root.
+#   --report   also gnuplot, which only the balance report needs (tools/bot/report.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,8 @@ packages=(
     libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
     xvfb xauth nodejs npm
 )
+
+if [[ ${1:-} == --report ]]; then packages+=(gnuplot-nox); fi
 
 wanted=()
 for p in "${packages[@]}"; do

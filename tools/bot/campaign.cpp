@@ -51,6 +51,7 @@ CampaignResult run_campaign(const CampaignOptions& options,
         bool won = false;
         for (int attempt = 1; attempt <= options.max_attempts && !won; ++attempt) {
             const auto attempt_start = Clock::now();
+            const uint64_t first_frame = engine.clock().frame();
             const bool through_menu = engine.store().get(progress::kLevel) == level;
             if (!(through_menu ? start_next_level(engine) : load_level(engine, level))) break;
             AttemptRow row;
@@ -80,6 +81,7 @@ CampaignResult run_campaign(const CampaignOptions& options,
             row.next_coin_price = visit.cheapest_coin_price;
             row.next_gem_price = visit.cheapest_gem_price;
             row.wall_seconds = since(attempt_start);
+            row.all_frames = static_cast<int64_t>(engine.clock().frame() - first_frame);
             won = row.won;
             result.rows.push_back(row);
             if (progress) progress(row);

@@ -51,7 +51,8 @@ struct AttemptRow {
     int gems_spent = 0;
     int next_coin_price = 0;  // cheapest wanted item left unbought
     int next_gem_price = 0;
-    double wall_seconds = 0;  // processor time this attempt took, shop visit included
+    int64_t all_frames = 0;    // the battle's, the menu's and the shop's frames
+    double wall_seconds = 0;  // wall time this attempt took, shop visit included
 };
 
 struct CampaignResult {
