@@ -24,24 +24,22 @@ int main(int argc, char** argv) {
     if (per_level) {
         std::printf("level attempt outcome  frames   wall_ms  us_per_frame\n");
         for (const bot::AttemptRow& r : result.rows)
-            std::printf("%5d %7d %-7s %7lld %9.1f %13.2f\n", r.level, r.attempt,
-                        r.won ? "won" : "lost", static_cast<long long>(r.all_frames),
-                        1000 * r.wall_seconds,
-                        r.all_frames > 0 ? 1e6 * r.wall_seconds / static_cast<double>(r.all_frames)
-                                         : 0.0);
+            std::printf(
+                "%5d %7d %-7s %7lld %9.1f %13.2f\n", r.level, r.attempt, r.won ? "won" : "lost",
+                static_cast<long long>(r.all_frames), 1000 * r.wall_seconds,
+                r.all_frames > 0 ? 1e6 * r.wall_seconds / static_cast<double>(r.all_frames) : 0.0);
     }
     int attempts = static_cast<int>(result.rows.size());
     double game_seconds = 0;
     for (const bot::AttemptRow& r : result.rows) game_seconds += r.seconds;
     std::printf("strong campaign: %d levels won, %d walls, %d attempts\n", result.levels_won,
                 result.walls, attempts);
-    std::printf("%.1f s wall time for %lld frames (%.1f min of battle): %.1f us per frame, "
-                "%.0fx real time\n",
-                result.wall_seconds, static_cast<long long>(result.frames), game_seconds / 60,
-                result.frames > 0 ? 1e6 * result.wall_seconds / static_cast<double>(result.frames)
-                                  : 0.0,
-                result.wall_seconds > 0 ? static_cast<double>(result.frames) / 60 /
-                                              result.wall_seconds
-                                        : 0.0);
+    std::printf(
+        "%.1f s wall time for %lld frames (%.1f min of battle): %.1f us per frame, "
+        "%.0fx real time\n",
+        result.wall_seconds, static_cast<long long>(result.frames), game_seconds / 60,
+        result.frames > 0 ? 1e6 * result.wall_seconds / static_cast<double>(result.frames) : 0.0,
+        result.wall_seconds > 0 ? static_cast<double>(result.frames) / 60 / result.wall_seconds
+                                : 0.0);
     return result.rows.empty() ? 1 : 0;
 }

@@ -63,7 +63,9 @@ TEST_P(CampaignStretch, PlaysLevelsInOrderAndCarriesTheWallet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, CampaignStretch, ::testing::ValuesIn(kStrategies),
-                         [](const auto& param_info) { return std::string(strategy_name(param_info.param)); });
+                         [](const auto& param_info) {
+                             return std::string(strategy_name(param_info.param));
+                         });
 
 // The strong strategy wins the opening levels at the first attempt and shops once the shop
 // opens (from level 3): the levels load, play and pay.
@@ -96,8 +98,8 @@ TEST(CampaignRunner, SameSeedSameCampaign) {
 // The report plays every strategy in its own process and writes both files and the summary;
 // the attempts file reads back as it was written.
 TEST(BalanceReport, WritesEveryStrategysLevels) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("bot_report_test_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bot_report_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     ReportOptions options;
     options.out_dir = dir;

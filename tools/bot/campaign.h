@@ -51,7 +51,7 @@ struct AttemptRow {
     int gems_spent = 0;
     int next_coin_price = 0;  // cheapest wanted item left unbought
     int next_gem_price = 0;
-    int64_t all_frames = 0;    // the battle's, the menu's and the shop's frames
+    int64_t all_frames = 0;   // the battle's, the menu's and the shop's frames
     double wall_seconds = 0;  // wall time this attempt took, shop visit included
 };
 

@@ -72,7 +72,7 @@ struct Profile {
 };
 
 constexpr Profile kMedium{1.0f, {1, 2, 3, 4, 5}, 1, true, false};
-constexpr Profile kStrong{2.0f, {5, 3, 2, 4, 1}, 3, false, true};
+constexpr Profile kStrong{2.0f, {5, 3, 2, 4, 1}, 5, false, true};
 
 Action place(int card, int lane, int column) {
     Action a;
@@ -87,6 +87,17 @@ std::optional<int> tank_card(const FieldView& view, const Profile& p) {
     for (int k : p.tanks)
         if (usable(view.cards[static_cast<size_t>(k)])) return k;
     return std::nullopt;
+}
+
+// The strong strategy lets a far enemy come a little closer rather than meet it with the
+// weakest soldier while a better card is about to be ready or affordable.
+bool worth_waiting(const FieldView& view, const Profile& p, int card, const LaneView& v) {
+    if (p.tanks.front() == card || v.enemies.empty() || v.enemies.front().x < -4.0f) return false;
+    if (p.set_up_before_enemies) return false;  // the medium strategy never waits
+    const int better = p.tanks[1];
+    const SoldierCard& c = view.cards[static_cast<size_t>(better)];
+    return card != better && c.shown && view.cards[static_cast<size_t>(card)].cost < c.cost &&
+           (view.iron + 15 >= c.cost || !c.ready);
 }
 
 // A lane's defence against its pressure: melee soldiers hold, archers wear enemies down.
@@ -121,7 +132,7 @@ Action defend(const FieldView& view, const Profile& p) {
         if (p.answers_archers && has_enemy_archer(v) && v.archers < p.max_archers && usable(archer))
             if (auto c = free_column(v, 1, 3)) return place(kArcher, lane, *c);
         if (!held(v))
-            if (auto k = tank_card(view, p))
+            if (auto k = tank_card(view, p); k && !worth_waiting(view, p, *k, v))
                 if (auto c = tank_column(v)) return place(*k, lane, *c);
         if (v.archers < p.max_archers && usable(archer))
             if (auto c = free_column(v, 1, 3)) return place(kArcher, lane, *c);
