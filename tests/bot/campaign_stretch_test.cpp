@@ -95,7 +95,7 @@ TEST(CampaignRunner, SameSeedSameCampaign) {
     EXPECT_EQ(a.frames, b.frames);
 }
 
-// The report plays every strategy in its own process and writes both files and the summary;
+// The report plays every strategy in its own processes and writes its files and the summary;
 // the attempts file reads back as it was written.
 TEST(BalanceReport, WritesEveryStrategysLevels) {
     const std::filesystem::path dir =
@@ -127,6 +127,10 @@ TEST(BalanceReport, WritesEveryStrategysLevels) {
     int lines = 0;
     for (std::string line; std::getline(levels, line);) ++lines;
     EXPECT_EQ(lines, 1 + static_cast<int>(kStrategies.size())) << "a header, then one line each";
+    std::ifstream isolated_file(dir / "isolated.csv");
+    std::vector<AttemptRow> isolated;
+    ASSERT_TRUE(read_attempts_csv(isolated_file, isolated, error)) << error;
+    EXPECT_EQ(isolated.size(), kStrategies.size()) << "level 1 alone, once per strategy";
     std::ifstream summary(dir / "summary.txt");
     const std::string text(std::istreambuf_iterator<char>(summary), {});
     for (Strategy s : kStrategies)

@@ -5,6 +5,7 @@ csv = dir."/balance.csv"
 set datafile separator ","
 set terminal pngcairo size 1600,1100 font "DejaVu Sans,11"
 set grid ytics lc rgb "#dddddd"
+set lmargin 12  # the panels share one level axis
 set key top left
 set xlabel "level"
 
@@ -21,8 +22,14 @@ verdict(won, attempts) = won == 0 ? 0xcc2222 : (attempts == 1 ? 0x2a9d2a : (atte
 colour(s) = s eq "weak" ? "#d95f02" : (s eq "medium" ? "#7570b3" : "#1b9e77")
 strategies = "weak medium strong"
 
+iso = dir."/isolated.csv"
+have_iso = system("test -f '".iso."' && echo 1 || echo 0") + 0
+# Castle health kept when the level was played alone: green all, yellow half or more, orange less.
+kept(won, left, start) = won == 0 ? 0xcc2222 : (left >= start ? 0x2a9d2a : (2 * left >= start ? 0xe0b000 : 0xff7f00))
+
 set output dir."/balance.png"
-set multiplot layout 3,1 title "Balance by strategy: the campaign played from a fresh store, shopping between levels" font ",14"
+set terminal pngcairo size 1600,(have_iso ? 1450 : 1100) font "DejaVu Sans,11"
+set multiplot layout (have_iso ? 4 : 3),1 title "Balance by strategy: the campaign played from a fresh store, shopping between levels" font ",14"
 
 set title "Outcome per level (green: won first time, yellow: second, orange: later, red: never won; the label is the attempts)"
 set ytics ("weak" 1, "medium" 2, "strong" 3)
@@ -39,7 +46,20 @@ set key top left
 plot for [s in strategies] csv skip 1 using 2:(is(s) && column(4) == 1 ? column(5) / 60 : NaN) with linespoints pt 7 lc rgb colour(s) title s, \
      for [s in strategies] csv skip 1 using 2:(is(s) && column(4) == 0 ? column(5) / 60 : NaN) with points pt 6 ps 1.5 lc rgb colour(s) notitle
 
-set title "Castle health left after a win (dashed: the castle's health at the start)"
+if (have_iso) {
+    set title "Each level alone from a fresh store, one attempt (green: castle untouched, yellow: half or more left, orange: less, red: lost; the label is the castle left)"
+    set ytics ("weak" 1, "medium" 2, "strong" 3)
+    set yrange [0.5:3.5]
+    unset ylabel
+    unset key
+    plot for [s in strategies] iso skip 1 using 2:(is(s) ? row(s) : NaN):(kept(column(4), column(7), column(6))) with points pt 7 ps 2.2 lc rgb variable, \
+         for [s in strategies] iso skip 1 using 2:(is(s) && last <= 60 ? row(s) : NaN):(sprintf("%d", column(7))) with labels font ",8" tc rgb "white"
+    set ytics auto
+    set yrange [0:*]
+    set key top left
+}
+
+set title "Castle health left after a win in the campaign (dashed: the castle's health at the start)"
 set ylabel "castle health"
 plot for [s in strategies] csv skip 1 using 2:(is(s) && column(4) == 1 ? column(7) : NaN) with linespoints pt 7 lc rgb colour(s) title s, \
      for [s in strategies] csv skip 1 using 2:(is(s) ? column(6) : NaN) with lines dt 2 lc rgb colour(s) notitle

@@ -4,9 +4,10 @@
 //                        [--attempts N] [--stop-at-wall] [--trace] [--csv FILE]
 //       plays levels in order from a fresh store, shopping between them; prints one line per
 //       attempt and, with --csv, writes every attempt there
-//   dezhban-bot report --out DIR [--seed N] [--to L] [--attempts N] [--jobs N] [--no-plot]
-//       the campaign for every strategy, one process each, then the CSV files, a summary and
-//       the plots (gnuplot) in DIR
+//   dezhban-bot report --out DIR [--seed N] [--to L] [--attempts N] [--jobs N] [--no-isolated]
+//                      [--no-plot]
+//       the campaign for every strategy, and every level alone from a fresh store, in parallel
+//       processes; then the CSV files, a summary and the plots (gnuplot) in DIR
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -22,7 +23,7 @@ void usage() {
     std::cerr << "usage: dezhban-bot campaign [--strategy weak|medium|strong] [--seed N] "
                  "[--from L] [--to L] [--attempts N] [--stop-at-wall] [--trace] [--csv FILE]\n"
                  "       dezhban-bot report --out DIR [--seed N] [--to L] [--attempts N] "
-                 "[--jobs N] [--no-plot]\n";
+                 "[--jobs N] [--no-isolated] [--no-plot]\n";
 }
 
 std::optional<long long> number(const std::string& text) {
@@ -49,7 +50,8 @@ std::optional<Args> parse(int argc, char** argv) {
     bot::CampaignOptions& c = a.report.campaign;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool flag = arg == "--stop-at-wall" || arg == "--no-plot" || arg == "--trace";
+        const bool flag = arg == "--stop-at-wall" || arg == "--no-plot" || arg == "--trace" ||
+                          arg == "--no-isolated";
         if (!flag && i + 1 >= argc) return std::nullopt;
         const std::string value = flag ? "" : argv[++i];
         const std::optional<long long> n = number(value);
@@ -61,6 +63,8 @@ std::optional<Args> parse(int argc, char** argv) {
             c.skip_walls = false;
         } else if (arg == "--trace") {
             c.battle.trace = true;
+        } else if (arg == "--no-isolated") {
+            a.report.isolated = false;
         } else if (arg == "--no-plot") {
             a.report.plot = false;
         } else if (arg == "--csv") {

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 extern char** environ;
 
@@ -73,23 +74,46 @@ int& stock_of(AttemptRow& r, const Column& c) {
     return r.stocks[static_cast<size_t>(c.stock)];
 }
 
-std::filesystem::path part_file(const std::filesystem::path& dir, Strategy s) {
-    return dir / ("attempts-" + std::string(strategy_name(s)) + ".csv");
+// One worker's job: a strategy's campaign, or every level of it played alone from a fresh store.
+struct Task {
+    Strategy strategy;
+    bool isolated;
+};
+
+std::filesystem::path part_file(const std::filesystem::path& dir, const Task& t) {
+    return dir / (std::string(t.isolated ? "isolated-" : "attempts-") +
+                  std::string(strategy_name(t.strategy)) + ".csv");
 }
 
-// Runs one strategy's campaign in a child process; the child's only output is its CSV file.
-pid_t start_worker(const ReportOptions& options, Strategy s) {
+std::vector<AttemptRow> play(const ReportOptions& options, const Task& t) {
+    CampaignOptions campaign = options.campaign;
+    campaign.strategy = t.strategy;
+    auto note = [](const AttemptRow& row) {
+        std::fprintf(stderr, "%s level %d attempt %d: %s\n", row.strategy.c_str(), row.level,
+                     row.attempt, row.won ? "won" : "lost");
+    };
+    if (!t.isolated) return run_campaign(campaign, note).rows;
+    // The campaign's own length: its last level, or every level file.
+    std::vector<AttemptRow> rows;
+    campaign.max_attempts = 1;
+    for (int level = campaign.first_level;; ++level) {
+        campaign.first_level = campaign.last_level = level;
+        const CampaignResult one = run_campaign(campaign, note);
+        if (one.rows.empty() || one.rows.front().level != level) break;
+        rows.push_back(one.rows.front());
+        if (options.campaign.last_level > 0 && level >= options.campaign.last_level) break;
+    }
+    return rows;
+}
+
+// Runs one task in a child process; the child's only output is its CSV file.
+pid_t start_worker(const ReportOptions& options, const Task& t) {
     std::cout.flush();
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    CampaignOptions campaign = options.campaign;
-    campaign.strategy = s;
-    const CampaignResult result = run_campaign(campaign, [&](const AttemptRow& row) {
-        std::fprintf(stderr, "%s level %d attempt %d: %s\n", row.strategy.c_str(), row.level,
-                     row.attempt, row.won ? "won" : "lost");
-    });
-    std::ofstream out(part_file(options.out_dir, s));
-    write_attempts_csv(out, result.rows);
+    const std::vector<AttemptRow> rows = play(options, t);
+    std::ofstream out(part_file(options.out_dir, t));
+    write_attempts_csv(out, rows);
     out.close();
     ::_exit(out ? 0 : 1);
 }
@@ -243,38 +267,65 @@ void write_levels_csv(std::ostream& out, const std::vector<LevelRow>& rows) {
             << "\n";
 }
 
+namespace {
+
+bool collect(const std::filesystem::path& dir, const Task& t, std::vector<AttemptRow>& rows) {
+    std::ifstream in(part_file(dir, t));
+    std::string error;
+    if (!read_attempts_csv(in, rows, error)) {
+        std::cerr << part_file(dir, t).string() << ": " << error << "\n";
+        return false;
+    }
+    std::filesystem::remove(part_file(dir, t));
+    return true;
+}
+
+// "level:castle left/castle at the start" for a win, "level:lost" for a loss.
+void write_isolated_summary(std::ostream& out, const std::vector<AttemptRow>& rows) {
+    out << "each level alone from a fresh store, one attempt (castle left/at the start):\n";
+    for (Strategy s : kStrategies) {
+        out << "  " << strategy_name(s) << ":";
+        for (const AttemptRow& r : rows)
+            if (r.strategy == strategy_name(s)) {
+                out << ' ' << r.level << ':';
+                if (r.won)
+                    out << r.castle_left << '/' << r.castle_start;
+                else
+                    out << "lost";
+            }
+        out << "\n";
+    }
+}
+
+}  // namespace
+
 int run_report(const ReportOptions& options) {
     std::filesystem::create_directories(options.out_dir);
-    std::vector<AttemptRow> all;
-    // At most `jobs` workers at once; strategies finish in their own time.
-    std::map<pid_t, Strategy> running;
+    std::vector<Task> tasks;
+    for (Strategy s : kStrategies) tasks.push_back({s, false});
+    if (options.isolated)
+        for (Strategy s : kStrategies) tasks.push_back({s, true});
+    // At most `jobs` workers at once, the longest (the campaigns) first.
     size_t next = 0;
+    int running = 0;
     bool failed = false;
-    while (next < kStrategies.size() || !running.empty()) {
-        while (next < kStrategies.size() && static_cast<int>(running.size()) < options.jobs) {
-            const pid_t pid = start_worker(options, kStrategies[next]);
-            if (pid < 0) return 1;
-            running[pid] = kStrategies[next++];
+    while (next < tasks.size() || running > 0) {
+        while (next < tasks.size() && running < options.jobs) {
+            if (start_worker(options, tasks[next++]) < 0) return 1;
+            ++running;
         }
         int status = 0;
-        const pid_t done = ::wait(&status);
-        if (done < 0) break;
+        if (::wait(&status) < 0) break;
+        --running;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = true;
-        running.erase(done);
     }
     if (failed) {
         std::cerr << "a strategy's campaign failed\n";
         return 1;
     }
-    for (Strategy s : kStrategies) {
-        std::ifstream in(part_file(options.out_dir, s));
-        std::string error;
-        if (!read_attempts_csv(in, all, error)) {
-            std::cerr << part_file(options.out_dir, s).string() << ": " << error << "\n";
-            return 1;
-        }
-        std::filesystem::remove(part_file(options.out_dir, s));
-    }
+    std::vector<AttemptRow> all, isolated;
+    for (const Task& t : tasks)
+        if (!collect(options.out_dir, t, t.isolated ? isolated : all)) return 1;
     const std::vector<LevelRow> levels = summarize(all);
     {
         std::ofstream out(options.out_dir / "attempts.csv");
@@ -286,6 +337,11 @@ int run_report(const ReportOptions& options) {
     }
     std::ostringstream summary;
     write_summary(summary, levels);
+    if (options.isolated) {
+        std::ofstream out(options.out_dir / "isolated.csv");
+        write_attempts_csv(out, isolated);
+        write_isolated_summary(summary, isolated);
+    }
     std::ofstream(options.out_dir / "summary.txt") << summary.str();
     std::cout << summary.str();
     if (options.plot) return plot(options.out_dir);

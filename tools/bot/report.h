@@ -38,10 +38,14 @@ struct ReportOptions {
     CampaignOptions campaign;  // its strategy is set per process
     int jobs = 2;              // strategies played at once, each in its own process
     bool plot = true;
+    // Also every level alone from a fresh store (first stocks, no upgrades), one attempt: how
+    // hard the level itself is, apart from the economy the campaign brought to it.
+    bool isolated = true;
 };
 
-// Plays every strategy, writes attempts.csv, balance.csv and summary.txt into out_dir and, when
-// gnuplot is there and `plot` is set, balance.png and economy.png. Returns the exit code.
+// Plays every strategy, writes attempts.csv, balance.csv, isolated.csv and summary.txt into
+// out_dir and, when gnuplot is there and `plot` is set, balance.png and economy.png. Returns the
+// exit code.
 int run_report(const ReportOptions& options);
 
 }  // namespace bot
