@@ -10,6 +10,9 @@ namespace {
 constexpr float kCastleX = -14.6f;  // the castle's contact zones
 constexpr float kColumnZeroX = -15.0f;
 constexpr float kColumnWidth = 2.5f;
+// What the fire and the volley do to each enemy they touch.
+constexpr int kFireDamage = 30;
+constexpr int kVolleyDamage = 10;
 
 int column_at(float x) {
     return std::clamp(static_cast<int>((x - kColumnZeroX) / kColumnWidth + 0.5f), 1, kColumns);
@@ -258,10 +261,22 @@ std::optional<Action> Planner::power_up(const FieldView& view, bool all) {
         const PowerUpCard& c = view.powers[static_cast<size_t>(which)];
         return c.shown && c.ready;
     };
+    // The harm a blow of `damage` does to the enemies within one tile from `from`.
+    auto harm = [](const LaneView& v, const EnemySeen& from, int damage) {
+        int sum = 0;
+        for (const EnemySeen& o : v.enemies)
+            if (o.x >= from.x && o.x - from.x < kColumnWidth * 0.8f)
+                sum += std::min(std::max(o.health, 0), damage);
+        return sum;
+    };
+    struct Target {
+        int lane = 0;
+        float x = 0;
+        int harm = 0;
+    };
+    Target fire, volley;
     int on_field = 0;
     bool castle_threatened = false;
-    int knot_lane = 0, knot_size = 0;
-    float knot_x = 0;
     for (int l = 1; l <= kLanes; ++l) {
         const LaneView& v = view.lanes[static_cast<size_t>(l)];
         on_field += static_cast<int>(v.enemies.size());
@@ -271,29 +286,24 @@ std::optional<Action> Planner::power_up(const FieldView& view, bool all) {
             castle_threatened = true;
             if (ready(PowerUp::Fire)) return fire_at(PowerUp::Fire, l, first.x);
         }
-        // The most enemies within one tile's width of each other.
         for (const EnemySeen& e : v.enemies) {
-            const int n = static_cast<int>(std::count_if(
-                v.enemies.begin(), v.enemies.end(),
-                [&](const EnemySeen& o) { return o.x >= e.x && o.x - e.x < kColumnWidth * 0.8f; }));
-            if (n > knot_size) {
-                knot_size = n;
-                knot_lane = l;
-                knot_x = e.x;
-            }
+            if (const int h = harm(v, e, kFireDamage); h > fire.harm) fire = {l, e.x, h};
+            if (const int h = harm(v, e, kVolleyDamage); h > volley.harm) volley = {l, e.x, h};
         }
     }
     if (!all) return std::nullopt;
-    // Stocks carry over from level to level: the fewer are left, the bigger the target must be.
-    auto worth = [&](PowerUp which, int target, int plenty) {
+    // Stocks carry over from level to level: the fewer are left, the more a shot must do.
+    auto worth = [&](PowerUp which, const Target& t, int damage, int plenty) {
         const int stock = view.powers[static_cast<size_t>(which)].stock;
-        return ready(which) && target >= (stock >= plenty ? 2 : 3);
+        return ready(which) && t.harm >= damage * (stock >= plenty ? 2 : 3) / 3;
     };
     // The horse sweeps every lane, and the shop sells it late: it is kept for emergencies.
     if (ready(PowerUp::Horse) && view.castle <= 2 && castle_threatened && on_field >= 3)
         return fire_at(PowerUp::Horse, 3, 0);
-    if (worth(PowerUp::Fire, knot_size, 6)) return fire_at(PowerUp::Fire, knot_lane, knot_x);
-    if (worth(PowerUp::Volley, knot_size, 4)) return fire_at(PowerUp::Volley, knot_lane, knot_x);
+    if (worth(PowerUp::Fire, fire, kFireDamage, 6))
+        return fire_at(PowerUp::Fire, fire.lane, fire.x);
+    if (worth(PowerUp::Volley, volley, kVolleyDamage, 4))
+        return fire_at(PowerUp::Volley, volley.lane, volley.x);
     return std::nullopt;
 }
 
