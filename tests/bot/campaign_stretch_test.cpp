@@ -95,6 +95,32 @@ TEST(CampaignRunner, SameSeedSameCampaign) {
     EXPECT_EQ(a.frames, b.frames);
 }
 
+// A level file that cannot be read is a level that never ends in an outcome: the runner records
+// its attempts as unfinished, goes past it and plays the next level; nothing stops or crashes.
+TEST(CampaignRunner, GoesPastABrokenLevel) {
+    const std::filesystem::path content =
+        std::filesystem::temp_directory_path() / ("bot_broken_level_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(content);
+    std::filesystem::copy(std::filesystem::path(GAME_SOURCE_ROOT) / "content", content,
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(content / "levels/level_02.json") << "{ \"level\": 2, \"enemy\": [";
+    CampaignOptions options = stretch(Strategy::Strong, 3);
+    options.content_dir = content;
+    const CampaignResult result = run_campaign(options);
+    std::filesystem::remove_all(content);
+
+    std::map<int, std::vector<AttemptRow>> by_level;
+    for (const AttemptRow& r : result.rows) by_level[r.level].push_back(r);
+    ASSERT_EQ(by_level[2].size(), 2u) << "two attempts, as allowed";
+    for (const AttemptRow& r : by_level[2]) {
+        EXPECT_FALSE(r.finished);
+        EXPECT_FALSE(r.won);
+    }
+    ASSERT_EQ(by_level[3].size(), 1u);
+    EXPECT_TRUE(by_level[3].front().won) << "the level after it is played and won";
+    EXPECT_EQ(result.walls, 1);
+}
+
 // The report plays every strategy in its own processes and writes its files and the summary;
 // the attempts file reads back as it was written.
 TEST(BalanceReport, WritesEveryStrategysLevels) {

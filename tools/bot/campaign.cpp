@@ -53,7 +53,10 @@ CampaignResult run_campaign(const CampaignOptions& options,
             const auto attempt_start = Clock::now();
             const uint64_t first_frame = engine.clock().frame();
             const bool through_menu = engine.store().get(progress::kLevel) == level;
-            if (!(through_menu ? start_next_level(engine) : load_level(engine, level))) break;
+            // A level that does not start (a broken file sends the player back to the menu)
+            // is an attempt without an outcome.
+            const bool started =
+                through_menu ? start_next_level(engine) : load_level(engine, level);
             AttemptRow row;
             row.strategy = name;
             row.level = level;
@@ -62,7 +65,8 @@ CampaignResult run_campaign(const CampaignOptions& options,
             row.stocks = {engine.store().get(progress::kFireStock),
                           engine.store().get(progress::kArrowStock),
                           engine.store().get(progress::kHorseStock)};
-            const BattleResult battle = play_battle(engine, planner, options.battle);
+            const BattleResult battle =
+                started ? play_battle(engine, planner, options.battle) : BattleResult{};
             row.won = battle.outcome == Phase::Won;
             row.finished = battle.outcome == Phase::Won || battle.outcome == Phase::Lost;
             row.seconds = battle.seconds;
