@@ -1,7 +1,7 @@
 // Times the campaign runner: every level with the strong strategy from a fresh store, shopping
 // between levels, at fixed 1/60 s steps as fast as the processor goes (no drawing, no waits).
 //
-//   campaign_bench [LAST_LEVEL] [--per-level]
+//   campaign_bench [LAST_LEVEL] [--per-level] [--content DIR]
 //
 // Prints the wall time, the frames run and the cost of one frame, overall and per level.
 #include <cstdio>
@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--per-level") == 0)
             per_level = true;
+        else if (std::strcmp(argv[i], "--content") == 0 && i + 1 < argc)
+            options.content_dir = argv[++i];
         else
             options.last_level = std::stoi(argv[i]);
     }

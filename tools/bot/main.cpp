@@ -1,9 +1,10 @@
 // dezhban-bot: plays the real game headless at 60 Hz through a player's taps.
 //
 //   dezhban-bot campaign [--strategy weak|medium|strong] [--seed N] [--from L] [--to L]
-//                        [--attempts N] [--stop-at-wall] [--trace] [--csv FILE]
+//                        [--attempts N] [--stop-at-wall] [--trace] [--csv FILE] [--content DIR]
 //       plays levels in order from a fresh store, shopping between them; prints one line per
-//       attempt and, with --csv, writes every attempt there
+//       attempt and, with --csv, writes every attempt there; --content plays another content/
+//       folder (the report takes it too)
 //   dezhban-bot report --out DIR [--seed N] [--to L] [--attempts N] [--jobs N] [--no-isolated]
 //                      [--no-plot]
 //       the campaign for every strategy, and every level alone from a fresh store, in parallel
@@ -22,6 +23,7 @@ namespace {
 void usage() {
     std::cerr << "usage: dezhban-bot campaign [--strategy weak|medium|strong] [--seed N] "
                  "[--from L] [--to L] [--attempts N] [--stop-at-wall] [--trace] [--csv FILE]\n"
+                 "                            [--content DIR]\n"
                  "       dezhban-bot report --out DIR [--seed N] [--to L] [--attempts N] "
                  "[--jobs N] [--no-isolated] [--no-plot]\n";
 }
@@ -69,6 +71,8 @@ std::optional<Args> parse(int argc, char** argv) {
             a.report.plot = false;
         } else if (arg == "--csv") {
             a.csv = value;
+        } else if (arg == "--content") {
+            c.content_dir = value;
         } else if (arg == "--out") {
             a.report.out_dir = value;
         } else if (!n) {
