@@ -72,10 +72,11 @@ struct Profile {
     int max_archers;             // archers kept behind the line of a pressed lane
     bool set_up_before_enemies;  // places soldiers in open lanes before anything comes
     bool answers_archers;        // archers first where enemy archers come: they outrange them
+    bool waits;                  // lets a far enemy come closer rather than play a weak card
 };
 
-constexpr Profile kMedium{1.0f, {1, 2, 3, 4, 5}, 1, true, false};
-constexpr Profile kStrong{2.0f, {5, 3, 2, 4, 1}, 5, false, true};
+constexpr Profile kMedium{1.0f, {1, 2, 3, 4, 5}, 1, true, false, false};
+constexpr Profile kStrong{2.0f, {5, 3, 2, 4, 1}, 5, false, true, true};
 
 Action place(int card, int lane, int column) {
     Action a;
@@ -96,7 +97,7 @@ std::optional<int> tank_card(const FieldView& view, const Profile& p) {
 // weakest soldier while a better card is about to be ready or affordable.
 bool worth_waiting(const FieldView& view, const Profile& p, int card, const LaneView& v) {
     if (p.tanks.front() == card || v.enemies.empty() || v.enemies.front().x < -4.0f) return false;
-    if (p.set_up_before_enemies) return false;  // the medium strategy never waits
+    if (!p.waits) return false;
     const int better = p.tanks[1];
     const SoldierCard& c = view.cards[static_cast<size_t>(better)];
     return card != better && c.shown && view.cards[static_cast<size_t>(card)].cost < c.cost &&
