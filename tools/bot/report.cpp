@@ -280,20 +280,22 @@ bool collect(const std::filesystem::path& dir, const Task& t, std::vector<Attemp
     return true;
 }
 
-// "level:castle left/castle at the start" for a win, "level:lost" for a loss.
+// Per strategy: "level:castle left/castle at the start" for a win, "level:lost" for a loss; then
+// the power-ups each level took, which tells apart levels that the castle's health alone does not.
 void write_isolated_summary(std::ostream& out, const std::vector<AttemptRow>& rows) {
-    out << "each level alone from a fresh store, one attempt (castle left/at the start):\n";
+    out << "each level alone from a fresh store, one attempt:\n";
     for (Strategy s : kStrategies) {
-        out << "  " << strategy_name(s) << ":";
-        for (const AttemptRow& r : rows)
-            if (r.strategy == strategy_name(s)) {
-                out << ' ' << r.level << ':';
-                if (r.won)
-                    out << r.castle_left << '/' << r.castle_start;
-                else
-                    out << "lost";
-            }
-        out << "\n";
+        std::string castle, powers;
+        for (const AttemptRow& r : rows) {
+            if (r.strategy != strategy_name(s)) continue;
+            const std::string level = " " + std::to_string(r.level) + ":";
+            castle += level +
+                      (r.won ? std::to_string(r.castle_left) + "/" + std::to_string(r.castle_start)
+                             : std::string("lost"));
+            powers += level + std::to_string(r.power_ups);
+        }
+        out << "  " << strategy_name(s) << ", castle left:" << castle << "\n"
+            << "  " << strategy_name(s) << ", power-ups used:" << powers << "\n";
     }
 }
 
