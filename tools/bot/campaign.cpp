@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "app/game_setup.h"
 #include "menu_taps.h"
@@ -28,6 +29,48 @@ bool load_level(platform::Engine& engine, int level) {
     });
 }
 
+// One attempt at a level: start it, play it, back to the menu, shop. Empty when the menu
+// could not be reached again.
+std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planner,
+                                       const CampaignOptions& options, int level, int attempt) {
+    const auto start = Clock::now();
+    const uint64_t first_frame = engine.clock().frame();
+    const bool through_menu = engine.store().get(progress::kLevel) == level;
+    // A level that does not start (a broken file sends the player back to the menu) is an
+    // attempt without an outcome.
+    const bool started = through_menu ? start_next_level(engine) : load_level(engine, level);
+    AttemptRow row;
+    row.strategy = strategy_name(options.strategy);
+    row.level = level;
+    row.attempt = attempt;
+    row.castle_start = engine.store().get(progress::kCastleHealth);
+    row.stocks = {engine.store().get(progress::kFireStock),
+                  engine.store().get(progress::kArrowStock),
+                  engine.store().get(progress::kHorseStock)};
+    const BattleResult battle =
+        started ? play_battle(engine, planner, options.battle) : BattleResult{};
+    row.won = battle.outcome == Phase::Won;
+    row.finished = battle.outcome == Phase::Won || battle.outcome == Phase::Lost;
+    row.seconds = battle.seconds;
+    row.frames = battle.frames;
+    row.castle_left = row.won ? battle.castle_left : 0;
+    row.placed = battle.placed;
+    row.power_ups = battle.power_ups;
+    row.pickups = battle.pickups;
+    if (!reach_menu(engine)) return std::nullopt;
+    row.coins = engine.store().get(progress::kCoin);
+    row.gems = engine.store().get(progress::kGem);
+    const ShopVisit visit = go_shopping(engine, options.strategy);
+    row.bought = visit.bought;
+    row.coins_spent = visit.coins_spent;
+    row.gems_spent = visit.gems_spent;
+    row.next_coin_price = visit.cheapest_coin_price;
+    row.next_gem_price = visit.cheapest_gem_price;
+    row.wall_seconds = since(start);
+    row.all_frames = static_cast<int64_t>(engine.clock().frame() - first_frame);
+    return row;
+}
+
 }  // namespace
 
 CampaignResult run_campaign(const CampaignOptions& options,
@@ -41,54 +84,21 @@ CampaignResult run_campaign(const CampaignOptions& options,
     platform::Engine engine(config);
     app::build_game(engine);
     engine.load_scene(0);
-    const int last = options.last_level > 0 ? std::min(options.last_level, engine.scene_count() - 1)
-                                            : engine.scene_count() - 1;
-    const std::string name(strategy_name(options.strategy));
+    const int last_scene = engine.scene_count() - 1;
+    const int last = options.last_level > 0 ? std::min(options.last_level, last_scene) : last_scene;
     Planner planner(options.strategy, options.seed);
-    reach_menu(engine);
+    bool menu = reach_menu(engine);
 
-    for (int level = options.first_level; level <= last; ++level) {
+    for (int level = options.first_level; menu && level <= last; ++level) {
         bool won = false;
-        for (int attempt = 1; attempt <= options.max_attempts && !won; ++attempt) {
-            const auto attempt_start = Clock::now();
-            const uint64_t first_frame = engine.clock().frame();
-            const bool through_menu = engine.store().get(progress::kLevel) == level;
-            // A level that does not start (a broken file sends the player back to the menu)
-            // is an attempt without an outcome.
-            const bool started =
-                through_menu ? start_next_level(engine) : load_level(engine, level);
-            AttemptRow row;
-            row.strategy = name;
-            row.level = level;
-            row.attempt = attempt;
-            row.castle_start = engine.store().get(progress::kCastleHealth);
-            row.stocks = {engine.store().get(progress::kFireStock),
-                          engine.store().get(progress::kArrowStock),
-                          engine.store().get(progress::kHorseStock)};
-            const BattleResult battle =
-                started ? play_battle(engine, planner, options.battle) : BattleResult{};
-            row.won = battle.outcome == Phase::Won;
-            row.finished = battle.outcome == Phase::Won || battle.outcome == Phase::Lost;
-            row.seconds = battle.seconds;
-            row.frames = battle.frames;
-            row.castle_left = row.won ? battle.castle_left : 0;
-            row.placed = battle.placed;
-            row.power_ups = battle.power_ups;
-            row.pickups = battle.pickups;
-            if (!reach_menu(engine)) break;
-            row.coins = engine.store().get(progress::kCoin);
-            row.gems = engine.store().get(progress::kGem);
-            const ShopVisit visit = go_shopping(engine, options.strategy);
-            row.bought = visit.bought;
-            row.coins_spent = visit.coins_spent;
-            row.gems_spent = visit.gems_spent;
-            row.next_coin_price = visit.cheapest_coin_price;
-            row.next_gem_price = visit.cheapest_gem_price;
-            row.wall_seconds = since(attempt_start);
-            row.all_frames = static_cast<int64_t>(engine.clock().frame() - first_frame);
-            won = row.won;
-            result.rows.push_back(row);
-            if (progress) progress(row);
+        for (int attempt = 1; menu && attempt <= options.max_attempts && !won; ++attempt) {
+            const std::optional<AttemptRow> row =
+                play_attempt(engine, planner, options, level, attempt);
+            menu = row.has_value();
+            if (!row) break;
+            won = row->won;
+            result.rows.push_back(*row);
+            if (progress) progress(*row);
         }
         if (won) {
             ++result.levels_won;
