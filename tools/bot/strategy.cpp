@@ -73,10 +73,11 @@ struct Profile {
     bool set_up_before_enemies;  // places soldiers in open lanes before anything comes
     bool answers_archers;        // archers first where enemy archers come: they outrange them
     bool waits;                  // lets a far enemy come closer rather than play a weak card
+    int front_column;            // the furthest tile forward a melee soldier is put on
 };
 
-constexpr Profile kMedium{1.0f, {1, 2, 3, 4, 5}, 1, true, false, false};
-constexpr Profile kStrong{2.0f, {5, 3, 2, 4, 1}, 5, false, true, true};
+constexpr Profile kMedium{1.0f, {1, 2, 3, 4, 5}, 1, true, false, false, 7};
+constexpr Profile kStrong{2.0f, {5, 3, 2, 4, 1}, 5, false, true, true, kColumns};
 
 Action place(int card, int lane, int column) {
     Action a;
@@ -110,9 +111,12 @@ float defence(const LaneView& v) {
 }
 
 // A soldier only meets enemies in front of it: a melee soldier goes on the nearest free tile
-// ahead of the enemy closest to the castle, as far forward as the middle of the field.
-std::optional<int> tank_column(const LaneView& v) {
-    const int ahead = v.enemies.empty() ? 7 : std::min(7, column_at(v.enemies.front().x) - 1);
+// ahead of the enemy closest to the castle, up to the profile's front column. The further
+// forward, the longer the archers behind it shoot before anything reaches them.
+std::optional<int> tank_column(const LaneView& v, const Profile& p) {
+    const int front = p.front_column;
+    const int ahead =
+        v.enemies.empty() ? front : std::min(front, column_at(v.enemies.front().x) - 1);
     return ahead >= 1 ? free_column(v, ahead, 1) : std::nullopt;
 }
 
@@ -137,12 +141,12 @@ Action defend(const FieldView& view, const Profile& p) {
             if (auto c = free_column(v, 1, 3)) return place(kArcher, lane, *c);
         if (!held(v))
             if (auto k = tank_card(view, p); k && !worth_waiting(view, p, *k, v))
-                if (auto c = tank_column(v)) return place(*k, lane, *c);
+                if (auto c = tank_column(v, p)) return place(*k, lane, *c);
         if (v.archers < p.max_archers && usable(archer))
             if (auto c = free_column(v, 1, 3)) return place(kArcher, lane, *c);
         if (melee_count(v) < 2)
             if (auto k = tank_card(view, p))
-                if (auto c = tank_column(v)) return place(*k, lane, *c);
+                if (auto c = tank_column(v, p)) return place(*k, lane, *c);
         return {};
     }
     if (!p.set_up_before_enemies) return {};
