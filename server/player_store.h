@@ -111,6 +111,9 @@ class PlayerStore {
     // Highest value first; equal values in the order they were reached.
     virtual StoreResult<std::vector<LeaderboardEntry>> leaderboard(std::string_view statistic,
                                                                    int start, int count) = 0;
+    // The player's own place on that board; absent when the player has no such value.
+    virtual StoreResult<std::optional<LeaderboardEntry>> leaderboard_entry(
+        std::string_view statistic, std::string_view player_id) = 0;
     virtual StoreResult<std::optional<PlayerDetails>> player(std::string_view player_id) = 0;
     virtual StoreResult<std::optional<std::string>> player_id_for_custom_id_hash(
         std::string_view custom_id_hash) = 0;

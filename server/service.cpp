@@ -209,6 +209,7 @@ void Service::install(httplib::Server& server) {
     server.Post("/v1/display-name", bind(&Service::display_name));
     server.Post("/v1/user-data", bind(&Service::user_data));
     server.Get("/v1/leaderboard", bind(&Service::leaderboard));
+    server.Get("/v1/leaderboard/me", bind(&Service::own_leaderboard_entry));
     server.Get("/health", bind(&Service::health));
 }
 
@@ -356,13 +357,30 @@ void Service::user_data(const httplib::Request& req, httplib::Response& res) {
     send_json(res, 200, json{{"updated", entries.size()}});
 }
 
+namespace {
+
+json entry_json(const LeaderboardEntry& e) {
+    return {{"position", e.position},
+            {"player_id", e.player_id},
+            {"display_name", e.display_name},
+            {"value", e.value}};
+}
+
+}  // namespace
+
+// The statistic named by the request, "LevelPlayer" when it names none; empty when unknown.
+std::string Service::statistic_of(const httplib::Request& req, httplib::Response& res) const {
+    std::string statistic =
+        req.has_param("statistic") ? req.get_param_value("statistic") : "LevelPlayer";
+    if (settings_.statistics.contains(statistic)) return statistic;
+    bad_request(res, "unknown statistic name");
+    return {};
+}
+
 void Service::leaderboard(const httplib::Request& req, httplib::Response& res) {
     if (!authenticate(req, res)) return;
-    const std::string statistic =
-        req.has_param("statistic") ? req.get_param_value("statistic") : "LevelPlayer";
-    if (!settings_.statistics.contains(statistic)) {
-        return bad_request(res, "unknown statistic name");
-    }
+    const std::string statistic = statistic_of(req, res);
+    if (statistic.empty()) return;
     int start = 0;
     int count = 0;
     if (!read_count(req, "start", 0, kLeaderboardMaxStart, start, res)) return;
@@ -370,13 +388,20 @@ void Service::leaderboard(const httplib::Request& req, httplib::Response& res) {
     const auto entries = store_.leaderboard(statistic, start, count);
     if (!entries.ok()) return store_unavailable(res);
     json list = json::array();
-    for (const auto& e : entries.value) {
-        list.push_back({{"position", e.position},
-                        {"player_id", e.player_id},
-                        {"display_name", e.display_name},
-                        {"value", e.value}});
-    }
+    for (const auto& e : entries.value) list.push_back(entry_json(e));
     send_json(res, 200, json{{"statistic", statistic}, {"entries", list}});
+}
+
+void Service::own_leaderboard_entry(const httplib::Request& req, httplib::Response& res) {
+    const auto player = authenticate(req, res);
+    if (!player) return;
+    const std::string statistic = statistic_of(req, res);
+    if (statistic.empty()) return;
+    const auto entry = store_.leaderboard_entry(statistic, *player);
+    if (!entry.ok()) return store_unavailable(res);
+    send_json(res, 200,
+              json{{"statistic", statistic},
+                   {"entry", entry.value ? entry_json(*entry.value) : json(nullptr)}});
 }
 
 void Service::health(const httplib::Request&, httplib::Response& res) {

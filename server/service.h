@@ -6,6 +6,7 @@
 //   POST /v1/display-name  {"display_name"}
 //   POST /v1/user-data     {"data": {key: value}}
 //   GET  /v1/leaderboard?statistic=LevelPlayer&start=0&count=10
+//   GET  /v1/leaderboard/me?statistic=LevelPlayer
 //   GET  /health
 //
 // Every /v1 request but the login carries "Authorization: Bearer <session ticket>". Errors are
@@ -63,6 +64,8 @@ class Service {
     void display_name(const httplib::Request& req, httplib::Response& res);
     void user_data(const httplib::Request& req, httplib::Response& res);
     void leaderboard(const httplib::Request& req, httplib::Response& res);
+    void own_leaderboard_entry(const httplib::Request& req, httplib::Response& res);
+    std::string statistic_of(const httplib::Request& req, httplib::Response& res) const;
     void health(const httplib::Request& req, httplib::Response& res);
 
     // The player of the request's ticket; on failure the response is already an error.

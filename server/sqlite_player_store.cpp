@@ -276,6 +276,31 @@ StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(
     return {.value = entries, .error = ""};
 }
 
+StoreResult<std::optional<LeaderboardEntry>> SqlitePlayerStore::leaderboard_entry(
+    std::string_view statistic, std::string_view player_id) {
+    using Result = std::optional<LeaderboardEntry>;
+    std::lock_guard lock(mutex_);
+    // Those ahead: a higher value, or the same value reached earlier (the board's own order).
+    auto q = db_->query(
+        "SELECT p.display_name, s.value, (SELECT COUNT(*) FROM statistics o "
+        "  JOIN players op ON op.player_id = o.player_id WHERE o.name = s.name AND "
+        "  (o.value > s.value OR (o.value = s.value AND (o.updated_at < s.updated_at OR "
+        "   (o.updated_at = s.updated_at AND (op.created_at < p.created_at OR "
+        "    (op.created_at = p.created_at AND o.player_id < s.player_id))))))) "
+        "FROM statistics s JOIN players p ON p.player_id = s.player_id "
+        "WHERE s.name = ?1 AND s.player_id = ?2");
+    q.bind(1, statistic).bind(2, player_id);
+    Result entry;
+    if (q.next_row()) {
+        entry = LeaderboardEntry{.position = static_cast<int>(q.integer(2)) + 1,
+                                 .player_id = std::string(player_id),
+                                 .display_name = q.text(0),
+                                 .value = static_cast<std::int32_t>(q.integer(1))};
+    }
+    if (!q.error().empty()) return store_failure<Result>("leaderboard entry: " + q.error());
+    return {.value = entry, .error = ""};
+}
+
 StoreResult<std::optional<PlayerDetails>> SqlitePlayerStore::player(std::string_view player_id) {
     using Result = std::optional<PlayerDetails>;
     std::lock_guard lock(mutex_);

@@ -33,6 +33,8 @@ class SqlitePlayerStore final : public PlayerStore {
     StoreStatus set_title_data(std::string_view key, std::string_view value,
                                std::int64_t now) override;
     StoreResult<bool> remove_title_data(std::string_view key) override;
+    StoreResult<std::optional<LeaderboardEntry>> leaderboard_entry(
+        std::string_view statistic, std::string_view player_id) override;
     StoreResult<std::vector<LeaderboardEntry>> leaderboard(std::string_view statistic, int start,
                                                            int count) override;
     StoreResult<std::optional<PlayerDetails>> player(std::string_view player_id) override;
