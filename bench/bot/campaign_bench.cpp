@@ -5,12 +5,16 @@
 //
 // Prints the wall time, the frames run and the cost of one frame, overall and per level.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "campaign.h"
 
 int main(int argc, char** argv) {
+    // The bot plays offline: no login, no leaderboard, no network thread behind the processes
+    // the report forks.
+    ::unsetenv("DEZHBAN_BACKEND_URL");
     bot::CampaignOptions options;
     options.strategy = bot::Strategy::Strong;
     bool per_level = false;

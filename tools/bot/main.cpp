@@ -10,6 +10,7 @@
 //       the campaign for every strategy, and every level alone from a fresh store, in parallel
 //       processes; then the CSV files, a summary and the plots (gnuplot) in DIR
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -126,6 +127,9 @@ int campaign(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The bot plays offline: no login, no leaderboard, no network thread behind the processes
+    // the report forks.
+    ::unsetenv("DEZHBAN_BACKEND_URL");
     const std::optional<Args> args = parse(argc, argv);
     if (!args) {
         usage();
