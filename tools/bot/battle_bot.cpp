@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/game_object.h"
 #include "platform/scene.h"
 
 namespace bot {
@@ -31,6 +32,13 @@ bool tap_tile(platform::Engine& engine, int lane, int column) {
     return true;
 }
 
+// A soldier stands on the tile: the placement was not refused.
+bool tile_taken(platform::Engine& engine, int lane, int column) {
+    const platform::GameObject* tile =
+        engine.scene()->find("tile_" + std::to_string(lane) + "_" + std::to_string(column));
+    return tile && tile->child_count() > 0;
+}
+
 // Does one action with taps; false when nothing was tapped.
 bool act(platform::Engine& engine, const Action& a, BattleResult& result) {
     switch (a.kind) {
@@ -44,7 +52,8 @@ bool act(platform::Engine& engine, const Action& a, BattleResult& result) {
             if (!tap_ui(engine,
                         std::string("Soldier_") + kSoldierNames[static_cast<size_t>(a.card)]))
                 return false;
-            result.placed += tap_tile(engine, a.lane, a.column) ? 1 : 0;
+            if (tap_tile(engine, a.lane, a.column) && tile_taken(engine, a.lane, a.column))
+                ++result.placed;
             return true;
         case Action::Kind::PowerUp:
             if (!tap_ui(engine, kPowerUpButtons[static_cast<size_t>(a.card)])) return false;

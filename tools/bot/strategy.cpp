@@ -213,7 +213,7 @@ int Planner::next_open_lane(const FieldView& view) {
     return 1 + static_cast<int>(draw() % kLanes);
 }
 
-// The cheapest soldier, front-first, lane after lane; no pickups, no power-ups.
+// The cheapest soldier, front-first, lane after lane; pickups only when idle; no power-ups.
 Action Planner::weak(const FieldView& view) {
     std::optional<int> cheapest;
     for (int k = 0; k < kRoster; ++k) {
@@ -221,10 +221,19 @@ Action Planner::weak(const FieldView& view) {
         if (c.shown && (!cheapest || c.cost < view.cards[static_cast<size_t>(*cheapest)].cost))
             cheapest = k;
     }
-    if (!cheapest || !usable(view.cards[static_cast<size_t>(*cheapest)])) return {};
-    const int lane = next_open_lane(view);
-    if (auto c = free_column(view.lanes[static_cast<size_t>(lane)], kColumns, 1))
-        return place(*cheapest, lane, *c);
+    if (cheapest && usable(view.cards[static_cast<size_t>(*cheapest)])) {
+        const int lane = next_open_lane(view);
+        if (auto c = free_column(view.lanes[static_cast<size_t>(lane)], kColumns, 1))
+            return place(*cheapest, lane, *c);
+    }
+    // A casual player: a pickup catches its eye only while there is nothing to place, and then
+    // on one look in two.
+    if (!view.pickups.empty() && draw() % 2 == 0) {
+        Action a;
+        a.kind = Action::Kind::Pickup;
+        a.point = view.pickups.front();
+        return a;
+    }
     return {};
 }
 
