@@ -312,7 +312,7 @@ std::optional<Action> Planner::power_up(const FieldView& view, bool all) {
         return ready(which) && t.harm >= damage * (stock >= plenty ? 2 : 3) / 3;
     };
     // The horse sweeps every lane, and the shop sells it late: it is kept for emergencies.
-    if (ready(PowerUp::Horse) && view.castle <= 2 && castle_threatened && on_field >= 3)
+    if (ready(PowerUp::Horse) && view.castle <= 3 && castle_threatened && on_field >= 3)
         return fire_at(PowerUp::Horse, 3, 0);
     if (worth(PowerUp::Fire, fire, kFireDamage, 6))
         return fire_at(PowerUp::Fire, fire.lane, fire.x);
