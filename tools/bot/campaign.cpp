@@ -31,7 +31,7 @@ bool load_level(platform::Engine& engine, int level) {
 
 // One attempt at a level: start it, play it, back to the menu, shop. Empty when the menu
 // could not be reached again.
-std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planner,
+std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planner, ShopMemory& shop,
                                        const CampaignOptions& options, int level, int attempt) {
     const auto start = Clock::now();
     const uint64_t first_frame = engine.clock().frame();
@@ -60,7 +60,7 @@ std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planne
     if (!reach_menu(engine)) return std::nullopt;
     row.coins = engine.store().get(progress::kCoin);
     row.gems = engine.store().get(progress::kGem);
-    const ShopVisit visit = go_shopping(engine, options.strategy);
+    const ShopVisit visit = go_shopping(engine, options.strategy, shop);
     row.bought = visit.bought;
     row.coins_spent = visit.coins_spent;
     row.gems_spent = visit.gems_spent;
@@ -87,13 +87,14 @@ CampaignResult run_campaign(const CampaignOptions& options,
     const int last_scene = engine.scene_count() - 1;
     const int last = options.last_level > 0 ? std::min(options.last_level, last_scene) : last_scene;
     Planner planner(options.strategy, options.seed);
+    ShopMemory shop;
     bool menu = reach_menu(engine);
 
     for (int level = options.first_level; menu && level <= last; ++level) {
         bool won = false;
         for (int attempt = 1; menu && attempt <= options.max_attempts && !won; ++attempt) {
             const std::optional<AttemptRow> row =
-                play_attempt(engine, planner, options, level, attempt);
+                play_attempt(engine, planner, shop, options, level, attempt);
             menu = row.has_value();
             if (!row) break;
             won = row->won;

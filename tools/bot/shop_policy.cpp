@@ -52,10 +52,11 @@ std::vector<Item> wishes(Strategy s) {
     return {};
 }
 
-struct Price {
-    int amount = 0;
-    bool gems = false;
-};
+using Price = ShopMemory::Price;
+
+int memory_key(const Item& item) {
+    return (item.kind == Item::Kind::Soldier ? 0 : 100) + item.index;
+}
 
 Price read_price(platform::Engine& engine, const char* label, const char* icon) {
     Price p;
@@ -77,22 +78,36 @@ Wallet wallet(platform::Engine& engine) {
 
 class Shopper {
   public:
-    Shopper(platform::Engine& engine, ShopVisit& visit) : engine_(engine), visit_(visit) {}
+    Shopper(platform::Engine& engine, ShopVisit& visit, ShopMemory& memory)
+        : engine_(engine), visit_(visit), memory_(memory) {}
 
-    // Opens the item, reads its price and confirms when the wallet covers it.
+    // Opens the item, reads its price and confirms when the wallet covers it. An item last seen
+    // at a price the wallet does not reach is left shut.
     bool buy(const Item& item) {
+        const int key = memory_key(item);
+        if (auto known = memory_.prices.find(key); known != memory_.prices.end())
+            if (!affordable(known->second, wallet(engine_))) {
+                note_unbought(known->second);
+                return false;
+            }
+        current_ = key;
         return item.kind == Item::Kind::Soldier ? buy_upgrade(item.index) : buy_power(item);
     }
 
   private:
+    static bool affordable(const Price& price, const Wallet& w) {
+        return price.amount > 0 && (price.gems ? w.gems : w.coins) >= price.amount;
+    }
+
     bool decide(const Price& price, const char* yes, const char* no) {
         const Wallet w = wallet(engine_);
-        const bool can = price.amount > 0 && (price.gems ? w.gems : w.coins) >= price.amount;
-        if (!can) {
+        memory_.prices[current_] = price;
+        if (!affordable(price, w)) {
             note_unbought(price);
             press(engine_, no);
             return false;
         }
+        memory_.prices.erase(current_);  // the next level of the item has its own price
         if (!press(engine_, yes)) return false;
         const Wallet after = wallet(engine_);
         const int spent = price.gems ? w.gems - after.gems : w.coins - after.coins;
@@ -141,17 +156,19 @@ class Shopper {
 
     platform::Engine& engine_;
     ShopVisit& visit_;
+    ShopMemory& memory_;
+    int current_ = 0;
 };
 
 }  // namespace
 
-ShopVisit go_shopping(platform::Engine& engine, Strategy strategy) {
+ShopVisit go_shopping(platform::Engine& engine, Strategy strategy, ShopMemory& memory) {
     ShopVisit visit;
     if (!press(engine, "btn_shop")) return visit;
     engine.run_seconds(1);
     if (!engine.scene()->find("shop")) return visit;  // opens from level 3
     visit.opened = true;
-    Shopper shopper(engine, visit);
+    Shopper shopper(engine, visit, memory);
     const std::vector<Item> list = wishes(strategy);
     // Most wanted first: after each purchase the list starts again from the top.
     for (int purchases = 0; purchases < 40;) {

@@ -3,6 +3,8 @@
 // strategy; nothing is bought with real money (the currency packs are never pressed).
 #pragma once
 
+#include <map>
+
 #include "strategy.h"
 
 namespace platform {
@@ -20,8 +22,19 @@ struct ShopVisit {
     int cheapest_gem_price = 0;
 };
 
+// What a player remembers of the shop from one visit to the next: the last price seen of each
+// item (a price changes only when the item is bought). An item whose price the wallet does not
+// cover is not opened again.
+struct ShopMemory {
+    struct Price {
+        int amount = 0;
+        bool gems = false;
+    };
+    std::map<int, Price> prices;  // by item
+};
+
 // From the main menu: shops by the strategy's list until nothing more is worth buying, then
 // closes the shop. The menu is left showing its main screen.
-ShopVisit go_shopping(platform::Engine& engine, Strategy strategy);
+ShopVisit go_shopping(platform::Engine& engine, Strategy strategy, ShopMemory& memory);
 
 }  // namespace bot
