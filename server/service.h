@@ -1,11 +1,11 @@
-// The backend service's requests, as JSON over HTTP, installed on a cpp-httplib server:
+// The backend service's requests, as JSON over HTTP, answered for whichever front reads them:
 //
 //   POST /v1/login         {"custom_id", "create_account"?, "want_profile"?} -> ticket, profile
 //   GET  /v1/title-data                                       -> {"data": {key: value}}
 //   POST /v1/statistics    {"statistics": [{"name", "value"}]}
 //   POST /v1/display-name  {"display_name"}
 //   POST /v1/user-data     {"data": {key: value}}
-//   GET  /v1/leaderboard?statistic=LevelPlayer&start=0&count=10
+//   GET  /v1/leaderboard?statistic=LevelPlayer&start=0&count=10  -> page and own place
 //   GET  /health
 //
 // Every /v1 request but the login carries "Authorization: Bearer <session ticket>". Errors are
@@ -19,14 +19,9 @@
 #include <string>
 #include <string_view>
 
+#include "server/http_message.h"
 #include "server/player_store.h"
 #include "server/rate_limiter.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace backend {
 
@@ -53,24 +48,30 @@ class Service {
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    // Routes, body limit, error format and access log on `server`.
-    void install(httplib::Server& server);
+    // Routes one request: address limit, the request's own checks, JSON errors, access log.
+    HttpResponse handle(const HttpRequest& request);
+    // The JSON error for a status the front sets by itself (400, 404, 413, 431, 500, ...).
+    static HttpResponse refusal(int status);
+    // Where store failures are reported (they are answered 503); none by default.
+    void set_problem_log(AccessLog log);
 
   private:
-    void login(const httplib::Request& req, httplib::Response& res);
-    void title_data(const httplib::Request& req, httplib::Response& res);
-    void statistics(const httplib::Request& req, httplib::Response& res);
-    void display_name(const httplib::Request& req, httplib::Response& res);
-    void user_data(const httplib::Request& req, httplib::Response& res);
-    void leaderboard(const httplib::Request& req, httplib::Response& res);
-    void health(const httplib::Request& req, httplib::Response& res);
+    void login(const HttpRequest& req, HttpResponse& res);
+    void title_data(const HttpRequest& req, HttpResponse& res);
+    void statistics(const HttpRequest& req, HttpResponse& res);
+    void display_name(const HttpRequest& req, HttpResponse& res);
+    void user_data(const HttpRequest& req, HttpResponse& res);
+    void leaderboard(const HttpRequest& req, HttpResponse& res);
+    void health(const HttpRequest& req, HttpResponse& res);
 
     // The player of the request's ticket; on failure the response is already an error.
-    std::optional<std::string> authenticate(const httplib::Request& req, httplib::Response& res);
+    std::optional<std::string> authenticate(const HttpRequest& req, HttpResponse& res);
+    void store_unavailable(HttpResponse& res, std::string_view why);
 
     PlayerStore& store_;
     ServiceSettings settings_;
     AccessLog log_;
+    AccessLog problems_;
     WallClock now_;
     RateLimiter by_address_;
     RateLimiter by_player_;

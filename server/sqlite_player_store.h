@@ -1,11 +1,14 @@
-// The service's storage in one SQLite file: write-ahead log, a versioned schema, one
-// connection shared by the request threads under a lock.
+// The service's storage in one SQLite file: write-ahead log, a versioned schema, one writing
+// connection under a lock and a pool of reading connections, so reads (sessions, title data,
+// leaderboard pages) run in parallel with each other and with the writer.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "server/player_store.h"
 #include "server/sqlite_db.h"
@@ -14,7 +17,8 @@ namespace backend {
 
 class SqlitePlayerStore final : public PlayerStore {
   public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
+    static constexpr int kReaders = 8;
 
     // Opens or creates the file and brings its schema up to date. A file of a newer schema,
     // or one that is not a database, is refused with a message in `error`.
@@ -35,6 +39,8 @@ class SqlitePlayerStore final : public PlayerStore {
     StoreResult<bool> remove_title_data(std::string_view key) override;
     StoreResult<std::vector<LeaderboardEntry>> leaderboard(std::string_view statistic, int start,
                                                            int count) override;
+    StoreResult<std::optional<LeaderboardEntry>> leaderboard_position(
+        std::string_view statistic, std::string_view player_id) override;
     StoreResult<std::optional<PlayerDetails>> player(std::string_view player_id) override;
     StoreResult<std::optional<std::string>> player_id_for_custom_id_hash(
         std::string_view custom_id_hash) override;
@@ -42,13 +48,31 @@ class SqlitePlayerStore final : public PlayerStore {
     StoreStatus check() override;
     int schema_version() const override { return kSchemaVersion; }
 
-  private:
-    explicit SqlitePlayerStore(std::unique_ptr<sqlite::Database> db) : db_(std::move(db)) {}
-    std::string migrate();
-    std::optional<PlayerProfile> profile_locked(std::string_view player_id, std::string& error);
+    // The health check reports a full disk below this much free space (1 MiB by default).
+    void set_min_free_bytes(std::uint64_t bytes) { min_free_bytes_ = bytes; }
 
-    std::mutex mutex_;  // one connection: statements are reused, so calls take turns
+  private:
+    class ReaderLease;
+
+    SqlitePlayerStore(std::filesystem::path file, std::unique_ptr<sqlite::Database> db)
+        : file_(std::move(file)), db_(std::move(db)) {}
+    std::string migrate();
+    // Empty while the path still names the file opened at the start; a file removed or
+    // replaced under the service would take every later write with it.
+    std::string file_problem() const;
+    ReaderLease reader();
+
+    std::filesystem::path file_;
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    std::uint64_t min_free_bytes_ = 1 << 20;
+
+    std::mutex mutex_;  // the writing connection: statements are reused, so writes take turns
     std::unique_ptr<sqlite::Database> db_;
+
+    std::mutex readers_mutex_;  // held only to take or return a reading connection
+    std::condition_variable reader_returned_;
+    std::vector<std::unique_ptr<sqlite::Database>> readers_;
 };
 
 }  // namespace backend

@@ -432,6 +432,10 @@ class FailingStore final : public PlayerStore {
     StoreResult<std::vector<LeaderboardEntry>> leaderboard(std::string_view, int, int) override {
         return store_failure<std::vector<LeaderboardEntry>>("down");
     }
+    StoreResult<std::optional<LeaderboardEntry>> leaderboard_position(std::string_view,
+                                                                      std::string_view) override {
+        return store_failure<std::optional<LeaderboardEntry>>("down");
+    }
     StoreResult<std::optional<PlayerDetails>> player(std::string_view) override {
         return store_failure<std::optional<PlayerDetails>>("down");
     }
@@ -448,23 +452,16 @@ class FailingStore final : public PlayerStore {
 
 TEST(ServiceWithoutStorage, AnswersUnavailableInsteadOfFailingTheConnection) {
     FailingStore store;
-    Service service(store, backend::testing::unlimited_settings());
-    httplib::Server server;
-    service.install(server);
-    const int port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread thread([&] { server.listen_after_bind(); });
-    for (int i = 0; i < 2000 && !server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    RunningService service(store, backend::testing::unlimited_settings());
+    ASSERT_TRUE(service.ok()) << service.error();
 
-    httplib::Client client("127.0.0.1", port);
+    httplib::Client client("127.0.0.1", service.port());
     const httplib::Headers auth{{"Authorization", "Bearer " + random_hex(32)}};
     const auto login =
         client.Post("/v1/login", json{{"custom_id", kDevice}}.dump(), "application/json");
     const auto title = client.Get("/v1/title-data", auth);
     const auto health = client.Get("/health");
-    server.stop();
-    thread.join();
+    service.stop();
     for (const auto* r : {&login, &title, &health}) {
         ASSERT_TRUE(*r);
         EXPECT_EQ((*r)->status, 503);
