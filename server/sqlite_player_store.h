@@ -3,6 +3,7 @@
 // leaderboard pages) run in parallel with each other and with the writer.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -65,7 +66,7 @@ class SqlitePlayerStore final : public PlayerStore {
     std::filesystem::path file_;
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
-    std::uint64_t min_free_bytes_ = 1 << 20;
+    std::atomic<std::uint64_t> min_free_bytes_{1 << 20};
 
     std::mutex mutex_;  // the writing connection: statements are reused, so writes take turns
     std::unique_ptr<sqlite::Database> db_;
