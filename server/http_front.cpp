@@ -7,6 +7,7 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -33,7 +34,10 @@ using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 class HttpFront::Impl {
   public:
     Impl(HttpHandler handler, RefusalPage refusal, FrontLimits limits)
-        : limits(limits), handler(std::move(handler)), refusal(std::move(refusal)) {}
+        : limits(limits),
+          handler(std::move(handler)),
+          refusal(std::move(refusal)),
+          handlers(static_cast<std::size_t>(std::max(1, limits.threads))) {}
 
     void accept_next();
     template <class Stream>
@@ -52,6 +56,8 @@ class HttpFront::Impl {
     std::optional<ssl::context> tls;
 
     net::io_context ioc;
+    // After the io_context: joined (its queued requests answered) before the context goes.
+    net::thread_pool handlers;
     tcp::acceptor acceptor{ioc};
     net::steady_timer retry{ioc};
     net::steady_timer drain{ioc};
@@ -110,23 +116,42 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         ++front_.in_flight;
         counted_ = true;
         auto& message = parser_->get();
-        HttpRequest request;
-        request.method = std::string(message.method_string());
+        auto request = std::make_shared<HttpRequest>();
+        request->method = std::string(message.method_string());
         split_target(std::string_view(message.target().data(), message.target().size()),
-                     request.path, request.query);
+                     request->path, request->query);
         for (const auto& field : message) {
-            request.headers.emplace_back(std::string(field.name_string()),
-                                         std::string(field.value()));
+            request->headers.emplace_back(std::string(field.name_string()),
+                                          std::string(field.value()));
         }
-        request.body = std::move(message.body());
-        request.remote_address = remote_;
-        HttpResponse response;
-        try {
-            response = front_.handler(request);
-        } catch (...) {
-            response = front_.refusal(500);
+        request->body = std::move(message.body());
+        request->remote_address = remote_;
+        const unsigned version = message.version();
+        const bool keep_alive = message.keep_alive();
+        if (front_.limits.threads <= 0) {
+            // Handlers that never wait may run here and save two thread switches.
+            HttpResponse response;
+            try {
+                response = front_.handler(*request);
+            } catch (...) {
+                response = front_.refusal(500);
+            }
+            return answer(std::move(response), version, keep_alive && !front_.stopping);
         }
-        answer(std::move(response), message.version(), message.keep_alive() && !front_.stopping);
+        net::post(front_.handlers, [self = this->shared_from_this(), request, version,
+                                    keep_alive]() mutable {
+            HttpResponse response;
+            try {
+                response = self->front_.handler(*request);
+            } catch (...) {
+                response = self->front_.refusal(500);
+            }
+            const auto strand = beast::get_lowest_layer(self->stream_).get_executor();
+            net::post(strand, [self = std::move(self), response = std::move(response), version,
+                               keep_alive]() mutable {
+                self->answer(std::move(response), version, keep_alive && !self->front_.stopping);
+            });
+        });
     }
 
     void answer(HttpResponse out, unsigned version, bool keep_alive) {

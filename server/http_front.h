@@ -5,7 +5,9 @@
 //   - the request line and headers together at most `max_header_bytes` (431 above it);
 //   - the body at most `max_body_bytes`, from Content-Length or as chunks arrive (413);
 //   - at most `max_connections` open connections; one more is closed at once.
-// Complete requests go to the handler on the front's threads, one at a time per connection.
+// Complete requests go to the handler, one at a time per connection: by default on the network
+// thread that read them (a handler waiting for a commit then holds that thread only, never a
+// connection's turn on another), or on a separate pool of handler threads.
 #pragma once
 
 #include <chrono>
@@ -27,7 +29,8 @@ struct FrontLimits {
     std::chrono::milliseconds request_deadline{5000};
     std::chrono::milliseconds write_deadline{5000};
     std::size_t max_connections = 2000;
-    int threads = 4;
+    int threads = 0;           // handler threads; 0 runs handlers on the network threads
+    int network_threads = 16;  // reading and writing sockets, and running handlers inline
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
@@ -46,7 +49,7 @@ class HttpFront {
                         const std::filesystem::path& private_key);
     // Listens on `host`:`port` (0 picks a free port). The bound port, or -1 with `error` set.
     int bind(const std::string& host, int port, std::string& error);
-    // Serves until stop(); the calling thread is one of the front's threads.
+    // Serves until stop(); the calling thread is one of the network threads.
     void run();
     // From any thread: stops accepting, lets the requests in progress finish (up to the write
     // deadline), then makes run() return.

@@ -64,7 +64,7 @@ const std::vector<Setting>& settings() {
          "request threads, also the PostgreSQL connections; a slow client holds none (16)",
          [](ServerOptions& o, const std::string& v) {
              auto e = parse_number(v, 1, 256, o.threads);
-             o.front.threads = o.threads;
+             o.front.network_threads = o.threads;
              return e;
          }},
         {"max-connections", "DEZHBAN_SERVER_MAX_CONNECTIONS",

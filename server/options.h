@@ -19,7 +19,7 @@ struct ServerOptions {
     std::filesystem::path database = "dezhban-backend.db";
     std::string postgres;  // a libpq connection string; when set, used instead of `database`
     int threads = 16;
-    FrontLimits front{.threads = 16};
+    FrontLimits front;
     bool access_log = true;
     std::filesystem::path port_file;        // when set, the bound port is written here
     std::filesystem::path tls_certificate;  // both set: HTTPS; neither: plain HTTP

@@ -162,7 +162,9 @@ Service::Service(PlayerStore& store, ServiceSettings settings, AccessLog log, Wa
       log_(std::move(log)),
       now_(std::move(now)),
       by_address_(settings_.per_address),
-      by_player_(settings_.per_player) {}
+      by_player_(settings_.per_player),
+      sessions_(settings_.read_cache_seconds),
+      title_data_(settings_.read_cache_seconds) {}
 
 HttpResponse Service::refusal(int status) {
     HttpResponse res;
@@ -238,20 +240,27 @@ std::optional<std::string> Service::authenticate(const HttpRequest& req, HttpRes
     const std::string_view ticket = std::string_view(header).substr(scheme.size());
     if (!is_lower_hex(ticket, kTicketBytes * 2)) return refuse("the session ticket is not valid");
 
-    const auto session = store_.find_session(sha256_hex(ticket));
-    if (!session.ok()) {
-        store_unavailable(res, session.error);
-        return std::nullopt;
+    const std::string ticket_hash = sha256_hex(ticket);
+    const std::int64_t now = now_();
+    std::optional<Session> session = sessions_.find(ticket_hash, now);
+    if (!session) {
+        auto stored = store_.find_session(ticket_hash);
+        if (!stored.ok()) {
+            store_unavailable(res, stored.error);
+            return std::nullopt;
+        }
+        session = std::move(stored.value);
+        if (session) sessions_.remember(ticket_hash, *session, now);
     }
-    if (!session.value || session.value->expires_at <= now_()) {
+    if (!session || session->expires_at <= now) {
         return refuse("the session ticket is not valid or has expired");
     }
-    if (!by_player_.allow(session.value->player_id)) {
+    if (!by_player_.allow(session->player_id)) {
         res.headers.emplace_back("Retry-After", "1");
         send_error(res, 429, "rate_limited", "too many requests for this player");
         return std::nullopt;
     }
-    return session.value->player_id;
+    return session->player_id;
 }
 
 void Service::login(const HttpRequest& req, HttpResponse& res) {
@@ -291,9 +300,16 @@ void Service::login(const HttpRequest& req, HttpResponse& res) {
 
 void Service::title_data(const HttpRequest& req, HttpResponse& res) {
     if (!authenticate(req, res)) return;
+    const std::int64_t now = now_();
+    if (auto body = title_data_.find(now)) {
+        res.status = 200;
+        res.body = std::move(*body);
+        return;
+    }
     const auto data = store_.title_data();
     if (!data.ok()) return store_unavailable(res, data.error);
     send_json(res, 200, json{{"data", data.value}});
+    title_data_.remember(res.body, now);
 }
 
 void Service::statistics(const HttpRequest& req, HttpResponse& res) {

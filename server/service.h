@@ -22,6 +22,7 @@
 #include "server/http_message.h"
 #include "server/player_store.h"
 #include "server/rate_limiter.h"
+#include "server/read_cache.h"
 
 namespace backend {
 
@@ -33,6 +34,9 @@ struct ServiceSettings {
     std::set<std::string, std::less<>> statistics{"LevelPlayer"};
     RateLimit per_address{.per_second = 20, .burst = 60};
     RateLimit per_player{.per_second = 5, .burst = 20};
+    // How long a session or the title data read from the store is reused without asking it
+    // again; 0 asks every time.
+    std::int64_t read_cache_seconds = 1;
 };
 
 // One line per request: method, path, status, address. Never headers or bodies.
@@ -75,6 +79,8 @@ class Service {
     WallClock now_;
     RateLimiter by_address_;
     RateLimiter by_player_;
+    SessionCache sessions_;
+    TitleDataCache title_data_;
 };
 
 }  // namespace backend

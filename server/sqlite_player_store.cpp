@@ -157,7 +157,34 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem
         }
         store->readers_.push_back(std::move(reader));
     }
+    auto checkpointer = sqlite::Database::open(file, error);
+    if (!checkpointer) return nullptr;
+    if (error = checkpointer->execute(kBusyTimeout); !error.empty()) return nullptr;
+    if (error = store->db_->execute("PRAGMA wal_autocheckpoint = 0"); !error.empty())
+        return nullptr;
+    store->checkpointer_ =
+        std::thread(&SqlitePlayerStore::checkpoint_loop, store.get(), std::move(checkpointer));
     return store;
+}
+
+SqlitePlayerStore::~SqlitePlayerStore() {
+    {
+        std::lock_guard lock(checkpoint_mutex_);
+        stopping_ = true;
+    }
+    checkpoint_stop_.notify_all();
+    if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void SqlitePlayerStore::checkpoint_loop(std::unique_ptr<sqlite::Database> db) {
+    std::unique_lock lock(checkpoint_mutex_);
+    while (!checkpoint_stop_.wait_for(lock, std::chrono::milliseconds(500),
+                                      [this] { return stopping_; })) {
+        lock.unlock();
+        // PASSIVE copies what no reader still needs and never blocks the writer.
+        (void)db->execute("PRAGMA wal_checkpoint(PASSIVE)");
+        lock.lock();
+    }
 }
 
 std::string SqlitePlayerStore::migrate() {
@@ -184,55 +211,102 @@ std::string SqlitePlayerStore::migrate() {
     return tx.commit();
 }
 
-StoreResult<LoginOutcome> SqlitePlayerStore::login(const LoginRequest& request) {
-    std::lock_guard lock(mutex_);
-    if (auto problem = file_problem(); !problem.empty())
-        return store_failure<LoginOutcome>(problem);
-    sqlite::Transaction tx(*db_);
-    if (!tx.ok()) return store_failure<LoginOutcome>("login: " + tx.error());
+SqlitePlayerStore::StepResult SqlitePlayerStore::undo() {
+    return StepResult{.error = "", .undo = true};
+}
 
+std::string SqlitePlayerStore::write(const Step& step) {
+    Pending mine{.step = &step, .error = {}, .done = false};
+    std::unique_lock queue(queue_mutex_);
+    queue_.push_back(&mine);
+    while (!mine.done) {
+        if (writing_) {
+            written_.wait(queue);
+            continue;
+        }
+        // No batch is being written: this thread writes every step waiting, its own included.
+        writing_ = true;
+        std::vector<Pending*> batch;
+        batch.swap(queue_);
+        queue.unlock();
+        write_batch(batch);
+        queue.lock();
+        for (Pending* p : batch) p->done = true;
+        writing_ = false;
+        written_.notify_all();
+    }
+    return mine.error;
+}
+
+void SqlitePlayerStore::write_batch(const std::vector<Pending*>& batch) {
+    std::lock_guard lock(mutex_);
+    const auto fail_all = [&batch](const std::string& error) {
+        for (Pending* p : batch) {
+            if (p->error.empty()) p->error = error;
+        }
+    };
+    if (auto problem = file_problem(); !problem.empty()) return fail_all(problem);
+    sqlite::Transaction tx(*db_);
+    if (!tx.ok()) return fail_all(tx.error());
+    for (Pending* p : batch) {
+        // Each step is undone alone when it fails or refuses; the others still commit.
+        if (auto e = db_->execute("SAVEPOINT step"); !e.empty()) return fail_all(e);
+        const StepResult result = (*p->step)(*db_);
+        if (!result.error.empty() || result.undo) {
+            p->error = result.error;
+            if (auto e = db_->execute("ROLLBACK TO step"); !e.empty()) return fail_all(e);
+        }
+        if (auto e = db_->execute("RELEASE step"); !e.empty()) return fail_all(e);
+    }
+    if (auto e = tx.commit(); !e.empty()) fail_all(e);
+}
+
+StoreResult<LoginOutcome> SqlitePlayerStore::login(const LoginRequest& request) {
     LoginOutcome outcome;
-    std::string player_id;
-    {
-        auto q = db_->query("SELECT player_id FROM players WHERE custom_id_hash = ?1");
-        q.bind(1, request.custom_id_hash);
-        if (q.next_row()) player_id = q.text(0);
-        if (!q.error().empty()) return store_failure<LoginOutcome>("login: " + q.error());
-    }
-    if (player_id.empty()) {
-        if (!request.create_account) return {.value = outcome, .error = ""};
-        player_id = request.new_player_id;
-        auto q = db_->query(
-            "INSERT INTO players (player_id, custom_id_hash, created_at, last_login_at) "
-            "VALUES (?1, ?2, ?3, ?3)");
-        q.bind(1, player_id).bind(2, request.custom_id_hash).bind(3, request.now);
-        if (!q.run()) return store_failure<LoginOutcome>("creating an account: " + q.error());
-        outcome.status = LoginStatus::created;
-    } else {
-        auto q = db_->query("UPDATE players SET last_login_at = ?2 WHERE player_id = ?1");
-        q.bind(1, player_id).bind(2, request.now);
-        if (!q.run()) return store_failure<LoginOutcome>("recording a login: " + q.error());
-        outcome.status = LoginStatus::found;
-    }
-    {
-        auto q = db_->query(
-            "INSERT INTO sessions (ticket_hash, player_id, expires_at) VALUES (?1, ?2, ?3)");
-        q.bind(1, request.ticket_hash).bind(2, player_id).bind(3, request.ticket_expires_at);
-        if (!q.run()) return store_failure<LoginOutcome>("opening a session: " + q.error());
-    }
-    {
-        auto q = db_->query(
-            "DELETE FROM sessions WHERE player_id = ?1 AND (expires_at <= ?2 OR ticket_hash NOT IN "
-            "(SELECT ticket_hash FROM sessions WHERE player_id = ?1 "
-            "ORDER BY expires_at DESC LIMIT ?3))");
-        q.bind(1, player_id).bind(2, request.now).bind(3, kSessionsKept);
-        if (!q.run()) return store_failure<LoginOutcome>("dropping old sessions: " + q.error());
-    }
-    std::string error;
-    auto profile = profile_of(*db_, player_id, error);
-    if (!profile) return store_failure<LoginOutcome>("login: " + error);
-    outcome.profile = *profile;
-    if (auto e = tx.commit(); !e.empty()) return store_failure<LoginOutcome>("login: " + e);
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        std::string player_id;
+        {
+            auto q = db.query("SELECT player_id FROM players WHERE custom_id_hash = ?1");
+            q.bind(1, request.custom_id_hash);
+            if (q.next_row()) player_id = q.text(0);
+            if (!q.error().empty()) return {.error = "login: " + q.error(), .undo = false};
+        }
+        if (player_id.empty()) {
+            if (!request.create_account) return {};
+            player_id = request.new_player_id;
+            auto q = db.query(
+                "INSERT INTO players (player_id, custom_id_hash, created_at, last_login_at) "
+                "VALUES (?1, ?2, ?3, ?3)");
+            q.bind(1, player_id).bind(2, request.custom_id_hash).bind(3, request.now);
+            if (!q.run()) return {.error = "creating an account: " + q.error(), .undo = false};
+            outcome.status = LoginStatus::created;
+        } else {
+            auto q = db.query("UPDATE players SET last_login_at = ?2 WHERE player_id = ?1");
+            q.bind(1, player_id).bind(2, request.now);
+            if (!q.run()) return {.error = "recording a login: " + q.error(), .undo = false};
+            outcome.status = LoginStatus::found;
+        }
+        {
+            auto q = db.query(
+                "INSERT INTO sessions (ticket_hash, player_id, expires_at) VALUES (?1, ?2, ?3)");
+            q.bind(1, request.ticket_hash).bind(2, player_id).bind(3, request.ticket_expires_at);
+            if (!q.run()) return {.error = "opening a session: " + q.error(), .undo = false};
+        }
+        {
+            auto q = db.query(
+                "DELETE FROM sessions WHERE player_id = ?1 AND (expires_at <= ?2 OR ticket_hash "
+                "NOT IN (SELECT ticket_hash FROM sessions WHERE player_id = ?1 "
+                "ORDER BY expires_at DESC LIMIT ?3))");
+            q.bind(1, player_id).bind(2, request.now).bind(3, kSessionsKept);
+            if (!q.run()) return {.error = "dropping old sessions: " + q.error(), .undo = false};
+        }
+        std::string problem;
+        auto profile = profile_of(db, player_id, problem);
+        if (!profile) return {.error = "login: " + problem, .undo = false};
+        outcome.profile = *profile;
+        return {};
+    });
+    if (!error.empty()) return store_failure<LoginOutcome>("login: " + error);
     return {.value = outcome, .error = ""};
 }
 
@@ -247,32 +321,33 @@ StoreResult<std::optional<Session>> SqlitePlayerStore::find_session(std::string_
 }
 
 StoreStatus SqlitePlayerStore::set_display_name(std::string_view player_id, std::string_view name) {
-    std::lock_guard lock(mutex_);
-    if (auto problem = file_problem(); !problem.empty()) return failed("display name", problem);
-    auto q = db_->query("UPDATE players SET display_name = ?2 WHERE player_id = ?1");
-    q.bind(1, player_id).bind(2, name);
-    if (!q.run()) return failed("display name", q.error());
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        auto q = db.query("UPDATE players SET display_name = ?2 WHERE player_id = ?1");
+        q.bind(1, player_id).bind(2, name);
+        if (!q.run()) return {.error = q.error(), .undo = false};
+        return {};
+    });
+    if (!error.empty()) return failed("display name", error);
     return {};
 }
 
 StoreStatus SqlitePlayerStore::set_statistics(std::string_view player_id,
                                               const std::vector<StatisticValue>& values,
                                               std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    if (auto problem = file_problem(); !problem.empty()) return failed("statistics", problem);
-    sqlite::Transaction tx(*db_);
-    if (!tx.ok()) return failed("statistics", tx.error());
-    for (const auto& v : values) {
-        // An unchanged value keeps the time it was first reached, which orders equal ranks.
-        auto q = db_->query(
-            "INSERT INTO statistics (player_id, name, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
-            "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, "
-            "updated_at = CASE WHEN value = excluded.value THEN updated_at "
-            "ELSE excluded.updated_at END");
-        q.bind(1, player_id).bind(2, v.name).bind(3, std::int64_t{v.value}).bind(4, now);
-        if (!q.run()) return failed("statistics", q.error());
-    }
-    if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        for (const auto& v : values) {
+            // An unchanged value keeps the time it was first reached, which orders equal ranks.
+            auto q = db.query(
+                "INSERT INTO statistics (player_id, name, value, updated_at) "
+                "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (player_id, name) DO UPDATE SET "
+                "value = excluded.value, updated_at = CASE WHEN value = excluded.value "
+                "THEN updated_at ELSE excluded.updated_at END");
+            q.bind(1, player_id).bind(2, v.name).bind(3, std::int64_t{v.value}).bind(4, now);
+            if (!q.run()) return {.error = q.error(), .undo = false};
+        }
+        return {};
+    });
+    if (!error.empty()) return failed("statistics", error);
     return {};
 }
 
@@ -280,32 +355,28 @@ StoreResult<UserDataWrite> SqlitePlayerStore::set_user_data(std::string_view pla
                                                             const TextMap& entries,
                                                             std::size_t max_keys,
                                                             std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    if (auto problem = file_problem(); !problem.empty()) {
-        return store_failure<UserDataWrite>("user data: " + problem);
-    }
-    sqlite::Transaction tx(*db_);
-    if (!tx.ok()) return store_failure<UserDataWrite>("user data: " + tx.error());
-    for (const auto& [key, value] : entries) {
-        auto q = db_->query(
-            "INSERT INTO user_data (player_id, key, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
-            "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, "
-            "updated_at = excluded.updated_at");
-        q.bind(1, player_id).bind(2, key).bind(3, value).bind(4, now);
-        if (!q.run()) return store_failure<UserDataWrite>("user data: " + q.error());
-    }
-    std::int64_t held = 0;
-    {
-        auto q = db_->query("SELECT COUNT(*) FROM user_data WHERE player_id = ?1");
+    UserDataWrite outcome = UserDataWrite::written;
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        for (const auto& [key, value] : entries) {
+            auto q = db.query(
+                "INSERT INTO user_data (player_id, key, value, updated_at) "
+                "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (player_id, key) DO UPDATE SET "
+                "value = excluded.value, updated_at = excluded.updated_at");
+            q.bind(1, player_id).bind(2, key).bind(3, value).bind(4, now);
+            if (!q.run()) return {.error = q.error(), .undo = false};
+        }
+        auto q = db.query("SELECT COUNT(*) FROM user_data WHERE player_id = ?1");
         q.bind(1, player_id);
-        if (q.next_row()) held = q.integer(0);
-        if (!q.error().empty()) return store_failure<UserDataWrite>("user data: " + q.error());
-    }
-    if (held > static_cast<std::int64_t>(max_keys)) {
-        return {.value = UserDataWrite::too_many_keys, .error = ""};  // rolled back
-    }
-    if (auto e = tx.commit(); !e.empty()) return store_failure<UserDataWrite>("user data: " + e);
-    return {.value = UserDataWrite::written, .error = ""};
+        const std::int64_t held = q.next_row() ? q.integer(0) : 0;
+        if (!q.error().empty()) return {.error = q.error(), .undo = false};
+        if (held > static_cast<std::int64_t>(max_keys)) {
+            outcome = UserDataWrite::too_many_keys;
+            return undo();
+        }
+        return {};
+    });
+    if (!error.empty()) return store_failure<UserDataWrite>("user data: " + error);
+    return {.value = outcome, .error = ""};
 }
 
 StoreResult<TextMap> SqlitePlayerStore::title_data() {
@@ -319,23 +390,29 @@ StoreResult<TextMap> SqlitePlayerStore::title_data() {
 
 StoreStatus SqlitePlayerStore::set_title_data(std::string_view key, std::string_view value,
                                               std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    if (auto problem = file_problem(); !problem.empty()) return failed("title data", problem);
-    auto q = db_->query(
-        "INSERT INTO title_data (key, value, updated_at) VALUES (?1, ?2, ?3) "
-        "ON CONFLICT (key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at");
-    q.bind(1, key).bind(2, value).bind(3, now);
-    if (!q.run()) return failed("title data", q.error());
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        auto q = db.query(
+            "INSERT INTO title_data (key, value, updated_at) VALUES (?1, ?2, ?3) ON CONFLICT "
+            "(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at");
+        q.bind(1, key).bind(2, value).bind(3, now);
+        if (!q.run()) return {.error = q.error(), .undo = false};
+        return {};
+    });
+    if (!error.empty()) return failed("title data", error);
     return {};
 }
 
 StoreResult<bool> SqlitePlayerStore::remove_title_data(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    if (auto problem = file_problem(); !problem.empty()) return store_failure<bool>(problem);
-    auto q = db_->query("DELETE FROM title_data WHERE key = ?1");
-    q.bind(1, key);
-    if (!q.run()) return store_failure<bool>("title data: " + q.error());
-    return {.value = sqlite3_changes(db_->handle()) > 0, .error = ""};
+    bool removed = false;
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        auto q = db.query("DELETE FROM title_data WHERE key = ?1");
+        q.bind(1, key);
+        if (!q.run()) return {.error = q.error(), .undo = false};
+        removed = sqlite3_changes(db.handle()) > 0;
+        return {};
+    });
+    if (!error.empty()) return store_failure<bool>("title data: " + error);
+    return {.value = removed, .error = ""};
 }
 
 StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(

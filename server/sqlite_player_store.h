@@ -6,9 +6,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/player_store.h"
@@ -25,6 +27,9 @@ class SqlitePlayerStore final : public PlayerStore {
     // or one that is not a database, is refused with a message in `error`.
     static std::unique_ptr<SqlitePlayerStore> open(const std::filesystem::path& file,
                                                    std::string& error);
+    ~SqlitePlayerStore() override;
+    SqlitePlayerStore(const SqlitePlayerStore&) = delete;
+    SqlitePlayerStore& operator=(const SqlitePlayerStore&) = delete;
 
     StoreResult<LoginOutcome> login(const LoginRequest& request) override;
     StoreResult<std::optional<Session>> find_session(std::string_view ticket_hash) override;
@@ -54,9 +59,29 @@ class SqlitePlayerStore final : public PlayerStore {
 
   private:
     class ReaderLease;
+    // One write's statements, run inside a transaction it shares with other writes.
+    struct StepResult {
+        std::string error;  // set: the step failed
+        bool undo = false;  // the step refused: its changes are undone, without an error
+    };
+    using Step = std::function<StepResult(sqlite::Database&)>;
+    struct Pending {
+        const Step* step;
+        std::string error;
+        bool done;
+    };
+    static StepResult undo();
+    // Runs `step` in the next commit and returns once that commit is durable (or failed):
+    // writes arriving together share one transaction, each undone alone if it fails, so a
+    // burst costs one commit instead of one each. Empty on success.
+    std::string write(const Step& step);
+    void write_batch(const std::vector<Pending*>& batch);
 
     SqlitePlayerStore(std::filesystem::path file, std::unique_ptr<sqlite::Database> db)
         : file_(std::move(file)), db_(std::move(db)) {}
+    // Copies the write-ahead log into the file now and then, on its own connection, so the
+    // log's fsync never stalls a commit.
+    void checkpoint_loop(std::unique_ptr<sqlite::Database> db);
     std::string migrate();
     // Empty while the path still names the file opened at the start; a file removed or
     // replaced under the service would take every later write with it.
@@ -70,6 +95,16 @@ class SqlitePlayerStore final : public PlayerStore {
 
     std::mutex mutex_;  // the writing connection: statements are reused, so writes take turns
     std::unique_ptr<sqlite::Database> db_;
+
+    std::mutex queue_mutex_;  // the writes waiting for the next commit
+    std::condition_variable written_;
+    std::vector<Pending*> queue_;
+    bool writing_ = false;
+
+    std::mutex checkpoint_mutex_;
+    std::condition_variable checkpoint_stop_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
 
     std::mutex readers_mutex_;  // held only to take or return a reading connection
     std::condition_variable reader_returned_;

@@ -92,7 +92,9 @@ class RunningService {
     void start(PlayerStore& store, ServiceSettings settings, WallClock clock, AccessLog log,
                const std::optional<TlsFiles>& tls, FrontLimits limits) {
         store_ = &store;
-        limits.threads = kThreads;
+        if (limits.network_threads == FrontLimits{}.network_threads) {
+            limits.network_threads = kThreads;
+        }
         limits.max_body_bytes = settings.max_body_bytes;
         service_ =
             std::make_unique<Service>(store, std::move(settings), std::move(log), std::move(clock));
