@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
     }
     const backend::ServerOptions& options = parsed.options;
 
+    // Before any thread starts (the store starts some), so every thread blocks the signals.
+    StopOnSignal stop;
     std::string error;
     std::unique_ptr<backend::PlayerStore> store;
     std::string data_place;
@@ -88,7 +90,6 @@ int main(int argc, char** argv) {
                              options.access_log ? to_stderr : backend::AccessLog{});
     service.set_problem_log(to_stderr);
 
-    StopOnSignal stop;
     backend::FrontLimits limits = options.front;
     limits.max_body_bytes = options.service.max_body_bytes;
     backend::HttpFront server(
