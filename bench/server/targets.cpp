@@ -318,7 +318,8 @@ int attack(int seconds) {
     if (port == 0) return 1;
     const Target target{.port = port};
     std::atomic<bool> stop{false};
-    std::atomic<long> million_sent{0};
+    std::atomic<long> flood_requests{0};
+    std::atomic<long> most_batches{0};  // of one request, before the front cut it off
 
     std::vector<backend::testing::RawConnection> idle;
     for (int i = 0; i < 200; ++i) idle.emplace_back(port);
@@ -343,7 +344,12 @@ int attack(int seconds) {
             while (!stop) {
                 backend::testing::RawConnection flood(port);
                 flood.send("POST /v1/login HTTP/1.1\r\nHost: x\r\n");
-                for (int b = 0; b < 1000 && !stop && flood.send(batch); ++b) ++million_sent;
+                long b = 0;
+                while (b < 1000 && !stop && flood.send(batch)) ++b;
+                ++flood_requests;
+                long seen = most_batches;
+                while (b > seen && !most_batches.compare_exchange_weak(seen, b)) {
+                }
             }
         });
     }
@@ -368,10 +374,11 @@ int attack(int seconds) {
     const Figures f = figures_of(normal, seconds);
     std::printf(
         "normal logins during the attack: %zu, p50 %.2f ms, p99 %.2f ms, longest %.1f ms, "
-        "errors %ld\nheader batches the flooders got in: %ld (of 1000 each request)\n"
+        "errors %ld\nmillion-header requests: %ld, the most any sent before being cut off: %ld "
+        "thousand headers (most of it into the kernel's buffers)\n"
         "service memory: peak %.1f MiB, at the end %.1f MiB\n",
-        normal.latency_ms.size(), f.p50, f.p99, f.longest, f.errors, million_sent.load(), peak,
-        now);
+        normal.latency_ms.size(), f.p50, f.p99, f.longest, f.errors, flood_requests.load(),
+        most_batches.load(), peak, now);
     return f.errors == 0 && f.longest < 100 && peak < 100 ? 0 : 1;
 }
 
