@@ -77,7 +77,10 @@ std::unique_ptr<PostgresPlayerStore> PostgresPlayerStore::open(const std::string
     for (int i = 0; i < std::max(connections, 1); ++i) {
         auto conn = pg::Connection::open(conninfo, error);
         if (!conn) return nullptr;
-        if (auto e = conn->execute("SET client_min_messages = warning"); !e.empty()) {
+        // No statement holds a request thread for long, whatever holds a lock it needs.
+        if (auto e = conn->execute("SET client_min_messages = warning; "
+                                   "SET statement_timeout = 5000; SET lock_timeout = 2000");
+            !e.empty()) {
             error = e;
             return nullptr;
         }

@@ -160,6 +160,7 @@ class ServerProcess {
     ServerProcess(const std::filesystem::path& dir, const std::string& name,
                   std::vector<std::string> extra) {
         port_file_ = dir / (name + ".port");
+        std::filesystem::remove(port_file_);  // a stale one would name a stopped instance
         std::vector<std::string> args{DEZHBAN_SERVER_PATH,
                                       "--port",
                                       "0",
