@@ -236,6 +236,24 @@ TEST_P(ServiceTest, PlayerWritesAreStoredAndTitleDataIsRead) {
     EXPECT_EQ(details.value->user_data.size(), 4u);
 }
 
+TEST_P(ServiceTest, ChangedTitleDataAndDroppedSessionsReachPlayersWithinTheReuseTime) {
+    const std::string ticket = ticket_of();
+    ASSERT_TRUE(service_->store().set_title_data("Pack_Offone", "on", 1).ok());
+    EXPECT_EQ(call("GET", "/v1/title-data", "", ticket).body["data"]["Pack_Offone"], "on");
+    // Another instance (or the admin command) switches the offer off.
+    ASSERT_TRUE(service_->store().set_title_data("Pack_Offone", "off", 2).ok());
+    clock_.now += ServiceSettings{}.read_cache_seconds + 1;
+    EXPECT_EQ(call("GET", "/v1/title-data", "", ticket).body["data"]["Pack_Offone"], "off");
+
+    // Eight more logins of the same device drop the first session in the store.
+    for (int i = 0; i < 8; ++i) {
+        clock_.now += 1;
+        ticket_of();
+    }
+    clock_.now += ServiceSettings{}.read_cache_seconds + 1;
+    EXPECT_EQ(call("GET", "/v1/title-data", "", ticket).status, 401);
+}
+
 TEST_P(ServiceTest, BadInputIsRefusedWithAClearClientError) {
     const std::string ticket = ticket_of();
     const std::string long_key(65, 'k');
