@@ -56,6 +56,11 @@ PRAGMA user_version = 2;
 // lock delays requests briefly instead of holding every one for seconds.
 constexpr const char* kBusyTimeout = "PRAGMA busy_timeout = 500";
 
+// The write-ahead log is made to start over past this many pages (4 MiB of 4 KiB pages), and
+// its file is cut back to 16 MiB when it does.
+constexpr int kLogFramesBeforeRestart = 1024;
+constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 16777216";
+
 // Sessions a player may hold at once; logging in on a new device drops the oldest.
 constexpr std::int64_t kSessionsKept = 8;
 
@@ -128,7 +133,7 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem
                                                            std::string& error) {
     auto db = sqlite::Database::open(file, error);
     if (!db) return nullptr;
-    for (const char* pragma : {kBusyTimeout, "PRAGMA journal_mode = WAL",
+    for (const char* pragma : {kBusyTimeout, kLogSizeLimit, "PRAGMA journal_mode = WAL",
                                "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON"}) {
         error = db->execute(pragma);
         if (!error.empty()) {
@@ -159,7 +164,10 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem
     }
     auto checkpointer = sqlite::Database::open(file, error);
     if (!checkpointer) return nullptr;
-    if (error = checkpointer->execute(kBusyTimeout); !error.empty()) return nullptr;
+    // A connection learns the file is in WAL mode only once it reads it.
+    for (const char* pragma : {kBusyTimeout, "PRAGMA journal_mode = WAL"}) {
+        if (error = checkpointer->execute(pragma); !error.empty()) return nullptr;
+    }
     if (error = store->db_->execute("PRAGMA wal_autocheckpoint = 0"); !error.empty())
         return nullptr;
     store->checkpointer_ =
@@ -178,11 +186,21 @@ SqlitePlayerStore::~SqlitePlayerStore() {
 
 void SqlitePlayerStore::checkpoint_loop(std::unique_ptr<sqlite::Database> db) {
     std::unique_lock lock(checkpoint_mutex_);
-    while (!checkpoint_stop_.wait_for(lock, std::chrono::milliseconds(500),
+    while (!checkpoint_stop_.wait_for(lock, std::chrono::milliseconds(100),
                                       [this] { return stopping_; })) {
         lock.unlock();
-        // PASSIVE copies what no reader still needs and never blocks the writer.
-        (void)db->execute("PRAGMA wal_checkpoint(PASSIVE)");
+        // PASSIVE copies what no reader still needs and never blocks the writer. With readers
+        // always at work it may never catch up, and the log only starts over once it has:
+        // then RESTART waits for the readers of the old log (and holds writers meanwhile,
+        // briefly, as the log is short) so the next commit writes from the log's start.
+        int log_frames = 0;
+        int copied = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(db->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                 &log_frames, &copied);
+        if (rc == SQLITE_OK && log_frames > kLogFramesBeforeRestart) {
+            (void)sqlite3_wal_checkpoint_v2(db->handle(), nullptr, SQLITE_CHECKPOINT_RESTART,
+                                            nullptr, nullptr);
+        }
         lock.lock();
     }
 }

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "running_service.h"
 #include "server/admin.h"
@@ -82,6 +84,40 @@ TEST(SqliteStore, UsesWriteAheadLoggingAndKeepsFewSessionsPerPlayer) {
         << "the oldest was dropped";
     EXPECT_TRUE(store->find_session(tickets.back()).value.has_value());
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "b.db-wal"));
+}
+
+TEST(SqliteStore, TheLogStartsOverWhileReadersAndWritersKeepOn) {
+    ScratchFolder folder;
+    std::string error;
+    auto store = SqlitePlayerStore::open(folder.path() / "b.db", error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store
+                    ->login({.custom_id_hash = "h",
+                             .create_account = true,
+                             .new_player_id = "p1",
+                             .ticket_hash = "t",
+                             .now = 1,
+                             .ticket_expires_at = 2})
+                    .ok());
+    // Readers that never pause would keep a log that only grows, unless it is made to restart.
+    std::atomic<bool> done{false};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            while (!done) (void)store->find_session("t");
+        });
+    }
+    const auto log = folder.path() / "b.db-wal";
+    constexpr int kWrites = 4000;  // about 48 MiB of log if it never started over
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < kWrites; ++i) {
+        ASSERT_TRUE(store->set_statistics("p1", {{"LevelPlayer", i}}, i).ok());
+        if (i % 100 == 0) largest = std::max(largest, std::filesystem::file_size(log));
+    }
+    done = true;
+    for (auto& t : readers) t.join();
+    EXPECT_LT(largest, std::uintmax_t{24} << 20) << "the log was cut back as it went";
+    EXPECT_EQ(store->player("p1").value->statistics.at(0).value, kWrites - 1);
 }
 
 TEST(SqliteStore, UserDataBeyondThePlayersKeyLimitIsRefusedWhole) {
