@@ -3,6 +3,7 @@
 // player's row lock, so two instances writing for the same player lose nothing.
 #include "server/postgres_player_store.h"
 
+#include <optional>
 #include <utility>
 
 namespace backend {
@@ -125,42 +126,40 @@ std::string PostgresPlayerStore::migrate() {
 
 StoreResult<LoginOutcome> PostgresPlayerStore::login(const LoginRequest& request) {
     auto conn = pool_->borrow();
-    pg::Transaction tx(*conn);
-    if (!tx.ok()) return store_failure<LoginOutcome>("login: " + tx.error());
-    // One statement finds or creates the account and takes its row lock until the commit, so
-    // two instances logging in one new device create one account. xmax is 0 on a fresh row.
-    const auto r = request.create_account
-                       ? conn->run(
-                             "INSERT INTO players (player_id, custom_id_hash, created_at, "
-                             "last_login_at) VALUES ($1, $2, $3, $3) ON CONFLICT (custom_id_hash) "
-                             "DO UPDATE SET last_login_at = EXCLUDED.last_login_at RETURNING "
-                             "player_id, display_name, created_at, last_login_at, (xmax = 0)",
-                             {request.new_player_id, request.custom_id_hash, request.now})
-                       : conn->run(
-                             "UPDATE players SET last_login_at = $2 WHERE custom_id_hash = $1 "
-                             "RETURNING player_id, display_name, created_at, last_login_at, false",
-                             {request.custom_id_hash, request.now});
+    // One statement, so one round trip and one atomic change: find or create the account
+    // (taking its row lock, so two instances logging in one new device make one account;
+    // xmax is 0 on a fresh row), open the session, and drop the player's expired sessions and
+    // all but the newest ones. The statement's parts share one snapshot: the DELETE does not
+    // see the session inserted beside it, which is the newest, so it keeps one fewer.
+    constexpr const char* kKeepSessions =
+        "opened AS (INSERT INTO sessions (ticket_hash, player_id, expires_at) "
+        "SELECT $4, player_id, $5 FROM account), "
+        "dropped AS (DELETE FROM sessions WHERE player_id = (SELECT player_id FROM account) "
+        "AND (expires_at <= $3 OR ticket_hash NOT IN (SELECT ticket_hash FROM sessions "
+        "WHERE player_id = (SELECT player_id FROM account) ORDER BY expires_at DESC "
+        "LIMIT $6))) SELECT * FROM account";
+    static const std::string create =
+        std::string("WITH account AS (INSERT INTO players (player_id, custom_id_hash, "
+                    "created_at, last_login_at) VALUES ($1, $2, $3, $3) ON CONFLICT "
+                    "(custom_id_hash) DO UPDATE SET last_login_at = EXCLUDED.last_login_at "
+                    "RETURNING player_id, display_name, created_at, last_login_at, "
+                    "(xmax = 0) AS created), ") +
+        kKeepSessions;
+    // $1 (the new account's identifier) has no use here, but keeps the parameters' numbers.
+    static const std::string existing =
+        std::string("WITH account AS (UPDATE players SET last_login_at = $3 "
+                    "WHERE custom_id_hash = $2 AND $1::text IS NOT NULL RETURNING player_id, "
+                    "display_name, created_at, last_login_at, false AS created), ") +
+        kKeepSessions;
+    const auto r = conn->run(
+        (request.create_account ? create : existing).c_str(),
+        {request.new_player_id, request.custom_id_hash, request.now, request.ticket_hash,
+         request.ticket_expires_at, kSessionsKept - 1});
     if (!r.ok()) return store_failure<LoginOutcome>("login: " + r.error());
     LoginOutcome outcome;
     if (r.rows() == 0) return {.value = outcome, .error = ""};
     outcome.profile = profile_of(r, 0);
     outcome.status = r.boolean(0, 4) ? LoginStatus::created : LoginStatus::found;
-    const std::string& player_id = outcome.profile.player_id;
-
-    if (auto s = conn->run("INSERT INTO sessions (ticket_hash, player_id, expires_at) "
-                           "VALUES ($1, $2, $3)",
-                           {request.ticket_hash, player_id, request.ticket_expires_at});
-        !s.ok()) {
-        return store_failure<LoginOutcome>("opening a session: " + s.error());
-    }
-    if (auto s = conn->run("DELETE FROM sessions WHERE player_id = $1 AND (expires_at <= $2 OR "
-                           "ticket_hash NOT IN (SELECT ticket_hash FROM sessions WHERE "
-                           "player_id = $1 ORDER BY expires_at DESC LIMIT $3))",
-                           {player_id, request.now, kSessionsKept});
-        !s.ok()) {
-        return store_failure<LoginOutcome>("dropping old sessions: " + s.error());
-    }
-    if (auto e = tx.commit(); !e.empty()) return store_failure<LoginOutcome>("login: " + e);
     return {.value = outcome, .error = ""};
 }
 
@@ -188,8 +187,12 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
                                                 const std::vector<StatisticValue>& values,
                                                 std::int64_t now) {
     auto conn = pool_->borrow();
-    pg::Transaction tx(*conn);
-    if (!tx.ok()) return failed("statistics", tx.error());
+    // One value is one statement and needs no transaction of its own (nor its round trips).
+    std::optional<pg::Transaction> tx;
+    if (values.size() > 1) {
+        tx.emplace(*conn);
+        if (!tx->ok()) return failed("statistics", tx->error());
+    }
     for (const auto& v : values) {
         // An unchanged value keeps the time it was first reached, which orders equal ranks.
         const auto r = conn->run(
@@ -200,7 +203,9 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
             {player_id, v.name, std::int64_t{v.value}, now});
         if (!r.ok()) return failed("statistics", r.error());
     }
-    if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
+    if (tx) {
+        if (auto e = tx->commit(); !e.empty()) return failed("statistics", e);
+    }
     return {};
 }
 
@@ -284,30 +289,22 @@ StoreResult<std::optional<LeaderboardEntry>> PostgresPlayerStore::leaderboard_po
     std::string_view statistic, std::string_view player_id) {
     using Result = std::optional<LeaderboardEntry>;
     auto conn = pool_->borrow();
-    // Both reads in one snapshot, so the count agrees with the value it is counted against.
-    pg::Transaction tx(*conn);
-    if (!tx.ok()) return store_failure<Result>("leaderboard: " + tx.error());
-    (void)conn->execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    const auto mine = conn->run(
-        "SELECT s.value, s.updated_at, p.display_name FROM statistics s "
-        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 AND s.player_id = $2",
+    // One statement sees one snapshot, so the count agrees with the value it is counted
+    // against; each count is a range of the rank index, no scan of the rest.
+    const auto r = conn->run(
+        "WITH mine AS (SELECT s.value, s.updated_at, p.display_name FROM statistics s "
+        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 AND s.player_id = $2) "
+        "SELECT mine.value, mine.display_name, "
+        "(SELECT COUNT(*) FROM statistics WHERE name = $1 AND value > mine.value) + "
+        "(SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = mine.value AND "
+        "(updated_at, player_id) < (mine.updated_at, $2)) FROM mine",
         {statistic, player_id});
-    if (!mine.ok()) return store_failure<Result>("leaderboard: " + mine.error());
-    if (mine.rows() == 0) return {.value = std::nullopt, .error = ""};
-    const std::int64_t value = mine.integer(0, 0);
-    const std::int64_t updated = mine.integer(0, 1);
-    const auto ahead = conn->run(
-        // Two ranges of the rank index, each counted in its order; no scan of the rest.
-        "SELECT (SELECT COUNT(*) FROM statistics WHERE name = $1 AND value > $2) + "
-        "(SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = $2 AND "
-        "(updated_at, player_id) < ($3, $4))",
-        {statistic, value, updated, player_id});
-    if (!ahead.ok()) return store_failure<Result>("leaderboard: " + ahead.error());
-    (void)tx.commit();
-    return {.value = LeaderboardEntry{.position = static_cast<int>(ahead.integer(0, 0)) + 1,
+    if (!r.ok()) return store_failure<Result>("leaderboard: " + r.error());
+    if (r.rows() == 0) return {.value = std::nullopt, .error = ""};
+    return {.value = LeaderboardEntry{.position = static_cast<int>(r.integer(0, 2)) + 1,
                                       .player_id = std::string(player_id),
-                                      .display_name = mine.text(0, 2),
-                                      .value = static_cast<std::int32_t>(value)},
+                                      .display_name = r.text(0, 1),
+                                      .value = static_cast<std::int32_t>(r.integer(0, 0))},
             .error = ""};
 }
 
