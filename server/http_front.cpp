@@ -95,6 +95,30 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         parser_->header_limit(static_cast<std::uint32_t>(front_.limits.max_header_bytes));
         parser_->body_limit(front_.limits.max_body_bytes);
         beast::get_lowest_layer(stream_).expires_after(front_.limits.request_deadline);
+        http::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = this->shared_from_this()](error_code ec, std::size_t) { self->on_header(ec); });
+    }
+
+    // A client that asks before sending its body (libcurl does above 1 KiB) is told to go on;
+    // the deadline set before the head still covers the body.
+    void on_header(error_code ec) {
+        if (ec) return on_read(ec);
+        const auto& head = parser_->get();
+        if (beast::iequals(head[http::field::expect], "100-continue") && !parser_->is_done()) {
+            go_on_ = std::make_shared<http::response<http::empty_body>>(http::status::continue_,
+                                                                        head.version());
+            http::async_write(stream_, *go_on_,
+                              [self = this->shared_from_this()](error_code e, std::size_t) {
+                                  if (!e) self->read_body();
+                              });
+            return;
+        }
+        read_body();
+    }
+
+    void read_body() {
+        if (parser_->is_done()) return on_read({});
         http::async_read(
             stream_, buffer_, *parser_,
             [self = this->shared_from_this()](error_code ec, std::size_t) { self->on_read(ec); });
@@ -184,6 +208,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> response_;
+    std::shared_ptr<http::response<http::empty_body>> go_on_;
     bool counted_ = false;
 };
 

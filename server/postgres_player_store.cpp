@@ -139,22 +139,23 @@ StoreResult<LoginOutcome> PostgresPlayerStore::login(const LoginRequest& request
         "WHERE player_id = (SELECT player_id FROM account) ORDER BY expires_at DESC "
         "LIMIT $6))) SELECT * FROM account";
     static const std::string create =
-        std::string("WITH account AS (INSERT INTO players (player_id, custom_id_hash, "
-                    "created_at, last_login_at) VALUES ($1, $2, $3, $3) ON CONFLICT "
-                    "(custom_id_hash) DO UPDATE SET last_login_at = EXCLUDED.last_login_at "
-                    "RETURNING player_id, display_name, created_at, last_login_at, "
-                    "(xmax = 0) AS created), ") +
+        std::string(
+            "WITH account AS (INSERT INTO players (player_id, custom_id_hash, "
+            "created_at, last_login_at) VALUES ($1, $2, $3, $3) ON CONFLICT "
+            "(custom_id_hash) DO UPDATE SET last_login_at = EXCLUDED.last_login_at "
+            "RETURNING player_id, display_name, created_at, last_login_at, "
+            "(xmax = 0) AS created), ") +
         kKeepSessions;
     // $1 (the new account's identifier) has no use here, but keeps the parameters' numbers.
     static const std::string existing =
-        std::string("WITH account AS (UPDATE players SET last_login_at = $3 "
-                    "WHERE custom_id_hash = $2 AND $1::text IS NOT NULL RETURNING player_id, "
-                    "display_name, created_at, last_login_at, false AS created), ") +
+        std::string(
+            "WITH account AS (UPDATE players SET last_login_at = $3 "
+            "WHERE custom_id_hash = $2 AND $1::text IS NOT NULL RETURNING player_id, "
+            "display_name, created_at, last_login_at, false AS created), ") +
         kKeepSessions;
-    const auto r = conn->run(
-        (request.create_account ? create : existing).c_str(),
-        {request.new_player_id, request.custom_id_hash, request.now, request.ticket_hash,
-         request.ticket_expires_at, kSessionsKept - 1});
+    const auto r = conn->run((request.create_account ? create : existing).c_str(),
+                             {request.new_player_id, request.custom_id_hash, request.now,
+                              request.ticket_hash, request.ticket_expires_at, kSessionsKept - 1});
     if (!r.ok()) return store_failure<LoginOutcome>("login: " + r.error());
     LoginOutcome outcome;
     if (r.rows() == 0) return {.value = outcome, .error = ""};

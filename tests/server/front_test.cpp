@@ -121,6 +121,19 @@ TEST_F(FrontTest, HeadersAndBodiesOverTheirLimitsAreRefusedWhileReading) {
     EXPECT_EQ(status("/health"), 200);
 }
 
+TEST_F(FrontTest, AClientThatAsksBeforeSendingItsBodyIsToldToGoOn) {
+    start();
+    const std::string body = R"({"custom_id":"device-asks-first"})";
+    RawConnection raw(service_->port());
+    ASSERT_TRUE(
+        raw.send("POST /v1/login HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                 "Content-Type: application/json\r\nContent-Length: " +
+                 std::to_string(body.size()) + "\r\n\r\n"));
+    EXPECT_EQ(raw.receive(1000ms).rfind("HTTP/1.1 100 Continue", 0), 0u);
+    ASSERT_TRUE(raw.send(body));
+    EXPECT_EQ(raw.receive(1000ms).rfind("HTTP/1.1 200", 0), 0u);
+}
+
 TEST_F(FrontTest, EndlessHeadersStopAtTheLimitNotAtTheClientsEnd) {
     start();
     RawConnection raw(service_->port());
