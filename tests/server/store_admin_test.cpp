@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -198,6 +199,35 @@ TEST(ServerOptions, EnvironmentThenFlags) {
     EXPECT_NE(parse_server_options(2, dangling, env_of({})).error, "");
     EXPECT_NE(parse_server_options(1, argv, env_of({{"DEZHBAN_SERVER_THREADS", "many"}})).error,
               "");
+}
+
+TEST(ServerOptions, StoreChoiceAndTheFrontsLimits) {
+    const char* argv[] = {"dezhban-server",
+                          "--threads",
+                          "24",
+                          "--max-connections=500",
+                          "--request-timeout-ms",
+                          "2500",
+                          "--max-header-bytes",
+                          "4096"};
+    const auto parsed = parse_server_options(
+        8, argv, env_of({{"DEZHBAN_SERVER_POSTGRES", "host=/run/postgresql dbname=dezhban"}}));
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.postgres, "host=/run/postgresql dbname=dezhban");
+    EXPECT_EQ(parsed.options.threads, 24);
+    EXPECT_EQ(parsed.options.front.network_threads, 24) << "the threads that run requests";
+    EXPECT_EQ(parsed.options.front.max_connections, 500u);
+    EXPECT_EQ(parsed.options.front.request_deadline, std::chrono::milliseconds(2500));
+    EXPECT_EQ(parsed.options.front.max_header_bytes, 4096u);
+    EXPECT_TRUE(parse_server_options(1, argv, env_of({})).options.postgres.empty())
+        << "SQLite unless told";
+
+    for (const char* bad :
+         {"--max-connections=0", "--request-timeout-ms=10", "--max-header-bytes=100",
+          "--max-header-bytes=99999999", "--postgres="}) {
+        const char* args[] = {"dezhban-server", bad};
+        EXPECT_NE(parse_server_options(2, args, env_of({})).error, "") << bad;
+    }
 }
 
 TEST(RateLimiter, RefillsAtItsRateUpToTheBurst) {
