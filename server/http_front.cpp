@@ -33,7 +33,7 @@ using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 class HttpFront::Impl {
   public:
-    Impl(HttpHandler handler, RefusalPage refusal, FrontLimits limits)
+    Impl(DeferringHandler handler, RefusalPage refusal, FrontLimits limits)
         : limits(limits),
           handler(std::move(handler)),
           refusal(std::move(refusal)),
@@ -47,7 +47,8 @@ class HttpFront::Impl {
     // Declared before the io_context: sessions still queued in it when it is destroyed use
     // these on their way out.
     const FrontLimits limits;
-    const HttpHandler handler;
+    const DeferringHandler handler;
+    std::atomic<std::size_t> responders{0};  // handed out and not yet called or dropped
     const RefusalPage refusal;
     std::atomic<std::size_t> open{0};
     std::atomic<std::size_t> in_flight{0};
@@ -152,30 +153,35 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         request->remote_address = remote_;
         const unsigned version = message.version();
         const bool keep_alive = message.keep_alive();
-        if (front_.limits.threads <= 0) {
-            // Handlers that never wait may run here and save two thread switches.
-            HttpResponse response;
-            try {
-                response = front_.handler(*request);
-            } catch (...) {
-                response = front_.refusal(500);
-            }
-            return answer(std::move(response), version, keep_alive && !front_.stopping);
-        }
-        net::post(front_.handlers, [self = this->shared_from_this(), request, version,
-                                    keep_alive]() mutable {
-            HttpResponse response;
-            try {
-                response = self->front_.handler(*request);
-            } catch (...) {
-                response = self->front_.refusal(500);
-            }
+        // The answer goes back through the connection's strand, from whichever thread gives it.
+        struct Counted {
+            std::atomic<std::size_t>& count;
+            explicit Counted(std::atomic<std::size_t>& c) : count(c) { ++count; }
+            Counted(const Counted&) = delete;
+            Counted& operator=(const Counted&) = delete;
+            ~Counted() { --count; }
+        };
+        Responder reply = [self = this->shared_from_this(), version, keep_alive,
+                           counted = std::make_shared<Counted>(front_.responders)](
+                              HttpResponse response) {
             const auto strand = beast::get_lowest_layer(self->stream_).get_executor();
-            net::post(strand, [self = std::move(self), response = std::move(response), version,
-                               keep_alive]() mutable {
+            net::dispatch(strand, [self, response = std::move(response), version,
+                                   keep_alive]() mutable {
                 self->answer(std::move(response), version, keep_alive && !self->front_.stopping);
             });
-        });
+        };
+        auto run = [front = &front_, request, reply] {
+            try {
+                front->handler(*request, reply);
+            } catch (...) {
+                reply(front->refusal(500));
+            }
+        };
+        if (front_.limits.threads <= 0) {
+            run();  // handlers that answer at once save two thread switches here
+        } else {
+            net::post(front_.handlers, std::move(run));
+        }
     }
 
     void answer(HttpResponse out, unsigned version, bool keep_alive) {
@@ -271,8 +277,15 @@ void HttpFront::Impl::begin_stop() {
     Drain{this}(error_code{});
 }
 
-HttpFront::HttpFront(HttpHandler handler, RefusalPage refusal, FrontLimits limits)
+HttpFront::HttpFront(DeferringHandler handler, RefusalPage refusal, FrontLimits limits)
     : impl_(std::make_unique<Impl>(std::move(handler), std::move(refusal), limits)) {}
+
+HttpFront::HttpFront(HttpHandler handler, RefusalPage refusal, FrontLimits limits)
+    : HttpFront(DeferringHandler([handler = std::move(handler)](const HttpRequest& request,
+                                                                const Responder& reply) {
+                    reply(handler(request));
+                }),
+                std::move(refusal), limits) {}
 
 HttpFront::~HttpFront() = default;
 
@@ -317,10 +330,17 @@ void HttpFront::run() {
     impl_->accept_next();
     impl_->is_running = true;
     std::vector<std::thread> extra;
-    for (int i = 1; i < impl_->limits.threads; ++i)
+    for (int i = 1; i < impl_->limits.network_threads; ++i) {
         extra.emplace_back([this] { impl_->ioc.run(); });
+    }
     impl_->ioc.run();
     for (auto& t : extra) t.join();
+    impl_->handlers.join();
+    // A responder still out (a write not yet committed) holds a connection of this front:
+    // wait for it, so nothing outlives the io_context (bounded: stores give up within seconds).
+    for (int i = 0; i < 10'000 && impl_->responders > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     impl_->is_running = false;
 }
 

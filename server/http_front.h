@@ -34,12 +34,15 @@ struct FrontLimits {
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
+// A handler that may answer later: it calls the responder exactly once.
+using DeferringHandler = std::function<void(const HttpRequest&, Responder)>;
 // The answer to a request the front refuses by itself (400, 413, 431, 500).
 using RefusalPage = std::function<HttpResponse(int status)>;
 
 class HttpFront {
   public:
     HttpFront(HttpHandler handler, RefusalPage refusal, FrontLimits limits);
+    HttpFront(DeferringHandler handler, RefusalPage refusal, FrontLimits limits);
     HttpFront(const HttpFront&) = delete;
     HttpFront& operator=(const HttpFront&) = delete;
     ~HttpFront();
@@ -49,7 +52,8 @@ class HttpFront {
                         const std::filesystem::path& private_key);
     // Listens on `host`:`port` (0 picks a free port). The bound port, or -1 with `error` set.
     int bind(const std::string& host, int port, std::string& error);
-    // Serves until stop(); the calling thread is one of the network threads.
+    // Serves until stop(); the calling thread is one of the network threads. Returns once
+    // every responder handed out has been called or dropped.
     void run();
     // From any thread: stops accepting, lets the requests in progress finish (up to the write
     // deadline), then makes run() return.

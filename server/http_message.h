@@ -2,6 +2,7 @@
 // of the network front that read them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ struct HttpResponse {
     HeaderList headers;
     std::string body;
 };
+
+// Answers a request once, from any thread, now or later (after a commit, say).
+using Responder = std::function<void(HttpResponse)>;
 
 // Splits "path?query" into its parts.
 void split_target(std::string_view target, std::string& path, std::string& query);

@@ -92,9 +92,11 @@ int main(int argc, char** argv) {
 
     backend::FrontLimits limits = options.front;
     limits.max_body_bytes = options.service.max_body_bytes;
-    backend::HttpFront server(
-        [&service](const backend::HttpRequest& r) { return service.handle(r); },
-        &backend::Service::refusal, limits);
+    backend::HttpFront server(backend::DeferringHandler([&service](const backend::HttpRequest& r,
+                                                                   backend::Responder reply) {
+                                  service.handle(r, std::move(reply));
+                              }),
+                              &backend::Service::refusal, limits);
     if (!options.tls_certificate.empty()) {
         if (auto e = server.use_tls(options.tls_certificate, options.tls_private_key); !e.empty()) {
             std::cerr << "dezhban-server: cannot use the TLS certificate or key: " << e << "\n";

@@ -61,7 +61,8 @@ const std::vector<Setting>& settings() {
              return std::string();
          }},
         {"threads", "DEZHBAN_SERVER_THREADS",
-         "request threads, also the PostgreSQL connections; a slow client holds none (16)",
+         "request threads, also the PostgreSQL connections; a slow client holds none "
+         "(4 on SQLite, whose writes do not hold a thread; 16 on PostgreSQL)",
          [](ServerOptions& o, const std::string& v) {
              auto e = parse_number(v, 1, 256, o.threads);
              o.front.network_threads = o.threads;
@@ -184,6 +185,11 @@ ParsedOptions parse_server_options(int argc, const char* const* argv, const EnvL
             parsed.error = "--" + std::string(name) + ": " + e;
             return parsed;
         }
+    }
+    if (parsed.options.threads == 0) {
+        // Each PostgreSQL call waits for a round trip on its thread; SQLite's are short.
+        parsed.options.threads = parsed.options.postgres.empty() ? 4 : 16;
+        parsed.options.front.network_threads = parsed.options.threads;
     }
     if (parsed.options.tls_certificate.empty() != parsed.options.tls_private_key.empty()) {
         parsed.error = "HTTPS needs both --tls-cert and --tls-key";

@@ -18,7 +18,7 @@ struct ServerOptions {
     int port = 8470;                 // 0 picks a free port (see port_file)
     std::filesystem::path database = "dezhban-backend.db";
     std::string postgres;  // a libpq connection string; when set, used instead of `database`
-    int threads = 16;
+    int threads = 0;       // 0 until parsed: then 4 on SQLite, 16 on PostgreSQL
     FrontLimits front;
     bool access_log = true;
     std::filesystem::path port_file;        // when set, the bound port is written here

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -98,6 +99,12 @@ class PlayerStore {
     virtual StoreStatus set_statistics(std::string_view player_id,
                                        const std::vector<StatisticValue>& values,
                                        std::int64_t now) = 0;
+    // The same, but it may return before the write is done: `done` runs once it is (perhaps on
+    // another thread), so the caller's thread need not wait for the commit.
+    virtual void set_statistics_later(std::string player_id, std::vector<StatisticValue> values,
+                                      std::int64_t now, std::function<void(StoreStatus)> done) {
+        done(set_statistics(player_id, values, now));
+    }
     // Writes every entry, or none when the player would then hold more than `max_keys` keys.
     virtual StoreResult<UserDataWrite> set_user_data(std::string_view player_id,
                                                      const TextMap& entries, std::size_t max_keys,

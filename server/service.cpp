@@ -183,49 +183,49 @@ void Service::store_unavailable(HttpResponse& res, std::string_view why) {
     send_error(res, 503, "unavailable", "the service cannot reach its storage; try again later");
 }
 
-HttpResponse Service::handle(const HttpRequest& req) {
+void Service::handle(const HttpRequest& req, Responder reply) {
     using Handler = void (Service::*)(const HttpRequest&, HttpResponse&);
     struct Route {
         std::string_view method;
         std::string_view path;
-        Handler handler;
+        Handler handler;  // null: the statistics, answered once their commit is done
     };
     static constexpr Route kRoutes[] = {
         {"POST", "/v1/login", &Service::login},
         {"GET", "/v1/title-data", &Service::title_data},
-        {"POST", "/v1/statistics", &Service::statistics},
+        {"POST", "/v1/statistics", nullptr},
         {"POST", "/v1/display-name", &Service::display_name},
         {"POST", "/v1/user-data", &Service::user_data},
         {"GET", "/v1/leaderboard", &Service::leaderboard},
         {"GET", "/health", &Service::health},
     };
+    const Responder finish = [this, request_line = req.method + " " + req.path,
+                              address = req.remote_address,
+                              reply = std::move(reply)](HttpResponse res) {
+        if (log_) log_(request_line + " " + std::to_string(res.status) + " " + address);
+        reply(std::move(res));
+    };
     HttpResponse res;
     if (req.path != "/health" && !by_address_.allow(req.remote_address)) {
         res.headers.emplace_back("Retry-After", "1");
         send_error(res, 429, "rate_limited", "too many requests from this address");
-    } else {
-        bool path_known = false;
-        Handler handler = nullptr;
-        for (const Route& route : kRoutes) {
-            if (route.path != req.path) continue;
-            path_known = true;
-            if (route.method == req.method) handler = route.handler;
-        }
-        if (handler != nullptr) {
-            try {
-                (this->*handler)(req, res);
-            } catch (...) {
-                res = refusal(500);
-            }
-        } else {
-            res = refusal(path_known ? 405 : 404);
-        }
+        return finish(std::move(res));
     }
-    if (log_) {
-        log_(req.method + " " + req.path + " " + std::to_string(res.status) + " " +
-             req.remote_address);
+    const Route* found = nullptr;
+    bool path_known = false;
+    for (const Route& route : kRoutes) {
+        if (route.path != req.path) continue;
+        path_known = true;
+        if (route.method == req.method) found = &route;
     }
-    return res;
+    if (found == nullptr) return finish(refusal(path_known ? 405 : 404));
+    try {
+        if (found->handler == nullptr) return statistics(req, finish);
+        (this->*(found->handler))(req, res);
+    } catch (...) {
+        res = refusal(500);
+    }
+    finish(std::move(res));
 }
 
 std::optional<std::string> Service::authenticate(const HttpRequest& req, HttpResponse& res) {
@@ -312,7 +312,17 @@ void Service::title_data(const HttpRequest& req, HttpResponse& res) {
     title_data_.remember(res.body, now);
 }
 
-void Service::statistics(const HttpRequest& req, HttpResponse& res) {
+void Service::statistics(const HttpRequest& req, const Responder& finish) {
+    HttpResponse res;
+    // Every refusal below is answered at once.
+    struct AnswerUnlessDeferred {
+        const Responder& finish;
+        HttpResponse& res;
+        bool deferred = false;
+        ~AnswerUnlessDeferred() {
+            if (!deferred) finish(std::move(res));
+        }
+    } answer{finish, res};
     const auto player = authenticate(req, res);
     if (!player) return;
     const auto body = parse_object(req, res);
@@ -349,10 +359,18 @@ void Service::statistics(const HttpRequest& req, HttpResponse& res) {
         }
         values.push_back({.name = text, .value = static_cast<std::int32_t>(number)});
     }
-    if (const auto s = store_.set_statistics(*player, values, now_()); !s.ok()) {
-        return store_unavailable(res, s.error);
-    }
-    send_json(res, 200, json{{"updated", values.size()}});
+    const std::size_t count = values.size();
+    answer.deferred = true;
+    store_.set_statistics_later(*player, std::move(values), now_(),
+                                [this, finish, count](const StoreStatus& written) {
+                                    HttpResponse done;
+                                    if (written.ok()) {
+                                        send_json(done, 200, json{{"updated", count}});
+                                    } else {
+                                        store_unavailable(done, written.error);
+                                    }
+                                    finish(std::move(done));
+                                });
 }
 
 void Service::display_name(const HttpRequest& req, HttpResponse& res) {

@@ -53,7 +53,9 @@ class Service {
     Service& operator=(const Service&) = delete;
 
     // Routes one request: address limit, the request's own checks, JSON errors, access log.
-    HttpResponse handle(const HttpRequest& request);
+    // The answer goes to `reply`, at once or (for a write waiting for its commit) later from
+    // the store's thread.
+    void handle(const HttpRequest& request, Responder reply);
     // The JSON error for a status the front sets by itself (400, 404, 413, 431, 500, ...).
     static HttpResponse refusal(int status);
     // Where store failures are reported (they are answered 503); none by default.
@@ -62,7 +64,7 @@ class Service {
   private:
     void login(const HttpRequest& req, HttpResponse& res);
     void title_data(const HttpRequest& req, HttpResponse& res);
-    void statistics(const HttpRequest& req, HttpResponse& res);
+    void statistics(const HttpRequest& req, const Responder& finish);
     void display_name(const HttpRequest& req, HttpResponse& res);
     void user_data(const HttpRequest& req, HttpResponse& res);
     void leaderboard(const HttpRequest& req, HttpResponse& res);

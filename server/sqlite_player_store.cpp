@@ -172,10 +172,17 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem
         return nullptr;
     store->checkpointer_ =
         std::thread(&SqlitePlayerStore::checkpoint_loop, store.get(), std::move(checkpointer));
+    store->writer_ = std::thread(&SqlitePlayerStore::write_loop, store.get());
     return store;
 }
 
 SqlitePlayerStore::~SqlitePlayerStore() {
+    {
+        std::lock_guard lock(queue_mutex_);
+        writer_stopping_ = true;
+    }
+    queued_.notify_all();
+    if (writer_.joinable()) writer_.join();  // after the writes already queued
     {
         std::lock_guard lock(checkpoint_mutex_);
         stopping_ = true;
@@ -233,43 +240,55 @@ SqlitePlayerStore::StepResult SqlitePlayerStore::undo() {
     return StepResult{.error = "", .undo = true};
 }
 
-std::string SqlitePlayerStore::write(const Step& step) {
-    Pending mine{.step = &step, .error = {}, .done = false};
+std::string SqlitePlayerStore::write(Step step) {
+    auto mine = std::make_shared<Pending>(Pending{.step = std::move(step)});
     std::unique_lock queue(queue_mutex_);
-    queue_.push_back(&mine);
-    while (!mine.done) {
-        if (writing_) {
-            written_.wait(queue);
-            continue;
-        }
-        // No batch is being written: this thread writes every step waiting, its own included.
-        writing_ = true;
-        std::vector<Pending*> batch;
+    queue_.push_back(mine);
+    queued_.notify_one();
+    written_.wait(queue, [&mine] { return mine->done; });
+    return mine->error;
+}
+
+void SqlitePlayerStore::write_later(Step step, std::function<void(std::string error)> then) {
+    auto pending =
+        std::make_shared<Pending>(Pending{.step = std::move(step), .then = std::move(then)});
+    std::lock_guard queue(queue_mutex_);
+    queue_.push_back(std::move(pending));
+    queued_.notify_one();
+}
+
+void SqlitePlayerStore::write_loop() {
+    std::unique_lock queue(queue_mutex_);
+    for (;;) {
+        queued_.wait(queue, [this] { return writer_stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, and every write is done
+        std::vector<std::shared_ptr<Pending>> batch;
         batch.swap(queue_);
         queue.unlock();
         write_batch(batch);
+        for (const auto& p : batch) {
+            if (p->then) p->then(p->error);
+        }
         queue.lock();
-        for (Pending* p : batch) p->done = true;
-        writing_ = false;
+        for (const auto& p : batch) p->done = true;
         written_.notify_all();
     }
-    return mine.error;
 }
 
-void SqlitePlayerStore::write_batch(const std::vector<Pending*>& batch) {
+void SqlitePlayerStore::write_batch(const std::vector<std::shared_ptr<Pending>>& batch) {
     std::lock_guard lock(mutex_);
     const auto fail_all = [&batch](const std::string& error) {
-        for (Pending* p : batch) {
+        for (const auto& p : batch) {
             if (p->error.empty()) p->error = error;
         }
     };
     if (auto problem = file_problem(); !problem.empty()) return fail_all(problem);
     sqlite::Transaction tx(*db_);
     if (!tx.ok()) return fail_all(tx.error());
-    for (Pending* p : batch) {
+    for (const auto& p : batch) {
         // Each step is undone alone when it fails or refuses; the others still commit.
         if (auto e = db_->execute("SAVEPOINT step"); !e.empty()) return fail_all(e);
-        const StepResult result = (*p->step)(*db_);
+        const StepResult result = p->step(*db_);
         if (!result.error.empty() || result.undo) {
             p->error = result.error;
             if (auto e = db_->execute("ROLLBACK TO step"); !e.empty()) return fail_all(e);
@@ -349,24 +368,46 @@ StoreStatus SqlitePlayerStore::set_display_name(std::string_view player_id, std:
     return {};
 }
 
+namespace {
+
+// An unchanged value keeps the time it was first reached, which orders equal ranks.
+std::string write_statistics(sqlite::Database& db, std::string_view player_id,
+                             const std::vector<StatisticValue>& values, std::int64_t now) {
+    for (const auto& v : values) {
+        auto q = db.query(
+            "INSERT INTO statistics (player_id, name, value, updated_at) "
+            "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (player_id, name) DO UPDATE SET "
+            "value = excluded.value, updated_at = CASE WHEN value = excluded.value "
+            "THEN updated_at ELSE excluded.updated_at END");
+        q.bind(1, player_id).bind(2, v.name).bind(3, std::int64_t{v.value}).bind(4, now);
+        if (!q.run()) return q.error();
+    }
+    return {};
+}
+
+}  // namespace
+
 StoreStatus SqlitePlayerStore::set_statistics(std::string_view player_id,
                                               const std::vector<StatisticValue>& values,
                                               std::int64_t now) {
     const std::string error = write([&](sqlite::Database& db) -> StepResult {
-        for (const auto& v : values) {
-            // An unchanged value keeps the time it was first reached, which orders equal ranks.
-            auto q = db.query(
-                "INSERT INTO statistics (player_id, name, value, updated_at) "
-                "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (player_id, name) DO UPDATE SET "
-                "value = excluded.value, updated_at = CASE WHEN value = excluded.value "
-                "THEN updated_at ELSE excluded.updated_at END");
-            q.bind(1, player_id).bind(2, v.name).bind(3, std::int64_t{v.value}).bind(4, now);
-            if (!q.run()) return {.error = q.error(), .undo = false};
-        }
-        return {};
+        return {.error = write_statistics(db, player_id, values, now), .undo = false};
     });
     if (!error.empty()) return failed("statistics", error);
     return {};
+}
+
+void SqlitePlayerStore::set_statistics_later(std::string player_id,
+                                             std::vector<StatisticValue> values, std::int64_t now,
+                                             std::function<void(StoreStatus)> done) {
+    write_later(
+        [player_id = std::move(player_id), values = std::move(values),
+         now](sqlite::Database& db) -> StepResult {
+            return {.error = write_statistics(db, player_id, values, now), .undo = false};
+        },
+        [done = std::move(done)](const std::string& error) {
+            done(error.empty() ? StoreStatus{} : failed("statistics", error));
+        });
 }
 
 StoreResult<UserDataWrite> SqlitePlayerStore::set_user_data(std::string_view player_id,

@@ -37,6 +37,8 @@ class SqlitePlayerStore final : public PlayerStore {
     StoreStatus set_statistics(std::string_view player_id,
                                const std::vector<StatisticValue>& values,
                                std::int64_t now) override;
+    void set_statistics_later(std::string player_id, std::vector<StatisticValue> values,
+                              std::int64_t now, std::function<void(StoreStatus)> done) override;
     StoreResult<UserDataWrite> set_user_data(std::string_view player_id, const TextMap& entries,
                                              std::size_t max_keys, std::int64_t now) override;
     StoreResult<TextMap> title_data() override;
@@ -66,16 +68,21 @@ class SqlitePlayerStore final : public PlayerStore {
     };
     using Step = std::function<StepResult(sqlite::Database&)>;
     struct Pending {
-        const Step* step;
+        Step step;
+        std::function<void(std::string error)> then;  // empty: a caller waits for `done`
         std::string error;
-        bool done;
+        bool done = false;
     };
     static StepResult undo();
     // Runs `step` in the next commit and returns once that commit is durable (or failed):
     // writes arriving together share one transaction, each undone alone if it fails, so a
     // burst costs one commit instead of one each. Empty on success.
-    std::string write(const Step& step);
-    void write_batch(const std::vector<Pending*>& batch);
+    std::string write(Step step);
+    // The same without waiting: `then` runs on the writing thread after the commit.
+    void write_later(Step step, std::function<void(std::string error)> then);
+    // The writing thread: takes every write waiting, commits them together, reports back.
+    void write_loop();
+    void write_batch(const std::vector<std::shared_ptr<Pending>>& batch);
 
     SqlitePlayerStore(std::filesystem::path file, std::unique_ptr<sqlite::Database> db)
         : file_(std::move(file)), db_(std::move(db)) {}
@@ -97,9 +104,11 @@ class SqlitePlayerStore final : public PlayerStore {
     std::unique_ptr<sqlite::Database> db_;
 
     std::mutex queue_mutex_;  // the writes waiting for the next commit
+    std::condition_variable queued_;
     std::condition_variable written_;
-    std::vector<Pending*> queue_;
-    bool writing_ = false;
+    std::vector<std::shared_ptr<Pending>> queue_;
+    bool writer_stopping_ = false;
+    std::thread writer_;
 
     std::mutex checkpoint_mutex_;
     std::condition_variable checkpoint_stop_;

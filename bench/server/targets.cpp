@@ -227,7 +227,7 @@ std::string postgres_or_exit() {
 
 // ---- the modes ----
 
-int compare(int seconds, int rounds) {
+int compare(int seconds, int rounds, int threads) {
     backend::testing::ScratchFolder folder;
     // The bare front: the same requests' shapes answered with fixed bodies.
     const std::string ticket_answer = json{
@@ -249,7 +249,7 @@ int compare(int seconds, int rounds) {
     backend::HttpFront bare_pool(fixed, &backend::Service::refusal,
                                  backend::FrontLimits{.threads = 16, .network_threads = 2});
     backend::HttpFront bare_inline(fixed, &backend::Service::refusal,
-                                   backend::FrontLimits{.threads = 0, .network_threads = 16});
+                                   backend::FrontLimits{.threads = 0, .network_threads = threads});
     std::string error;
     const Target pool_target{.port = bare_pool.bind("127.0.0.1", 0, error)};
     const Target inline_target{.port = bare_inline.bind("127.0.0.1", 0, error)};
@@ -259,7 +259,7 @@ int compare(int seconds, int rounds) {
     backend::testing::RunningService service(folder.path() / "load.db",
                                              backend::testing::unlimited_settings(),
                                              backend::seconds_since_epoch, {}, std::nullopt,
-                                             backend::FrontLimits{.network_threads = 16});
+                                             backend::FrontLimits{.network_threads = threads});
     service.store().set_title_data("Pack_Offone", "on", 1);
     const Target service_target{.port = service.port()};
 
@@ -505,15 +505,17 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     int seconds = mode == "attack" ? 20 : mode == "kill" ? 6 : 5;
     int rounds = 3;
+    int threads = 16;
     std::vector<int> instances{1, 2, 4};
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--seconds") seconds = std::max(1, std::atoi(argv[i + 1]));
         if (flag == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (flag == "--threads") threads = std::clamp(std::atoi(argv[i + 1]), 1, 256);
         if (flag == "--instances") instances = parse_list(argv[i + 1]);
     }
     signal(SIGPIPE, SIG_IGN);
-    if (mode == "compare") return compare(seconds, rounds);
+    if (mode == "compare") return compare(seconds, rounds, threads);
     if (mode == "scaling") return scaling(instances, seconds);
     if (mode == "attack") return attack(seconds);
     if (mode == "kill") return kill_one(seconds);

@@ -54,7 +54,7 @@ struct TlsFiles {
 
 class RunningService {
   public:
-    static constexpr int kThreads = 8;
+    static constexpr int kThreads = 4;
 
     // On its own SQLite file.
     RunningService(const std::filesystem::path& database, ServiceSettings settings,
@@ -99,8 +99,10 @@ class RunningService {
         service_ =
             std::make_unique<Service>(store, std::move(settings), std::move(log), std::move(clock));
         front_ = std::make_unique<HttpFront>(
-            [this](const HttpRequest& r) { return service_->handle(r); }, &Service::refusal,
-            limits);
+            DeferringHandler([this](const HttpRequest& r, Responder reply) {
+                service_->handle(r, std::move(reply));
+            }),
+            &Service::refusal, limits);
         if (tls) {
             if (auto e = front_->use_tls(tls->certificate, tls->private_key); !e.empty()) {
                 error_ = "the server could not start (certificate?): " + e;

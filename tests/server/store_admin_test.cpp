@@ -219,8 +219,11 @@ TEST(ServerOptions, StoreChoiceAndTheFrontsLimits) {
     EXPECT_EQ(parsed.options.front.max_connections, 500u);
     EXPECT_EQ(parsed.options.front.request_deadline, std::chrono::milliseconds(2500));
     EXPECT_EQ(parsed.options.front.max_header_bytes, 4096u);
-    EXPECT_TRUE(parse_server_options(1, argv, env_of({})).options.postgres.empty())
-        << "SQLite unless told";
+    const auto sqlite = parse_server_options(1, argv, env_of({}));
+    EXPECT_TRUE(sqlite.options.postgres.empty()) << "SQLite unless told";
+    EXPECT_EQ(sqlite.options.front.network_threads, 4);
+    const auto postgres = parse_server_options(1, argv, env_of({{"DEZHBAN_SERVER_POSTGRES", "x"}}));
+    EXPECT_EQ(postgres.options.front.network_threads, 16) << "round trips wait on their threads";
 
     for (const char* bad :
          {"--max-connections=0", "--request-timeout-ms=10", "--max-header-bytes=100",
