@@ -10,6 +10,9 @@
 //       200 idle connections, 16 clients sending a header line every 4 s and 8 clients sending
 //       a million headers each, against one service process: the longest normal request and
 //       the process's peak memory
+//   server_targets kill-sqlite [--seconds KILLS]
+//       one instance on SQLite killed with SIGKILL under writes KILLS times, restarted on the
+//       same file: each player's last acknowledged value must be the stored one
 //   server_targets kill     [--seconds 6]                           (needs DEZHBAN_TEST_POSTGRES)
 //       two service processes under load, one killed with SIGKILL half-way: the clients move
 //       to the other with their tickets; every acknowledged write must be in the database
@@ -487,6 +490,81 @@ int kill_one(int seconds) {
     return lost == 0 && refused == 0 ? 0 : 1;
 }
 
+// One instance on SQLite killed with SIGKILL `kills` times under writes, restarted on the
+// same file each time: every acknowledged write must be in the file at the end.
+int kill_sqlite(int kills) {
+    backend::testing::ScratchFolder folder;
+    const auto file = folder.path() / "killed.db";
+    constexpr int kPlayers = 16;
+    struct Player {
+        std::string device;
+        std::string player_id;
+        int acknowledged = -1;
+        int attempted = -1;
+    };
+    std::vector<Player> players(kPlayers);
+    for (int i = 0; i < kPlayers; ++i) players[i].device = "sqlite-kill-" + std::to_string(i);
+    std::atomic<long> acknowledged{0};
+    long lost = 0;
+    for (int round = 0; round < kills; ++round) {
+        {
+            ServerProcess server(folder.path(), "killed", {"--db", file.string()});
+            const int port = server.port();
+            if (port == 0) return 1;
+            std::atomic<bool> stop{false};
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kPlayers; ++i) {
+                threads.emplace_back([&, i, first = round * 1'000'000] {
+                    Player& me = players[static_cast<std::size_t>(i)];
+                    me.acknowledged = me.attempted = -1;
+                    httplib::Client c("127.0.0.1", port);
+                    c.set_read_timeout(5, 0);
+                    const auto login = c.Post("/v1/login", json{{"custom_id", me.device}}.dump(),
+                                              "application/json");
+                    if (!login || login->status != 200) return;
+                    const json answer = json::parse(login->body);
+                    me.player_id = answer["player_id"];
+                    const httplib::Headers auth{
+                        {"Authorization", "Bearer " + answer["session_ticket"].get<std::string>()}};
+                    for (int value = first; !stop; ++value) {
+                        me.attempted = value;
+                        const auto r = c.Post(
+                            "/v1/statistics", auth,
+                            json{{"statistics", {{{"name", "LevelPlayer"}, {"value", value}}}}}
+                                .dump(),
+                            "application/json");
+                        if (!r || r->status != 200) break;  // the instance is gone
+                        me.acknowledged = value;
+                        ++acknowledged;
+                    }
+                });
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(700 + 97 * round % 300));
+            server.kill_hard();
+            stop = true;
+            for (auto& t : threads) t.join();
+        }
+        // What the file holds after this kill, before the next start writes anything.
+        std::string error;
+        auto store = backend::SqlitePlayerStore::open(file, error);
+        if (!store) {
+            std::fprintf(stderr, "server_targets: %s\n", error.c_str());
+            return 1;
+        }
+        for (const Player& p : players) {
+            if (p.acknowledged < 0) continue;
+            const auto details = store->player(p.player_id);
+            const int stored = details.ok() && details.value && !details.value->statistics.empty()
+                                   ? details.value->statistics[0].value
+                                   : -1;
+            if (stored != p.acknowledged && stored != p.attempted) ++lost;
+        }
+    }
+    std::printf("SQLite, %d kills under writes: %ld acknowledged writes, lost: %ld\n", kills,
+                acknowledged.load(), lost);
+    return lost == 0 ? 0 : 1;
+}
+
 std::vector<int> parse_list(const std::string& text) {
     std::vector<int> values;
     std::stringstream in(text);
@@ -519,6 +597,7 @@ int main(int argc, char** argv) {
     if (mode == "scaling") return scaling(instances, seconds);
     if (mode == "attack") return attack(seconds);
     if (mode == "kill") return kill_one(seconds);
+    if (mode == "kill-sqlite") return kill_sqlite(std::max(1, seconds));
     std::fprintf(stderr, "server_targets: unknown mode %s\n", mode.c_str());
     return 2;
 }
