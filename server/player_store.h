@@ -121,7 +121,7 @@ class PlayerStore {
     virtual StoreResult<std::vector<LeaderboardEntry>> leaderboard(std::string_view statistic,
                                                                    int start, int count) = 0;
     // The player's own entry in the same order; nullopt when the player has no such value.
-    virtual StoreResult<std::optional<LeaderboardEntry>> leaderboard_position(
+    virtual StoreResult<std::optional<LeaderboardEntry>> leaderboard_entry(
         std::string_view statistic, std::string_view player_id) = 0;
     virtual StoreResult<std::optional<PlayerDetails>> player(std::string_view player_id) = 0;
     virtual StoreResult<std::optional<std::string>> player_id_for_custom_id_hash(

@@ -286,7 +286,7 @@ StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
     return {.value = entries, .error = ""};
 }
 
-StoreResult<std::optional<LeaderboardEntry>> PostgresPlayerStore::leaderboard_position(
+StoreResult<std::optional<LeaderboardEntry>> PostgresPlayerStore::leaderboard_entry(
     std::string_view statistic, std::string_view player_id) {
     using Result = std::optional<LeaderboardEntry>;
     auto conn = pool_->borrow();

@@ -141,6 +141,13 @@ bool read_count(const HttpRequest& req, const char* name, int fallback, int max,
     return true;
 }
 
+json leaderboard_json(const LeaderboardEntry& e) {
+    return json{{"position", e.position},
+                {"player_id", e.player_id},
+                {"display_name", e.display_name},
+                {"value", e.value}};
+}
+
 json profile_json(const PlayerProfile& p) {
     return json{{"player_id", p.player_id},
                 {"display_name", p.display_name},
@@ -197,6 +204,7 @@ void Service::handle(const HttpRequest& req, Responder reply) {
         {"POST", "/v1/display-name", &Service::display_name},
         {"POST", "/v1/user-data", &Service::user_data},
         {"GET", "/v1/leaderboard", &Service::leaderboard},
+        {"GET", "/v1/leaderboard/me", &Service::own_leaderboard_entry},
         {"GET", "/health", &Service::health},
     };
     const Responder finish = [this, request_line = req.method + " " + req.path,
@@ -420,21 +428,29 @@ void Service::leaderboard(const HttpRequest& req, HttpResponse& res) {
     if (!read_count(req, "count", 10, kLeaderboardMaxCount, count, res)) return;
     const auto entries = store_.leaderboard(statistic, start, count);
     if (!entries.ok()) return store_unavailable(res, entries.error);
-    const auto mine = store_.leaderboard_position(statistic, *player);
+    const auto mine = store_.leaderboard_entry(statistic, *player);
     if (!mine.ok()) return store_unavailable(res, mine.error);
-    const auto entry_json = [](const LeaderboardEntry& e) {
-        return json{{"position", e.position},
-                    {"player_id", e.player_id},
-                    {"display_name", e.display_name},
-                    {"value", e.value}};
-    };
     json list = json::array();
-    for (const auto& e : entries.value) list.push_back(entry_json(e));
+    for (const auto& e : entries.value) list.push_back(leaderboard_json(e));
     // The caller's own place, wherever it is; null until the player has a value.
     send_json(res, 200,
               json{{"statistic", statistic},
                    {"entries", list},
-                   {"player", mine.value ? entry_json(*mine.value) : json(nullptr)}});
+                   {"player", mine.value ? leaderboard_json(*mine.value) : json(nullptr)}});
+}
+
+void Service::own_leaderboard_entry(const HttpRequest& req, HttpResponse& res) {
+    const auto player = authenticate(req, res);
+    if (!player) return;
+    const std::string statistic = req.param("statistic").value_or("LevelPlayer");
+    if (!settings_.statistics.contains(statistic)) {
+        return bad_request(res, "unknown statistic name");
+    }
+    const auto entry = store_.leaderboard_entry(statistic, *player);
+    if (!entry.ok()) return store_unavailable(res, entry.error);
+    send_json(res, 200,
+              json{{"statistic", statistic},
+                   {"entry", entry.value ? leaderboard_json(*entry.value) : json(nullptr)}});
 }
 
 void Service::health(const HttpRequest&, HttpResponse& res) {

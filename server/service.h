@@ -6,6 +6,7 @@
 //   POST /v1/display-name  {"display_name"}
 //   POST /v1/user-data     {"data": {key: value}}
 //   GET  /v1/leaderboard?statistic=LevelPlayer&start=0&count=10  -> page and own place
+//   GET  /v1/leaderboard/me?statistic=LevelPlayer                 -> own place only
 //   GET  /health
 //
 // Every /v1 request but the login carries "Authorization: Bearer <session ticket>". Errors are
@@ -68,6 +69,7 @@ class Service {
     void display_name(const HttpRequest& req, HttpResponse& res);
     void user_data(const HttpRequest& req, HttpResponse& res);
     void leaderboard(const HttpRequest& req, HttpResponse& res);
+    void own_leaderboard_entry(const HttpRequest& req, HttpResponse& res);
     void health(const HttpRequest& req, HttpResponse& res);
 
     // The player of the request's ticket; on failure the response is already an error.

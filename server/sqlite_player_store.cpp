@@ -496,7 +496,7 @@ StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(
     return {.value = entries, .error = ""};
 }
 
-StoreResult<std::optional<LeaderboardEntry>> SqlitePlayerStore::leaderboard_position(
+StoreResult<std::optional<LeaderboardEntry>> SqlitePlayerStore::leaderboard_entry(
     std::string_view statistic, std::string_view player_id) {
     using Result = std::optional<LeaderboardEntry>;
     auto db = reader();

@@ -47,7 +47,7 @@ class SqlitePlayerStore final : public PlayerStore {
     StoreResult<bool> remove_title_data(std::string_view key) override;
     StoreResult<std::vector<LeaderboardEntry>> leaderboard(std::string_view statistic, int start,
                                                            int count) override;
-    StoreResult<std::optional<LeaderboardEntry>> leaderboard_position(
+    StoreResult<std::optional<LeaderboardEntry>> leaderboard_entry(
         std::string_view statistic, std::string_view player_id) override;
     StoreResult<std::optional<PlayerDetails>> player(std::string_view player_id) override;
     StoreResult<std::optional<std::string>> player_id_for_custom_id_hash(

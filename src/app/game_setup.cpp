@@ -9,6 +9,7 @@
 #include "battle/register.h"
 #include "menu/menu_scene.h"
 #include "menu/register.h"
+#include "online/level_reporter.h"
 #include "online/register.h"
 #include "platform/engine.h"
 #include "platform/scene_loader.h"
@@ -47,7 +48,7 @@ void build_game(platform::Engine& engine, std::shared_ptr<const platform::SceneT
     const int levels = count_level_files(engine);
     if (levels == 0)
         engine.log().error("no level files under " + engine.content_path("levels").string());
-    battle::add_level_scenes(engine, types, levels);
+    battle::add_level_scenes(engine, types, levels, online::add_level_reporter);
 }
 
 }  // namespace app

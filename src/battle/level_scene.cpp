@@ -135,11 +135,13 @@ void set_battle_layers(platform::PhysicsLayers& layers) {
 }
 
 void add_level_scenes(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types,
-                      int count) {
+                      int count, std::function<void(platform::Scene&)> extend) {
     set_battle_layers(engine.physics_layers());
     for (int level = 1; level <= count; ++level)
-        engine.add_scene("Level" + std::to_string(level),
-                         [types](platform::Scene& scene) { build_level_scene(scene, *types); });
+        engine.add_scene("Level" + std::to_string(level), [types, extend](platform::Scene& scene) {
+            build_level_scene(scene, *types);
+            if (extend) extend(scene);
+        });
 }
 
 }  // namespace battle

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -43,8 +44,9 @@ void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types
 // nothing (they are found by point queries). Engine-wide; add_level_scenes applies it.
 void set_battle_layers(platform::PhysicsLayers& layers);
 
-// Adds the levels 1..count to the build list (the menu must already be scene 0).
+// Adds the levels 1..count to the build list (the menu must already be scene 0). `extend`, when
+// given, adds to each level scene once it is built.
 void add_level_scenes(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types,
-                      int count);
+                      int count, std::function<void(platform::Scene&)> extend = {});
 
 }  // namespace battle

@@ -1,6 +1,7 @@
 // The service's JSON, read defensively: an answer of the wrong shape is a failure, not a crash.
 #include "online/backend_client.h"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 namespace online {
@@ -151,6 +152,83 @@ void BackendClient::update_user_data(const TextData& entries, OnSuccess<UpdateRe
     const std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
     HttpRequest request{.method = "POST", .path = "/v1/user-data", .body = text, .bearer = {}};
     send_as_player(std::move(request), update_answer(std::move(ok), std::move(fail)));
+}
+
+namespace {
+
+// An entry of the wrong shape is left out rather than shown half read.
+std::optional<LeaderboardEntry> read_entry(const json& e) {
+    if (!e.is_object()) return std::nullopt;
+    const auto position = e.find("position");
+    const auto value = e.find("value");
+    if (position == e.end() || !position->is_number_integer() || value == e.end() ||
+        !value->is_number_integer())
+        return std::nullopt;
+    const auto p = position->get<std::int64_t>();
+    const auto v = value->get<std::int64_t>();
+    if (p < 1 || p > INT32_MAX || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return LeaderboardEntry{.position = static_cast<int>(p),
+                            .player_id = text_member(e, "player_id"),
+                            .display_name = text_member(e, "display_name"),
+                            .value = static_cast<std::int32_t>(v)};
+}
+
+template <class Result, class Read>
+HttpCallback answer_with(OnSuccess<Result> ok, OnFailure fail, Read read) {
+    return [ok = std::move(ok), fail = std::move(fail), read](const HttpResponse& r) {
+        BackendError error;
+        const auto answer = read_answer(r, error);
+        if (!answer) {
+            if (fail) fail(error);
+            return;
+        }
+        if (ok) ok(read(*answer));
+    };
+}
+
+std::string statistic_query(const std::string& statistic) {
+    std::string query = "?statistic=";
+    for (const char c : statistic) {
+        const bool plain =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (plain) query += c;
+    }
+    return query;
+}
+
+}  // namespace
+
+void BackendClient::get_leaderboard(const std::string& statistic, int count,
+                                    OnSuccess<LeaderboardResult> ok, OnFailure fail) {
+    HttpRequest request{.method = "GET",
+                        .path = "/v1/leaderboard" + statistic_query(statistic) +
+                                "&start=0&count=" + std::to_string(count),
+                        .body = {},
+                        .bearer = {}};
+    send_as_player(std::move(request),
+                   answer_with(std::move(ok), std::move(fail), [](const json& answer) {
+                       LeaderboardResult result;
+                       const auto list = answer.find("entries");
+                       if (list == answer.end() || !list->is_array()) return result;
+                       for (const json& e : *list)
+                           if (auto entry = read_entry(e)) result.entries.push_back(*entry);
+                       return result;
+                   }));
+}
+
+void BackendClient::get_own_leaderboard_entry(const std::string& statistic,
+                                              OnSuccess<OwnEntryResult> ok, OnFailure fail) {
+    HttpRequest request{.method = "GET",
+                        .path = "/v1/leaderboard/me" + statistic_query(statistic),
+                        .body = {},
+                        .bearer = {}};
+    send_as_player(std::move(request),
+                   answer_with(std::move(ok), std::move(fail), [](const json& answer) {
+                       OwnEntryResult result;
+                       const auto entry = answer.find("entry");
+                       if (entry != answer.end()) result.entry = read_entry(*entry);
+                       return result;
+                   }));
 }
 
 void BackendClient::send_as_player(HttpRequest request, HttpCallback done) {

@@ -47,6 +47,21 @@ struct TitleDataResult {
 
 struct UpdateResult {};
 
+struct LeaderboardEntry {
+    int position = 0;  // 1 for the highest value
+    std::string player_id;
+    std::string display_name;
+    std::int32_t value = 0;
+};
+
+struct LeaderboardResult {
+    std::vector<LeaderboardEntry> entries;  // highest first
+};
+
+struct OwnEntryResult {
+    std::optional<LeaderboardEntry> entry;  // absent while the player has no value
+};
+
 template <class T>
 using OnSuccess = std::function<void(const T&)>;
 using OnFailure = std::function<void(const BackendError&)>;
@@ -64,6 +79,11 @@ class BackendClient {
                           OnFailure fail);
     void update_display_name(const std::string& name, OnSuccess<UpdateResult> ok, OnFailure fail);
     void update_user_data(const TextData& entries, OnSuccess<UpdateResult> ok, OnFailure fail);
+    // The first `count` places of the statistic's board, and the player's own place on it.
+    void get_leaderboard(const std::string& statistic, int count, OnSuccess<LeaderboardResult> ok,
+                         OnFailure fail);
+    void get_own_leaderboard_entry(const std::string& statistic, OnSuccess<OwnEntryResult> ok,
+                                   OnFailure fail);
 
     // Requests made from now on wait for the next login's outcome.
     void hold_until_login() { login_pending_ = true; }

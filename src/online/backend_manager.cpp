@@ -69,6 +69,7 @@ void backendManager::loginplayer() {
 
 void backendManager::OnSucces(const LoginResult& result) {
     Gettitledata();
+    SendLeaderBoard();
     if (!result.info) return;
     set_shown(panel_displayname, !engine().store().has_key("username"));
 }

@@ -41,7 +41,8 @@ class backendManager : public platform::BehaviourOf<backendManager> {
     platform::Routine login();
     void loginplayer();
     void Gettitledata();
-    // No code path calls it; a control in the scene data may.
+    // Sends "LevelPlayer" from "levelG"; after each login (a battle's victory sends it too, see
+    // level_reporter.h).
     void SendLeaderBoard();
     // The display-name panel's confirm control.
     void SubmitDisplayname();
@@ -50,6 +51,8 @@ class backendManager : public platform::BehaviourOf<backendManager> {
 
     // Requests not yet answered, for tests and the debug overlay.
     std::size_t requests_in_flight() const;
+    // This scene's connection, made on first use; the leaderboard panel asks through it too.
+    BackendClient& client();
 
   private:
     void OnSucces(const LoginResult& result);
@@ -59,7 +62,6 @@ class backendManager : public platform::BehaviourOf<backendManager> {
     void OnUpdateDisplayname(const UpdateResult& result);
     void OnUpdateDataPlayer(const UpdateResult& obj);
 
-    BackendClient& client();
     OnFailure on_error();
 
     ClientSlot slot_;

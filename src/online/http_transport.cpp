@@ -1,83 +1,305 @@
-// One easy handle per request, all on one multi handle; nothing here waits on a socket.
+// One easy handle per request, all on the worker's multi handle. The game's thread only builds
+// handles and reads finished answers. Names are looked up by name_lookup.h before a transfer
+// starts and handed to libcurl as fixed addresses, so libcurl never runs a lookup of its own:
+// its resolver thread is joined when a transfer ends, which would stall the worker, and the
+// request's time limit would wait for a name server that never answers.
 #include "online/http_transport.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
+
+#include "online/name_lookup.h"
 
 namespace online {
+
+struct HttpInbox {
+    std::mutex mutex;
+    bool closed = false;  // the transport is gone: drop its transfers, keep no answers
+    std::vector<std::pair<std::uint64_t, HttpResponse>> answers;
+};
+
 namespace {
 
-CURLM* as_multi(void* p) {
-    return static_cast<CURLM*>(p);
-}
+using Clock = std::chrono::steady_clock;
 
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-}  // namespace
-
-struct HttpTransport::Transfer {
+struct Transfer {
+    std::shared_ptr<HttpInbox> inbox;
+    std::uint64_t id = 0;
+    std::uint64_t lookup = 0;  // the worker's number for its name lookup
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    HttpCallback done;
+    curl_slist* resolved = nullptr;
+    std::string host;  // empty: numeric, nothing to look up
+    long port = 0;
+    Clock::time_point deadline;
     std::string body;
     bool too_large = false;
     char error[CURL_ERROR_SIZE] = {};
 
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
+        curl_slist_free_all(resolved);
     }
 
     static size_t write(char* data, size_t size, size_t count, void* self) {
         auto& t = *static_cast<Transfer*>(self);
         const size_t bytes = size * count;
-        if (t.body.size() + bytes > kMaxResponseBytes) {
+        if (t.body.size() + bytes > HttpTransport::kMaxResponseBytes) {
             t.too_large = true;
             return 0;  // ends the transfer with a write error
         }
         t.body.append(data, bytes);
         return bytes;
     }
+
+    bool dropped() {
+        std::lock_guard lock(inbox->mutex);
+        return inbox->closed;
+    }
+
+    void answer(HttpResponse response) {
+        std::lock_guard lock(inbox->mutex);
+        if (!inbox->closed) inbox->answers.emplace_back(id, std::move(response));
+    }
 };
 
-HttpTransport::HttpTransport(BackendSettings settings) : settings_(std::move(settings)) {
-    global_init();
-    multi_ = curl_multi_init();
+HttpResponse failure(std::string why) {
+    return {.status = 0, .body = {}, .error = std::move(why)};
 }
 
+// The host to look up and the port, from the request's address; false when it has none.
+bool read_host(const std::string& url, std::string& host, long& port) {
+    CURLU* u = curl_url();
+    if (!u) return false;
+    char* h = nullptr;
+    char* p = nullptr;
+    const bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                    curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
+                    curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK;
+    if (ok) {
+        host = h;
+        port = std::strtol(p, nullptr, 10);
+        if (host.size() > 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
+        if (is_numeric_address(host)) host.clear();
+    }
+    curl_free(h);
+    curl_free(p);
+    curl_url_cleanup(u);
+    return ok;
+}
+
+// The process's one network thread. It is made on first use and never destroyed: a thread
+// inside libcurl cannot be joined at exit without waiting with it.
+class Worker {
+  public:
+    static Worker* get() {
+        static Worker* worker = start();
+        return worker;
+    }
+
+    void submit(std::unique_ptr<Transfer> t) {
+        {
+            std::lock_guard lock(mutex_);
+            incoming_.push_back(std::move(t));
+        }
+        curl_multi_wakeup(multi_);
+    }
+
+    // Lets the worker notice transports that closed since it last looked.
+    void wake() { curl_multi_wakeup(multi_); }
+
+  private:
+    static Worker* start() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        CURLM* multi = curl_multi_init();
+        if (!multi) return nullptr;
+        auto* worker = new Worker(multi);
+        std::thread([worker] { worker->run(); }).detach();
+        return worker;
+    }
+
+    explicit Worker(CURLM* multi) : multi_(multi) {}
+
+    [[noreturn]] void run() {
+        for (;;) {
+            take_incoming();
+            take_lookups();
+            drop_closed_and_late();
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            finish_done();
+            curl_multi_poll(multi_, nullptr, 0, wait_ms(), nullptr);
+        }
+    }
+
+    void take_incoming() {
+        std::vector<std::unique_ptr<Transfer>> taken;
+        {
+            std::lock_guard lock(mutex_);
+            taken.swap(incoming_);
+        }
+        for (auto& t : taken) {
+            if (t->host.empty()) {
+                begin(std::move(t));
+                continue;
+            }
+            t->lookup = ++lookups_started_;
+            look_up(t->host, [this, n = t->lookup](LookupResult result) {
+                {
+                    std::lock_guard lock(mutex_);
+                    looked_up_.emplace_back(n, std::move(result));
+                }
+                curl_multi_wakeup(multi_);
+            });
+            resolving_.push_back(std::move(t));
+        }
+    }
+
+    void take_lookups() {
+        std::vector<std::pair<std::uint64_t, LookupResult>> taken;
+        {
+            std::lock_guard lock(mutex_);
+            taken.swap(looked_up_);
+        }
+        for (auto& [n, result] : taken) {
+            auto it = std::find_if(resolving_.begin(), resolving_.end(),
+                                   [n = n](const auto& t) { return t->lookup == n; });
+            if (it == resolving_.end()) continue;  // dropped or out of time meanwhile
+            std::unique_ptr<Transfer> t = std::move(*it);
+            resolving_.erase(it);
+            if (result.addresses.empty()) {
+                t->answer(failure(result.error));
+                continue;
+            }
+            // "host:port:addr,addr": libcurl tries them in turn, as with its own lookup.
+            std::string entry = t->host + ":" + std::to_string(t->port) + ":";
+            for (std::size_t i = 0; i < result.addresses.size(); ++i) {
+                const std::string& a = result.addresses[i];
+                if (i > 0) entry += ",";
+                entry += a.find(':') != std::string::npos ? "[" + a + "]" : a;
+            }
+            t->resolved = curl_slist_append(nullptr, entry.c_str());
+            curl_easy_setopt(t->easy, CURLOPT_RESOLVE, t->resolved);
+            begin(std::move(t));
+        }
+    }
+
+    void begin(std::unique_ptr<Transfer> t) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(t->deadline - Clock::now());
+        const long left_ms = std::max<long>(1, static_cast<long>(left.count()));
+        curl_easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, left_ms);
+        curl_easy_setopt(t->easy, CURLOPT_CONNECTTIMEOUT_MS, left_ms);
+        if (curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
+            t->answer(failure("the request could not be started"));
+            return;
+        }
+        running_.push_back(std::move(t));
+    }
+
+    void drop_closed_and_late() {
+        const auto now = Clock::now();
+        std::erase_if(resolving_, [now](const std::unique_ptr<Transfer>& t) {
+            if (t->dropped()) return true;
+            if (now < t->deadline) return false;
+            t->answer(failure("the name lookup of " + t->host + " ran out of time"));
+            return true;
+        });
+        std::erase_if(running_, [this](const std::unique_ptr<Transfer>& t) {
+            if (!t->dropped()) return false;
+            curl_multi_remove_handle(multi_, t->easy);
+            return true;
+        });
+    }
+
+    void finish_done() {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            char* self = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &self);
+            auto* t = reinterpret_cast<Transfer*>(self);
+            HttpResponse response;
+            if (msg->data.result == CURLE_OK) {
+                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &response.status);
+                response.body = std::move(t->body);
+            } else if (t->too_large) {
+                response = failure("the answer is too large");
+            } else {
+                response = failure(t->error[0] ? t->error : curl_easy_strerror(msg->data.result));
+            }
+            t->answer(std::move(response));
+            curl_multi_remove_handle(multi_, t->easy);
+            std::erase_if(running_, [t](const auto& p) { return p.get() == t; });
+        }
+    }
+
+    // Until the nearest lookup runs out of time; libcurl shortens it for its own timers.
+    int wait_ms() const {
+        auto wait = std::chrono::milliseconds(1000);
+        const auto now = Clock::now();
+        for (const auto& t : resolving_) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(t->deadline - now);
+            wait = std::clamp(left, std::chrono::milliseconds(0), wait);
+        }
+        return static_cast<int>(wait.count());
+    }
+
+    CURLM* multi_;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Transfer>> incoming_;                // guarded by mutex_
+    std::vector<std::pair<std::uint64_t, LookupResult>> looked_up_;  // guarded by mutex_
+    std::vector<std::unique_ptr<Transfer>> resolving_;               // the worker's own
+    std::vector<std::unique_ptr<Transfer>> running_;                 // the worker's own
+    std::uint64_t lookups_started_ = 0;
+};
+
+}  // namespace
+
+HttpTransport::HttpTransport(BackendSettings settings)
+    : settings_(std::move(settings)), inbox_(std::make_shared<HttpInbox>()) {}
+
 HttpTransport::~HttpTransport() {
-    for (auto& t : transfers_) curl_multi_remove_handle(as_multi(multi_), t->easy);
-    transfers_.clear();
-    if (multi_) curl_multi_cleanup(as_multi(multi_));
+    {
+        std::lock_guard lock(inbox_->mutex);
+        inbox_->closed = true;
+    }
+    if (!waiting_.empty())
+        if (Worker* worker = Worker::get()) worker->wake();
 }
 
 void HttpTransport::fail_later(HttpCallback done, std::string why) {
-    ready_.emplace_back(std::move(done),
-                        HttpResponse{.status = 0, .body = {}, .error = std::move(why)});
+    ready_.emplace_back(std::move(done), failure(std::move(why)));
 }
 
 void HttpTransport::send(HttpRequest request, HttpCallback done) {
     if (!settings_.configured()) return fail_later(std::move(done), "no backend address is set");
-    if (!multi_) return fail_later(std::move(done), "the network library could not start");
+    Worker* worker = Worker::get();
+    if (!worker) return fail_later(std::move(done), "the network library could not start");
 
     auto t = std::make_unique<Transfer>();
+    const std::string url = settings_.url + request.path;
+    if (!read_host(url, t->host, t->port))
+        return fail_later(std::move(done), "the service address cannot be read");
     t->easy = curl_easy_init();
     if (!t->easy) return fail_later(std::move(done), "the network library could not start");
-    t->done = std::move(done);
+    t->inbox = inbox_;
+    t->id = next_id_++;
+    t->deadline = Clock::now() + std::chrono::milliseconds(settings_.timeout_ms);
 
-    const std::string url = settings_.url + request.path;
     CURL* e = t->easy;
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, settings_.timeout_ms);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, settings_.timeout_ms);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings_.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, settings_.ca_file.c_str());
@@ -98,48 +320,31 @@ void HttpTransport::send(HttpRequest request, HttpCallback done) {
     }
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
-    if (curl_multi_add_handle(as_multi(multi_), e) != CURLM_OK) {
-        return fail_later(std::move(t->done), "the request could not be started");
-    }
-    transfers_.push_back(std::move(t));
+    waiting_.emplace(t->id, std::move(done));
+    worker->submit(std::move(t));
 }
 
 void HttpTransport::pump() {
     // Callbacks may send: take what is due first, then run it.
     std::vector<std::pair<HttpCallback, HttpResponse>> due;
     due.swap(ready_);
-
-    if (multi_ && !transfers_.empty()) {
-        int running = 0;
-        curl_multi_perform(as_multi(multi_), &running);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(as_multi(multi_), &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            char* self = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &self);
-            auto* t = reinterpret_cast<Transfer*>(self);
-            HttpResponse response;
-            if (msg->data.result == CURLE_OK) {
-                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &response.status);
-                response.body = std::move(t->body);
-            } else if (t->too_large) {
-                response.error = "the answer is too large";
-            } else {
-                response.error = t->error[0] ? t->error : curl_easy_strerror(msg->data.result);
-            }
-            curl_multi_remove_handle(as_multi(multi_), t->easy);
-            auto it = std::find_if(transfers_.begin(), transfers_.end(),
-                                   [t](const auto& p) { return p.get() == t; });
-            due.emplace_back(std::move(t->done), std::move(response));
-            transfers_.erase(it);
-        }
+    std::vector<std::pair<std::uint64_t, HttpResponse>> answers;
+    {
+        std::lock_guard lock(inbox_->mutex);
+        answers.swap(inbox_->answers);
+    }
+    for (auto& [id, response] : answers) {
+        const auto it = waiting_.find(id);
+        if (it == waiting_.end()) continue;
+        due.emplace_back(std::move(it->second), std::move(response));
+        waiting_.erase(it);
     }
     for (auto& [callback, response] : due)
         if (callback) callback(response);
 }
 
 std::size_t HttpTransport::in_flight() const {
-    return transfers_.size() + ready_.size();
+    return waiting_.size() + ready_.size();
 }
 
 }  // namespace online

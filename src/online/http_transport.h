@@ -1,12 +1,15 @@
-// HTTP requests on libcurl's multi interface, driven from the game's main thread: send()
-// returns at once, pump() (once per frame) moves every transfer on without waiting and runs
-// the callbacks of those that ended. Every request has a time limit; none is retried.
+// HTTP requests on libcurl's multi interface, moved on by one worker thread that the whole
+// process shares: name lookups, connecting, TLS and the teardown of a transfer never run on the
+// game's thread. send() returns at once; pump() (once per frame, on the game's thread) runs the
+// callbacks of the requests that ended. Every request has a time limit; none is retried.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "online/backend_settings.h"
@@ -29,6 +32,9 @@ struct HttpResponse {
 
 using HttpCallback = std::function<void(const HttpResponse&)>;
 
+// Where the worker leaves the answers of one transport; shared, so either side may go first.
+struct HttpInbox;
+
 class HttpTransport {
   public:
     static constexpr std::size_t kMaxResponseBytes = 256 * 1024;
@@ -36,7 +42,8 @@ class HttpTransport {
     explicit HttpTransport(BackendSettings settings);
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
-    // Drops transfers still running; their callbacks never run.
+    // Returns at once: transfers still running are dropped by the worker, their callbacks
+    // never run.
     ~HttpTransport();
 
     // Starts a request. Its callback runs exactly once, from a later pump(), never inside send().
@@ -50,11 +57,10 @@ class HttpTransport {
     const BackendSettings& settings() const { return settings_; }
 
   private:
-    struct Transfer;
-
     BackendSettings settings_;
-    void* multi_ = nullptr;  // CURLM*
-    std::vector<std::unique_ptr<Transfer>> transfers_;
+    std::shared_ptr<HttpInbox> inbox_;
+    std::uint64_t next_id_ = 1;
+    std::unordered_map<std::uint64_t, HttpCallback> waiting_;   // sent, not yet answered
     std::vector<std::pair<HttpCallback, HttpResponse>> ready_;  // failed before they started
 };
 

@@ -2,6 +2,7 @@
 #include "online/register.h"
 
 #include "online/backend_manager.h"
+#include "online/leaderboard_panel.h"
 
 namespace online {
 
@@ -19,6 +20,20 @@ void register_types(platform::SceneTypes& types) {
                                     &backendManager::SubmitDisplayname);
     types.operation<backendManager>("backendManager", "SendLeaderBoard",
                                     &backendManager::SendLeaderBoard);
+
+    types.behaviour<leaderboardPanel>("leaderboardPanel",
+                                      [](leaderboardPanel& b, const platform::FieldReader& f) {
+                                          f.read("manager", b.manager);
+                                          f.read("panel", b.panel);
+                                          f.read("rows", b.rows);
+                                          f.read("ranks", b.ranks);
+                                          f.read("names", b.names);
+                                          f.read("levels", b.levels);
+                                          f.read("status", b.status);
+                                          f.read("own", b.own);
+                                      });
+    types.operation<leaderboardPanel>("leaderboardPanel", "Open", &leaderboardPanel::Open);
+    types.operation<leaderboardPanel>("leaderboardPanel", "Close", &leaderboardPanel::Close);
 }
 
 }  // namespace online

@@ -155,7 +155,7 @@ TEST_P(ServiceTest, EveryPlayerRequestNeedsAValidTicket) {
     };
     const std::pair<const char*, const char*> requests[] = {
         {"GET", "/v1/title-data"}, {"POST", "/v1/statistics"}, {"POST", "/v1/display-name"},
-        {"POST", "/v1/user-data"}, {"GET", "/v1/leaderboard"},
+        {"POST", "/v1/user-data"}, {"GET", "/v1/leaderboard"}, {"GET", "/v1/leaderboard/me"},
     };
     for (const auto& c : cases) {
         for (const auto& [method, path] : requests) {
@@ -396,6 +396,41 @@ TEST_P(ServiceTest, LeaderboardRanksHighestFirstAndPages) {
     EXPECT_EQ(call("GET", "/v1/leaderboard", "", ticket).body["player"]["position"], 4);
 }
 
+TEST_P(ServiceTest, EachPlayerFindsTheirOwnPlaceOnTheLeaderboard) {
+    // Equal values keep the order in which they were reached: "b" reached 6 before "d".
+    const char* devices[] = {"device-aaaaaaaa", "device-bbbbbbbb", "device-cccccccc",
+                             "device-dddddddd"};
+    const int values[] = {4, 6, 9, 6};
+    std::vector<std::string> tickets;
+    for (int i = 0; i < 4; ++i) {
+        tickets.push_back(ticket_of(devices[i]));
+        clock_.now += 1;
+        const std::string body =
+            json{{"statistics", {{{"name", "LevelPlayer"}, {"value", values[i]}}}}}.dump();
+        ASSERT_EQ(call("POST", "/v1/statistics", body, tickets.back()).status, 200);
+    }
+    const Answer board = call("GET", "/v1/leaderboard?count=10", "", tickets[0]);
+    ASSERT_EQ(board.status, 200);
+    for (int i = 0; i < 4; ++i) {
+        const Answer own = call("GET", "/v1/leaderboard/me", "", tickets[i]);
+        ASSERT_EQ(own.status, 200);
+        const json& entry = own.body["entry"];
+        ASSERT_TRUE(entry.is_object()) << devices[i];
+        EXPECT_EQ(entry["value"], values[i]);
+        const json& listed = board.body["entries"][entry["position"].get<int>() - 1];
+        EXPECT_EQ(listed["player_id"], entry["player_id"]) << "the same place as on the board";
+    }
+    EXPECT_EQ(board.body["entries"][1]["player_id"],
+              call("GET", "/v1/leaderboard/me", "", tickets[1]).body["entry"]["player_id"])
+        << "b reached 6 first";
+
+    const std::string newcomer = ticket_of("device-eeeeeeee");
+    const Answer none = call("GET", "/v1/leaderboard/me", "", newcomer);
+    ASSERT_EQ(none.status, 200);
+    EXPECT_TRUE(none.body["entry"].is_null()) << "no value, no place";
+    EXPECT_EQ(call("GET", "/v1/leaderboard/me?statistic=Coins", "", newcomer).status, 400);
+}
+
 TEST_P(ServiceTest, RestartKeepsAccountsSessionsAndData) {
     const Answer first = login();
     const std::string ticket = first.body["session_ticket"];
@@ -516,8 +551,8 @@ class FailingStore final : public PlayerStore {
     StoreResult<std::vector<LeaderboardEntry>> leaderboard(std::string_view, int, int) override {
         return store_failure<std::vector<LeaderboardEntry>>("down");
     }
-    StoreResult<std::optional<LeaderboardEntry>> leaderboard_position(std::string_view,
-                                                                      std::string_view) override {
+    StoreResult<std::optional<LeaderboardEntry>> leaderboard_entry(std::string_view,
+                                                                   std::string_view) override {
         return store_failure<std::optional<LeaderboardEntry>>("down");
     }
     StoreResult<std::optional<PlayerDetails>> player(std::string_view) override {

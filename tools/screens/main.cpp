@@ -5,6 +5,7 @@
 //
 // Steps (each one argument; quote it):
 //   "wait SECONDS"             run the game this long
+//   "live SECONDS"             the same at the pace of a clock, so that network answers arrive
 //   "shot NAME"                write DIR/NAME.png
 //   "tap NAME"                 tap the interface element of that name, else the world object
 //   "tap X,Y"                  tap a canvas point (1920x1080 canvas units)
@@ -13,12 +14,14 @@
 //   "store KEY VALUE"          write one stored number and save
 //   "scene NAME|INDEX"         load a scene from the build list
 // A step that cannot be done is reported and the run goes on; the exit code is then 1.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/game_setup.h"
@@ -114,8 +117,15 @@ class Runner {
         const std::vector<std::string> w = words(step);
         if (w.empty()) return;
         const std::string& verb = w[0];
-        if (verb == "wait" && w.size() == 2 && to_number(w[1]) && *to_number(w[1]) >= 0) {
-            frames(static_cast<long>(std::lround(*to_number(w[1]) / Engine::kFixedStep)));
+        if ((verb == "wait" || verb == "live") && w.size() == 2 && to_number(w[1]) &&
+            *to_number(w[1]) >= 0) {
+            const auto count =
+                static_cast<long>(std::lround(*to_number(w[1]) / Engine::kFixedStep));
+            if (verb == "wait") frames(count);
+            for (long i = 0; verb == "live" && i < count; ++i) {
+                frames(1);
+                std::this_thread::sleep_for(std::chrono::duration<double>(Engine::kFixedStep));
+            }
         } else if (verb == "shot" && w.size() == 2) {
             shot(w[1]);
         } else if (verb == "tap" && w.size() >= 2) {

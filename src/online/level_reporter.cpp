@@ -1,0 +1,43 @@
+#include "online/level_reporter.h"
+
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/scene.h"
+#include "platform/store/device_id.h"
+#include "platform/store/log.h"
+#include "platform/store/progress_store.h"
+
+namespace online {
+
+void levelReporter::start() {
+    reported_ = engine().store().get("levelG");
+}
+
+void levelReporter::update() {
+    if (slot_.client) slot_.client->pump();
+    const std::int32_t level = engine().store().get("levelG");
+    if (level == reported_) return;
+    reported_ = level;
+    report(level);
+}
+
+void levelReporter::report(std::int32_t level) {
+    if (!slot_.client) {
+        auto loaded = load_backend_settings(engine().config().data_dir);
+        if (!loaded.settings.configured()) return;  // offline: the menu says so once
+        slot_.client = std::make_unique<BackendClient>(std::move(loaded.settings));
+    }
+    auto on_error = [this](const BackendError&) { engine().log().error("Error to Login"); };
+    const std::string device =
+        platform::device_identifier(engine().config().data_dir, engine().log());
+    slot_.client->login_with_custom_id(
+        device, [](const LoginResult&) {}, on_error);
+    slot_.client->update_statistic(
+        "LevelPlayer", level, [](const UpdateResult&) {}, on_error);
+}
+
+void add_level_reporter(platform::Scene& scene) {
+    scene.create("LevelReporter").add_component<levelReporter>();
+}
+
+}  // namespace online
