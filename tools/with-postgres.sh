@@ -50,8 +50,13 @@ durable="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
 }
 
 export DEZHBAN_TEST_POSTGRES="host=$folder port=${PG_TCP_PORT:-5432} dbname=postgres user=$owner"
+# In the background, so a stop signal reaches this script at once (and stops the server).
+"$@" &
+child=$!
+trap 'kill "$child" 2>/dev/null; exit 143' TERM
+trap 'kill "$child" 2>/dev/null; exit 130' INT
 set +e
-"$@"
+wait "$child"
 status=$?
 set -e
 exit $status
