@@ -5,11 +5,13 @@
 
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "postgres_schema.h"
 #include "running_service.h"
+#include "server/admin.h"
 #include "server/postgres_player_store.h"
 
 using nlohmann::json;
@@ -145,6 +147,27 @@ TEST_F(SharedPostgres, ConcurrentWritesForOnePlayerFromBothInstancesAllLand) {
     EXPECT_EQ(full.value->user_data.size(), ServiceSettings{}.max_user_data_keys);
     EXPECT_EQ(written,
               static_cast<int>(ServiceSettings{}.max_user_data_keys) - kInstances * kWritesEach);
+}
+
+TEST_F(SharedPostgres, TheAdminCommandSwitchesOffersForEveryInstance) {
+    const std::string conninfo = schema_.conninfo();
+    const auto env = [&conninfo](std::string_view name) -> std::optional<std::string> {
+        if (name == "DEZHBAN_SERVER_POSTGRES") return conninfo;
+        return std::nullopt;
+    };
+    const char* argv[] = {"dezhban-admin", "offers", "off", "on", "off"};
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(run_admin(5, argv, env, out, err), 0) << err.str();
+    for (int instance = 0; instance < kInstances; ++instance) {
+        auto c = client(instance);
+        const json player = login(*c, "device-admin-" + std::to_string(instance));
+        const auto title = c->Get("/v1/title-data", bearer(player));
+        ASSERT_TRUE(title && title->status == 200);
+        EXPECT_EQ(
+            json::parse(title->body)["data"],
+            (json{{"Pack_Offone", "off"}, {"pack_Limited1", "on"}, {"pack_Limited2", "off"}}));
+    }
 }
 
 TEST_F(SharedPostgres, MigrationsRunOnceAndANewerSchemaIsRefused) {
