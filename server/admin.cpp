@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/crypto.h"
+#include "server/postgres_player_store.h"
 #include "server/service.h"
 #include "server/sqlite_player_store.h"
 #include "server/validation.h"
@@ -23,7 +24,8 @@ constexpr const char* kUsage =
     "  player PLAYER_ID           one player's profile, statistics and user data\n"
     "  find CUSTOM_ID             the player of a device identifier\n"
     "  leaderboard [COUNT]        the top LevelPlayer values\n"
-    "The data file is --db, else $DEZHBAN_SERVER_DB, else dezhban-backend.db.\n";
+    "The data file is --db, else $DEZHBAN_SERVER_DB, else dezhban-backend.db; with\n"
+    "$DEZHBAN_SERVER_POSTGRES set, the PostgreSQL database it names instead.\n";
 
 struct Command {
     PlayerStore& store;
@@ -166,12 +168,16 @@ int run_admin(int argc, const char* const* argv, const EnvLookup& env, std::ostr
         err << kUsage;
         return 2;
     }
-    if (!std::filesystem::exists(database)) {
+    std::string error;
+    std::unique_ptr<PlayerStore> store;
+    if (const auto postgres = env("DEZHBAN_SERVER_POSTGRES")) {
+        store = PostgresPlayerStore::open(*postgres, 1, error);
+    } else if (!std::filesystem::exists(database)) {
         err << "dezhban-admin: no data file at " << database.string() << "\n";
         return 1;
+    } else {
+        store = SqlitePlayerStore::open(database, error);
     }
-    std::string error;
-    auto store = SqlitePlayerStore::open(database, error);
     if (!store) {
         err << "dezhban-admin: " << error << "\n";
         return 1;

@@ -1,5 +1,5 @@
-// dezhban-server: the game's backend service on one machine. Stops cleanly on SIGINT/SIGTERM.
-#include <httplib.h>
+// dezhban-server: the game's backend service, on its own SQLite file or as one of several
+// instances on one PostgreSQL database. Stops cleanly on SIGINT/SIGTERM.
 #include <pthread.h>
 #include <signal.h>
 
@@ -11,7 +11,9 @@
 #include <mutex>
 #include <thread>
 
+#include "server/http_front.h"
 #include "server/options.h"
+#include "server/postgres_player_store.h"
 #include "server/service.h"
 #include "server/sqlite_player_store.h"
 
@@ -26,7 +28,7 @@ class StopOnSignal {
         sigaddset(&signals_, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
     }
-    void watch(httplib::Server& server) {
+    void watch(backend::HttpFront& server) {
         waiter_ = std::thread([this, &server] {
             int signal = 0;
             sigwait(&signals_, &signal);
@@ -62,51 +64,49 @@ int main(int argc, char** argv) {
     }
     const backend::ServerOptions& options = parsed.options;
 
+    // Before any thread starts (the store starts some), so every thread blocks the signals.
+    StopOnSignal stop;
     std::string error;
-    auto store = backend::SqlitePlayerStore::open(options.database, error);
+    std::unique_ptr<backend::PlayerStore> store;
+    std::string data_place;
+    if (!options.postgres.empty()) {
+        store = backend::PostgresPlayerStore::open(options.postgres, options.threads, error);
+        data_place = "PostgreSQL";  // the connection string may hold a password: never shown
+    } else {
+        store = backend::SqlitePlayerStore::open(options.database, error);
+        data_place = options.database.string();
+    }
     if (!store) {
-        std::cerr << "dezhban-server: cannot use the data file: " << error << "\n";
+        std::cerr << "dezhban-server: cannot use the data store: " << error << "\n";
         return 1;
     }
 
     std::mutex log_mutex;
-    backend::AccessLog log;
-    if (options.access_log) {
-        log = [&log_mutex](std::string_view line) {
-            std::lock_guard lock(log_mutex);
-            std::cerr << line << '\n';
-        };
-    }
-    backend::Service service(*store, options.service, log);
-
-    StopOnSignal stop;
-    std::unique_ptr<httplib::Server> tls_or_plain;
-    if (!options.tls_certificate.empty()) {
-        tls_or_plain = std::make_unique<httplib::SSLServer>(options.tls_certificate.c_str(),
-                                                            options.tls_private_key.c_str());
-    } else {
-        tls_or_plain = std::make_unique<httplib::Server>();
-    }
-    httplib::Server& server = *tls_or_plain;
-    if (!server.is_valid()) {
-        std::cerr << "dezhban-server: cannot use the TLS certificate or key\n";
-        return 1;
-    }
-    const int threads = options.threads;
-    server.new_task_queue = [threads] {
-        return new httplib::ThreadPool(static_cast<size_t>(threads));
+    const backend::AccessLog to_stderr = [&log_mutex](std::string_view line) {
+        std::lock_guard lock(log_mutex);
+        std::cerr << line << '\n';
     };
-    service.install(server);
+    backend::Service service(*store, options.service,
+                             options.access_log ? to_stderr : backend::AccessLog{});
+    service.set_problem_log(to_stderr);
 
-    int port = options.port;
-    if (port == 0) {
-        port = server.bind_to_any_port(options.host);
-    } else if (!server.bind_to_port(options.host, port)) {
-        port = -1;
+    backend::FrontLimits limits = options.front;
+    limits.max_body_bytes = options.service.max_body_bytes;
+    backend::HttpFront server(backend::DeferringHandler([&service](const backend::HttpRequest& r,
+                                                                   backend::Responder reply) {
+                                  service.handle(r, std::move(reply));
+                              }),
+                              &backend::Service::refusal, limits);
+    if (!options.tls_certificate.empty()) {
+        if (auto e = server.use_tls(options.tls_certificate, options.tls_private_key); !e.empty()) {
+            std::cerr << "dezhban-server: cannot use the TLS certificate or key: " << e << "\n";
+            return 1;
+        }
     }
+    const int port = server.bind(options.host, options.port, error);
     if (port <= 0) {
         std::cerr << "dezhban-server: cannot listen on " << options.host << ":" << options.port
-                  << "\n";
+                  << ": " << error << "\n";
         return 1;
     }
     if (!options.port_file.empty()) {
@@ -118,11 +118,11 @@ int main(int argc, char** argv) {
     }
     std::cerr << "dezhban-server: listening on "
               << (options.tls_certificate.empty() ? "http://" : "https://") << options.host << ":"
-              << port << ", data in " << options.database.string() << "\n";
+              << port << ", data in " << data_place << "\n";
 
     stop.watch(server);
-    const bool ok = server.listen_after_bind();
+    server.run();
     stop.finish();
     std::cerr << "dezhban-server: stopped\n";
-    return ok ? 0 : 1;
+    return 0;
 }

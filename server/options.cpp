@@ -52,8 +52,40 @@ const std::vector<Setting>& settings() {
              o.database = v;
              return std::string();
          }},
-        {"threads", "DEZHBAN_SERVER_THREADS", "request threads (16)",
-         [](ServerOptions& o, const std::string& v) { return parse_number(v, 1, 256, o.threads); }},
+        {"postgres", "DEZHBAN_SERVER_POSTGRES",
+         "PostgreSQL connection string or URI; when set, the data live there instead of --db "
+         "(keep a password out of it: use PGPASSFILE or PGPASSWORD)",
+         [](ServerOptions& o, const std::string& v) {
+             if (v.empty()) return std::string("expected a connection string");
+             o.postgres = v;
+             return std::string();
+         }},
+        {"threads", "DEZHBAN_SERVER_THREADS",
+         "request threads, also the PostgreSQL connections; a slow client holds none "
+         "(4 on SQLite, whose writes do not hold a thread; 16 on PostgreSQL)",
+         [](ServerOptions& o, const std::string& v) {
+             auto e = parse_number(v, 1, 256, o.threads);
+             o.front.network_threads = o.threads;
+             return e;
+         }},
+        {"max-connections", "DEZHBAN_SERVER_MAX_CONNECTIONS",
+         "open connections at most; more are closed at once (2000)",
+         [](ServerOptions& o, const std::string& v) {
+             return parse_number<std::size_t>(v, 1, 1'000'000, o.front.max_connections);
+         }},
+        {"request-timeout-ms", "DEZHBAN_SERVER_REQUEST_TIMEOUT_MS",
+         "time to send a whole request, and the longest idle keep-alive (5000)",
+         [](ServerOptions& o, const std::string& v) {
+             int ms = 0;
+             auto e = parse_number(v, 50, 600'000, ms);
+             if (e.empty()) o.front.request_deadline = std::chrono::milliseconds(ms);
+             return e;
+         }},
+        {"max-header-bytes", "DEZHBAN_SERVER_MAX_HEADER_BYTES",
+         "request line and headers together at most (8192)",
+         [](ServerOptions& o, const std::string& v) {
+             return parse_number<std::size_t>(v, 1024, 1 << 20, o.front.max_header_bytes);
+         }},
         {"rate-address", "DEZHBAN_SERVER_RATE_ADDRESS",
          "requests per second from one address, 0 for no limit (20)",
          [](ServerOptions& o, const std::string& v) {
@@ -153,6 +185,11 @@ ParsedOptions parse_server_options(int argc, const char* const* argv, const EnvL
             parsed.error = "--" + std::string(name) + ": " + e;
             return parsed;
         }
+    }
+    if (parsed.options.threads == 0) {
+        // Each PostgreSQL call waits for a round trip on its thread; SQLite's are short.
+        parsed.options.threads = parsed.options.postgres.empty() ? 4 : 16;
+        parsed.options.front.network_threads = parsed.options.threads;
     }
     if (parsed.options.tls_certificate.empty() != parsed.options.tls_private_key.empty()) {
         parsed.error = "HTTPS needs both --tls-cert and --tls-key";

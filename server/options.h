@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/http_front.h"
 #include "server/service.h"
 
 namespace backend {
@@ -16,7 +17,9 @@ struct ServerOptions {
     std::string host = "127.0.0.1";  // loopback unless told otherwise
     int port = 8470;                 // 0 picks a free port (see port_file)
     std::filesystem::path database = "dezhban-backend.db";
-    int threads = 16;
+    std::string postgres;  // a libpq connection string; when set, used instead of `database`
+    int threads = 0;       // 0 until parsed: then 4 on SQLite, 16 on PostgreSQL
+    FrontLimits front;
     bool access_log = true;
     std::filesystem::path port_file;        // when set, the bound port is written here
     std::filesystem::path tls_certificate;  // both set: HTTPS; neither: plain HTTP

@@ -1,9 +1,11 @@
-// The service's storage, as the operations the service needs. The SQLite store implements it;
-// a store on a database server can implement the same operations later. Every method may be
-// called from several request threads at once.
+// The service's storage, as the operations the service needs. The SQLite store (one file, one
+// machine) and the PostgreSQL store (one database for many service instances) implement it.
+// Every method may be called from several request threads at once, and no method keeps state
+// in the process that another instance on the same database would need.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -97,6 +99,12 @@ class PlayerStore {
     virtual StoreStatus set_statistics(std::string_view player_id,
                                        const std::vector<StatisticValue>& values,
                                        std::int64_t now) = 0;
+    // The same, but it may return before the write is done: `done` runs once it is (perhaps on
+    // another thread), so the caller's thread need not wait for the commit.
+    virtual void set_statistics_later(std::string player_id, std::vector<StatisticValue> values,
+                                      std::int64_t now, std::function<void(StoreStatus)> done) {
+        done(set_statistics(player_id, values, now));
+    }
     // Writes every entry, or none when the player would then hold more than `max_keys` keys.
     virtual StoreResult<UserDataWrite> set_user_data(std::string_view player_id,
                                                      const TextMap& entries, std::size_t max_keys,
@@ -108,10 +116,11 @@ class PlayerStore {
     // True when the key was there.
     virtual StoreResult<bool> remove_title_data(std::string_view key) = 0;
 
-    // Highest value first; equal values in the order they were reached.
+    // Highest value first; equal values in the order they were reached. The cost grows with
+    // `start + count`, which the service caps.
     virtual StoreResult<std::vector<LeaderboardEntry>> leaderboard(std::string_view statistic,
                                                                    int start, int count) = 0;
-    // The player's own place on that board; absent when the player has no such value.
+    // The player's own entry in the same order; nullopt when the player has no such value.
     virtual StoreResult<std::optional<LeaderboardEntry>> leaderboard_entry(
         std::string_view statistic, std::string_view player_id) = 0;
     virtual StoreResult<std::optional<PlayerDetails>> player(std::string_view player_id) = 0;
@@ -120,7 +129,9 @@ class PlayerStore {
     // Oldest account first.
     virtual StoreResult<std::vector<PlayerProfile>> list_players(int offset, int limit) = 0;
 
-    // A cheap round trip, for the health check.
+    // For the health check: a cheap round trip that also fails when the store could read but
+    // no longer write (file removed or replaced, write lock held elsewhere, disk full,
+    // database read-only).
     virtual StoreStatus check() = 0;
     virtual int schema_version() const = 0;
 };

@@ -2,8 +2,6 @@
 // answered with a JSON error rather than an exception or a dropped connection.
 #include "server/service.h"
 
-#include <httplib.h>
-
 #include <chrono>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -18,24 +16,22 @@ using nlohmann::json;
 constexpr std::size_t kTicketBytes = 32;  // 256 bits
 constexpr std::size_t kPlayerIdBytes = 16;
 constexpr int kLeaderboardMaxCount = 100;
-constexpr int kLeaderboardMaxStart = 1'000'000;
+// A page reads start + count entries of the rank index, so the depth is capped; the caller's
+// own rank comes with every page instead.
+constexpr int kLeaderboardMaxStart = 10'000;
 
-void send_json(httplib::Response& res, int status, const json& body) {
+void send_json(HttpResponse& res, int status, const json& body) {
     res.status = status;
-    res.set_content(body.dump(), "application/json");
+    res.content_type = "application/json";
+    res.body = body.dump();
 }
 
-void send_error(httplib::Response& res, int status, std::string_view code,
-                std::string_view message) {
+void send_error(HttpResponse& res, int status, std::string_view code, std::string_view message) {
     send_json(res, status, json{{"error", code}, {"message", message}});
 }
 
-void bad_request(httplib::Response& res, std::string_view message) {
+void bad_request(HttpResponse& res, std::string_view message) {
     send_error(res, 400, "bad_request", message);
-}
-
-void store_unavailable(httplib::Response& res) {
-    send_error(res, 503, "unavailable", "the service cannot reach its storage; try again later");
 }
 
 struct StatusText {
@@ -55,6 +51,8 @@ StatusText status_text(int status) {
             return {"payload_too_large", "the body is too large"};
         case 414:
             return {"uri_too_long", "the address is too long"};
+        case 431:
+            return {"headers_too_large", "the request's headers are too large"};
         default:
             if (status >= 500) return {"server_error", "the request could not be handled"};
             return {"error", "the request was refused"};
@@ -62,7 +60,7 @@ StatusText status_text(int status) {
 }
 
 // The request body as a JSON object, or an error response.
-std::optional<json> parse_object(const httplib::Request& req, httplib::Response& res) {
+std::optional<json> parse_object(const HttpRequest& req, HttpResponse& res) {
     json body = json::parse(req.body, nullptr, /*allow_exceptions=*/false);
     if (body.is_discarded()) {
         bad_request(res, "the body is not valid JSON");
@@ -76,7 +74,7 @@ std::optional<json> parse_object(const httplib::Request& req, httplib::Response&
 }
 
 // An optional boolean member; false with an error response when it has another type.
-bool read_flag(const json& body, const char* name, bool& out, httplib::Response& res) {
+bool read_flag(const json& body, const char* name, bool& out, HttpResponse& res) {
     const auto it = body.find(name);
     if (it == body.end()) return true;
     if (!it->is_boolean()) {
@@ -89,7 +87,7 @@ bool read_flag(const json& body, const char* name, bool& out, httplib::Response&
 
 // A string-to-string object of 1 to `max_entries` entries, each key and value checked.
 bool read_entries(const json& body, const char* name, std::size_t max_entries, TextMap& out,
-                  httplib::Response& res) {
+                  HttpResponse& res) {
     const auto it = body.find(name);
     if (it == body.end() || !it->is_object()) {
         bad_request(res, std::string(name) + " must be an object of text values");
@@ -117,27 +115,37 @@ bool read_entries(const json& body, const char* name, std::size_t max_entries, T
     return true;
 }
 
-// A non-negative integer query parameter no larger than `max`; `fallback` when absent.
-bool read_count(const httplib::Request& req, const char* name, int fallback, int max, int& out,
-                httplib::Response& res) {
+// A non-negative integer query parameter no larger than `max`; `fallback` when absent. Digits
+// are read only while the value can still be in range, so no length of input overflows.
+bool read_count(const HttpRequest& req, const char* name, int fallback, int max, int& out,
+                HttpResponse& res) {
     out = fallback;
-    if (!req.has_param(name)) return true;
-    const std::string text = req.get_param_value(name);
-    int value = 0;
-    bool ok = !text.empty() && text.size() <= 9;
+    const auto param = req.param(name);
+    if (!param) return true;
+    const std::string& text = *param;
+    long long value = 0;
+    bool ok = !text.empty();
     for (const char c : text) {
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9' || value > max) {
             ok = false;
-        else
-            value = value * 10 + (c - '0');
+            break;
+        }
+        value = value * 10 + (c - '0');
     }
     if (!ok || value > max) {
         bad_request(res,
                     std::string(name) + " must be a whole number from 0 to " + std::to_string(max));
         return false;
     }
-    out = value;
+    out = static_cast<int>(value);
     return true;
+}
+
+json leaderboard_json(const LeaderboardEntry& e) {
+    return json{{"position", e.position},
+                {"player_id", e.player_id},
+                {"display_name", e.display_name},
+                {"value", e.value}};
 }
 
 json profile_json(const PlayerProfile& p) {
@@ -161,88 +169,109 @@ Service::Service(PlayerStore& store, ServiceSettings settings, AccessLog log, Wa
       log_(std::move(log)),
       now_(std::move(now)),
       by_address_(settings_.per_address),
-      by_player_(settings_.per_player) {}
+      by_player_(settings_.per_player),
+      sessions_(settings_.read_cache_seconds),
+      title_data_(settings_.read_cache_seconds) {}
 
-void Service::install(httplib::Server& server) {
-    server.set_payload_max_length(settings_.max_body_bytes);
-    server.set_tcp_nodelay(true);  // answers are small: do not hold them back for a full segment
-    server.set_read_timeout(5, 0);
-    // A thread serves one connection at a time: idle game clients must not hold them long.
-    server.set_keep_alive_timeout(2);
-    server.set_write_timeout(5, 0);
-
-    server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (req.path == "/health" || by_address_.allow(req.remote_addr)) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        res.set_header("Retry-After", "1");
-        send_error(res, 429, "rate_limited", "too many requests from this address");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    // Statuses httplib sets by itself (unknown path, too large a body) get the same JSON shape.
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) {
-            const StatusText text = status_text(res.status);
-            send_error(res, res.status, text.code, text.message);
-        }
-    });
-    server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
-            send_error(res, 500, "server_error", "the request could not be handled");
-        });
-    if (log_) {
-        server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-            log_(req.method + " " + req.path + " " + std::to_string(res.status) + " " +
-                 req.remote_addr);
-        });
-    }
-
-    const auto bind =
-        [this](void (Service::*handler)(const httplib::Request&, httplib::Response&)) {
-            return [this, handler](const httplib::Request& req, httplib::Response& res) {
-                (this->*handler)(req, res);
-            };
-        };
-    server.Post("/v1/login", bind(&Service::login));
-    server.Get("/v1/title-data", bind(&Service::title_data));
-    server.Post("/v1/statistics", bind(&Service::statistics));
-    server.Post("/v1/display-name", bind(&Service::display_name));
-    server.Post("/v1/user-data", bind(&Service::user_data));
-    server.Get("/v1/leaderboard", bind(&Service::leaderboard));
-    server.Get("/v1/leaderboard/me", bind(&Service::own_leaderboard_entry));
-    server.Get("/health", bind(&Service::health));
+HttpResponse Service::refusal(int status) {
+    HttpResponse res;
+    const StatusText text = status_text(status);
+    send_error(res, status, text.code, text.message);
+    return res;
 }
 
-std::optional<std::string> Service::authenticate(const httplib::Request& req,
-                                                 httplib::Response& res) {
+void Service::set_problem_log(AccessLog log) {
+    problems_ = std::move(log);
+}
+
+void Service::store_unavailable(HttpResponse& res, std::string_view why) {
+    // Store messages name tables and failures, never a request's values.
+    if (problems_) problems_("store: " + std::string(why));
+    send_error(res, 503, "unavailable", "the service cannot reach its storage; try again later");
+}
+
+void Service::handle(const HttpRequest& req, Responder reply) {
+    using Handler = void (Service::*)(const HttpRequest&, HttpResponse&);
+    struct Route {
+        std::string_view method;
+        std::string_view path;
+        Handler handler;  // null: the statistics, answered once their commit is done
+    };
+    static constexpr Route kRoutes[] = {
+        {"POST", "/v1/login", &Service::login},
+        {"GET", "/v1/title-data", &Service::title_data},
+        {"POST", "/v1/statistics", nullptr},
+        {"POST", "/v1/display-name", &Service::display_name},
+        {"POST", "/v1/user-data", &Service::user_data},
+        {"GET", "/v1/leaderboard", &Service::leaderboard},
+        {"GET", "/v1/leaderboard/me", &Service::own_leaderboard_entry},
+        {"GET", "/health", &Service::health},
+    };
+    const Responder finish = [this, request_line = req.method + " " + req.path,
+                              address = req.remote_address,
+                              reply = std::move(reply)](HttpResponse res) {
+        if (log_) log_(request_line + " " + std::to_string(res.status) + " " + address);
+        reply(std::move(res));
+    };
+    HttpResponse res;
+    if (req.path != "/health" && !by_address_.allow(req.remote_address)) {
+        res.headers.emplace_back("Retry-After", "1");
+        send_error(res, 429, "rate_limited", "too many requests from this address");
+        return finish(std::move(res));
+    }
+    const Route* found = nullptr;
+    bool path_known = false;
+    for (const Route& route : kRoutes) {
+        if (route.path != req.path) continue;
+        path_known = true;
+        if (route.method == req.method) found = &route;
+    }
+    if (found == nullptr) return finish(refusal(path_known ? 405 : 404));
+    try {
+        if (found->handler == nullptr) return statistics(req, finish);
+        (this->*(found->handler))(req, res);
+    } catch (...) {
+        res = refusal(500);
+    }
+    finish(std::move(res));
+}
+
+std::optional<std::string> Service::authenticate(const HttpRequest& req, HttpResponse& res) {
     const auto refuse = [&res](std::string_view message) {
-        res.set_header("WWW-Authenticate", "Bearer");
+        res.headers.emplace_back("WWW-Authenticate", "Bearer");
         send_error(res, 401, "unauthorized", message);
         return std::nullopt;
     };
-    const std::string header = req.get_header_value("Authorization");
+    const std::string header = req.header("Authorization");
     constexpr std::string_view scheme = "Bearer ";
     if (header.rfind(scheme, 0) != 0) return refuse("a session ticket is required");
     const std::string_view ticket = std::string_view(header).substr(scheme.size());
     if (!is_lower_hex(ticket, kTicketBytes * 2)) return refuse("the session ticket is not valid");
 
-    const auto session = store_.find_session(sha256_hex(ticket));
-    if (!session.ok()) {
-        store_unavailable(res);
-        return std::nullopt;
+    const std::string ticket_hash = sha256_hex(ticket);
+    const std::int64_t now = now_();
+    std::optional<Session> session = sessions_.find(ticket_hash, now);
+    if (!session) {
+        auto stored = store_.find_session(ticket_hash);
+        if (!stored.ok()) {
+            store_unavailable(res, stored.error);
+            return std::nullopt;
+        }
+        session = std::move(stored.value);
+        if (session) sessions_.remember(ticket_hash, *session, now);
     }
-    if (!session.value || session.value->expires_at <= now_()) {
+    if (!session || session->expires_at <= now) {
         return refuse("the session ticket is not valid or has expired");
     }
-    if (!by_player_.allow(session.value->player_id)) {
-        res.set_header("Retry-After", "1");
+    if (!by_player_.allow(session->player_id)) {
+        res.headers.emplace_back("Retry-After", "1");
         send_error(res, 429, "rate_limited", "too many requests for this player");
         return std::nullopt;
     }
-    return session.value->player_id;
+    return session->player_id;
 }
 
-void Service::login(const httplib::Request& req, httplib::Response& res) {
+void Service::login(const HttpRequest& req, HttpResponse& res) {
     const auto body = parse_object(req, res);
     if (!body) return;
     const auto id = body->find("custom_id");
@@ -265,7 +294,7 @@ void Service::login(const httplib::Request& req, httplib::Response& res) {
                                .now = now,
                                .ticket_expires_at = now + settings_.ticket_lifetime_seconds};
     const auto outcome = store_.login(request);
-    if (!outcome.ok()) return store_unavailable(res);
+    if (!outcome.ok()) return store_unavailable(res, outcome.error);
     if (outcome.value.status == LoginStatus::not_found) {
         return send_error(res, 404, "not_found", "no account has this custom_id");
     }
@@ -277,14 +306,31 @@ void Service::login(const httplib::Request& req, httplib::Response& res) {
     send_json(res, 200, answer);
 }
 
-void Service::title_data(const httplib::Request& req, httplib::Response& res) {
+void Service::title_data(const HttpRequest& req, HttpResponse& res) {
     if (!authenticate(req, res)) return;
+    const std::int64_t now = now_();
+    if (auto body = title_data_.find(now)) {
+        res.status = 200;
+        res.body = std::move(*body);
+        return;
+    }
     const auto data = store_.title_data();
-    if (!data.ok()) return store_unavailable(res);
+    if (!data.ok()) return store_unavailable(res, data.error);
     send_json(res, 200, json{{"data", data.value}});
+    title_data_.remember(res.body, now);
 }
 
-void Service::statistics(const httplib::Request& req, httplib::Response& res) {
+void Service::statistics(const HttpRequest& req, const Responder& finish) {
+    HttpResponse res;
+    // Every refusal below is answered at once.
+    struct AnswerUnlessDeferred {
+        const Responder& finish;
+        HttpResponse& res;
+        bool deferred = false;
+        ~AnswerUnlessDeferred() {
+            if (!deferred) finish(std::move(res));
+        }
+    } answer{finish, res};
     const auto player = authenticate(req, res);
     if (!player) return;
     const auto body = parse_object(req, res);
@@ -321,11 +367,21 @@ void Service::statistics(const httplib::Request& req, httplib::Response& res) {
         }
         values.push_back({.name = text, .value = static_cast<std::int32_t>(number)});
     }
-    if (!store_.set_statistics(*player, values, now_()).ok()) return store_unavailable(res);
-    send_json(res, 200, json{{"updated", values.size()}});
+    const std::size_t count = values.size();
+    answer.deferred = true;
+    store_.set_statistics_later(*player, std::move(values), now_(),
+                                [this, finish, count](const StoreStatus& written) {
+                                    HttpResponse done;
+                                    if (written.ok()) {
+                                        send_json(done, 200, json{{"updated", count}});
+                                    } else {
+                                        store_unavailable(done, written.error);
+                                    }
+                                    finish(std::move(done));
+                                });
 }
 
-void Service::display_name(const httplib::Request& req, httplib::Response& res) {
+void Service::display_name(const HttpRequest& req, HttpResponse& res) {
     const auto player = authenticate(req, res);
     if (!player) return;
     const auto body = parse_object(req, res);
@@ -336,11 +392,13 @@ void Service::display_name(const httplib::Request& req, httplib::Response& res) 
     }
     const auto& text = name->get_ref<const std::string&>();
     if (auto problem = check_display_name(text); !problem.empty()) return bad_request(res, problem);
-    if (!store_.set_display_name(*player, text).ok()) return store_unavailable(res);
+    if (const auto s = store_.set_display_name(*player, text); !s.ok()) {
+        return store_unavailable(res, s.error);
+    }
     send_json(res, 200, json{{"display_name", text}});
 }
 
-void Service::user_data(const httplib::Request& req, httplib::Response& res) {
+void Service::user_data(const HttpRequest& req, HttpResponse& res) {
     const auto player = authenticate(req, res);
     if (!player) return;
     const auto body = parse_object(req, res);
@@ -349,7 +407,7 @@ void Service::user_data(const httplib::Request& req, httplib::Response& res) {
     if (!read_entries(*body, "data", settings_.max_entries_per_write, entries, res)) return;
     const auto written =
         store_.set_user_data(*player, entries, settings_.max_user_data_keys, now_());
-    if (!written.ok()) return store_unavailable(res);
+    if (!written.ok()) return store_unavailable(res, written.error);
     if (written.value == UserDataWrite::too_many_keys) {
         return bad_request(res, "a player may hold at most " +
                                     std::to_string(settings_.max_user_data_keys) + " keys");
@@ -357,55 +415,46 @@ void Service::user_data(const httplib::Request& req, httplib::Response& res) {
     send_json(res, 200, json{{"updated", entries.size()}});
 }
 
-namespace {
-
-json entry_json(const LeaderboardEntry& e) {
-    return {{"position", e.position},
-            {"player_id", e.player_id},
-            {"display_name", e.display_name},
-            {"value", e.value}};
-}
-
-}  // namespace
-
-// The statistic named by the request, "LevelPlayer" when it names none; empty when unknown.
-std::string Service::statistic_of(const httplib::Request& req, httplib::Response& res) const {
-    std::string statistic =
-        req.has_param("statistic") ? req.get_param_value("statistic") : "LevelPlayer";
-    if (settings_.statistics.contains(statistic)) return statistic;
-    bad_request(res, "unknown statistic name");
-    return {};
-}
-
-void Service::leaderboard(const httplib::Request& req, httplib::Response& res) {
-    if (!authenticate(req, res)) return;
-    const std::string statistic = statistic_of(req, res);
-    if (statistic.empty()) return;
+void Service::leaderboard(const HttpRequest& req, HttpResponse& res) {
+    const auto player = authenticate(req, res);
+    if (!player) return;
+    const std::string statistic = req.param("statistic").value_or("LevelPlayer");
+    if (!settings_.statistics.contains(statistic)) {
+        return bad_request(res, "unknown statistic name");
+    }
     int start = 0;
     int count = 0;
     if (!read_count(req, "start", 0, kLeaderboardMaxStart, start, res)) return;
     if (!read_count(req, "count", 10, kLeaderboardMaxCount, count, res)) return;
     const auto entries = store_.leaderboard(statistic, start, count);
-    if (!entries.ok()) return store_unavailable(res);
+    if (!entries.ok()) return store_unavailable(res, entries.error);
+    const auto mine = store_.leaderboard_entry(statistic, *player);
+    if (!mine.ok()) return store_unavailable(res, mine.error);
     json list = json::array();
-    for (const auto& e : entries.value) list.push_back(entry_json(e));
-    send_json(res, 200, json{{"statistic", statistic}, {"entries", list}});
-}
-
-void Service::own_leaderboard_entry(const httplib::Request& req, httplib::Response& res) {
-    const auto player = authenticate(req, res);
-    if (!player) return;
-    const std::string statistic = statistic_of(req, res);
-    if (statistic.empty()) return;
-    const auto entry = store_.leaderboard_entry(statistic, *player);
-    if (!entry.ok()) return store_unavailable(res);
+    for (const auto& e : entries.value) list.push_back(leaderboard_json(e));
+    // The caller's own place, wherever it is; null until the player has a value.
     send_json(res, 200,
               json{{"statistic", statistic},
-                   {"entry", entry.value ? entry_json(*entry.value) : json(nullptr)}});
+                   {"entries", list},
+                   {"player", mine.value ? leaderboard_json(*mine.value) : json(nullptr)}});
 }
 
-void Service::health(const httplib::Request&, httplib::Response& res) {
-    if (!store_.check().ok()) return store_unavailable(res);
+void Service::own_leaderboard_entry(const HttpRequest& req, HttpResponse& res) {
+    const auto player = authenticate(req, res);
+    if (!player) return;
+    const std::string statistic = req.param("statistic").value_or("LevelPlayer");
+    if (!settings_.statistics.contains(statistic)) {
+        return bad_request(res, "unknown statistic name");
+    }
+    const auto entry = store_.leaderboard_entry(statistic, *player);
+    if (!entry.ok()) return store_unavailable(res, entry.error);
+    send_json(res, 200,
+              json{{"statistic", statistic},
+                   {"entry", entry.value ? leaderboard_json(*entry.value) : json(nullptr)}});
+}
+
+void Service::health(const HttpRequest&, HttpResponse& res) {
+    if (const auto s = store_.check(); !s.ok()) return store_unavailable(res, s.error);
     send_json(res, 200, json{{"status", "ok"}, {"schema_version", store_.schema_version()}});
 }
 

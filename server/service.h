@@ -1,12 +1,12 @@
-// The backend service's requests, as JSON over HTTP, installed on a cpp-httplib server:
+// The backend service's requests, as JSON over HTTP, answered for whichever front reads them:
 //
 //   POST /v1/login         {"custom_id", "create_account"?, "want_profile"?} -> ticket, profile
 //   GET  /v1/title-data                                       -> {"data": {key: value}}
 //   POST /v1/statistics    {"statistics": [{"name", "value"}]}
 //   POST /v1/display-name  {"display_name"}
 //   POST /v1/user-data     {"data": {key: value}}
-//   GET  /v1/leaderboard?statistic=LevelPlayer&start=0&count=10
-//   GET  /v1/leaderboard/me?statistic=LevelPlayer
+//   GET  /v1/leaderboard?statistic=LevelPlayer&start=0&count=10  -> page and own place
+//   GET  /v1/leaderboard/me?statistic=LevelPlayer                 -> own place only
 //   GET  /health
 //
 // Every /v1 request but the login carries "Authorization: Bearer <session ticket>". Errors are
@@ -20,14 +20,10 @@
 #include <string>
 #include <string_view>
 
+#include "server/http_message.h"
 #include "server/player_store.h"
 #include "server/rate_limiter.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "server/read_cache.h"
 
 namespace backend {
 
@@ -39,6 +35,9 @@ struct ServiceSettings {
     std::set<std::string, std::less<>> statistics{"LevelPlayer"};
     RateLimit per_address{.per_second = 20, .burst = 60};
     RateLimit per_player{.per_second = 5, .burst = 20};
+    // How long a session or the title data read from the store is reused without asking it
+    // again; 0 asks every time.
+    std::int64_t read_cache_seconds = 1;
 };
 
 // One line per request: method, path, status, address. Never headers or bodies.
@@ -54,29 +53,38 @@ class Service {
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    // Routes, body limit, error format and access log on `server`.
-    void install(httplib::Server& server);
+    // Routes one request: address limit, the request's own checks, JSON errors, access log.
+    // The answer goes to `reply`, at once or (for a write waiting for its commit) later from
+    // the store's thread.
+    void handle(const HttpRequest& request, Responder reply);
+    // The JSON error for a status the front sets by itself (400, 404, 413, 431, 500, ...).
+    static HttpResponse refusal(int status);
+    // Where store failures are reported (they are answered 503); none by default.
+    void set_problem_log(AccessLog log);
 
   private:
-    void login(const httplib::Request& req, httplib::Response& res);
-    void title_data(const httplib::Request& req, httplib::Response& res);
-    void statistics(const httplib::Request& req, httplib::Response& res);
-    void display_name(const httplib::Request& req, httplib::Response& res);
-    void user_data(const httplib::Request& req, httplib::Response& res);
-    void leaderboard(const httplib::Request& req, httplib::Response& res);
-    void own_leaderboard_entry(const httplib::Request& req, httplib::Response& res);
-    std::string statistic_of(const httplib::Request& req, httplib::Response& res) const;
-    void health(const httplib::Request& req, httplib::Response& res);
+    void login(const HttpRequest& req, HttpResponse& res);
+    void title_data(const HttpRequest& req, HttpResponse& res);
+    void statistics(const HttpRequest& req, const Responder& finish);
+    void display_name(const HttpRequest& req, HttpResponse& res);
+    void user_data(const HttpRequest& req, HttpResponse& res);
+    void leaderboard(const HttpRequest& req, HttpResponse& res);
+    void own_leaderboard_entry(const HttpRequest& req, HttpResponse& res);
+    void health(const HttpRequest& req, HttpResponse& res);
 
     // The player of the request's ticket; on failure the response is already an error.
-    std::optional<std::string> authenticate(const httplib::Request& req, httplib::Response& res);
+    std::optional<std::string> authenticate(const HttpRequest& req, HttpResponse& res);
+    void store_unavailable(HttpResponse& res, std::string_view why);
 
     PlayerStore& store_;
     ServiceSettings settings_;
     AccessLog log_;
+    AccessLog problems_;
     WallClock now_;
     RateLimiter by_address_;
     RateLimiter by_player_;
+    SessionCache sessions_;
+    TitleDataCache title_data_;
 };
 
 }  // namespace backend

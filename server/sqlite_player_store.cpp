@@ -2,6 +2,8 @@
 #include "server/sqlite_player_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace backend {
 namespace {
@@ -43,6 +45,22 @@ CREATE TABLE title_data (
 PRAGMA user_version = 1;
 )sql";
 
+// Leaderboard pages and ranks walk this index in its own order instead of sorting.
+constexpr const char* kSchemaV2 = R"sql(
+CREATE INDEX statistics_in_rank_order ON statistics(name, value DESC, updated_at, player_id);
+DROP INDEX statistics_by_rank;
+PRAGMA user_version = 2;
+)sql";
+
+// A write waits this long for a lock another process holds, then fails (503), so a stuck
+// lock delays requests briefly instead of holding every one for seconds.
+constexpr const char* kBusyTimeout = "PRAGMA busy_timeout = 500";
+
+// The write-ahead log is made to start over past this many pages (4 MiB of 4 KiB pages), and
+// its file is cut back to 16 MiB when it does.
+constexpr int kLogFramesBeforeRestart = 1024;
+constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 16777216";
+
 // Sessions a player may hold at once; logging in on a new device drops the oldest.
 constexpr std::int64_t kSessionsKept = 8;
 
@@ -50,13 +68,72 @@ StoreStatus failed(const std::string& what, const std::string& why) {
     return StoreStatus{.error = what + ": " + why};
 }
 
+std::optional<PlayerProfile> profile_of(sqlite::Database& db, std::string_view player_id,
+                                        std::string& error) {
+    auto q = db.query(
+        "SELECT player_id, display_name, created_at, last_login_at FROM players "
+        "WHERE player_id = ?1");
+    q.bind(1, player_id);
+    if (!q.next_row()) {
+        error = q.error().empty() ? "no such player" : q.error();
+        return std::nullopt;
+    }
+    return PlayerProfile{.player_id = q.text(0),
+                         .display_name = q.text(1),
+                         .created_at = q.integer(2),
+                         .last_login_at = q.integer(3)};
+}
+
 }  // namespace
+
+class SqlitePlayerStore::ReaderLease {
+  public:
+    ReaderLease(SqlitePlayerStore& store, std::unique_ptr<sqlite::Database> db)
+        : store_(&store), db_(std::move(db)) {}
+    ReaderLease(ReaderLease&&) = default;
+    ReaderLease& operator=(ReaderLease&&) = delete;
+    ~ReaderLease() {
+        if (!db_) return;
+        {
+            std::lock_guard lock(store_->readers_mutex_);
+            store_->readers_.push_back(std::move(db_));
+        }
+        store_->reader_returned_.notify_one();
+    }
+    sqlite::Database* operator->() { return db_.get(); }
+    sqlite::Database& operator*() { return *db_; }
+
+  private:
+    SqlitePlayerStore* store_;
+    std::unique_ptr<sqlite::Database> db_;
+};
+
+SqlitePlayerStore::ReaderLease SqlitePlayerStore::reader() {
+    std::unique_lock lock(readers_mutex_);
+    reader_returned_.wait(lock, [this] { return !readers_.empty(); });
+    auto db = std::move(readers_.back());
+    readers_.pop_back();
+    return ReaderLease(*this, std::move(db));
+}
+
+std::string SqlitePlayerStore::file_problem() const {
+    struct stat now {};
+    if (::stat(file_.c_str(), &now) != 0) {
+        return "the data file " + file_.string() +
+               " was removed while the service ran; writes are refused until it restarts";
+    }
+    if (now.st_dev != device_ || now.st_ino != inode_) {
+        return "the data file " + file_.string() +
+               " was replaced while the service ran; writes are refused until it restarts";
+    }
+    return {};
+}
 
 std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem::path& file,
                                                            std::string& error) {
     auto db = sqlite::Database::open(file, error);
     if (!db) return nullptr;
-    for (const char* pragma : {"PRAGMA busy_timeout = 5000", "PRAGMA journal_mode = WAL",
+    for (const char* pragma : {kBusyTimeout, kLogSizeLimit, "PRAGMA journal_mode = WAL",
                                "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON"}) {
         error = db->execute(pragma);
         if (!error.empty()) {
@@ -64,13 +141,75 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem
             return nullptr;
         }
     }
-    std::unique_ptr<SqlitePlayerStore> store(new SqlitePlayerStore(std::move(db)));
+    std::unique_ptr<SqlitePlayerStore> store(new SqlitePlayerStore(file, std::move(db)));
     error = store->migrate();
     if (!error.empty()) {
         error = file.string() + ": " + error;
         return nullptr;
     }
+    struct stat opened {};
+    if (::stat(file.c_str(), &opened) != 0) {
+        error = file.string() + ": cannot read the file's identity";
+        return nullptr;
+    }
+    store->device_ = opened.st_dev;
+    store->inode_ = opened.st_ino;
+    for (int i = 0; i < kReaders; ++i) {
+        auto reader = sqlite::Database::open(file, error);
+        if (!reader) return nullptr;
+        for (const char* pragma : {kBusyTimeout, "PRAGMA query_only = ON"}) {
+            if (error = reader->execute(pragma); !error.empty()) return nullptr;
+        }
+        store->readers_.push_back(std::move(reader));
+    }
+    auto checkpointer = sqlite::Database::open(file, error);
+    if (!checkpointer) return nullptr;
+    // A connection learns the file is in WAL mode only once it reads it.
+    for (const char* pragma : {kBusyTimeout, "PRAGMA journal_mode = WAL"}) {
+        if (error = checkpointer->execute(pragma); !error.empty()) return nullptr;
+    }
+    if (error = store->db_->execute("PRAGMA wal_autocheckpoint = 0"); !error.empty())
+        return nullptr;
+    store->checkpointer_ =
+        std::thread(&SqlitePlayerStore::checkpoint_loop, store.get(), std::move(checkpointer));
+    store->writer_ = std::thread(&SqlitePlayerStore::write_loop, store.get());
     return store;
+}
+
+SqlitePlayerStore::~SqlitePlayerStore() {
+    {
+        std::lock_guard lock(queue_mutex_);
+        writer_stopping_ = true;
+    }
+    queued_.notify_all();
+    if (writer_.joinable()) writer_.join();  // after the writes already queued
+    {
+        std::lock_guard lock(checkpoint_mutex_);
+        stopping_ = true;
+    }
+    checkpoint_stop_.notify_all();
+    if (checkpointer_.joinable()) checkpointer_.join();
+}
+
+void SqlitePlayerStore::checkpoint_loop(std::unique_ptr<sqlite::Database> db) {
+    std::unique_lock lock(checkpoint_mutex_);
+    while (!checkpoint_stop_.wait_for(lock, std::chrono::milliseconds(100),
+                                      [this] { return stopping_; })) {
+        lock.unlock();
+        // PASSIVE copies what no reader still needs and never blocks the writer. With readers
+        // always at work it may never catch up, and the log only starts over once it has:
+        // then RESTART waits for the readers of the old log (and holds writers meanwhile,
+        // briefly, as the log is short) so the next commit writes from the log's start.
+        int log_frames = 0;
+        int copied = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(db->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                 &log_frames, &copied);
+        if (rc == SQLITE_OK && log_frames > kLogFramesBeforeRestart) {
+            (void)sqlite3_wal_checkpoint_v2(db->handle(), nullptr, SQLITE_CHECKPOINT_RESTART,
+                                            nullptr, nullptr);
+        }
+        lock.lock();
+    }
 }
 
 std::string SqlitePlayerStore::migrate() {
@@ -88,81 +227,129 @@ std::string SqlitePlayerStore::migrate() {
     sqlite::Transaction tx(*db_);
     if (!tx.ok()) return tx.error();
     // Later versions add their steps here, each from the version before it.
-    if (version == 0) {
+    if (version < 1) {
         if (auto e = db_->execute(kSchemaV1); !e.empty()) return "creating the schema: " + e;
+    }
+    if (version < 2) {
+        if (auto e = db_->execute(kSchemaV2); !e.empty()) return "schema version 2: " + e;
     }
     return tx.commit();
 }
 
-StoreResult<LoginOutcome> SqlitePlayerStore::login(const LoginRequest& request) {
-    std::lock_guard lock(mutex_);
-    sqlite::Transaction tx(*db_);
-    if (!tx.ok()) return store_failure<LoginOutcome>("login: " + tx.error());
+SqlitePlayerStore::StepResult SqlitePlayerStore::undo() {
+    return StepResult{.error = "", .undo = true};
+}
 
+std::string SqlitePlayerStore::write(Step step) {
+    auto mine = std::make_shared<Pending>(Pending{.step = std::move(step)});
+    std::unique_lock queue(queue_mutex_);
+    queue_.push_back(mine);
+    queued_.notify_one();
+    written_.wait(queue, [&mine] { return mine->done; });
+    return mine->error;
+}
+
+void SqlitePlayerStore::write_later(Step step, std::function<void(std::string error)> then) {
+    auto pending =
+        std::make_shared<Pending>(Pending{.step = std::move(step), .then = std::move(then)});
+    std::lock_guard queue(queue_mutex_);
+    queue_.push_back(std::move(pending));
+    queued_.notify_one();
+}
+
+void SqlitePlayerStore::write_loop() {
+    std::unique_lock queue(queue_mutex_);
+    for (;;) {
+        queued_.wait(queue, [this] { return writer_stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, and every write is done
+        std::vector<std::shared_ptr<Pending>> batch;
+        batch.swap(queue_);
+        queue.unlock();
+        write_batch(batch);
+        for (const auto& p : batch) {
+            if (p->then) p->then(p->error);
+        }
+        queue.lock();
+        for (const auto& p : batch) p->done = true;
+        written_.notify_all();
+    }
+}
+
+void SqlitePlayerStore::write_batch(const std::vector<std::shared_ptr<Pending>>& batch) {
+    std::lock_guard lock(mutex_);
+    const auto fail_all = [&batch](const std::string& error) {
+        for (const auto& p : batch) {
+            if (p->error.empty()) p->error = error;
+        }
+    };
+    if (auto problem = file_problem(); !problem.empty()) return fail_all(problem);
+    sqlite::Transaction tx(*db_);
+    if (!tx.ok()) return fail_all(tx.error());
+    for (const auto& p : batch) {
+        // Each step is undone alone when it fails or refuses; the others still commit.
+        if (auto e = db_->execute("SAVEPOINT step"); !e.empty()) return fail_all(e);
+        const StepResult result = p->step(*db_);
+        if (!result.error.empty() || result.undo) {
+            p->error = result.error;
+            if (auto e = db_->execute("ROLLBACK TO step"); !e.empty()) return fail_all(e);
+        }
+        if (auto e = db_->execute("RELEASE step"); !e.empty()) return fail_all(e);
+    }
+    if (auto e = tx.commit(); !e.empty()) fail_all(e);
+}
+
+StoreResult<LoginOutcome> SqlitePlayerStore::login(const LoginRequest& request) {
     LoginOutcome outcome;
-    std::string player_id;
-    {
-        auto q = db_->query("SELECT player_id FROM players WHERE custom_id_hash = ?1");
-        q.bind(1, request.custom_id_hash);
-        if (q.next_row()) player_id = q.text(0);
-        if (!q.error().empty()) return store_failure<LoginOutcome>("login: " + q.error());
-    }
-    if (player_id.empty()) {
-        if (!request.create_account) return {.value = outcome, .error = ""};
-        player_id = request.new_player_id;
-        auto q = db_->query(
-            "INSERT INTO players (player_id, custom_id_hash, created_at, last_login_at) "
-            "VALUES (?1, ?2, ?3, ?3)");
-        q.bind(1, player_id).bind(2, request.custom_id_hash).bind(3, request.now);
-        if (!q.run()) return store_failure<LoginOutcome>("creating an account: " + q.error());
-        outcome.status = LoginStatus::created;
-    } else {
-        auto q = db_->query("UPDATE players SET last_login_at = ?2 WHERE player_id = ?1");
-        q.bind(1, player_id).bind(2, request.now);
-        if (!q.run()) return store_failure<LoginOutcome>("recording a login: " + q.error());
-        outcome.status = LoginStatus::found;
-    }
-    {
-        auto q = db_->query(
-            "INSERT INTO sessions (ticket_hash, player_id, expires_at) VALUES (?1, ?2, ?3)");
-        q.bind(1, request.ticket_hash).bind(2, player_id).bind(3, request.ticket_expires_at);
-        if (!q.run()) return store_failure<LoginOutcome>("opening a session: " + q.error());
-    }
-    {
-        auto q = db_->query(
-            "DELETE FROM sessions WHERE player_id = ?1 AND (expires_at <= ?2 OR ticket_hash NOT IN "
-            "(SELECT ticket_hash FROM sessions WHERE player_id = ?1 "
-            "ORDER BY expires_at DESC LIMIT ?3))");
-        q.bind(1, player_id).bind(2, request.now).bind(3, kSessionsKept);
-        if (!q.run()) return store_failure<LoginOutcome>("dropping old sessions: " + q.error());
-    }
-    std::string error;
-    auto profile = profile_locked(player_id, error);
-    if (!profile) return store_failure<LoginOutcome>("login: " + error);
-    outcome.profile = *profile;
-    if (auto e = tx.commit(); !e.empty()) return store_failure<LoginOutcome>("login: " + e);
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        std::string player_id;
+        {
+            auto q = db.query("SELECT player_id FROM players WHERE custom_id_hash = ?1");
+            q.bind(1, request.custom_id_hash);
+            if (q.next_row()) player_id = q.text(0);
+            if (!q.error().empty()) return {.error = "login: " + q.error(), .undo = false};
+        }
+        if (player_id.empty()) {
+            if (!request.create_account) return {};
+            player_id = request.new_player_id;
+            auto q = db.query(
+                "INSERT INTO players (player_id, custom_id_hash, created_at, last_login_at) "
+                "VALUES (?1, ?2, ?3, ?3)");
+            q.bind(1, player_id).bind(2, request.custom_id_hash).bind(3, request.now);
+            if (!q.run()) return {.error = "creating an account: " + q.error(), .undo = false};
+            outcome.status = LoginStatus::created;
+        } else {
+            auto q = db.query("UPDATE players SET last_login_at = ?2 WHERE player_id = ?1");
+            q.bind(1, player_id).bind(2, request.now);
+            if (!q.run()) return {.error = "recording a login: " + q.error(), .undo = false};
+            outcome.status = LoginStatus::found;
+        }
+        {
+            auto q = db.query(
+                "INSERT INTO sessions (ticket_hash, player_id, expires_at) VALUES (?1, ?2, ?3)");
+            q.bind(1, request.ticket_hash).bind(2, player_id).bind(3, request.ticket_expires_at);
+            if (!q.run()) return {.error = "opening a session: " + q.error(), .undo = false};
+        }
+        {
+            auto q = db.query(
+                "DELETE FROM sessions WHERE player_id = ?1 AND (expires_at <= ?2 OR ticket_hash "
+                "NOT IN (SELECT ticket_hash FROM sessions WHERE player_id = ?1 "
+                "ORDER BY expires_at DESC LIMIT ?3))");
+            q.bind(1, player_id).bind(2, request.now).bind(3, kSessionsKept);
+            if (!q.run()) return {.error = "dropping old sessions: " + q.error(), .undo = false};
+        }
+        std::string problem;
+        auto profile = profile_of(db, player_id, problem);
+        if (!profile) return {.error = "login: " + problem, .undo = false};
+        outcome.profile = *profile;
+        return {};
+    });
+    if (!error.empty()) return store_failure<LoginOutcome>("login: " + error);
     return {.value = outcome, .error = ""};
 }
 
-std::optional<PlayerProfile> SqlitePlayerStore::profile_locked(std::string_view player_id,
-                                                               std::string& error) {
-    auto q = db_->query(
-        "SELECT player_id, display_name, created_at, last_login_at FROM players "
-        "WHERE player_id = ?1");
-    q.bind(1, player_id);
-    if (!q.next_row()) {
-        error = q.error().empty() ? "no such player" : q.error();
-        return std::nullopt;
-    }
-    return PlayerProfile{.player_id = q.text(0),
-                         .display_name = q.text(1),
-                         .created_at = q.integer(2),
-                         .last_login_at = q.integer(3)};
-}
-
 StoreResult<std::optional<Session>> SqlitePlayerStore::find_session(std::string_view ticket_hash) {
-    std::lock_guard lock(mutex_);
-    auto q = db_->query("SELECT player_id, expires_at FROM sessions WHERE ticket_hash = ?1");
+    auto db = reader();
+    auto q = db->query("SELECT player_id, expires_at FROM sessions WHERE ticket_hash = ?1");
     q.bind(1, ticket_hash);
     std::optional<Session> session;
     if (q.next_row()) session = Session{.player_id = q.text(0), .expires_at = q.integer(1)};
@@ -171,65 +358,89 @@ StoreResult<std::optional<Session>> SqlitePlayerStore::find_session(std::string_
 }
 
 StoreStatus SqlitePlayerStore::set_display_name(std::string_view player_id, std::string_view name) {
-    std::lock_guard lock(mutex_);
-    auto q = db_->query("UPDATE players SET display_name = ?2 WHERE player_id = ?1");
-    q.bind(1, player_id).bind(2, name);
-    if (!q.run()) return failed("display name", q.error());
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        auto q = db.query("UPDATE players SET display_name = ?2 WHERE player_id = ?1");
+        q.bind(1, player_id).bind(2, name);
+        if (!q.run()) return {.error = q.error(), .undo = false};
+        return {};
+    });
+    if (!error.empty()) return failed("display name", error);
     return {};
 }
+
+namespace {
+
+// An unchanged value keeps the time it was first reached, which orders equal ranks.
+std::string write_statistics(sqlite::Database& db, std::string_view player_id,
+                             const std::vector<StatisticValue>& values, std::int64_t now) {
+    for (const auto& v : values) {
+        auto q = db.query(
+            "INSERT INTO statistics (player_id, name, value, updated_at) "
+            "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (player_id, name) DO UPDATE SET "
+            "value = excluded.value, updated_at = CASE WHEN value = excluded.value "
+            "THEN updated_at ELSE excluded.updated_at END");
+        q.bind(1, player_id).bind(2, v.name).bind(3, std::int64_t{v.value}).bind(4, now);
+        if (!q.run()) return q.error();
+    }
+    return {};
+}
+
+}  // namespace
 
 StoreStatus SqlitePlayerStore::set_statistics(std::string_view player_id,
                                               const std::vector<StatisticValue>& values,
                                               std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    sqlite::Transaction tx(*db_);
-    if (!tx.ok()) return failed("statistics", tx.error());
-    for (const auto& v : values) {
-        // An unchanged value keeps the time it was first reached, which orders equal ranks.
-        auto q = db_->query(
-            "INSERT INTO statistics (player_id, name, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
-            "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, "
-            "updated_at = CASE WHEN value = excluded.value THEN updated_at "
-            "ELSE excluded.updated_at END");
-        q.bind(1, player_id).bind(2, v.name).bind(3, std::int64_t{v.value}).bind(4, now);
-        if (!q.run()) return failed("statistics", q.error());
-    }
-    if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        return {.error = write_statistics(db, player_id, values, now), .undo = false};
+    });
+    if (!error.empty()) return failed("statistics", error);
     return {};
+}
+
+void SqlitePlayerStore::set_statistics_later(std::string player_id,
+                                             std::vector<StatisticValue> values, std::int64_t now,
+                                             std::function<void(StoreStatus)> done) {
+    write_later(
+        [player_id = std::move(player_id), values = std::move(values),
+         now](sqlite::Database& db) -> StepResult {
+            return {.error = write_statistics(db, player_id, values, now), .undo = false};
+        },
+        [done = std::move(done)](const std::string& error) {
+            done(error.empty() ? StoreStatus{} : failed("statistics", error));
+        });
 }
 
 StoreResult<UserDataWrite> SqlitePlayerStore::set_user_data(std::string_view player_id,
                                                             const TextMap& entries,
                                                             std::size_t max_keys,
                                                             std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    sqlite::Transaction tx(*db_);
-    if (!tx.ok()) return store_failure<UserDataWrite>("user data: " + tx.error());
-    for (const auto& [key, value] : entries) {
-        auto q = db_->query(
-            "INSERT INTO user_data (player_id, key, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
-            "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, "
-            "updated_at = excluded.updated_at");
-        q.bind(1, player_id).bind(2, key).bind(3, value).bind(4, now);
-        if (!q.run()) return store_failure<UserDataWrite>("user data: " + q.error());
-    }
-    std::int64_t held = 0;
-    {
-        auto q = db_->query("SELECT COUNT(*) FROM user_data WHERE player_id = ?1");
+    UserDataWrite outcome = UserDataWrite::written;
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        for (const auto& [key, value] : entries) {
+            auto q = db.query(
+                "INSERT INTO user_data (player_id, key, value, updated_at) "
+                "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (player_id, key) DO UPDATE SET "
+                "value = excluded.value, updated_at = excluded.updated_at");
+            q.bind(1, player_id).bind(2, key).bind(3, value).bind(4, now);
+            if (!q.run()) return {.error = q.error(), .undo = false};
+        }
+        auto q = db.query("SELECT COUNT(*) FROM user_data WHERE player_id = ?1");
         q.bind(1, player_id);
-        if (q.next_row()) held = q.integer(0);
-        if (!q.error().empty()) return store_failure<UserDataWrite>("user data: " + q.error());
-    }
-    if (held > static_cast<std::int64_t>(max_keys)) {
-        return {.value = UserDataWrite::too_many_keys, .error = ""};  // rolled back
-    }
-    if (auto e = tx.commit(); !e.empty()) return store_failure<UserDataWrite>("user data: " + e);
-    return {.value = UserDataWrite::written, .error = ""};
+        const std::int64_t held = q.next_row() ? q.integer(0) : 0;
+        if (!q.error().empty()) return {.error = q.error(), .undo = false};
+        if (held > static_cast<std::int64_t>(max_keys)) {
+            outcome = UserDataWrite::too_many_keys;
+            return undo();
+        }
+        return {};
+    });
+    if (!error.empty()) return store_failure<UserDataWrite>("user data: " + error);
+    return {.value = outcome, .error = ""};
 }
 
 StoreResult<TextMap> SqlitePlayerStore::title_data() {
-    std::lock_guard lock(mutex_);
-    auto q = db_->query("SELECT key, value FROM title_data ORDER BY key");
+    auto db = reader();
+    auto q = db->query("SELECT key, value FROM title_data ORDER BY key");
     TextMap data;
     while (q.next_row()) data.emplace(q.text(0), q.text(1));
     if (!q.error().empty()) return store_failure<TextMap>("title data: " + q.error());
@@ -238,30 +449,39 @@ StoreResult<TextMap> SqlitePlayerStore::title_data() {
 
 StoreStatus SqlitePlayerStore::set_title_data(std::string_view key, std::string_view value,
                                               std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    auto q = db_->query(
-        "INSERT INTO title_data (key, value, updated_at) VALUES (?1, ?2, ?3) "
-        "ON CONFLICT (key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at");
-    q.bind(1, key).bind(2, value).bind(3, now);
-    if (!q.run()) return failed("title data", q.error());
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        auto q = db.query(
+            "INSERT INTO title_data (key, value, updated_at) VALUES (?1, ?2, ?3) ON CONFLICT "
+            "(key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at");
+        q.bind(1, key).bind(2, value).bind(3, now);
+        if (!q.run()) return {.error = q.error(), .undo = false};
+        return {};
+    });
+    if (!error.empty()) return failed("title data", error);
     return {};
 }
 
 StoreResult<bool> SqlitePlayerStore::remove_title_data(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    auto q = db_->query("DELETE FROM title_data WHERE key = ?1");
-    q.bind(1, key);
-    if (!q.run()) return store_failure<bool>("title data: " + q.error());
-    return {.value = sqlite3_changes(db_->handle()) > 0, .error = ""};
+    bool removed = false;
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        auto q = db.query("DELETE FROM title_data WHERE key = ?1");
+        q.bind(1, key);
+        if (!q.run()) return {.error = q.error(), .undo = false};
+        removed = sqlite3_changes(db.handle()) > 0;
+        return {};
+    });
+    if (!error.empty()) return store_failure<bool>("title data: " + error);
+    return {.value = removed, .error = ""};
 }
 
 StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(
     std::string_view statistic, int start, int count) {
-    std::lock_guard lock(mutex_);
-    auto q = db_->query(
+    auto db = reader();
+    // The order is the rank index's own, so a page reads start + count index entries.
+    auto q = db->query(
         "SELECT s.player_id, p.display_name, s.value FROM statistics s "
         "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 "
-        "ORDER BY s.value DESC, s.updated_at, p.created_at, s.player_id LIMIT ?2 OFFSET ?3");
+        "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT ?2 OFFSET ?3");
     q.bind(1, statistic).bind(2, std::int64_t{count}).bind(3, std::int64_t{start});
     std::vector<LeaderboardEntry> entries;
     while (q.next_row()) {
@@ -279,41 +499,55 @@ StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(
 StoreResult<std::optional<LeaderboardEntry>> SqlitePlayerStore::leaderboard_entry(
     std::string_view statistic, std::string_view player_id) {
     using Result = std::optional<LeaderboardEntry>;
-    std::lock_guard lock(mutex_);
-    // Those ahead: a higher value, or the same value reached earlier (the board's own order).
-    auto q = db_->query(
-        "SELECT p.display_name, s.value, (SELECT COUNT(*) FROM statistics o "
-        "  JOIN players op ON op.player_id = o.player_id WHERE o.name = s.name AND "
-        "  (o.value > s.value OR (o.value = s.value AND (o.updated_at < s.updated_at OR "
-        "   (o.updated_at = s.updated_at AND (op.created_at < p.created_at OR "
-        "    (op.created_at = p.created_at AND o.player_id < s.player_id))))))) "
-        "FROM statistics s JOIN players p ON p.player_id = s.player_id "
-        "WHERE s.name = ?1 AND s.player_id = ?2");
-    q.bind(1, statistic).bind(2, player_id);
-    Result entry;
-    if (q.next_row()) {
-        entry = LeaderboardEntry{.position = static_cast<int>(q.integer(2)) + 1,
-                                 .player_id = std::string(player_id),
-                                 .display_name = q.text(0),
-                                 .value = static_cast<std::int32_t>(q.integer(1))};
+    auto db = reader();
+    // Both reads in one snapshot, so the count agrees with the value it is counted against.
+    if (auto e = db->execute("BEGIN"); !e.empty()) return store_failure<Result>(e);
+    struct EndRead {
+        sqlite::Database& db;
+        ~EndRead() { (void)db.execute("COMMIT"); }
+    } end_read{*db};
+    std::int64_t value = 0;
+    std::int64_t updated = 0;
+    std::string name;
+    {
+        auto q = db->query(
+            "SELECT s.value, s.updated_at, p.display_name FROM statistics s "
+            "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 AND s.player_id = ?2");
+        q.bind(1, statistic).bind(2, player_id);
+        if (!q.next_row()) {
+            if (!q.error().empty()) return store_failure<Result>("leaderboard: " + q.error());
+            return {.value = std::nullopt, .error = ""};
+        }
+        value = q.integer(0);
+        updated = q.integer(1);
+        name = q.text(2);
     }
-    if (!q.error().empty()) return store_failure<Result>("leaderboard entry: " + q.error());
-    return {.value = entry, .error = ""};
+    auto q = db->query(
+        "SELECT (SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value > ?2) + "
+        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 AND updated_at < ?3) + "
+        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 AND updated_at = ?3 "
+        "AND player_id < ?4)");
+    q.bind(1, statistic).bind(2, value).bind(3, updated).bind(4, player_id);
+    if (!q.next_row()) return store_failure<Result>("leaderboard: " + q.error());
+    return {.value = LeaderboardEntry{.position = static_cast<int>(q.integer(0)) + 1,
+                                      .player_id = std::string(player_id),
+                                      .display_name = name,
+                                      .value = static_cast<std::int32_t>(value)},
+            .error = ""};
 }
 
 StoreResult<std::optional<PlayerDetails>> SqlitePlayerStore::player(std::string_view player_id) {
     using Result = std::optional<PlayerDetails>;
-    std::lock_guard lock(mutex_);
+    auto db = reader();
     std::string error;
-    auto profile = profile_locked(player_id, error);
+    auto profile = profile_of(*db, player_id, error);
     if (!profile) {
         if (error == "no such player") return {.value = std::nullopt, .error = ""};
         return store_failure<Result>("player: " + error);
     }
     PlayerDetails details{.profile = *profile, .statistics = {}, .user_data = {}};
     {
-        auto q =
-            db_->query("SELECT name, value FROM statistics WHERE player_id = ?1 ORDER BY name");
+        auto q = db->query("SELECT name, value FROM statistics WHERE player_id = ?1 ORDER BY name");
         q.bind(1, player_id);
         while (q.next_row()) {
             details.statistics.push_back(
@@ -322,7 +556,7 @@ StoreResult<std::optional<PlayerDetails>> SqlitePlayerStore::player(std::string_
         if (!q.error().empty()) return store_failure<Result>("player: " + q.error());
     }
     {
-        auto q = db_->query("SELECT key, value FROM user_data WHERE player_id = ?1 ORDER BY key");
+        auto q = db->query("SELECT key, value FROM user_data WHERE player_id = ?1 ORDER BY key");
         q.bind(1, player_id);
         while (q.next_row()) details.user_data.emplace(q.text(0), q.text(1));
         if (!q.error().empty()) return store_failure<Result>("player: " + q.error());
@@ -332,8 +566,8 @@ StoreResult<std::optional<PlayerDetails>> SqlitePlayerStore::player(std::string_
 
 StoreResult<std::optional<std::string>> SqlitePlayerStore::player_id_for_custom_id_hash(
     std::string_view custom_id_hash) {
-    std::lock_guard lock(mutex_);
-    auto q = db_->query("SELECT player_id FROM players WHERE custom_id_hash = ?1");
+    auto db = reader();
+    auto q = db->query("SELECT player_id FROM players WHERE custom_id_hash = ?1");
     q.bind(1, custom_id_hash);
     std::optional<std::string> id;
     if (q.next_row()) id = q.text(0);
@@ -342,8 +576,8 @@ StoreResult<std::optional<std::string>> SqlitePlayerStore::player_id_for_custom_
 }
 
 StoreResult<std::vector<PlayerProfile>> SqlitePlayerStore::list_players(int offset, int limit) {
-    std::lock_guard lock(mutex_);
-    auto q = db_->query(
+    auto db = reader();
+    auto q = db->query(
         "SELECT player_id, display_name, created_at, last_login_at FROM players "
         "ORDER BY created_at, rowid LIMIT ?1 OFFSET ?2");
     q.bind(1, std::int64_t{limit}).bind(2, std::int64_t{offset});
@@ -359,8 +593,21 @@ StoreResult<std::vector<PlayerProfile>> SqlitePlayerStore::list_players(int offs
 }
 
 StoreStatus SqlitePlayerStore::check() {
-    std::lock_guard lock(mutex_);
-    auto q = db_->query("SELECT 1");
+    if (auto problem = file_problem(); !problem.empty()) return failed("health", problem);
+    struct statvfs disk {};
+    const auto folder = file_.has_parent_path() ? file_.parent_path() : std::filesystem::path(".");
+    if (::statvfs(folder.c_str(), &disk) == 0 &&
+        std::uint64_t{disk.f_bavail} * disk.f_frsize < min_free_bytes_) {
+        return failed("health", "the disk holding " + file_.string() + " is full");
+    }
+    {
+        // Taking the write lock proves no other process holds it.
+        std::lock_guard lock(mutex_);
+        sqlite::Transaction tx(*db_);
+        if (!tx.ok()) return failed("health", "cannot take the write lock: " + tx.error());
+    }
+    auto db = reader();
+    auto q = db->query("SELECT 1");
     if (!q.next_row()) return failed("health", q.error().empty() ? "no row" : q.error());
     return {};
 }

@@ -1,11 +1,17 @@
-// The service's storage in one SQLite file: write-ahead log, a versioned schema, one
-// connection shared by the request threads under a lock.
+// The service's storage in one SQLite file: write-ahead log, a versioned schema, one writing
+// connection under a lock and a pool of reading connections, so reads (sessions, title data,
+// leaderboard pages) run in parallel with each other and with the writer.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "server/player_store.h"
 #include "server/sqlite_db.h"
@@ -14,12 +20,16 @@ namespace backend {
 
 class SqlitePlayerStore final : public PlayerStore {
   public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
+    static constexpr int kReaders = 8;
 
     // Opens or creates the file and brings its schema up to date. A file of a newer schema,
     // or one that is not a database, is refused with a message in `error`.
     static std::unique_ptr<SqlitePlayerStore> open(const std::filesystem::path& file,
                                                    std::string& error);
+    ~SqlitePlayerStore() override;
+    SqlitePlayerStore(const SqlitePlayerStore&) = delete;
+    SqlitePlayerStore& operator=(const SqlitePlayerStore&) = delete;
 
     StoreResult<LoginOutcome> login(const LoginRequest& request) override;
     StoreResult<std::optional<Session>> find_session(std::string_view ticket_hash) override;
@@ -27,16 +37,18 @@ class SqlitePlayerStore final : public PlayerStore {
     StoreStatus set_statistics(std::string_view player_id,
                                const std::vector<StatisticValue>& values,
                                std::int64_t now) override;
+    void set_statistics_later(std::string player_id, std::vector<StatisticValue> values,
+                              std::int64_t now, std::function<void(StoreStatus)> done) override;
     StoreResult<UserDataWrite> set_user_data(std::string_view player_id, const TextMap& entries,
                                              std::size_t max_keys, std::int64_t now) override;
     StoreResult<TextMap> title_data() override;
     StoreStatus set_title_data(std::string_view key, std::string_view value,
                                std::int64_t now) override;
     StoreResult<bool> remove_title_data(std::string_view key) override;
-    StoreResult<std::optional<LeaderboardEntry>> leaderboard_entry(
-        std::string_view statistic, std::string_view player_id) override;
     StoreResult<std::vector<LeaderboardEntry>> leaderboard(std::string_view statistic, int start,
                                                            int count) override;
+    StoreResult<std::optional<LeaderboardEntry>> leaderboard_entry(
+        std::string_view statistic, std::string_view player_id) override;
     StoreResult<std::optional<PlayerDetails>> player(std::string_view player_id) override;
     StoreResult<std::optional<std::string>> player_id_for_custom_id_hash(
         std::string_view custom_id_hash) override;
@@ -44,13 +56,68 @@ class SqlitePlayerStore final : public PlayerStore {
     StoreStatus check() override;
     int schema_version() const override { return kSchemaVersion; }
 
-  private:
-    explicit SqlitePlayerStore(std::unique_ptr<sqlite::Database> db) : db_(std::move(db)) {}
-    std::string migrate();
-    std::optional<PlayerProfile> profile_locked(std::string_view player_id, std::string& error);
+    // The health check reports a full disk below this much free space (1 MiB by default).
+    void set_min_free_bytes(std::uint64_t bytes) { min_free_bytes_ = bytes; }
 
-    std::mutex mutex_;  // one connection: statements are reused, so calls take turns
+  private:
+    class ReaderLease;
+    // One write's statements, run inside a transaction it shares with other writes.
+    struct StepResult {
+        std::string error;  // set: the step failed
+        bool undo = false;  // the step refused: its changes are undone, without an error
+    };
+    using Step = std::function<StepResult(sqlite::Database&)>;
+    struct Pending {
+        Step step;
+        std::function<void(std::string error)> then;  // empty: a caller waits for `done`
+        std::string error;
+        bool done = false;
+    };
+    static StepResult undo();
+    // Runs `step` in the next commit and returns once that commit is durable (or failed):
+    // writes arriving together share one transaction, each undone alone if it fails, so a
+    // burst costs one commit instead of one each. Empty on success.
+    std::string write(Step step);
+    // The same without waiting: `then` runs on the writing thread after the commit.
+    void write_later(Step step, std::function<void(std::string error)> then);
+    // The writing thread: takes every write waiting, commits them together, reports back.
+    void write_loop();
+    void write_batch(const std::vector<std::shared_ptr<Pending>>& batch);
+
+    SqlitePlayerStore(std::filesystem::path file, std::unique_ptr<sqlite::Database> db)
+        : file_(std::move(file)), db_(std::move(db)) {}
+    // Copies the write-ahead log into the file now and then, on its own connection, so the
+    // log's fsync never stalls a commit.
+    void checkpoint_loop(std::unique_ptr<sqlite::Database> db);
+    std::string migrate();
+    // Empty while the path still names the file opened at the start; a file removed or
+    // replaced under the service would take every later write with it.
+    std::string file_problem() const;
+    ReaderLease reader();
+
+    std::filesystem::path file_;
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    std::atomic<std::uint64_t> min_free_bytes_{1 << 20};
+
+    std::mutex mutex_;  // the writing connection: statements are reused, so writes take turns
     std::unique_ptr<sqlite::Database> db_;
+
+    std::mutex queue_mutex_;  // the writes waiting for the next commit
+    std::condition_variable queued_;
+    std::condition_variable written_;
+    std::vector<std::shared_ptr<Pending>> queue_;
+    bool writer_stopping_ = false;
+    std::thread writer_;
+
+    std::mutex checkpoint_mutex_;
+    std::condition_variable checkpoint_stop_;
+    bool stopping_ = false;
+    std::thread checkpointer_;
+
+    std::mutex readers_mutex_;  // held only to take or return a reading connection
+    std::condition_variable reader_returned_;
+    std::vector<std::unique_ptr<sqlite::Database>> readers_;
 };
 
 }  // namespace backend

@@ -98,22 +98,53 @@ int main(int argc, char** argv) {
     int seconds = 5;
     int connections = 4;
     std::string url;
+    bool bare = false;
+    int threads = 8;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--bare") bare = true;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--seconds")
             seconds = std::max(1, std::atoi(argv[i + 1]));
         else if (flag == "--connections")
             connections = std::clamp(std::atoi(argv[i + 1]), 1, 256);
+        else if (flag == "--threads")
+            threads = std::clamp(std::atoi(argv[i + 1]), 1, 256);
         else if (flag == "--url")
             url = argv[i + 1];
     }
 
     backend::testing::ScratchFolder folder;
     std::unique_ptr<backend::testing::RunningService> service;
+    std::unique_ptr<backend::HttpFront> bare_front;
+    std::thread bare_thread;
     Target target;
-    if (url.empty()) {
+    if (bare) {
+        bare_front = std::make_unique<backend::HttpFront>(
+            [](const backend::HttpRequest& r) {
+                backend::HttpResponse res;
+                if (r.path == "/v1/login") {
+                    res.body =
+                        R"({"player_id":"0123456789abcdef0123456789abcdef","session_ticket":")" +
+                        std::string(64, 'a') + R"(","ticket_expires_at":1,"newly_created":false})";
+                } else if (r.path == "/v1/title-data") {
+                    res.body =
+                        R"({"data":{"Pack_Offone":"on","pack_Limited1":"off","pack_Limited2":"off"}})";
+                } else {
+                    res.body = R"({"updated":1})";
+                }
+                return res;
+            },
+            &backend::Service::refusal, backend::FrontLimits{.network_threads = threads});
+        std::string error;
+        target = {"127.0.0.1", bare_front->bind("127.0.0.1", 0, error)};
+        bare_thread = std::thread([&] { bare_front->run(); });
+    } else if (url.empty()) {
         service = std::make_unique<backend::testing::RunningService>(
-            folder.path() / "load.db", backend::testing::unlimited_settings());
+            folder.path() / "load.db", backend::testing::unlimited_settings(),
+            backend::seconds_since_epoch, backend::AccessLog{}, std::nullopt,
+            backend::FrontLimits{.network_threads = threads});
         if (!service->ok()) {
             std::fprintf(stderr, "load_test: %s\n", service->error().c_str());
             return 1;
@@ -145,6 +176,10 @@ int main(int argc, char** argv) {
         workers.emplace_back(work, std::cref(target), w, end,
                              std::ref(results[static_cast<std::size_t>(w)]));
     for (auto& t : workers) t.join();
+    if (bare_front) {
+        bare_front->stop();
+        bare_thread.join();
+    }
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
 
     std::vector<double> all;

@@ -2,7 +2,6 @@
 // shared by the service's tests, the game client's tests and the load program.
 #pragma once
 
-#include <httplib.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -13,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "server/http_front.h"
 #include "server/service.h"
 #include "server/sqlite_player_store.h"
 
@@ -54,38 +54,20 @@ struct TlsFiles {
 
 class RunningService {
   public:
-    static constexpr std::size_t kThreads = 8;
+    static constexpr int kThreads = 4;
 
+    // On its own SQLite file.
     RunningService(const std::filesystem::path& database, ServiceSettings settings,
                    WallClock clock = seconds_since_epoch, AccessLog log = {},
-                   std::optional<TlsFiles> tls = std::nullopt) {
-        store_ = SqlitePlayerStore::open(database, error_);
-        if (!store_) return;
-        if (tls) {
-            server_ = std::make_unique<httplib::SSLServer>(tls->certificate.c_str(),
-                                                           tls->private_key.c_str());
-            scheme_ = "https";
-        } else {
-            server_ = std::make_unique<httplib::Server>();
-        }
-        if (!server_->is_valid()) {
-            error_ = "the server could not start (certificate?)";
-            return;
-        }
-        server_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-        service_ = std::make_unique<Service>(*store_, std::move(settings), std::move(log),
-                                             std::move(clock));
-        service_->install(*server_);
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) {
-            error_ = "cannot bind a loopback port";
-            return;
-        }
-        // Connections made before listening starts wait in the socket's backlog.
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        // stop() only takes effect once the server runs; wait for that (bounded).
-        for (int i = 0; i < 2000 && !server_->is_running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                   std::optional<TlsFiles> tls = std::nullopt, FrontLimits limits = {}) {
+        owned_store_ = SqlitePlayerStore::open(database, error_);
+        if (!owned_store_) return;
+        start(*owned_store_, std::move(settings), std::move(clock), std::move(log), tls, limits);
+    }
+    // On a store the caller keeps (a PostgreSQL database shared with other instances).
+    RunningService(PlayerStore& store, ServiceSettings settings,
+                   WallClock clock = seconds_since_epoch, FrontLimits limits = {}) {
+        start(store, std::move(settings), std::move(clock), {}, std::nullopt, limits);
     }
     RunningService(const RunningService&) = delete;
     RunningService& operator=(const RunningService&) = delete;
@@ -93,7 +75,7 @@ class RunningService {
 
     void stop() {
         if (thread_.joinable()) {
-            server_->stop();
+            front_->stop();
             thread_.join();
         }
     }
@@ -102,13 +84,48 @@ class RunningService {
     const std::string& error() const { return error_; }
     int port() const { return port_; }
     std::string url() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
-    SqlitePlayerStore& store() { return *store_; }
+    PlayerStore& store() { return *store_; }
+    SqlitePlayerStore* sqlite_store() { return owned_store_.get(); }  // null on another store
+    HttpFront& front() { return *front_; }
 
   private:
+    void start(PlayerStore& store, ServiceSettings settings, WallClock clock, AccessLog log,
+               const std::optional<TlsFiles>& tls, FrontLimits limits) {
+        store_ = &store;
+        if (limits.network_threads == FrontLimits{}.network_threads) {
+            limits.network_threads = kThreads;
+        }
+        limits.max_body_bytes = settings.max_body_bytes;
+        service_ =
+            std::make_unique<Service>(store, std::move(settings), std::move(log), std::move(clock));
+        front_ = std::make_unique<HttpFront>(
+            DeferringHandler([this](const HttpRequest& r, Responder reply) {
+                service_->handle(r, std::move(reply));
+            }),
+            &Service::refusal, limits);
+        if (tls) {
+            if (auto e = front_->use_tls(tls->certificate, tls->private_key); !e.empty()) {
+                error_ = "the server could not start (certificate?): " + e;
+                return;
+            }
+            scheme_ = "https";
+        }
+        port_ = front_->bind("127.0.0.1", 0, error_);
+        if (port_ <= 0) {
+            error_ = "cannot bind a loopback port: " + error_;
+            return;
+        }
+        // Connections made before the front runs wait in the socket's backlog.
+        thread_ = std::thread([this] { front_->run(); });
+        for (int i = 0; i < 2000 && !front_->running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
     std::string error_;
-    std::unique_ptr<SqlitePlayerStore> store_;
+    std::unique_ptr<SqlitePlayerStore> owned_store_;
+    PlayerStore* store_ = nullptr;
     std::unique_ptr<Service> service_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<HttpFront> front_;
     std::string scheme_ = "http";
     int port_ = 0;
     std::thread thread_;

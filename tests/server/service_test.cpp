@@ -10,12 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "postgres_schema.h"
 #include "running_service.h"
 #include "server/crypto.h"
+#include "server/postgres_player_store.h"
 
 using nlohmann::json;
 using namespace backend;
 using backend::testing::ManualClock;
+using backend::testing::PostgresSchema;
 using backend::testing::RunningService;
 using backend::testing::ScratchFolder;
 
@@ -29,16 +32,45 @@ struct Answer {
     json body;
 };
 
-class ServiceTest : public ::testing::Test {
+enum class StoreKind { sqlite, postgres };
+
+// Every case runs on the SQLite file and on a PostgreSQL schema of its own.
+class ServiceTest : public ::testing::TestWithParam<StoreKind> {
   protected:
     void start(ServiceSettings settings = backend::testing::unlimited_settings()) {
-        service_ = std::make_unique<RunningService>(folder_.path() / "backend.db",
-                                                    std::move(settings), clock_.function());
+        client_.reset();
+        service_.reset();
+        if (GetParam() == StoreKind::postgres) {
+            std::string error;
+            postgres_store_.reset();
+            postgres_store_ = PostgresPlayerStore::open(schema_.conninfo(), 4, error);
+            ASSERT_TRUE(postgres_store_) << error;
+            service_ = std::make_unique<RunningService>(*postgres_store_, std::move(settings),
+                                                        clock_.function());
+        } else {
+            service_ = std::make_unique<RunningService>(folder_.path() / "backend.db",
+                                                        std::move(settings), clock_.function());
+        }
         ASSERT_TRUE(service_->ok()) << service_->error();
         client_ = std::make_unique<httplib::Client>("127.0.0.1", service_->port());
         client_->set_read_timeout(5, 0);
     }
-    void SetUp() override { start(); }
+    void SetUp() override {
+        if (GetParam() == StoreKind::postgres && !schema_.available()) {
+            GTEST_SKIP() << "no test PostgreSQL server (run under tools/with-postgres.sh)";
+        }
+        start();
+    }
+    // Everything the store keeps, as bytes or text, once the service has stopped.
+    std::string stored_bytes() {
+        if (GetParam() == StoreKind::postgres) return schema_.all_rows();
+        std::string bytes;
+        for (const char* name : {"backend.db", "backend.db-wal"}) {
+            std::ifstream in(folder_.path() / name, std::ios::binary);
+            bytes += std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return bytes;
+    }
 
     Answer call(const std::string& method, const std::string& path, const std::string& body = "",
                 const std::string& ticket = "") {
@@ -60,12 +92,20 @@ class ServiceTest : public ::testing::Test {
     }
 
     ScratchFolder folder_;
+    PostgresSchema schema_;
     ManualClock clock_;
+    std::unique_ptr<PostgresPlayerStore> postgres_store_;
     std::unique_ptr<RunningService> service_;
     std::unique_ptr<httplib::Client> client_;
 };
 
-TEST_F(ServiceTest, LoginCreatesTheAccountOnceAndReturnsTheProfile) {
+INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest,
+                         ::testing::Values(StoreKind::sqlite, StoreKind::postgres),
+                         [](const auto& store) {
+                             return store.param == StoreKind::sqlite ? "sqlite" : "postgres";
+                         });
+
+TEST_P(ServiceTest, LoginCreatesTheAccountOnceAndReturnsTheProfile) {
     const Answer first = login();
     ASSERT_EQ(first.status, 200);
     EXPECT_TRUE(first.body["newly_created"].get<bool>());
@@ -83,7 +123,7 @@ TEST_F(ServiceTest, LoginCreatesTheAccountOnceAndReturnsTheProfile) {
     EXPECT_NE(login(kOtherDevice).body["player_id"], player);
 }
 
-TEST_F(ServiceTest, LoginWithoutCreationOrProfileWhenAsked) {
+TEST_P(ServiceTest, LoginWithoutCreationOrProfileWhenAsked) {
     const Answer missing =
         call("POST", "/v1/login", json{{"custom_id", kDevice}, {"create_account", false}}.dump());
     EXPECT_EQ(missing.status, 404);
@@ -94,7 +134,7 @@ TEST_F(ServiceTest, LoginWithoutCreationOrProfileWhenAsked) {
     EXPECT_FALSE(bare.body.contains("info"));
 }
 
-TEST_F(ServiceTest, EveryPlayerRequestNeedsAValidTicket) {
+TEST_P(ServiceTest, EveryPlayerRequestNeedsAValidTicket) {
     const std::string mine = ticket_of();
     const std::string forged = random_hex(32);
     struct Case {
@@ -127,7 +167,7 @@ TEST_F(ServiceTest, EveryPlayerRequestNeedsAValidTicket) {
     EXPECT_EQ(call("GET", "/v1/title-data", "", mine).status, 200);
 }
 
-TEST_F(ServiceTest, AValidTicketSentWithAnotherSchemeIsRefused) {
+TEST_P(ServiceTest, AValidTicketSentWithAnotherSchemeIsRefused) {
     const std::string mine = ticket_of();
     for (const std::string& header : {"Basic " + mine, "Token " + mine, "Digest " + mine, mine,
                                       "Bearer" + mine, "Bearer  " + mine}) {
@@ -143,7 +183,7 @@ TEST_F(ServiceTest, AValidTicketSentWithAnotherSchemeIsRefused) {
     EXPECT_EQ(good->status, 200);
 }
 
-TEST_F(ServiceTest, TicketsExpire) {
+TEST_P(ServiceTest, TicketsExpire) {
     const std::string ticket = ticket_of();
     clock_.now += ServiceSettings{}.ticket_lifetime_seconds - 1;
     EXPECT_EQ(call("GET", "/v1/title-data", "", ticket).status, 200);
@@ -152,7 +192,7 @@ TEST_F(ServiceTest, TicketsExpire) {
     EXPECT_EQ(call("GET", "/v1/title-data", "", ticket_of()).status, 200) << "a new login works";
 }
 
-TEST_F(ServiceTest, ATicketActsOnlyForItsOwnPlayer) {
+TEST_P(ServiceTest, ATicketActsOnlyForItsOwnPlayer) {
     const Answer a = login(kDevice);
     const Answer b = login(kOtherDevice);
     const std::string b_ticket = b.body["session_ticket"];
@@ -170,21 +210,17 @@ TEST_F(ServiceTest, ATicketActsOnlyForItsOwnPlayer) {
     EXPECT_EQ(second.value->user_data.at("for u"), "orvane");
 }
 
-TEST_F(ServiceTest, NoTicketOrDeviceIdentifierIsStoredInTheClear) {
+TEST_P(ServiceTest, NoTicketOrDeviceIdentifierIsStoredInTheClear) {
     const std::string ticket = ticket_of();
     service_->stop();
-    std::string bytes;
-    for (const char* name : {"backend.db", "backend.db-wal"}) {
-        std::ifstream in(folder_.path() / name, std::ios::binary);
-        bytes += std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string bytes = stored_bytes();
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.find(ticket), std::string::npos);
     EXPECT_EQ(bytes.find(kDevice), std::string::npos);
     EXPECT_NE(bytes.find(sha256_hex(ticket)), std::string::npos) << "only its hash";
 }
 
-TEST_F(ServiceTest, PlayerWritesAreStoredAndTitleDataIsRead) {
+TEST_P(ServiceTest, PlayerWritesAreStoredAndTitleDataIsRead) {
     const std::string ticket = ticket_of();
     ASSERT_TRUE(service_->store().set_title_data("Pack_Offone", "on", 1).ok());
     ASSERT_TRUE(service_->store().set_title_data("pack_Limited1", "off", 1).ok());
@@ -216,7 +252,25 @@ TEST_F(ServiceTest, PlayerWritesAreStoredAndTitleDataIsRead) {
     EXPECT_EQ(details.value->user_data.size(), 4u);
 }
 
-TEST_F(ServiceTest, BadInputIsRefusedWithAClearClientError) {
+TEST_P(ServiceTest, ChangedTitleDataAndDroppedSessionsReachPlayersWithinTheReuseTime) {
+    const std::string ticket = ticket_of();
+    ASSERT_TRUE(service_->store().set_title_data("Pack_Offone", "on", 1).ok());
+    EXPECT_EQ(call("GET", "/v1/title-data", "", ticket).body["data"]["Pack_Offone"], "on");
+    // Another instance (or the admin command) switches the offer off.
+    ASSERT_TRUE(service_->store().set_title_data("Pack_Offone", "off", 2).ok());
+    clock_.now += ServiceSettings{}.read_cache_seconds + 1;
+    EXPECT_EQ(call("GET", "/v1/title-data", "", ticket).body["data"]["Pack_Offone"], "off");
+
+    // Eight more logins of the same device drop the first session in the store.
+    for (int i = 0; i < 8; ++i) {
+        clock_.now += 1;
+        ticket_of();
+    }
+    clock_.now += ServiceSettings{}.read_cache_seconds + 1;
+    EXPECT_EQ(call("GET", "/v1/title-data", "", ticket).status, 401);
+}
+
+TEST_P(ServiceTest, BadInputIsRefusedWithAClearClientError) {
     const std::string ticket = ticket_of();
     const std::string long_key(65, 'k');
     const std::string long_value(1025, 'v');
@@ -278,13 +332,24 @@ TEST_F(ServiceTest, BadInputIsRefusedWithAClearClientError) {
         EXPECT_EQ(a.body.value("error", ""), "bad_request") << c.what;
         EXPECT_FALSE(a.body.value("message", "").empty()) << c.what;
     }
-    EXPECT_EQ(call("GET", "/v1/leaderboard?count=101", "", ticket).status, 400);
-    EXPECT_EQ(call("GET", "/v1/leaderboard?start=-1", "", ticket).status, 400);
-    EXPECT_EQ(call("GET", "/v1/leaderboard?statistic=Coins", "", ticket).status, 400);
+    // Counts of any length are refused without arithmetic past their range.
+    for (const char* query :
+         {"count=101", "count=0101x", "start=-1", "start=10001", "start=999999999999",
+          "start=99999999999999999999999999999999", "count=4294967297", "start=1e3",
+          "start=", "start=%2", "start=+5", "statistic=Coins", "statistic=LevelPlayer%00"}) {
+        const Answer a = call("GET", std::string("/v1/leaderboard?") + query, "", ticket);
+        EXPECT_EQ(a.status, 400) << query;
+        EXPECT_EQ(a.body.value("error", ""), "bad_request") << query;
+    }
+    EXPECT_EQ(call("GET", "/v1/leaderboard?start=10000&count=100", "", ticket).status, 200)
+        << "the deepest page allowed";
+    EXPECT_EQ(call("GET", "/v1/leaderboard?start=%31&statistic=Level%50layer", "", ticket).status,
+              200)
+        << "parameters are percent-decoded";
     EXPECT_EQ(call("GET", "/v1/title-data", "", ticket).status, 200) << "the service is still up";
 }
 
-TEST_F(ServiceTest, OversizedBodiesAndUnknownRequestsGetJsonErrors) {
+TEST_P(ServiceTest, OversizedBodiesAndUnknownRequestsGetJsonErrors) {
     const std::string ticket = ticket_of();
     const Answer big = call("POST", "/v1/user-data",
                             std::string(ServiceSettings{}.max_body_bytes + 1, ' '), ticket);
@@ -295,7 +360,7 @@ TEST_F(ServiceTest, OversizedBodiesAndUnknownRequestsGetJsonErrors) {
     EXPECT_EQ(unknown.body.value("error", ""), "not_found");
 }
 
-TEST_F(ServiceTest, AcceptsPersianNamesWithTheirMarks) {
+TEST_P(ServiceTest, AcceptsPersianNamesWithTheirMarks) {
     const std::string ticket = ticket_of();
     for (const char* name :
          {"آرش کمانگیر", "نیلوفر۱۴۰۳", "می‌خواهم", "Player 7", "ژاله گیلانی"}) {
@@ -306,7 +371,7 @@ TEST_F(ServiceTest, AcceptsPersianNamesWithTheirMarks) {
     }
 }
 
-TEST_F(ServiceTest, LeaderboardRanksHighestFirstAndPages) {
+TEST_P(ServiceTest, LeaderboardRanksHighestFirstAndPages) {
     const char* devices[] = {"device-aaaaaaaa", "device-bbbbbbbb", "device-cccccccc"};
     const int values[] = {4, 9, 6};
     for (int i = 0; i < 3; ++i) {
@@ -325,9 +390,29 @@ TEST_F(ServiceTest, LeaderboardRanksHighestFirstAndPages) {
     ASSERT_EQ(rest.body["entries"].size(), 1u);
     EXPECT_EQ(rest.body["entries"][0]["value"], 4);
     EXPECT_EQ(rest.body["entries"][0]["position"], 3);
+    // Every page names the caller's own place, even when the page does not hold it.
+    EXPECT_EQ(top.body["player"]["position"], 3);
+    EXPECT_EQ(top.body["player"]["value"], 4);
+    EXPECT_EQ(top.body["player"]["player_id"], rest.body["entries"][0]["player_id"]);
+
+    // A tie ranks the value reached first higher; the newcomer has no place until it plays.
+    const std::string late = ticket_of("device-dddddddd");
+    EXPECT_TRUE(call("GET", "/v1/leaderboard", "", late).body["player"].is_null());
+    clock_.now += 10;
+    ASSERT_EQ(call("POST", "/v1/display-name", R"({"display_name":"رستم"})", late).status, 200);
+    ASSERT_EQ(
+        call("POST", "/v1/statistics", R"({"statistics":[{"name":"LevelPlayer","value":6}]})", late)
+            .status,
+        200);
+    const Answer tied = call("GET", "/v1/leaderboard", "", late);
+    ASSERT_EQ(tied.body["entries"].size(), 4u);
+    EXPECT_EQ(tied.body["entries"][2]["display_name"], "رستم");
+    EXPECT_EQ(tied.body["player"]["position"], 3);
+    EXPECT_EQ(tied.body["player"]["display_name"], "رستم");
+    EXPECT_EQ(call("GET", "/v1/leaderboard", "", ticket).body["player"]["position"], 4);
 }
 
-TEST_F(ServiceTest, EachPlayerFindsTheirOwnPlaceOnTheLeaderboard) {
+TEST_P(ServiceTest, EachPlayerFindsTheirOwnPlaceOnTheLeaderboard) {
     // Equal values keep the order in which they were reached: "b" reached 6 before "d".
     const char* devices[] = {"device-aaaaaaaa", "device-bbbbbbbb", "device-cccccccc",
                              "device-dddddddd"};
@@ -335,6 +420,7 @@ TEST_F(ServiceTest, EachPlayerFindsTheirOwnPlaceOnTheLeaderboard) {
     std::vector<std::string> tickets;
     for (int i = 0; i < 4; ++i) {
         tickets.push_back(ticket_of(devices[i]));
+        clock_.now += 1;
         const std::string body =
             json{{"statistics", {{{"name", "LevelPlayer"}, {"value", values[i]}}}}}.dump();
         ASSERT_EQ(call("POST", "/v1/statistics", body, tickets.back()).status, 200);
@@ -350,6 +436,9 @@ TEST_F(ServiceTest, EachPlayerFindsTheirOwnPlaceOnTheLeaderboard) {
         const json& listed = board.body["entries"][entry["position"].get<int>() - 1];
         EXPECT_EQ(listed["player_id"], entry["player_id"]) << "the same place as on the board";
     }
+    EXPECT_EQ(board.body["entries"][1]["player_id"],
+              call("GET", "/v1/leaderboard/me", "", tickets[1]).body["entry"]["player_id"])
+        << "b reached 6 first";
 
     const std::string newcomer = ticket_of("device-eeeeeeee");
     const Answer none = call("GET", "/v1/leaderboard/me", "", newcomer);
@@ -358,7 +447,7 @@ TEST_F(ServiceTest, EachPlayerFindsTheirOwnPlaceOnTheLeaderboard) {
     EXPECT_EQ(call("GET", "/v1/leaderboard/me?statistic=Coins", "", newcomer).status, 400);
 }
 
-TEST_F(ServiceTest, RestartKeepsAccountsSessionsAndData) {
+TEST_P(ServiceTest, RestartKeepsAccountsSessionsAndData) {
     const Answer first = login();
     const std::string ticket = first.body["session_ticket"];
     ASSERT_EQ(call("POST", "/v1/display-name", R"({"display_name":"سیمرغ"})", ticket).status, 200);
@@ -369,7 +458,8 @@ TEST_F(ServiceTest, RestartKeepsAccountsSessionsAndData) {
                   .status,
               200);
     client_.reset();
-    service_.reset();  // the process's store and server end here
+    service_.reset();  // the server and (for PostgreSQL) its connections end here
+    postgres_store_.reset();
 
     start();
     EXPECT_EQ(call("GET", "/v1/title-data", "", ticket).status, 200) << "the session survives";
@@ -382,11 +472,9 @@ TEST_F(ServiceTest, RestartKeepsAccountsSessionsAndData) {
     EXPECT_EQ(details.value->statistics.at(0).value, 12);
 }
 
-TEST_F(ServiceTest, RateLimitsPerPlayerAndPerAddress) {
+TEST_P(ServiceTest, RateLimitsPerPlayerAndPerAddress) {
     ServiceSettings settings = backend::testing::unlimited_settings();
     settings.per_player = {.per_second = 0.001, .burst = 3};
-    client_.reset();
-    service_.reset();
     start(settings);
     const std::string ticket = ticket_of();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(call("GET", "/v1/title-data", "", ticket).status, 200);
@@ -398,8 +486,6 @@ TEST_F(ServiceTest, RateLimitsPerPlayerAndPerAddress) {
 
     settings = backend::testing::unlimited_settings();
     settings.per_address = {.per_second = 0.001, .burst = 2};
-    client_.reset();
-    service_.reset();
     start(settings);
     EXPECT_EQ(login().status, 200);
     EXPECT_EQ(login().status, 200);
@@ -440,11 +526,13 @@ TEST(ServiceLog, NamesRequestsButNeverTicketsOrIdentifiers) {
     }
 }
 
-TEST_F(ServiceTest, HealthCheckReportsTheSchema) {
+TEST_P(ServiceTest, HealthCheckReportsTheSchema) {
     const Answer a = call("GET", "/health");
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body["status"], "ok");
-    EXPECT_EQ(a.body["schema_version"], SqlitePlayerStore::kSchemaVersion);
+    EXPECT_EQ(a.body["schema_version"], GetParam() == StoreKind::sqlite
+                                            ? SqlitePlayerStore::kSchemaVersion
+                                            : PostgresPlayerStore::kSchemaVersion);
 }
 
 }  // namespace
@@ -499,23 +587,16 @@ class FailingStore final : public PlayerStore {
 
 TEST(ServiceWithoutStorage, AnswersUnavailableInsteadOfFailingTheConnection) {
     FailingStore store;
-    Service service(store, backend::testing::unlimited_settings());
-    httplib::Server server;
-    service.install(server);
-    const int port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread thread([&] { server.listen_after_bind(); });
-    for (int i = 0; i < 2000 && !server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    RunningService service(store, backend::testing::unlimited_settings());
+    ASSERT_TRUE(service.ok()) << service.error();
 
-    httplib::Client client("127.0.0.1", port);
+    httplib::Client client("127.0.0.1", service.port());
     const httplib::Headers auth{{"Authorization", "Bearer " + random_hex(32)}};
     const auto login =
         client.Post("/v1/login", json{{"custom_id", kDevice}}.dump(), "application/json");
     const auto title = client.Get("/v1/title-data", auth);
     const auto health = client.Get("/health");
-    server.stop();
-    thread.join();
+    service.stop();
     for (const auto* r : {&login, &title, &health}) {
         ASSERT_TRUE(*r);
         EXPECT_EQ((*r)->status, 503);

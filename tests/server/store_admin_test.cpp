@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "running_service.h"
 #include "server/admin.h"
@@ -82,6 +85,40 @@ TEST(SqliteStore, UsesWriteAheadLoggingAndKeepsFewSessionsPerPlayer) {
         << "the oldest was dropped";
     EXPECT_TRUE(store->find_session(tickets.back()).value.has_value());
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "b.db-wal"));
+}
+
+TEST(SqliteStore, TheLogStartsOverWhileReadersAndWritersKeepOn) {
+    ScratchFolder folder;
+    std::string error;
+    auto store = SqlitePlayerStore::open(folder.path() / "b.db", error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store
+                    ->login({.custom_id_hash = "h",
+                             .create_account = true,
+                             .new_player_id = "p1",
+                             .ticket_hash = "t",
+                             .now = 1,
+                             .ticket_expires_at = 2})
+                    .ok());
+    // Readers that never pause would keep a log that only grows, unless it is made to restart.
+    std::atomic<bool> done{false};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            while (!done) (void)store->find_session("t");
+        });
+    }
+    const auto log = folder.path() / "b.db-wal";
+    constexpr int kWrites = 4000;  // about 48 MiB of log if it never started over
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < kWrites; ++i) {
+        ASSERT_TRUE(store->set_statistics("p1", {{"LevelPlayer", i}}, i).ok());
+        if (i % 100 == 0) largest = std::max(largest, std::filesystem::file_size(log));
+    }
+    done = true;
+    for (auto& t : readers) t.join();
+    EXPECT_LT(largest, std::uintmax_t{24} << 20) << "the log was cut back as it went";
+    EXPECT_EQ(store->player("p1").value->statistics.at(0).value, kWrites - 1);
 }
 
 TEST(SqliteStore, UserDataBeyondThePlayersKeyLimitIsRefusedWhole) {
@@ -162,6 +199,38 @@ TEST(ServerOptions, EnvironmentThenFlags) {
     EXPECT_NE(parse_server_options(2, dangling, env_of({})).error, "");
     EXPECT_NE(parse_server_options(1, argv, env_of({{"DEZHBAN_SERVER_THREADS", "many"}})).error,
               "");
+}
+
+TEST(ServerOptions, StoreChoiceAndTheFrontsLimits) {
+    const char* argv[] = {"dezhban-server",
+                          "--threads",
+                          "24",
+                          "--max-connections=500",
+                          "--request-timeout-ms",
+                          "2500",
+                          "--max-header-bytes",
+                          "4096"};
+    const auto parsed = parse_server_options(
+        8, argv, env_of({{"DEZHBAN_SERVER_POSTGRES", "host=/run/postgresql dbname=dezhban"}}));
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.postgres, "host=/run/postgresql dbname=dezhban");
+    EXPECT_EQ(parsed.options.threads, 24);
+    EXPECT_EQ(parsed.options.front.network_threads, 24) << "the threads that run requests";
+    EXPECT_EQ(parsed.options.front.max_connections, 500u);
+    EXPECT_EQ(parsed.options.front.request_deadline, std::chrono::milliseconds(2500));
+    EXPECT_EQ(parsed.options.front.max_header_bytes, 4096u);
+    const auto sqlite = parse_server_options(1, argv, env_of({}));
+    EXPECT_TRUE(sqlite.options.postgres.empty()) << "SQLite unless told";
+    EXPECT_EQ(sqlite.options.front.network_threads, 4);
+    const auto postgres = parse_server_options(1, argv, env_of({{"DEZHBAN_SERVER_POSTGRES", "x"}}));
+    EXPECT_EQ(postgres.options.front.network_threads, 16) << "round trips wait on their threads";
+
+    for (const char* bad :
+         {"--max-connections=0", "--request-timeout-ms=10", "--max-header-bytes=100",
+          "--max-header-bytes=99999999", "--postgres="}) {
+        const char* args[] = {"dezhban-server", bad};
+        EXPECT_NE(parse_server_options(2, args, env_of({})).error, "") << bad;
+    }
 }
 
 TEST(RateLimiter, RefillsAtItsRateUpToTheBurst) {

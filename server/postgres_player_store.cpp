@@ -1,0 +1,369 @@
+// Every statement here binds its values; none is assembled from request text. A request that
+// changes more than one row runs in one transaction; rows of one player are serialised by the
+// player's row lock, so two instances writing for the same player lose nothing.
+#include "server/postgres_player_store.h"
+
+#include <optional>
+#include <utility>
+
+namespace backend {
+namespace {
+
+struct Migration {
+    int version;
+    const char* sql;
+};
+
+// Each step takes the schema from the version before it. Steps are never edited once shipped.
+constexpr Migration kMigrations[] = {
+    {1, R"sql(
+CREATE TABLE players (
+    player_id      TEXT PRIMARY KEY,
+    custom_id_hash TEXT NOT NULL UNIQUE,
+    display_name   TEXT NOT NULL DEFAULT '',
+    created_at     BIGINT NOT NULL,
+    last_login_at  BIGINT NOT NULL
+);
+CREATE TABLE sessions (
+    ticket_hash TEXT PRIMARY KEY,
+    player_id   TEXT NOT NULL REFERENCES players(player_id),
+    expires_at  BIGINT NOT NULL
+);
+CREATE INDEX sessions_by_player ON sessions (player_id, expires_at);
+CREATE TABLE statistics (
+    player_id  TEXT NOT NULL REFERENCES players(player_id),
+    name       TEXT NOT NULL,
+    value      INTEGER NOT NULL,
+    updated_at BIGINT NOT NULL,
+    PRIMARY KEY (player_id, name)
+);
+CREATE INDEX statistics_by_rank ON statistics (name, value DESC, updated_at, player_id);
+CREATE TABLE user_data (
+    player_id  TEXT NOT NULL REFERENCES players(player_id),
+    key        TEXT NOT NULL,
+    value      TEXT NOT NULL,
+    updated_at BIGINT NOT NULL,
+    PRIMARY KEY (player_id, key)
+);
+CREATE TABLE title_data (
+    key        TEXT PRIMARY KEY,
+    value      TEXT NOT NULL,
+    updated_at BIGINT NOT NULL
+);
+)sql"},
+};
+
+// Sessions a player may hold at once; logging in on a new device drops the oldest.
+constexpr std::int64_t kSessionsKept = 8;
+// Any constant: instances starting together take turns migrating.
+constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7461287)";
+
+StoreStatus failed(const std::string& what, const std::string& why) {
+    return StoreStatus{.error = what + ": " + why};
+}
+
+PlayerProfile profile_of(const pg::Result& r, int row) {
+    return PlayerProfile{.player_id = r.text(row, 0),
+                         .display_name = r.text(row, 1),
+                         .created_at = r.integer(row, 2),
+                         .last_login_at = r.integer(row, 3)};
+}
+
+}  // namespace
+
+std::unique_ptr<PostgresPlayerStore> PostgresPlayerStore::open(const std::string& conninfo,
+                                                               int connections,
+                                                               std::string& error) {
+    std::vector<std::unique_ptr<pg::Connection>> pool;
+    for (int i = 0; i < std::max(connections, 1); ++i) {
+        auto conn = pg::Connection::open(conninfo, error);
+        if (!conn) return nullptr;
+        // No statement holds a request thread for long, whatever holds a lock it needs.
+        if (auto e = conn->execute("SET client_min_messages = warning; "
+                                   "SET statement_timeout = 5000; SET lock_timeout = 2000");
+            !e.empty()) {
+            error = e;
+            return nullptr;
+        }
+        pool.push_back(std::move(conn));
+    }
+    std::unique_ptr<PostgresPlayerStore> store(
+        new PostgresPlayerStore(std::make_unique<pg::Pool>(std::move(pool))));
+    error = store->migrate();
+    if (!error.empty()) return nullptr;
+    return store;
+}
+
+std::string PostgresPlayerStore::migrate() {
+    auto conn = pool_->borrow();
+    pg::Transaction tx(*conn);
+    if (!tx.ok()) return tx.error();
+    if (auto r = conn->run(kMigrationLock); !r.ok()) return r.error();
+    if (auto e = conn->execute("CREATE TABLE IF NOT EXISTS schema_migrations ("
+                               "version INTEGER PRIMARY KEY, applied_at TIMESTAMPTZ NOT NULL "
+                               "DEFAULT now())");
+        !e.empty()) {
+        return "schema versions: " + e;
+    }
+    const auto current = conn->run("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+    if (!current.ok()) return current.error();
+    const auto version = current.integer(0, 0);
+    if (version > kSchemaVersion) {
+        return "the database has schema version " + std::to_string(version) +
+               ", newer than this service's " + std::to_string(kSchemaVersion);
+    }
+    for (const Migration& m : kMigrations) {
+        if (m.version <= version) continue;
+        if (auto e = conn->execute(m.sql); !e.empty()) {
+            return "schema version " + std::to_string(m.version) + ": " + e;
+        }
+        const auto r = conn->run("INSERT INTO schema_migrations (version) VALUES ($1)",
+                                 {std::int64_t{m.version}});
+        if (!r.ok()) return r.error();
+    }
+    return tx.commit();
+}
+
+StoreResult<LoginOutcome> PostgresPlayerStore::login(const LoginRequest& request) {
+    auto conn = pool_->borrow();
+    // One statement, so one round trip and one atomic change: find or create the account
+    // (taking its row lock, so two instances logging in one new device make one account;
+    // xmax is 0 on a fresh row), open the session, and drop the player's expired sessions and
+    // all but the newest ones. The statement's parts share one snapshot: the DELETE does not
+    // see the session inserted beside it, which is the newest, so it keeps one fewer.
+    constexpr const char* kKeepSessions =
+        "opened AS (INSERT INTO sessions (ticket_hash, player_id, expires_at) "
+        "SELECT $4, player_id, $5 FROM account), "
+        "dropped AS (DELETE FROM sessions WHERE player_id = (SELECT player_id FROM account) "
+        "AND (expires_at <= $3 OR ticket_hash NOT IN (SELECT ticket_hash FROM sessions "
+        "WHERE player_id = (SELECT player_id FROM account) ORDER BY expires_at DESC "
+        "LIMIT $6))) SELECT * FROM account";
+    static const std::string create =
+        std::string(
+            "WITH account AS (INSERT INTO players (player_id, custom_id_hash, "
+            "created_at, last_login_at) VALUES ($1, $2, $3, $3) ON CONFLICT "
+            "(custom_id_hash) DO UPDATE SET last_login_at = EXCLUDED.last_login_at "
+            "RETURNING player_id, display_name, created_at, last_login_at, "
+            "(xmax = 0) AS created), ") +
+        kKeepSessions;
+    // $1 (the new account's identifier) has no use here, but keeps the parameters' numbers.
+    static const std::string existing =
+        std::string(
+            "WITH account AS (UPDATE players SET last_login_at = $3 "
+            "WHERE custom_id_hash = $2 AND $1::text IS NOT NULL RETURNING player_id, "
+            "display_name, created_at, last_login_at, false AS created), ") +
+        kKeepSessions;
+    const auto r = conn->run((request.create_account ? create : existing).c_str(),
+                             {request.new_player_id, request.custom_id_hash, request.now,
+                              request.ticket_hash, request.ticket_expires_at, kSessionsKept - 1});
+    if (!r.ok()) return store_failure<LoginOutcome>("login: " + r.error());
+    LoginOutcome outcome;
+    if (r.rows() == 0) return {.value = outcome, .error = ""};
+    outcome.profile = profile_of(r, 0);
+    outcome.status = r.boolean(0, 4) ? LoginStatus::created : LoginStatus::found;
+    return {.value = outcome, .error = ""};
+}
+
+StoreResult<std::optional<Session>> PostgresPlayerStore::find_session(
+    std::string_view ticket_hash) {
+    auto conn = pool_->borrow();
+    const auto r = conn->run("SELECT player_id, expires_at FROM sessions WHERE ticket_hash = $1",
+                             {ticket_hash});
+    if (!r.ok()) return store_failure<std::optional<Session>>("session: " + r.error());
+    std::optional<Session> session;
+    if (r.rows() > 0) session = Session{.player_id = r.text(0, 0), .expires_at = r.integer(0, 1)};
+    return {.value = session, .error = ""};
+}
+
+StoreStatus PostgresPlayerStore::set_display_name(std::string_view player_id,
+                                                  std::string_view name) {
+    auto conn = pool_->borrow();
+    const auto r =
+        conn->run("UPDATE players SET display_name = $2 WHERE player_id = $1", {player_id, name});
+    if (!r.ok()) return failed("display name", r.error());
+    return {};
+}
+
+StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
+                                                const std::vector<StatisticValue>& values,
+                                                std::int64_t now) {
+    auto conn = pool_->borrow();
+    // One value is one statement and needs no transaction of its own (nor its round trips).
+    std::optional<pg::Transaction> tx;
+    if (values.size() > 1) {
+        tx.emplace(*conn);
+        if (!tx->ok()) return failed("statistics", tx->error());
+    }
+    for (const auto& v : values) {
+        // An unchanged value keeps the time it was first reached, which orders equal ranks.
+        const auto r = conn->run(
+            "INSERT INTO statistics (player_id, name, value, updated_at) VALUES ($1, $2, $3, $4) "
+            "ON CONFLICT (player_id, name) DO UPDATE SET value = EXCLUDED.value, updated_at = "
+            "CASE WHEN statistics.value = EXCLUDED.value THEN statistics.updated_at "
+            "ELSE EXCLUDED.updated_at END",
+            {player_id, v.name, std::int64_t{v.value}, now});
+        if (!r.ok()) return failed("statistics", r.error());
+    }
+    if (tx) {
+        if (auto e = tx->commit(); !e.empty()) return failed("statistics", e);
+    }
+    return {};
+}
+
+StoreResult<UserDataWrite> PostgresPlayerStore::set_user_data(std::string_view player_id,
+                                                              const TextMap& entries,
+                                                              std::size_t max_keys,
+                                                              std::int64_t now) {
+    auto conn = pool_->borrow();
+    pg::Transaction tx(*conn);
+    if (!tx.ok()) return store_failure<UserDataWrite>("user data: " + tx.error());
+    // The player's row lock makes concurrent writes count each other's keys.
+    if (auto r = conn->run("SELECT 1 FROM players WHERE player_id = $1 FOR UPDATE", {player_id});
+        !r.ok()) {
+        return store_failure<UserDataWrite>("user data: " + r.error());
+    }
+    for (const auto& [key, value] : entries) {
+        const auto r = conn->run(
+            "INSERT INTO user_data (player_id, key, value, updated_at) VALUES ($1, $2, $3, $4) "
+            "ON CONFLICT (player_id, key) DO UPDATE SET value = EXCLUDED.value, "
+            "updated_at = EXCLUDED.updated_at",
+            {player_id, key, value, now});
+        if (!r.ok()) return store_failure<UserDataWrite>("user data: " + r.error());
+    }
+    const auto held = conn->run("SELECT COUNT(*) FROM user_data WHERE player_id = $1", {player_id});
+    if (!held.ok()) return store_failure<UserDataWrite>("user data: " + held.error());
+    if (held.integer(0, 0) > static_cast<std::int64_t>(max_keys)) {
+        return {.value = UserDataWrite::too_many_keys, .error = ""};  // rolled back
+    }
+    if (auto e = tx.commit(); !e.empty()) return store_failure<UserDataWrite>("user data: " + e);
+    return {.value = UserDataWrite::written, .error = ""};
+}
+
+StoreResult<TextMap> PostgresPlayerStore::title_data() {
+    auto conn = pool_->borrow();
+    const auto r = conn->run("SELECT key, value FROM title_data ORDER BY key");
+    if (!r.ok()) return store_failure<TextMap>("title data: " + r.error());
+    TextMap data;
+    for (int i = 0; i < r.rows(); ++i) data.emplace(r.text(i, 0), r.text(i, 1));
+    return {.value = data, .error = ""};
+}
+
+StoreStatus PostgresPlayerStore::set_title_data(std::string_view key, std::string_view value,
+                                                std::int64_t now) {
+    auto conn = pool_->borrow();
+    const auto r = conn->run(
+        "INSERT INTO title_data (key, value, updated_at) VALUES ($1, $2, $3) ON CONFLICT (key) "
+        "DO UPDATE SET value = EXCLUDED.value, updated_at = EXCLUDED.updated_at",
+        {key, value, now});
+    if (!r.ok()) return failed("title data", r.error());
+    return {};
+}
+
+StoreResult<bool> PostgresPlayerStore::remove_title_data(std::string_view key) {
+    auto conn = pool_->borrow();
+    const auto r = conn->run("DELETE FROM title_data WHERE key = $1", {key});
+    if (!r.ok()) return store_failure<bool>("title data: " + r.error());
+    return {.value = r.affected() > 0, .error = ""};
+}
+
+StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
+    std::string_view statistic, int start, int count) {
+    auto conn = pool_->borrow();
+    // The order is the rank index's own, so a page reads start + count index entries.
+    const auto r = conn->run(
+        "SELECT s.player_id, p.display_name, s.value FROM statistics s "
+        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
+        "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT $2 OFFSET $3",
+        {statistic, std::int64_t{count}, std::int64_t{start}});
+    if (!r.ok()) return store_failure<std::vector<LeaderboardEntry>>("leaderboard: " + r.error());
+    std::vector<LeaderboardEntry> entries;
+    for (int i = 0; i < r.rows(); ++i) {
+        entries.push_back({.position = start + i + 1,
+                           .player_id = r.text(i, 0),
+                           .display_name = r.text(i, 1),
+                           .value = static_cast<std::int32_t>(r.integer(i, 2))});
+    }
+    return {.value = entries, .error = ""};
+}
+
+StoreResult<std::optional<LeaderboardEntry>> PostgresPlayerStore::leaderboard_entry(
+    std::string_view statistic, std::string_view player_id) {
+    using Result = std::optional<LeaderboardEntry>;
+    auto conn = pool_->borrow();
+    // One statement sees one snapshot, so the count agrees with the value it is counted
+    // against; each count is a range of the rank index, no scan of the rest.
+    const auto r = conn->run(
+        "WITH mine AS (SELECT s.value, s.updated_at, p.display_name FROM statistics s "
+        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 AND s.player_id = $2) "
+        "SELECT mine.value, mine.display_name, "
+        "(SELECT COUNT(*) FROM statistics WHERE name = $1 AND value > mine.value) + "
+        "(SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = mine.value AND "
+        "(updated_at, player_id) < (mine.updated_at, $2)) FROM mine",
+        {statistic, player_id});
+    if (!r.ok()) return store_failure<Result>("leaderboard: " + r.error());
+    if (r.rows() == 0) return {.value = std::nullopt, .error = ""};
+    return {.value = LeaderboardEntry{.position = static_cast<int>(r.integer(0, 2)) + 1,
+                                      .player_id = std::string(player_id),
+                                      .display_name = r.text(0, 1),
+                                      .value = static_cast<std::int32_t>(r.integer(0, 0))},
+            .error = ""};
+}
+
+StoreResult<std::optional<PlayerDetails>> PostgresPlayerStore::player(std::string_view player_id) {
+    using Result = std::optional<PlayerDetails>;
+    auto conn = pool_->borrow();
+    const auto p = conn->run(
+        "SELECT player_id, display_name, created_at, last_login_at FROM players "
+        "WHERE player_id = $1",
+        {player_id});
+    if (!p.ok()) return store_failure<Result>("player: " + p.error());
+    if (p.rows() == 0) return {.value = std::nullopt, .error = ""};
+    PlayerDetails details{.profile = profile_of(p, 0), .statistics = {}, .user_data = {}};
+    const auto s = conn->run(
+        "SELECT name, value FROM statistics WHERE player_id = $1 ORDER BY name", {player_id});
+    if (!s.ok()) return store_failure<Result>("player: " + s.error());
+    for (int i = 0; i < s.rows(); ++i) {
+        details.statistics.push_back(
+            {.name = s.text(i, 0), .value = static_cast<std::int32_t>(s.integer(i, 1))});
+    }
+    const auto u = conn->run("SELECT key, value FROM user_data WHERE player_id = $1 ORDER BY key",
+                             {player_id});
+    if (!u.ok()) return store_failure<Result>("player: " + u.error());
+    for (int i = 0; i < u.rows(); ++i) details.user_data.emplace(u.text(i, 0), u.text(i, 1));
+    return {.value = details, .error = ""};
+}
+
+StoreResult<std::optional<std::string>> PostgresPlayerStore::player_id_for_custom_id_hash(
+    std::string_view custom_id_hash) {
+    auto conn = pool_->borrow();
+    const auto r =
+        conn->run("SELECT player_id FROM players WHERE custom_id_hash = $1", {custom_id_hash});
+    if (!r.ok()) return store_failure<std::optional<std::string>>(r.error());
+    std::optional<std::string> id;
+    if (r.rows() > 0) id = r.text(0, 0);
+    return {.value = id, .error = ""};
+}
+
+StoreResult<std::vector<PlayerProfile>> PostgresPlayerStore::list_players(int offset, int limit) {
+    auto conn = pool_->borrow();
+    const auto r = conn->run(
+        "SELECT player_id, display_name, created_at, last_login_at FROM players "
+        "ORDER BY created_at, player_id LIMIT $1 OFFSET $2",
+        {std::int64_t{limit}, std::int64_t{offset}});
+    if (!r.ok()) return store_failure<std::vector<PlayerProfile>>(r.error());
+    std::vector<PlayerProfile> players;
+    for (int i = 0; i < r.rows(); ++i) players.push_back(profile_of(r, i));
+    return {.value = players, .error = ""};
+}
+
+StoreStatus PostgresPlayerStore::check() {
+    auto conn = pool_->borrow();
+    // A standby or a database set read-only answers reads but would refuse every write.
+    const auto r = conn->run(
+        "SELECT NOT pg_is_in_recovery() AND current_setting('transaction_read_only') = 'off'");
+    if (!r.ok()) return failed("health", r.error());
+    if (r.rows() == 0 || !r.boolean(0, 0)) return failed("health", "the database is read-only");
+    return {};
+}
+
+}  // namespace backend

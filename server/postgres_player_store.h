@@ -1,0 +1,53 @@
+// The service's storage in a PostgreSQL database, shared by any number of service instances:
+// a pool of connections, schema migrations applied at start under an advisory lock, every
+// value bound as a parameter.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/pg_db.h"
+#include "server/player_store.h"
+
+namespace backend {
+
+class PostgresPlayerStore final : public PlayerStore {
+  public:
+    static constexpr int kSchemaVersion = 1;
+
+    // Connects `connections` times with `conninfo` (a libpq connection string or URI) and
+    // brings the schema up to date. A database of a newer schema is refused.
+    static std::unique_ptr<PostgresPlayerStore> open(const std::string& conninfo, int connections,
+                                                     std::string& error);
+
+    StoreResult<LoginOutcome> login(const LoginRequest& request) override;
+    StoreResult<std::optional<Session>> find_session(std::string_view ticket_hash) override;
+    StoreStatus set_display_name(std::string_view player_id, std::string_view name) override;
+    StoreStatus set_statistics(std::string_view player_id,
+                               const std::vector<StatisticValue>& values,
+                               std::int64_t now) override;
+    StoreResult<UserDataWrite> set_user_data(std::string_view player_id, const TextMap& entries,
+                                             std::size_t max_keys, std::int64_t now) override;
+    StoreResult<TextMap> title_data() override;
+    StoreStatus set_title_data(std::string_view key, std::string_view value,
+                               std::int64_t now) override;
+    StoreResult<bool> remove_title_data(std::string_view key) override;
+    StoreResult<std::vector<LeaderboardEntry>> leaderboard(std::string_view statistic, int start,
+                                                           int count) override;
+    StoreResult<std::optional<LeaderboardEntry>> leaderboard_entry(
+        std::string_view statistic, std::string_view player_id) override;
+    StoreResult<std::optional<PlayerDetails>> player(std::string_view player_id) override;
+    StoreResult<std::optional<std::string>> player_id_for_custom_id_hash(
+        std::string_view custom_id_hash) override;
+    StoreResult<std::vector<PlayerProfile>> list_players(int offset, int limit) override;
+    StoreStatus check() override;
+    int schema_version() const override { return kSchemaVersion; }
+
+  private:
+    explicit PostgresPlayerStore(std::unique_ptr<pg::Pool> pool) : pool_(std::move(pool)) {}
+    std::string migrate();
+
+    std::unique_ptr<pg::Pool> pool_;
+};
+
+}  // namespace backend
