@@ -20,7 +20,7 @@ void build_game(platform::Engine& engine, const std::shared_ptr<const platform::
 inline constexpr std::string_view kNoticeSceneFile = "scenes/notice.json";
 // Builds that panel into every scene of the build list, after the scene's own objects.
 void add_notice_overlay(platform::Engine& engine,
-                        std::shared_ptr<const platform::SceneTypes> types);
+                        const std::shared_ptr<const platform::SceneTypes>& types);
 
 // Every behaviour type, field and operation the game's scene files may name.
 void register_game_types(platform::SceneTypes& types);

@@ -1,5 +1,8 @@
 #include "battle/level_scene.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "battle/register.h"
 #include "platform/data/json_read.h"
 #include "platform/engine.h"

@@ -26,11 +26,11 @@ void NoticePanel::dismiss() {
 }
 
 void register_notice_panel(SceneTypes& types) {
-    types.behaviour<NoticePanel>("NoticePanel", [](NoticePanel& n, const FieldReader& f) {
-        f.read("panel", n.panel);
-        f.read("message", n.message);
-    });
-    types.operation<NoticePanel>("NoticePanel", "dismiss", &NoticePanel::dismiss);
+    Fields<NoticePanel> f;
+    SCENE_FIELD(f, panel);
+    SCENE_FIELD(f, message);
+    auto notice = types.behaviour("NoticePanel", std::move(f));
+    SCENE_OPERATION(notice, dismiss);
 }
 
 }  // namespace platform

@@ -144,7 +144,8 @@ void ProgressStore::write_pending() {
     }
     if (s.ok()) s = sql::run(db, c.commit.get());
     if (!s.ok()) {
-        if (sqlite3_get_autocommit(db) == 0) sql::run(db, c.rollback.get());
+        // The failure worth reporting is the write's; a failed rollback adds nothing to it.
+        if (sqlite3_get_autocommit(db) == 0) (void)sql::run(db, c.rollback.get());
         note_failure(
             "cannot write " + std::to_string(pending_keys_.size()) + " progress values together",
             s.message);

@@ -109,7 +109,7 @@ sql::Status load_rows(sqlite3* db, ProgressValues& out, int& dropped, Log& log) 
 sql::Status check_writable(sqlite3* db) {
     sql::Status s = sql::run(db, "BEGIN IMMEDIATE");
     if (s.ok()) s = sql::run(db, "PRAGMA user_version = " + std::to_string(kProgressSchemaVersion));
-    if (sqlite3_get_autocommit(db) == 0) sql::run(db, "ROLLBACK");
+    if (sqlite3_get_autocommit(db) == 0) (void)sql::run(db, "ROLLBACK");  // nothing was written
     if ((s.code & 0xff) == SQLITE_READONLY) return {kReadOnlyFile, s.message};
     return s;
 }
