@@ -9,7 +9,7 @@ namespace units {
 
 // The physics layers of units, their blades and their arrows.
 inline constexpr const char* kUnitLayers[] = {"frinds", "blades", "enemy", "arrows",
-                                                     "enemy_arrows"};
+                                              "enemy_arrows"};
 
 void register_types(platform::SceneTypes& types);
 
