@@ -19,4 +19,4 @@ export PKG_CONFIG_PATH=
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=OFF -DGAME_WERROR=OFF >/dev/null
-ninja -C build-web -j "$jobs" dezhban
+ninja -C build-web -j "$jobs" dezhban dezhban_crowd
