@@ -66,7 +66,12 @@ bool reach_menu(platform::Engine& engine) {
         if (!run_until(engine, kLoadSeconds, [&] { return engine.active_scene_index() == 0; }))
             return false;
     }
-    return run_until(engine, 5, [&] { return button_at(engine, "btn_start") != nullptr; });
+    if (!run_until(engine, 5, [&] { return button_at(engine, "btn_start") != nullptr; }))
+        return false;
+    // Messages for the player (a broken level file) cover the screen until they are read.
+    for (int shown = 0; shown < 50 && press(engine, "btn_notice_ok"); ++shown) {
+    }
+    return true;
 }
 
 bool start_next_level(platform::Engine& engine) {

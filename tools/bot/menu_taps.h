@@ -18,7 +18,8 @@ bool press(platform::Engine& engine, std::string_view path);
 // Runs 60 Hz frames until `done` holds, at most `seconds` of game time.
 bool run_until(platform::Engine& engine, double seconds, const std::function<bool()>& done);
 
-// Goes from a battle's end panel, or from the menu itself, to the menu ready for taps.
+// Goes from a battle's end panel, or from the menu itself, to the menu ready for taps, with
+// every message for the player dismissed.
 bool reach_menu(platform::Engine& engine);
 
 // The menu's start button, then the load of the level it names; false if no level started.
