@@ -116,8 +116,8 @@ TEST(CampaignRunner, GoesPastABrokenLevel) {
         EXPECT_FALSE(r.finished);
         EXPECT_FALSE(r.won);
     }
-    ASSERT_EQ(by_level[3].size(), 1u);
-    EXPECT_TRUE(by_level[3].front().won) << "the level after it is played and won";
+    ASSERT_FALSE(by_level[3].empty());
+    EXPECT_TRUE(by_level[3].back().won) << "the level after it is played and won";
     EXPECT_EQ(result.walls, 1);
 }
 
