@@ -44,10 +44,9 @@ std::vector<Item> wishes(Strategy s) {
             return {power(kCastle), soldier(kSmith), soldier(2), soldier(1), soldier(3)};
         case Strategy::Strong:
             // A few fires for the next battle first; then what lasts: the castle, the smith,
-            // the soldiers it plays most; then full stocks.
-            return {power(kFire, 4),  power(kCastle),    soldier(kSmith), soldier(1),
-                    soldier(3),       soldier(4),        soldier(2),      power(kFire, 10),
-                    power(kHorse, 3), power(kVolley, 5), soldier(5),      soldier(6)};
+            // the soldiers it plays most; gems are kept for the castle, never spent on stocks.
+            return {power(kFire, 4), power(kCastle), soldier(kSmith),  soldier(1), soldier(3),
+                    soldier(4),      soldier(2),     power(kFire, 10), soldier(5), soldier(6)};
     }
     return {};
 }
