@@ -29,6 +29,12 @@ bool load_level(platform::Engine& engine, int level) {
     });
 }
 
+// A player reads a message on the screen (a broken level, a store that cannot save) and taps it
+// away before going on; until then the panel takes every tap.
+void dismiss_notices(platform::Engine& engine) {
+    for (int i = 0; i < 8 && engine.tap_ui("btn_notice_ok"); ++i) engine.run_frames(3);
+}
+
 // One attempt at a level: start it, play it, back to the menu, shop. Empty when the menu
 // could not be reached again.
 std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planner, ShopMemory& shop,
@@ -58,6 +64,7 @@ std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planne
     row.power_ups = battle.power_ups;
     row.pickups = battle.pickups;
     if (!reach_menu(engine)) return std::nullopt;
+    dismiss_notices(engine);
     row.coins = engine.store().get(progress::kCoin);
     row.gems = engine.store().get(progress::kGem);
     const ShopVisit visit = go_shopping(engine, options.strategy, shop);
