@@ -2,6 +2,7 @@
 // callback outlives the scene.
 #include "online/backend_manager.h"
 
+#include "online/level_reporter.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/store/device_id.h"
@@ -168,7 +169,7 @@ void backendManager::OnError(const BackendError& /*error*/) {
 }
 
 void backendManager::SendLeaderBoard() {
-    const std::int32_t level = engine().store().get("levelG");
+    const std::int32_t level = leaderboard_level(engine().store());
     client().update_statistic(
         "LevelPlayer", level, [this](const UpdateResult& r) { OnSuccesLeaderbord(r); }, on_error());
 }

@@ -1,21 +1,28 @@
 #include "online/level_reporter.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
 #include "platform/store/device_id.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
+#include "progress/campaign.h"
 
 namespace online {
 
+std::int32_t leaderboard_level(const platform::ProgressStore& store) {
+    return std::max(store.get("levelG"), store.get(progress::kHighestLevel));
+}
+
 void levelReporter::start() {
-    reported_ = engine().store().get("levelG");
+    reported_ = leaderboard_level(engine().store());
 }
 
 void levelReporter::update() {
     if (slot_.client) slot_.client->pump();
-    const std::int32_t level = engine().store().get("levelG");
+    const std::int32_t level = leaderboard_level(engine().store());
     if (level == reported_) return;
     reported_ = level;
     report(level);

@@ -12,8 +12,9 @@
 #include "platform/behaviour.h"
 
 namespace platform {
+class ProgressStore;
 class Scene;
-}
+}  // namespace platform
 
 namespace online {
 
@@ -33,5 +34,9 @@ class levelReporter : public platform::BehaviourOf<levelReporter> {
 
 // Adds the reporter to a level scene; the game's build list calls it for every level.
 void add_level_reporter(platform::Scene& scene);
+
+// The level the leaderboard shows: "levelG", or the highest level reached when the player is
+// replaying an earlier one ("levelG" then holds the level being played).
+std::int32_t leaderboard_level(const platform::ProgressStore& store);
 
 }  // namespace online

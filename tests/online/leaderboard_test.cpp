@@ -162,6 +162,16 @@ TEST_F(Leaderboard, AVictoryInABattleSendsTheNextLevel) {
     EXPECT_EQ(reported_level(), 2);
 }
 
+TEST_F(Leaderboard, AReplayedLevelKeepsTheHighestLevelOnTheBoard) {
+    // Level 5 replayed by a player who has reached level 30: "levelG" holds 5 while it is played.
+    RealMenu menu(game_dir_.path());
+    menu.engine().store().set("levelG", 5);
+    menu.engine().store().set("levelReached", 30);
+    menu.engine().store().set("username", 1);
+    ASSERT_TRUE(menu.settle());
+    EXPECT_EQ(reported_level(), 30);
+}
+
 TEST(LeaderboardWithoutService, ThePanelSaysSoAndShowsNoRows) {
     for (const char* v :
          {"DEZHBAN_BACKEND_URL", "DEZHBAN_BACKEND_TIMEOUT_MS", "DEZHBAN_BACKEND_CA_FILE"})
