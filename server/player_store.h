@@ -91,6 +91,11 @@ class PlayerStore {
     // Finds the account of `custom_id_hash` (creating it when allowed), records the login and
     // the new session, and drops that player's expired sessions, all at once.
     virtual StoreResult<LoginOutcome> login(const LoginRequest& request) = 0;
+    // The same, but `done` may run later on another thread, after the commit.
+    virtual void login_later(LoginRequest request,
+                             std::function<void(StoreResult<LoginOutcome>)> done) {
+        done(login(request));
+    }
     // The session of a hashed ticket, expired or not; nullopt when there is none.
     virtual StoreResult<std::optional<Session>> find_session(std::string_view ticket_hash) = 0;
 
