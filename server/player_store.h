@@ -16,21 +16,21 @@
 namespace backend {
 
 // The outcome of a store call: empty `error` on success.
-struct StoreStatus {
+struct [[nodiscard]] StoreStatus {
     std::string error;
     bool ok() const { return error.empty(); }
 };
 
 template <class T>
-struct StoreResult {
+struct [[nodiscard]] StoreResult {
     T value{};
     std::string error;
     bool ok() const { return error.empty(); }
 };
 
 template <class T>
-StoreResult<T> store_failure(std::string message) {
-    return StoreResult<T>{.value = T{}, .error = std::move(message)};
+StoreResult<T> store_failure(const std::string& message) {
+    return StoreResult<T>{.value = T{}, .error = message};
 }
 
 struct PlayerProfile {
@@ -52,7 +52,7 @@ struct LoginRequest {
 
 enum class LoginStatus { found, created, not_found };
 
-struct LoginOutcome {
+struct [[nodiscard]] LoginOutcome {
     LoginStatus status = LoginStatus::not_found;
     PlayerProfile profile;  // set unless not_found
 };

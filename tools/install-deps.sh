@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build, the game and the tests need on a Debian machine.
 # Only missing packages are installed; sudo is used only when not root.
+#   --report   also gnuplot, which only the balance report needs (tools/bot/report.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,8 +13,12 @@ packages=(
     libfribidi-dev libharfbuzz-dev fonts-dejavu-core
     libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
     libboost-dev libpq-dev postgresql
-    xvfb xauth nodejs npm
+    xvfb xauth nodejs npm python3
+    clang libclang-rt-14-dev clang-format clang-tidy
+    file lintian appstream desktop-file-utils
 )
+
+if [[ ${1:-} == --report ]]; then packages+=(gnuplot-nox); fi
 
 wanted=()
 for p in "${packages[@]}"; do

@@ -36,3 +36,14 @@ SKY_TOP, SKY_LOW = "#6dbad6", "#f6e7bb"
 FIRE_CORE, FIRE_MID, FIRE_EDGE = "#fff0a0", "#ffa631", "#e0452a"
 WHITE = "#ffffff"
 SHADOW = "#2b1d16"   # drop shadows: ink at low opacity
+
+# Chapter looks of the battlefield: desert, autumn, snow and dusk.
+SAND, SAND_DK, SAND_LT = "#e2b878", "#b98a4c", "#f3d9a6"
+SKY_DESERT_TOP, SKY_DESERT_LOW = "#e9a45a", "#fbe3b2"
+AUTUMN, AUTUMN_DK, AUTUMN_LT, AUTUMN_DEEP = "#d98a34", "#a85d22", "#f0b65e", "#7d3f1c"
+SKY_AUTUMN_TOP, SKY_AUTUMN_LOW = "#9fb7c9", "#f4dcb4"
+SNOW, SNOW_DK, SNOW_LT = "#e6eef2", "#b3c4d0", "#ffffff"
+PINE, PINE_DK = "#2f5d50", "#1f4038"
+SKY_SNOW_TOP, SKY_SNOW_LOW = "#8fb3cf", "#e9f1f4"
+DUSK, DUSK_DK, DUSK_LT, DUSK_DEEP = "#4d6b58", "#34503f", "#6f8f72", "#223527"
+SKY_DUSK_TOP, SKY_DUSK_LOW = "#2e2a5c", "#d9785a"

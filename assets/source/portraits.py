@@ -11,6 +11,8 @@ POSES = {
     "shieldman": ("idle", 0.0), "heavyman": ("idle", 0.0), "darvenor": ("idle", 0.0),
     "enemy_sword": ("idle", 0.0), "enemy_spear": ("idle", 0.0), "enemy_axe": ("idle", 0.0),
     "enemy_archer": ("attack", 0.45), "blacksmith": ("work", 0.3), "horse": ("run", 0.02),
+    "enemy_runner": ("idle", 0.0), "enemy_shield": ("idle", 0.0), "enemy_longbow": ("attack", 0.45),
+    "enemy_brute": ("idle", 0.0), "enemy_captain": ("idle", 0.0),
 }
 MARGIN = 0.08  # world units of air around the figure
 UNITS_PER_WORLD = 100

@@ -2,88 +2,22 @@
 // and 200 enemies (half of them archers) walk, fight and shoot. Reports the cost of one frame.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <string>
-
-#include "battle/game_manager.h"
-#include "battle/level_scene.h"
-#include "battle/register.h"
-#include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/scene_loader.h"
-#include "platform/store/progress_store.h"
-#include "progress/keys.h"
-#include "units/register.h"
+#include "crowded_battle.h"
 
 namespace {
 
-using nlohmann::json;
-
-std::filesystem::path crowded_content() {
-    const std::filesystem::path real = std::filesystem::path(GAME_SOURCE_ROOT) / "content";
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "battle_bench_content";
-    std::filesystem::remove_all(dir);
-    for (const char* f : {"scenes/level.json", "templates/units.json", "strings.fa.txt"}) {
-        std::filesystem::create_directories((dir / f).parent_path());
-        std::filesystem::copy_file(real / f, dir / f);
-    }
-    auto wave = [](const char* kind) {
-        return json{{"kind", kind}, {"Number_to_Create", 100}, {"Health", 1000000},
-                    {"speed", 1.5}, {"PowerDamage", 1},        {"Iron_After_Die", 1}};
-    };
-    json level{{"Start_Fight_Time", 0},
-               {"wavs", {0.02}},
-               {"active_lanes", {"1", "2", "3", "4", "5"}},
-               {"battle", {{"getIrons_user", 100000}}},
-               {"enemy", {wave("enemy_sword"), wave("enemy_archer")}}};
-    std::filesystem::create_directories(dir / "levels");
-    std::ofstream(dir / "levels/level_01.json") << level.dump();
-    return dir;
-}
-
 void BM_CrowdedBattleFrame(benchmark::State& state) {
-    platform::EngineConfig config;
-    config.log_to_stderr = false;
-    config.content_dir = crowded_content();
-    platform::Engine engine(config);
-    auto types = std::make_shared<platform::SceneTypes>();
-    battle::register_types(*types);
-    units::register_types(*types);
-    engine.add_scene("Menu", [](platform::Scene& s) { s.create("menu"); });
-    battle::add_level_scenes(engine, types, 1);
-    for (const progress::SoldierKeys& k : progress::kSoldiers)
-        engine.store().set(k.health, 1000000);
-    engine.load_scene(1);
-    engine.run_frames(1);
-    auto* gm = engine.scene()->find_object_of_type<battle::GameManager>();
-
-    // Every tile taken, by the six types in turn, through the placement step itself.
-    int placed = 0;
-    for (const char* lane : {"1", "2", "3", "4", "5"})
-        for (int i = 1; i <= 9; ++i) {
-            const int type = placed++ % 6;
-            for (auto& c : gm->charecter) c.bar->set_fill_amount(0);
-            gm->index_ch = type;
-            gm->charecter[static_cast<size_t>(type)].bar->object().child(0)->set_active(true);
-            platform::GameObject* tile =
-                engine.scene()->find("tile_" + std::string(lane) + "_" + std::to_string(i));
-            engine.tap_world({tile->position().x, tile->position().y});
-            engine.run_frames(3);
-        }
-    engine.run_seconds(6);  // the 200 enemies are on the field and the fights have begun
-
-    for (auto _ : state) engine.step(platform::Engine::kFixedStep);
-    state.counters["soldiers"] =
-        static_cast<double>(engine.scene()->find_all_with_tag("frinds").size() +
-                            engine.scene()->find_all_with_tag("frinds_arrow").size());
-    state.counters["enemies"] =
-        static_cast<double>(engine.scene()->find_all_with_tag("enemy").size());
-    std::filesystem::remove_all(config.content_dir);
+    bench::CrowdedBattle battle(static_cast<int>(state.range(0)));
+    for (auto _ : state) battle.frame();
+    state.counters["soldiers"] = battle.soldiers();
+    state.counters["enemies"] = battle.enemies();
 }
-BENCHMARK(BM_CrowdedBattleFrame)->Unit(benchmark::kMillisecond)->Iterations(3000);
+BENCHMARK(BM_CrowdedBattleFrame)
+    ->Arg(200)
+    ->Arg(800)
+    ->Arg(1600)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3000);
 
 }  // namespace
 

@@ -18,9 +18,10 @@ struct Busy : BehaviourOf<Busy> {
         }
     }
     Routine per_second() {
-        co_await wait_seconds(0.25);
-        ++ticks;
-        start_routine(per_second());
+        for (;;) {
+            co_await wait_seconds(0.25);
+            ++ticks;
+        }
     }
     void start() override {
         start_routine(per_frame());

@@ -150,9 +150,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         target = {"127.0.0.1", service->port()};
-        service->store().set_title_data("Pack_Offone", "on", 1);
-        service->store().set_title_data("pack_Limited1", "off", 1);
-        service->store().set_title_data("pack_Limited2", "off", 1);
+        for (const char* key : {"Pack_Offone", "pack_Limited1", "pack_Limited2"}) {
+            const backend::StoreStatus set = service->store().set_title_data(
+                key, std::string_view(key) == "Pack_Offone" ? "on" : "off", 1);
+            if (!set.ok()) {
+                std::fprintf(stderr, "load_test: %s\n", set.error.c_str());
+                return 1;
+            }
+        }
     } else {
         const auto colon = url.rfind(':');
         const auto start = url.find("://");

@@ -263,7 +263,8 @@ int compare(int seconds, int rounds, int threads) {
                                              backend::testing::unlimited_settings(),
                                              backend::seconds_since_epoch, {}, std::nullopt,
                                              backend::FrontLimits{.network_threads = threads});
-    service.store().set_title_data("Pack_Offone", "on", 1);
+    if (!service.store().set_title_data("Pack_Offone", "on", 1).ok())
+        std::fprintf(stderr, "the title data could not be seeded\n");
     const Target service_target{.port = service.port()};
 
     std::printf("| Server, connections | Requests/s | p50 | p99 | Longest | Errors |\n");

@@ -12,17 +12,18 @@
 #include <string>
 
 #include "app/game_setup.h"
+#include "app/sound_mix.h"
 #include "app/window_input.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
 #include "platform/present/audio_mixer.h"
 #include "platform/present/presenter.h"
 #include "platform/present/render_device.h"
 #include "platform/present/sdl_system.h"
+#include "platform/scene.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui.h"
 
 extern "C" {
 void dezhban_keep_runtime();
@@ -157,7 +158,8 @@ int main() {
         b.engine->log().error(error);
         return 1;
     }
-    if (auto mixer = MixerAudio::open(b.engine->asset_path("").string(), b.engine->log()))
+    if (auto mixer =
+            MixerAudio::open(b.engine->asset_path("").string(), b.engine->log(), app::game_mix()))
         b.engine->set_audio(std::move(mixer));
     b.presenter = std::make_unique<Presenter>(*b.engine, *b.device);
     b.last = app::now_seconds();

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "app/sound_mix.h"
 #include "app/window_input.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/present/audio_mixer.h"
 #include "platform/present/presenter.h"
+#include "platform/present/raster_cache.h"
 #include "platform/present/render_device.h"
 #include "platform/present/sdl_system.h"
 #include "platform/store/log.h"
@@ -64,10 +67,12 @@ int run_window(Engine& engine, const Options& options) {
         return 1;
     }
     engine.log().info("drawing with the " + device->renderer_name() + " renderer");
-    if (auto mixer = MixerAudio::open(engine.asset_path("").string(), engine.log()))
+    engine.url_opener = open_url_with_system;
+    if (auto mixer = MixerAudio::open(engine.asset_path("").string(), engine.log(), game_mix()))
         engine.set_audio(std::move(mixer));
     {
         Presenter presenter(engine, *device);
+        presenter.textures().use_disk_cache(RasterCache(RasterCache::default_dir()));
         const double frame = 1.0 / engine.clock().target_frame_rate();
         double last = now_seconds();
         double next = last + frame;
@@ -132,6 +137,7 @@ int run_headless(Engine& engine, const Options& options) {
         return 1;
     }
     Presenter presenter(engine, *device);
+    presenter.textures().use_disk_cache(RasterCache(RasterCache::default_dir()));
     double end = options.screenshots.empty() ? 0 : options.screenshots.back().at;
     if (options.seconds) end = *options.seconds;
     const auto frame_at = [](double seconds) {
@@ -147,11 +153,22 @@ int run_headless(Engine& engine, const Options& options) {
             if (!save_screenshot(engine, *device, options.screenshots[next_shot++].file))
                 ++failures;
         }
+        if (options.draw_every_frame) presenter.draw();
         if (f >= last_frame || engine.quit_requested()) break;
         engine.step(Engine::kFixedStep);
         presenter.simulate();
     }
     return failures ? 1 : 0;
+}
+
+}  // namespace app
+
+namespace app {
+
+void show_plain_message(const std::string& text, bool headless) {
+    std::fprintf(stderr, "dezhban: %s\n", text.c_str());
+    if (!headless)
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Dezhban", text.c_str(), nullptr);
 }
 
 }  // namespace app

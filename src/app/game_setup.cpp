@@ -12,6 +12,7 @@
 #include "online/level_reporter.h"
 #include "online/register.h"
 #include "platform/engine.h"
+#include "platform/notice_panel.h"
 #include "platform/scene_loader.h"
 #include "platform/store/log.h"
 #include "shop/register.h"
@@ -30,6 +31,7 @@ int count_level_files(const platform::Engine& engine) {
 }
 
 void register_game_types(platform::SceneTypes& types) {
+    platform::register_notice_panel(types);
     battle::register_types(types);
     units::register_types(types);
     menu::register_types(types);
@@ -43,7 +45,19 @@ void build_game(platform::Engine& engine) {
     build_game(engine, types);
 }
 
-void build_game(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types) {
+void add_notice_overlay(platform::Engine& engine,
+                        const std::shared_ptr<const platform::SceneTypes>& types) {
+    engine.add_overlay([&engine, types](platform::Scene& scene) {
+        platform::SceneLoader loader(scene, *types);
+        const platform::SceneLoadResult result =
+            loader.load_file(engine.content_path(kNoticeSceneFile));
+        for (const std::string& error : result.errors) engine.log().error(error);
+    });
+}
+
+void build_game(platform::Engine& engine,
+                const std::shared_ptr<const platform::SceneTypes>& types) {
+    add_notice_overlay(engine, types);
     menu::add_menu_scene(engine, types);
     const int levels = count_level_files(engine);
     if (levels == 0)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 namespace platform {
 class Engine;
@@ -13,7 +14,13 @@ namespace app {
 // Puts every scene the game can load on the build list: "Menu" at 0, then the levels from 1. The
 // last scene is the last level, which the menu and the battle rely on.
 void build_game(platform::Engine& engine);
-void build_game(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types);
+void build_game(platform::Engine& engine, const std::shared_ptr<const platform::SceneTypes>& types);
+
+// The panel of messages for the player that every scene gets, under content/.
+inline constexpr std::string_view kNoticeSceneFile = "scenes/notice.json";
+// Builds that panel into every scene of the build list, after the scene's own objects.
+void add_notice_overlay(platform::Engine& engine,
+                        const std::shared_ptr<const platform::SceneTypes>& types);
 
 // Every behaviour type, field and operation the game's scene files may name.
 void register_game_types(platform::SceneTypes& types);

@@ -1,16 +1,20 @@
 // Dezhban: starts the engine, puts the scenes on the build list and runs a front end.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/front_end.h"
+#include "app/game_data.h"
 #include "app/game_setup.h"
 #include "app/options.h"
 #include "app/showcase.h"
 #include "platform/engine.h"
 #include "platform/store/data_dir.h"
+#include "platform/store/data_dir_lock.h"
 #include "platform/store/log.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -39,20 +43,41 @@ int main(int argc, char** argv) {
         std::printf("%s", app::usage().c_str());
         return 0;
     }
+    if (options.version) {
+        std::printf("%s", app::version_line().c_str());
+        return 0;
+    }
 
     platform::EngineConfig config;
     config.seed =
         options.seed
             ? options.seed
             : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const app::GameData game_data = app::locate_game_data();
+    config.assets_dir = game_data.root / "assets";
+    config.content_dir = game_data.root / "content";
     const platform::DataDirResult data_dir = platform::resolve_data_dir(argc, argv);
     std::string data_dir_problem;
-    if (data_dir.ok())
+    std::optional<platform::DataDirLock> lock;
+    if (data_dir.ok()) {
         config.data_dir = data_dir.path;
-    else
+        lock.emplace(platform::DataDirLock::take(data_dir.path));
+        if (lock->state() == platform::DataDirLock::State::HeldElsewhere) {
+            // Two copies on one folder would each overwrite what the other stored.
+            platform::Log log;
+            platform::Strings strings;
+            strings.load(config.content_dir / "strings.fa.txt", log);
+            app::show_plain_message(strings.get("engine.second_copy"), options.headless);
+            return 3;
+        }
+    } else {
         data_dir_problem = data_dir.error + "; progress is kept for this run only";
+    }
     platform::Engine engine(config);
     if (!data_dir_problem.empty()) engine.log().warn(data_dir_problem);
+    if (lock && lock->state() == platform::DataDirLock::State::Unavailable)
+        engine.log().warn(lock->error());
+    engine.log().info("game data from " + game_data.root.string());
 
     app::build_game(engine);
     // The showcase goes after the last level only when asked for, so the game never reaches it.

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#ifndef GAME_VERSION
+#define GAME_VERSION "unknown"
+#endif
+
 namespace app {
 
 namespace {
@@ -41,8 +45,14 @@ std::string usage() {
            "  --data-dir DIR             keep progress and the log in DIR\n"
            "  --size WxH                 window or image size (default 1920x1080)\n"
            "  --software                 draw with the software renderer\n"
+           "  --draw-every-frame         headless: draw every frame, as the window does\n"
            "  --fullscreen               start in full screen (F11 or Alt+Enter toggles)\n"
-           "  --seed N                   seed of the game's random numbers\n";
+           "  --seed N                   seed of the game's random numbers\n"
+           "  --version                  print the version and exit\n";
+}
+
+std::string version_line() {
+    return std::string("dezhban ") + GAME_VERSION + "\n";
 }
 
 ParseResult parse_options(const std::vector<std::string>& args) {
@@ -64,10 +74,14 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--software") {
             o.software = true;
+        } else if (a == "--draw-every-frame") {
+            o.draw_every_frame = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--screenshot-at") {
             if (!value(v)) return fail("--screenshot-at needs SECONDS=FILE");
             const size_t eq = v.find('=');

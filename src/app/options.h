@@ -2,6 +2,7 @@
 //
 //   dezhban [--headless] [--screenshot-at SECONDS=FILE]... [--data-dir DIR] [--scene NAME|INDEX]
 //           [--size WIDTHxHEIGHT] [--software] [--fullscreen] [--seconds SECONDS] [--seed N]
+//           [--draw-every-frame] [--help] [--version]
 #pragma once
 
 #include <cstdint>
@@ -24,18 +25,22 @@ struct Options {
     int width = 1920;
     int height = 1080;
     bool software = false;
+    bool draw_every_frame = false;  // headless: draw each frame as the window does (for timing)
     bool fullscreen = false;
     std::optional<double> seconds;  // stop after this long (headless: default, the last screenshot)
     uint64_t seed = 0;              // 0: a seed from the clock
     bool help = false;
+    bool version = false;
 };
 
-struct ParseResult {
+struct [[nodiscard]] ParseResult {
     Options options;
     std::string error;  // empty when the command line was understood
 };
 
 ParseResult parse_options(const std::vector<std::string>& args);
 std::string usage();
+// "dezhban 1.2.3": the name and the version this build was made as.
+std::string version_line();
 
 }  // namespace app

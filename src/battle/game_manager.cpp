@@ -94,10 +94,18 @@ void GameManager::awake() {
     }
     store.set("levelG", level_number());
     engine().clock().set_time_scale(1);
+    show_speed();
     ChaeckSounds();
 }
 
 void GameManager::update() {
+    // The back key opens the pause panel and closes it again; a decided battle keeps its panel.
+    if (engine().input().back_pressed() && outcome_ == Outcome::None) {
+        if (pause_open_)
+            Close_PanelStop();
+        else
+            Show_PanelStop();
+    }
     if (Showtutorial || IsStopedGame) return;
     Place_Soldier();
     Place_fire();

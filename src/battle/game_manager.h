@@ -167,11 +167,22 @@ class GameManager : public platform::BehaviourOf<GameManager> {
                                platform::Ref<platform::Button> first,
                                platform::Ref<platform::Button> second);
     void end_battle();
+    // An outcome decided while the pause panel is open or opening takes its place.
+    void close_pause_for_outcome();
+    // The speed button's picture follows the time scale: x1 or x3.
+    void show_speed();
+    // Refused and made placements (refusal.cpp): the cue on the tile, the nudge of a card still
+    // cooling down (null: none), the sound of a soldier set down.
+    void show_refusal(platform::GameObject& tile, const charercters* cooling);
+    platform::Routine hide_refusal(int shown);
+    void sound_placement(platform::GameObject& unit);
+    bool music_on() const;
     void play_random(const std::vector<std::string>& clips);
     void set_text(const platform::Ref<platform::Text>& label, int32_t value) const;
 
     Outcome outcome_ = Outcome::None;
     bool pause_open_ = false;
+    int refusals_shown_ = 0;
 };
 
 }  // namespace battle

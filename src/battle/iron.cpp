@@ -23,9 +23,10 @@ void GameManager::ShowtxtIronCharacters() {
 }
 
 platform::Routine GameManager::manager_bar() {
-    co_await platform::next_frame();
-    cheak_need_Iron();
-    start_routine(manager_bar());
+    for (;;) {
+        co_await platform::next_frame();
+        cheak_need_Iron();
+    }
 }
 
 void GameManager::cheak_need_Iron() {
@@ -46,9 +47,10 @@ void GameManager::cheak_need_Iron() {
 }
 
 platform::Routine GameManager::Iron_Increace() {
-    co_await platform::wait_seconds(1);
-    Manager_Irons();
-    start_routine(Iron_Increace());
+    for (;;) {
+        co_await platform::wait_seconds(1);
+        Manager_Irons();
+    }
 }
 
 void GameManager::Manager_Irons() {

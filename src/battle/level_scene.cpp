@@ -1,13 +1,18 @@
 #include "battle/level_scene.h"
 
 #include <fstream>
+#include <iterator>
 
+#include "battle/register.h"
+#include "platform/data/json_read.h"
 #include "platform/engine.h"
 #include "platform/physics_layers.h"
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "platform/store/log.h"
+#include "progress/campaign.h"
 #include "units/level_file.h"
+#include "units/register.h"
 
 namespace battle {
 
@@ -27,28 +32,29 @@ class level_load_failure : public platform::BehaviourOf<level_load_failure> {
     }
 };
 
-json* find_object(json& objects, const std::string& name) {
-    if (!objects.is_array()) return nullptr;
-    for (json& o : objects)
-        if (o.is_object() && o.value("name", "") == name) return &o;
+// The scene document is only walked here; its own faults are the scene loader's to report,
+// so whatever shape it has, nothing below throws.
+bool text_is(const json& object, const char* key, const std::string& text) {
+    if (!object.is_object()) return false;
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() && it->get_ref<const std::string&>() == text;
+}
+
+json* find_object(json& doc, const std::string& name) {
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) return nullptr;
+    for (json& o : doc["objects"])
+        if (text_is(o, "name", name)) return &o;
     return nullptr;
 }
 
 json* behaviour_fields(json& object, const std::string& type) {
-    if (!object.contains("behaviours")) return nullptr;
+    if (!object.contains("behaviours") || !object["behaviours"].is_array()) return nullptr;
     for (json& b : object["behaviours"])
-        if (b.value("type", "") == type) {
+        if (text_is(b, "type", type)) {
             if (!b.contains("fields")) b["fields"] = json::object();
-            return &b["fields"];
+            return b["fields"].is_object() ? &b["fields"] : nullptr;
         }
     return nullptr;
-}
-
-bool read_file(const std::filesystem::path& path, json& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out = json::parse(in, nullptr, false);
-    return true;
 }
 
 void fail(platform::Scene& scene, const std::string& message) {
@@ -57,15 +63,54 @@ void fail(platform::Scene& scene, const std::string& message) {
     scene.create("level_error").add_component<level_load_failure>().message = message;
 }
 
+std::string more_in_log(size_t count) {
+    return count == 0 ? std::string() : " (+" + std::to_string(count) + " in the log)";
+}
+
+// Every picture named `from` anywhere in the objects becomes `to`.
+void replace_sprites(json& node, const std::string& from, const std::string& to) {
+    if (node.is_object()) {
+        for (auto& [key, value] : node.items()) {
+            if (key == "sprite" && value.is_string() && value.get<std::string>() == from)
+                value = to;
+            else
+                replace_sprites(value, from, to);
+        }
+    } else if (node.is_array()) {
+        for (json& item : node) replace_sprites(item, from, to);
+    }
+}
+
 }  // namespace
+
+bool apply_chapter_look(json& scene_doc, int32_t level, const platform::Engine& engine,
+                        std::string& error) {
+    const std::string source = std::string("content/") + kChaptersFile;
+    std::ifstream in(engine.content_path(kChaptersFile), std::ios::binary);
+    if (!in) {
+        error = source + ": the file is missing or cannot be read";
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    progress::ChaptersResult chapters = progress::parse_chapters(text, source);
+    if (!chapters.ok()) {
+        error = chapters.error;
+        return false;
+    }
+    const int index = progress::chapter_of(chapters.chapters, level);
+    if (index < 0) return true;  // a level past the chapters keeps the scene's own look
+    for (const auto& [from, to] : chapters.chapters[static_cast<size_t>(index)].sprites)
+        replace_sprites(scene_doc["objects"], from, to);
+    return true;
+}
 
 bool apply_level_values(json& scene_doc, const units::LevelFile& level,
                         const std::string& level_source, const platform::Engine& engine,
                         std::string& error) {
-    json* manager = find_object(scene_doc["objects"], "GameManager");
+    json* manager = find_object(scene_doc, "GameManager");
     json* fields = manager ? behaviour_fields(*manager, "GameManager") : nullptr;
-    json* points = find_object(scene_doc["objects"], "spawn_points");
-    if (!fields || !points || !points->contains("children")) {
+    json* points = find_object(scene_doc, "spawn_points");
+    if (!fields || !points || !points->contains("children") || !(*points)["children"].is_array()) {
         error = std::string("content/") + kLevelSceneFile +
                 ": needs the objects \"GameManager\" and \"spawn_points\"";
         return false;
@@ -88,9 +133,9 @@ bool apply_level_values(json& scene_doc, const units::LevelFile& level,
     (*fields)["Showtutorial"] = level.battle.Showtutorial && !pages.empty();
     (*fields)["Description"] = pages;
     for (json& point : (*points)["children"]) {
+        if (!point.is_object()) continue;  // the scene loader reports it
         bool on = false;
-        for (const std::string& lane : level.active_lanes)
-            on = on || point.value("name", "") == lane;
+        for (const std::string& lane : level.active_lanes) on = on || text_is(point, "name", lane);
         point["active"] = on;
     }
     return true;
@@ -99,10 +144,10 @@ bool apply_level_values(json& scene_doc, const units::LevelFile& level,
 void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types) {
     platform::Engine& engine = scene.engine();
     const std::string scene_source = std::string("content/") + kLevelSceneFile;
-    json doc;
-    if (!read_file(engine.content_path(kLevelSceneFile), doc))
-        return fail(scene, scene_source + ": the file could not be read");
-    if (doc.is_discarded()) return fail(scene, scene_source + ": not valid JSON");
+    platform::JsonRead read =
+        platform::read_json_file(engine.content_path(kLevelSceneFile), scene_source);
+    if (!read.ok()) return fail(scene, read.error);
+    json& doc = read.value;
 
     const std::string level_rel = units::level_file_name("levels", scene.build_index());
     const std::string level_source = "content/" + level_rel;
@@ -112,15 +157,23 @@ void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types
     std::string error;
     if (!apply_level_values(doc, *level.level, level_source, engine, error))
         return fail(scene, error);
+    // A broken chapter list costs the level its chapter's look, not the battle.
+    std::string look_error;
+    if (!apply_chapter_look(doc, scene.build_index(), engine, look_error))
+        engine.log().error(look_error);
 
     platform::SceneLoader loader(scene, types);
     platform::SceneLoadResult result = loader.load_json(doc, scene_source);
-    if (!result.ok()) fail(scene, result.message());
+    if (result.ok()) return;
+    // Every fault goes to the log; the player reads the first and how many more there are.
+    for (size_t i = 1; i < result.errors.size(); ++i) engine.log().error(result.errors[i]);
+    fail(scene, result.errors.front() + more_in_log(result.errors.size() - 1));
 }
 
 void set_battle_layers(platform::PhysicsLayers& layers) {
-    const char* all[] = {"Default", "tiles", "zones",  "powerups", "frinds",
-                         "blades",  "enemy", "arrows", "pickups"};
+    std::vector<const char*> all{"Default"};
+    all.insert(all.end(), std::begin(kBattleLayers), std::end(kBattleLayers));
+    all.insert(all.end(), std::begin(units::kUnitLayers), std::end(units::kUnitLayers));
     for (const char* a : all)
         for (const char* b : all) layers.set_collide(layers.index(a), layers.index(b), false);
     auto meet = [&](const char* a, std::initializer_list<const char*> others) {
@@ -128,14 +181,17 @@ void set_battle_layers(platform::PhysicsLayers& layers) {
     };
     meet("enemy", {"frinds", "blades", "arrows", "powerups", "zones", "Default"});
     meet("arrows", {"frinds", "zones", "Default"});
+    // Enemy arrows fly through the enemies' own crowd: they meet only what they can hit.
+    meet("enemy_arrows", {"frinds", "zones", "Default"});
     meet("powerups", {"zones"});
     meet("frinds", {"Default"});
     meet("zones", {"Default"});
     meet("Default", {"Default"});
 }
 
-void add_level_scenes(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types,
-                      int count, std::function<void(platform::Scene&)> extend) {
+void add_level_scenes(platform::Engine& engine,
+                      const std::shared_ptr<const platform::SceneTypes>& types, int count,
+                      const std::function<void(platform::Scene&)>& extend) {
     set_battle_layers(engine.physics_layers());
     for (int level = 1; level <= count; ++level)
         engine.add_scene("Level" + std::to_string(level), [types, extend](platform::Scene& scene) {

@@ -7,6 +7,7 @@
 //     battle::add_level_scenes(engine, types, 20);   // build indices 1 to 20
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,12 +28,19 @@ struct LevelFile;
 namespace battle {
 
 inline constexpr const char* kLevelSceneFile = "scenes/level.json";
+inline constexpr const char* kChaptersFile = "chapters.json";
 
 // Writes the level's battle values (starting iron, castle default, tutorial pages, active
 // spawn points) into the scene document. Tutorial pages are keys of the strings file and are
 // replaced by their Persian texts. Errors name the file and the field.
 bool apply_level_values(nlohmann::json& scene_doc, const units::LevelFile& level,
                         const std::string& level_source, const platform::Engine& engine,
+                        std::string& error);
+
+// Gives the scene document the look of the chapter that holds `level` (content/chapters.json):
+// each picture the chapter replaces is swapped wherever the scene names it. False with an
+// error naming the file when the chapter list cannot be used; the document is then unchanged.
+bool apply_chapter_look(nlohmann::json& scene_doc, int32_t level, const platform::Engine& engine,
                         std::string& error);
 
 // Builds the level of `scene`'s build index. A broken scene or level file leaves an empty
@@ -46,7 +54,8 @@ void set_battle_layers(platform::PhysicsLayers& layers);
 
 // Adds the levels 1..count to the build list (the menu must already be scene 0). `extend`, when
 // given, adds to each level scene once it is built.
-void add_level_scenes(platform::Engine& engine, std::shared_ptr<const platform::SceneTypes> types,
-                      int count, std::function<void(platform::Scene&)> extend = {});
+void add_level_scenes(platform::Engine& engine,
+                      const std::shared_ptr<const platform::SceneTypes>& types, int count,
+                      const std::function<void(platform::Scene&)>& extend = {});
 
 }  // namespace battle

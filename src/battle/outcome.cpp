@@ -44,6 +44,7 @@ void GameManager::TackDamageCastle() {
     }
     if (Health_Castle != 0 || outcome_ != Outcome::None) return;
     outcome_ = Outcome::Lost;
+    close_pause_for_outcome();
     StopAllAudio();
     if (PanelGameOver) PanelGameOver->set_active(true);
     start_routine(LoseCoinandGem(5, 0));
@@ -72,14 +73,17 @@ void GameManager::show_Victory() {
     // One battle has one outcome and pays it once.
     if (outcome_ != Outcome::None) return;
     outcome_ = Outcome::Won;
+    close_pause_for_outcome();
     StopAllAudio();
     if (PanelVictory) PanelVictory->set_active(true);
     IsStopedGame = true;
     play_panel_sound(PanelVictory);
     end_battle();
     engine().clock().set_time_scale(1);
-    CheackLevelGame();
     auto& store = engine().store();
+    // The payout (stored as its count-up starts) and the next level reach the disk together.
+    const auto whole = store.transaction();
+    CheackLevelGame();
     if (store.get("levelG") != progress::kLastLevelNumber) store.set("levelG", level_number() + 1);
 }
 
@@ -113,9 +117,12 @@ platform::Routine GameManager::count_up(int32_t C, int32_t G, const char* coin_l
     int32_t coin = store.get("Coin");
     int32_t gem = store.get("Gem");
     // The whole payout is stored now, so leaving the panel early loses nothing.
-    store.set("Coin", coin + C);
-    store.set("Gem", gem + G);
-    store.save();
+    {
+        const auto whole = store.transaction();
+        store.set("Coin", coin + C);
+        store.set("Gem", gem + G);
+        store.save();
+    }
     show(coin_label, coin);
     show(gem_label, gem);
     for (int32_t i = 0; i < C; ++i) {

@@ -7,6 +7,8 @@
 namespace battle {
 
 void GameManager::Show_PanelStop() {
+    // After an outcome its own panel is up and time must keep running for its count-up.
+    if (outcome_ != Outcome::None) return;
     if (PanelStop) PanelStop->set_active(true);
     IsStopedGame = true;
     pause_open_ = true;
@@ -26,8 +28,14 @@ void GameManager::Show_PanelStop() {
 }
 
 void GameManager::Set_Timescale() {
-    // The panel may have been closed before its opening animation ended.
-    if (pause_open_) engine().clock().set_time_scale(0);
+    // The panel may have been closed before its opening animation ended, or an outcome decided
+    // meanwhile: its panel's count-up and buttons run on game time.
+    if (pause_open_ && outcome_ == Outcome::None) engine().clock().set_time_scale(0);
+}
+
+void GameManager::close_pause_for_outcome() {
+    if (PanelStop) PanelStop->set_active(false);
+    pause_open_ = false;
 }
 
 void GameManager::Close_PanelStop() {
@@ -36,6 +44,7 @@ void GameManager::Close_PanelStop() {
     // An outcome is final: only a battle that is still being fought resumes.
     IsStopedGame = outcome_ != Outcome::None;
     engine().clock().set_time_scale(1);
+    show_speed();
 }
 
 void GameManager::doubledspeedgame() {
@@ -44,6 +53,16 @@ void GameManager::doubledspeedgame() {
     const bool was_fast = IsDoublespeedgame;
     IsDoublespeedgame = !IsDoublespeedgame;
     engine().clock().set_time_scale(was_fast ? 1 : 3);
+    show_speed();
+}
+
+void GameManager::show_speed() {
+    platform::Button* button = btnspeedgame.get();
+    auto* image = button ? button->object().get_component<platform::Image>() : nullptr;
+    if (!image) return;
+    // The picture tells the speed the battle runs at, which resuming from the pause resets.
+    const bool fast = engine().clock().time_scale() > 1;
+    image->sprite = fast ? "hud/btn_speed_x3.svg" : "hud/btn_speed_x1.svg";
 }
 
 }  // namespace battle

@@ -90,6 +90,7 @@ void GameManager::Place_Soldier() {
     if (!highlight || !highlight->active_self()) return;
     if (tile->child_count() > 0) {
         play_random(NotThisPlace);
+        show_refusal(*tile, nullptr);
         return;
     }
     platform::Image* bar = entry.bar.get();
@@ -112,11 +113,14 @@ void GameManager::Place_Soldier() {
                 particles->sorting_layer = lane;
         }
         play_random(entry.dialog);
+        sound_placement(unit);
     } else if (irons < entry.iron_need) {
         if (isnotiroon)
             if (auto* anim = isnotiroon->get_component<platform::Animator>())
                 anim->set_trigger("open");
         play_random(NotInaNotEnoughIron);
+    } else if (bar->fill_amount() > 0) {
+        show_refusal(*tile, &entry);
     }
     for (charercters& c : charecter)
         if (GameObject* h = highlight_of(c)) h->set_active(false);
@@ -127,9 +131,13 @@ void GameManager::PreHealthLoad(GameObject& ob) {
     auto& store = engine().store();
     const progress::SoldierKeys& keys = progress::kSoldiers[static_cast<size_t>(index_ch)];
     const charercters& entry = charecter[static_cast<size_t>(index_ch)];
-    if (!store.has_key(keys.health)) store.set(keys.health, entry.Pre_Health);
+    {
+        // The type's two first values are stored together: the shop unlocks on the pair.
+        const auto whole = store.transaction();
+        if (!store.has_key(keys.health)) store.set(keys.health, entry.Pre_Health);
+        if (!store.has_key(keys.attack)) store.set(keys.attack, keys.attack_first_value);
+    }
     const int32_t health = store.get(keys.health);
-    if (!store.has_key(keys.attack)) store.set(keys.attack, keys.attack_first_value);
     if (index_ch == 0) {
         if (auto* archer = ob.get_component<units::arrow_man>()) archer->health = health;
         return;

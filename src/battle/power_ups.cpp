@@ -1,5 +1,6 @@
 // Battle power-ups: stocks from the store, arming, firing on a lane tile, recharge bars.
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "battle/game_manager.h"
@@ -7,6 +8,7 @@
 #include "platform/renderers.h"
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
+#include "platform/tweens.h"
 #include "progress/keys.h"
 #include "units/blacksmith.h"
 
@@ -27,6 +29,34 @@ constexpr std::array<PowerUpRule, 3> kPowerUps{{
     {progress::kArrowStock, progress::kFirstArrowStock, 2},
     {progress::kHorseStock, progress::kFirstHorseStock, 0},
 }};
+
+// The volley's arrows come down onto their tile from high on the left, along their own slant,
+// one after another; the arrow at the volley's centre shows once the first has landed.
+void fly_in_volley(GameObject& volley) {
+    constexpr float kFlight = 9;  // world units travelled along the slant
+    auto* centre = volley.get_component<platform::SpriteRenderer>();
+    if (centre) centre->enabled = false;
+    platform::ObjectRef root = volley.ref();
+    for (size_t i = 0; i < volley.child_count(); ++i) {
+        GameObject* arrow = volley.child(i);
+        if (!arrow || !arrow->get_component<platform::SpriteRenderer>()) continue;
+        const platform::Vec3 land = arrow->local_position();
+        const platform::Vec3 land_world = arrow->position();
+        const float slant = arrow->local_rotation() * 3.14159265f / 180;
+        const platform::Vec3 from{land.x - kFlight * std::cos(slant),
+                                  land.y - kFlight * std::sin(slant), land.z};
+        arrow->set_local_position(from);
+        tween_position(*arrow, land_world,
+                       {.duration = 0.22f + 0.05f * static_cast<float>(i),
+                        .ease = platform::Ease::InSine,
+                        .on_complete = [root]() {
+                            if (GameObject* v = root.get())
+                                if (auto* c = v->get_component<platform::SpriteRenderer>())
+                                    c->enabled = true;
+                        }});
+    }
+    if (volley.child_count() == 0 && centre) centre->enabled = true;
+}
 
 }  // namespace
 
@@ -91,6 +121,7 @@ void GameManager::place_power_up(int32_t num) {
         } else {
             for (auto* sprite : clone.get_components_in_children<platform::SpriteRenderer>(true))
                 sprite->sorting_layer = lane;
+            fly_in_volley(clone);
         }
         scene().destroy(clone, rule.lifetime);
     }

@@ -8,110 +8,130 @@
 #include "battle/iron_click.h"
 #include "battle/power_damage_enemy.h"
 #include "battle/timed_removal.h"
+#include "battle/victory_stars.h"
 #include "platform/scene_loader.h"
 
 namespace battle {
 
 using platform::FieldReader;
+using platform::Fields;
 
 namespace {
 
-void read_roster_entry(charercters& c, const FieldReader& f) {
-    f.read("name_", c.name_);
-    f.read("index", c.index);
-    f.read("friends", c.friends);
-    f.read("bar", c.bar);
-    f.read("CoolDown", c.CoolDown);
-    f.read("iron_need", c.iron_need);
-    f.read("Pre_Health", c.Pre_Health);
-    f.read("Pre_PowerDamage", c.Pre_PowerDamage);
-    f.read("dialog", c.dialog);
-    f.read("IsFirstfulled", c.IsFirstfulled);
-    if (c.CoolDown <= 0) f.error("CoolDown", "must be at least 1 second");
+Fields<charercters> roster_fields() {
+    Fields<charercters> f;
+    SCENE_FIELD(f, name_);
+    SCENE_FIELD(f, index);
+    SCENE_FIELD(f, friends);
+    SCENE_FIELD(f, bar);
+    SCENE_FIELD(f, CoolDown);
+    SCENE_FIELD(f, iron_need);
+    SCENE_FIELD(f, Pre_Health);
+    SCENE_FIELD(f, Pre_PowerDamage);
+    SCENE_FIELD(f, dialog);
+    SCENE_FIELD(f, IsFirstfulled);
+    f.check([](charercters& c, const FieldReader& r) {
+        if (c.CoolDown <= 0) r.error("CoolDown", "must be at least 1 second");
+    });
+    return f;
 }
 
-void read_power_up(Powerups& p, const FieldReader& f) {
-    f.read("name_", p.name_);
-    f.read("index", p.index);
-    f.read("bar", p.bar);
-    f.read("Selectitem", p.Selectitem);
-    f.read("Projectable", p.Projectable);
-    f.read("CoolDown", p.CoolDown);
-    if (p.CoolDown <= 0) f.error("CoolDown", "must be at least 1 second");
+Fields<Powerups> power_up_fields() {
+    Fields<Powerups> f;
+    SCENE_FIELD(f, name_);
+    SCENE_FIELD(f, index);
+    SCENE_FIELD(f, bar);
+    SCENE_FIELD(f, Selectitem);
+    SCENE_FIELD(f, Projectable);
+    SCENE_FIELD(f, CoolDown);
+    f.check([](Powerups& p, const FieldReader& r) {
+        if (p.CoolDown <= 0) r.error("CoolDown", "must be at least 1 second");
+    });
+    return f;
 }
 
-void read_game_manager(GameManager& gm, const FieldReader& f) {
-    f.read_records("charecter", gm.charecter, read_roster_entry);
-    f.read("getIrons_user", gm.getIrons_user);
-    f.read("Health_Castle", gm.Health_Castle);
-    f.read("Effect_spawn", gm.Effect_spawn);
-    f.read("PanelStop", gm.PanelStop);
-    f.read("Btn_Continuation", gm.Btn_Continuation);
-    f.read("Btn_nextTutrials", gm.Btn_nextTutrials);
-    f.read("Btn_again", gm.Btn_again);
-    f.read("Btn_Menu2", gm.Btn_Menu2);
-    f.read("Btn_menu", gm.Btn_menu);
-    f.read("Btn_menu3", gm.Btn_menu3);
-    f.read("Btn_Again", gm.Btn_Again);
-    f.read("Btn_NextLevel", gm.Btn_NextLevel);
-    f.read("PanelLoading", gm.PanelLoading);
-    f.read("PanelGameOver", gm.PanelGameOver);
-    f.read("PanelVictory", gm.PanelVictory);
-    f.read("UICastel", gm.UICastel);
-    f.read("Paneltuturial", gm.Paneltuturial);
-    f.read("Bordertutorial", gm.Bordertutorial);
-    f.read("m_Text", gm.m_Text);
-    f.read("NotInaNotEnoughIron", gm.NotInaNotEnoughIron);
-    f.read("NotThisPlace", gm.NotThisPlace);
-    f.read_records("powerup", gm.powerup, read_power_up);
-    f.read("Showtutorial", gm.Showtutorial);
-    f.read("Description", gm.Description);
-    f.read("btnspeedgame", gm.btnspeedgame);
+Fields<GameManager> game_manager_fields() {
+    Fields<GameManager> f;
+    SCENE_RECORDS(f, charecter, roster_fields());
+    SCENE_FIELD(f, getIrons_user);
+    SCENE_FIELD(f, Health_Castle);
+    SCENE_FIELD(f, Effect_spawn);
+    SCENE_FIELD(f, PanelStop);
+    SCENE_FIELD(f, Btn_Continuation);
+    SCENE_FIELD(f, Btn_nextTutrials);
+    SCENE_FIELD(f, Btn_again);
+    SCENE_FIELD(f, Btn_Menu2);
+    SCENE_FIELD(f, Btn_menu);
+    SCENE_FIELD(f, Btn_menu3);
+    SCENE_FIELD(f, Btn_Again);
+    SCENE_FIELD(f, Btn_NextLevel);
+    SCENE_FIELD(f, PanelLoading);
+    SCENE_FIELD(f, PanelGameOver);
+    SCENE_FIELD(f, PanelVictory);
+    SCENE_FIELD(f, UICastel);
+    SCENE_FIELD(f, Paneltuturial);
+    SCENE_FIELD(f, Bordertutorial);
+    SCENE_FIELD(f, m_Text);
+    SCENE_FIELD(f, NotInaNotEnoughIron);
+    SCENE_FIELD(f, NotThisPlace);
+    SCENE_RECORDS(f, powerup, power_up_fields());
+    SCENE_FIELD(f, Showtutorial);
+    SCENE_FIELD(f, Description);
+    SCENE_FIELD(f, btnspeedgame);
+    return f;
 }
 
 }  // namespace
 
 void register_types(platform::SceneTypes& types) {
-    types.behaviour<GameManager>("GameManager", read_game_manager);
-    const char* gm = "GameManager";
-    types.operation<GameManager>(gm, "btn_ArowMan", &GameManager::btn_ArowMan);
-    types.operation<GameManager>(gm, "btn_sword", &GameManager::btn_sword);
-    types.operation<GameManager>(gm, "btn_spear", &GameManager::btn_spear);
-    types.operation<GameManager>(gm, "btn_shiled", &GameManager::btn_shiled);
-    types.operation<GameManager>(gm, "btn_HeavyMan", &GameManager::btn_HeavyMan);
-    types.operation<GameManager>(gm, "btn_darvenor", &GameManager::btn_darvenor);
-    types.operation<GameManager, int32_t>(gm, "PowerUpClick", &GameManager::PowerUpClick);
-    types.operation<GameManager>(gm, "Show_PanelStop", &GameManager::Show_PanelStop);
-    types.operation<GameManager>(gm, "Close_PanelStop", &GameManager::Close_PanelStop);
-    types.operation<GameManager>(gm, "doubledspeedgame", &GameManager::doubledspeedgame);
-    types.operation<GameManager>(gm, "nextlevel", &GameManager::nextlevel);
-    types.operation<GameManager>(gm, "ResetGame", &GameManager::ResetGame);
-    types.operation<GameManager>(gm, "MenuGame", &GameManager::MenuGame);
-    types.operation<GameManager>(gm, "ExitGame", &GameManager::ExitGame);
-    types.operation<GameManager>(gm, "showtutrialmathed", &GameManager::showtutrialmathed);
+    for (const char* layer : kBattleLayers) types.physics_layer(layer);
+    auto gm = types.behaviour<GameManager>("GameManager", game_manager_fields());
+    SCENE_OPERATION(gm, btn_ArowMan);
+    SCENE_OPERATION(gm, btn_sword);
+    SCENE_OPERATION(gm, btn_spear);
+    SCENE_OPERATION(gm, btn_shiled);
+    SCENE_OPERATION(gm, btn_HeavyMan);
+    SCENE_OPERATION(gm, btn_darvenor);
+    SCENE_OPERATION(gm, PowerUpClick);
+    SCENE_OPERATION(gm, Show_PanelStop);
+    SCENE_OPERATION(gm, Close_PanelStop);
+    SCENE_OPERATION(gm, doubledspeedgame);
+    SCENE_OPERATION(gm, nextlevel);
+    SCENE_OPERATION(gm, ResetGame);
+    SCENE_OPERATION(gm, MenuGame);
+    SCENE_OPERATION(gm, ExitGame);
+    SCENE_OPERATION(gm, showtutrialmathed);
 
-    types.behaviour<IronClick>(
-        "IronClick", [](IronClick& p, const FieldReader& f) { f.read("CountIron", p.CountIron); });
+    Fields<IronClick> iron;
+    SCENE_FIELD(iron, CountIron);
+    types.behaviour("IronClick", std::move(iron));
     types.behaviour<destorySpawns>("destorySpawns");
-    types.behaviour<hours>("hours",
-                           [](hours& h, const FieldReader& f) { f.read("speed", h.speed); });
-    types.behaviour<spawn_friend>("spawn_friend", [](spawn_friend& s, const FieldReader& f) {
-        f.read("index_charecter", s.index_charecter);
-        f.read("parent_cahrecters", s.parent_cahrecters);
-    });
+    Fields<hours> horse;
+    SCENE_FIELD(horse, speed);
+    types.behaviour("hours", std::move(horse));
+    Fields<spawn_friend> spawner;
+    SCENE_FIELD(spawner, index_charecter);
+    SCENE_FIELD(spawner, parent_cahrecters);
+    types.behaviour("spawn_friend", std::move(spawner));
     types.behaviour<clicks_tiles>("clicks_tiles");
-    types.behaviour<power_damage_enemy>("power_damage_enemy",
-                                        [](power_damage_enemy& p, const FieldReader& f) {
-                                            f.read("power_damage", p.power_damage);
-                                            f.read("rendering", p.rendering);
-                                        });
-    types.behaviour<castle_look>("castle_look", [](castle_look& c, const FieldReader& f) {
-        f.read("damaged", c.damaged);
-        f.read("ruined", c.ruined);
-    });
-    types.behaviour<timed_removal>("timed_removal", [](timed_removal& t, const FieldReader& f) {
-        f.read("seconds", t.seconds);
-    });
+    Fields<power_damage_enemy> power;
+    SCENE_FIELD(power, power_damage);
+    SCENE_FIELD(power, rendering);
+    types.behaviour("power_damage_enemy", std::move(power));
+    Fields<castle_look> castle;
+    SCENE_FIELD(castle, damaged);
+    SCENE_FIELD(castle, ruined);
+    types.behaviour("castle_look", std::move(castle));
+    Fields<timed_removal> removal;
+    SCENE_FIELD(removal, seconds);
+    types.behaviour("timed_removal", std::move(removal));
+    Fields<victory_stars> stars;
+    SCENE_FIELD(stars, stars);
+    SCENE_FIELD(stars, on_sprite);
+    SCENE_FIELD(stars, off_sprite);
+    SCENE_FIELD(stars, PanelEnding);
+    SCENE_FIELD(stars, ending_delay);
+    types.behaviour("victory_stars", std::move(stars));
 }
 
 }  // namespace battle

@@ -7,6 +7,9 @@ class SceneTypes;
 
 namespace battle {
 
+// The physics layers of the battlefield itself (the units' own are units::kUnitLayers).
+inline constexpr const char* kBattleLayers[] = {"tiles", "zones", "powerups", "pickups"};
+
 void register_types(platform::SceneTypes& types);
 
 }  // namespace battle

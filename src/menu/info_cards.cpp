@@ -26,17 +26,17 @@ void menu_manager::reset_cards() {
         if (!list->empty()) show_only(*list, list->front());
 }
 
-void menu_manager::ClickinfoSoldersAndPowers(platform::ObjectRef ob) {
+void menu_manager::ClickinfoSoldersAndPowers(const platform::ObjectRef& ob) {
     show_only(CardFrends, ob);
     sound(7);
 }
 
-void menu_manager::ClickinfoEnemes(platform::ObjectRef ob) {
+void menu_manager::ClickinfoEnemes(const platform::ObjectRef& ob) {
     show_only(CardEnemes, ob);
     sound(7);
 }
 
-void menu_manager::Clickinfopower(platform::ObjectRef ob) {
+void menu_manager::Clickinfopower(const platform::ObjectRef& ob) {
     show_only(Cardpowers, ob);
     sound(7);
 }

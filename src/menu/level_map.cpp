@@ -1,7 +1,13 @@
 #include "menu/level_map.h"
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/store/log.h"
 #include "platform/store/progress_store.h"
 #include "progress/keys.h"
 
@@ -9,24 +15,130 @@ namespace menu {
 
 namespace {
 
+constexpr const char* kChaptersFile = "chapters.json";
+// Canvas units a swipe must travel sideways, more than it travels up or down, to turn a page.
+constexpr float kSwipeDistance = 160;
+
 void show_child(platform::GameObject& node, const char* name, bool shown) {
     if (platform::GameObject* c = node.find_child(name)) c->set_active(shown);
 }
 
+void set_text(const platform::Ref<platform::Text>& label, const std::string& text) {
+    if (label) label->text = text;
+}
+
 }  // namespace
 
+void level_map::awake() {
+    const std::string source = std::string("content/") + kChaptersFile;
+    std::ifstream in(engine().content_path(kChaptersFile), std::ios::binary);
+    const bool opened = in.is_open();
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    progress::ChaptersResult read = progress::parse_chapters(text, source);
+    if (read.ok()) {
+        chapters_ = std::move(read.chapters);
+    } else {
+        // Without its chapter list the map still shows every level, a page at a time.
+        engine().log().error(opened ? read.error
+                                    : source + ": the file is missing or cannot be read");
+        const int per_page = std::max<int>(1, static_cast<int>(nodes.size()));
+        for (int first = 1; first <= progress::kLastLevelNumber; first += per_page)
+            chapters_.push_back(
+                {.first_level = first,
+                 .last_level = std::min(first + per_page - 1, progress::kLastLevelNumber)});
+    }
+}
+
+int level_map::levels_in_build() const {
+    return engine().scene_count() - 1;
+}
+
+// Level 1 is always open, also right after all progress was cleared.
+int32_t level_map::reached() const {
+    return std::max<int32_t>(1, engine().store().get(progress::kHighestLevel));
+}
+
 void level_map::on_enable() {
-    const int next = engine().store().get(progress::kLevel);
-    const int levels_in_build = engine().scene_count() - 1;
+    auto& store = engine().store();
+    // Saves from before the highest-level key start from the level the menu offers.
+    const int32_t next = store.get(progress::kLevel);
+    if (store.get(progress::kHighestLevel) < next) store.set(progress::kHighestLevel, next);
+    const int chapter = progress::chapter_of(chapters_, std::max(1, next));
+    show_page(std::max(0, chapter));
+}
+
+void level_map::on_end_drag(const platform::PointerEvent& e) {
+    const platform::Vec2 moved = e.position - e.press_position;
+    if (std::abs(moved.x) < kSwipeDistance || std::abs(moved.x) < std::abs(moved.y)) return;
+    // The trail runs from left to right: pulling the page to the left brings the next chapter.
+    if (moved.x < 0)
+        next_page();
+    else
+        previous_page();
+}
+
+void level_map::next_page() {
+    show_page(std::min(page_ + 1, page_count() - 1));
+}
+
+void level_map::previous_page() {
+    show_page(std::max(page_ - 1, 0));
+}
+
+void level_map::play_node(int32_t index) {
+    if (chapters_.empty() || index < 0) return;
+    const int32_t level = chapters_[static_cast<size_t>(page_)].first_level + index;
+    const bool locked = level > reached();
+    if (locked || level > levels_in_build() ||
+        level > chapters_[static_cast<size_t>(page_)].last_level)
+        return;
+    engine().clock().set_time_scale(1);
+    engine().load_scene(level);
+}
+
+void level_map::show_page(int page) {
+    if (chapters_.empty()) return;
+    page_ = std::clamp(page, 0, page_count() - 1);
+    const progress::Chapter& chapter = chapters_[static_cast<size_t>(page_)];
+    const auto& store = engine().store();
+    const auto& strings = engine().strings();
+    const int32_t next = store.get(progress::kLevel);
     for (size_t i = 0; i < nodes.size(); ++i) {
         platform::GameObject* node = nodes[i].get();
         if (!node) continue;
-        const int level = static_cast<int>(i) + 1;
-        node->set_active(level <= levels_in_build);
-        show_child(*node, "won", level < next);
+        const int32_t level = chapter.first_level + static_cast<int32_t>(i);
+        node->set_active(level <= chapter.last_level && level <= levels_in_build());
+        const int32_t stars = store.get(progress::stars_key(level));
+        // Reaching a level takes winning the one before it.
+        const bool won = stars > 0 || level < reached();
+        if (platform::GameObject* number = node->find_child("number"))
+            if (auto* t = number->get_component<platform::Text>()) t->text = std::to_string(level);
+        show_child(*node, "won", won);
         show_child(*node, "next", level == next);
-        show_child(*node, "locked", level > next);
+        show_child(*node, "locked", level > reached());
+        platform::GameObject* row = node->find_child("stars");
+        if (!row) continue;
+        row->set_active(stars > 0);  // levels won before stars were kept show their ribbon only
+        for (int s = 0; s < 3; ++s)
+            if (platform::GameObject* star =
+                    row->find_child("star (" + std::to_string(s + 1) + ")"))
+                if (auto* image = star->get_component<platform::Image>())
+                    image->sprite = s < stars ? star_on_sprite : star_off_sprite;
     }
+    if (chapter_name && strings.has(chapter.name))
+        set_text(chapter_name, strings.get(chapter.name));
+    if (chapter_panel_title && strings.has(chapter.name))
+        set_text(chapter_panel_title, strings.get(chapter.name));
+    if (chapter_panel_text && strings.has(chapter.story))
+        set_text(chapter_panel_text, strings.get(chapter.story));
+    if (chapter_panel_art && !chapter.art.empty()) chapter_panel_art->sprite = chapter.art;
+    int32_t total = 0;
+    const int32_t last = std::min(levels_in_build(), progress::kLastLevelNumber);
+    for (int32_t level = 1; level <= last; ++level)
+        total += std::clamp(store.get(progress::stars_key(level)), 0, 3);
+    set_text(total_stars, std::to_string(total) + " / " + std::to_string(3 * last));
+    if (platform::GameObject* b = btn_previous.get()) b->set_active(page_ > 0);
+    if (platform::GameObject* b = btn_next.get()) b->set_active(page_ + 1 < page_count());
 }
 
 }  // namespace menu

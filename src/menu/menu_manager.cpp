@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "menu/scene_refs.h"
+#include "menu/store_links.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -37,21 +39,30 @@ void seed(platform::ProgressStore& store, std::string_view key, int value) {
 // The app-store links of this build, from content/settings.json; without them the two buttons
 // do nothing and the log says why.
 void menu_manager::read_store_links() {
-    const std::filesystem::path file = engine().content_path("settings.json");
-    std::ifstream in(file, std::ios::binary);
-    const nlohmann::json settings =
-        in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    const nlohmann::json links =
-        settings.is_object() ? settings.value("store_links", nlohmann::json()) : nlohmann::json();
-    if (!links.is_object() || !links.value("game", nlohmann::json()).is_string() ||
-        !links.value("maker", nlohmann::json()).is_string()) {
-        engine().log().warn(
-            file.string() +
-            ": no store_links.game and store_links.maker; the store buttons do nothing");
+    const std::string file = "content/settings.json";
+    std::ifstream in(engine().content_path("settings.json"), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    const std::optional<StoreLinks> links =
+        in ? parse_store_links(text.str(), file, error) : std::nullopt;
+    if (!links) {
+        engine().log().warn((in ? error : file + ": the file could not be read") +
+                            "; the store buttons do nothing");
         return;
     }
-    link_game = links["game"].get<std::string>();
-    link_maker = links["maker"].get<std::string>();
+    link_game = links->game;
+    link_maker = links->maker;
+    // Only the schemes this build's links use may be opened.
+    const nlohmann::json settings = nlohmann::json::parse(text.str(), nullptr, false);
+    std::vector<std::string> schemes;
+    if (settings.is_object()) {
+        const auto listed = settings.find("link_schemes");
+        if (listed != settings.end() && listed->is_array())
+            for (const nlohmann::json& s : *listed)
+                if (s.is_string()) schemes.push_back(s.get<std::string>());
+    }
+    if (!schemes.empty()) engine().set_link_schemes(std::move(schemes));
 }
 
 void menu_manager::start() {
@@ -171,8 +182,12 @@ void menu_manager::ClearCach() {
 }
 
 void menu_manager::ClearCach_yes() {
-    engine().store().delete_all();
-    if (shop::Shopmanager* s = shop_manager()) s->CheackAmountPowerUps();
+    {
+        // Cleared and seeded again in one commit: a crash leaves the old progress or the new.
+        const auto whole = engine().store().transaction();
+        engine().store().delete_all();
+        if (shop::Shopmanager* s = shop_manager()) s->CheackAmountPowerUps();
+    }
     set_shown(panelClearCach, false);
     // Loading the menu again runs every seeder, so no label keeps a stale total or level.
     engine().load_scene(scene().build_index());

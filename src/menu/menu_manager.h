@@ -79,9 +79,9 @@ class menu_manager : public platform::BehaviourOf<menu_manager> {
     void ChaeckSounds();
 
     // Information cards (info_cards.cpp).
-    void ClickinfoSoldersAndPowers(platform::ObjectRef ob);
-    void ClickinfoEnemes(platform::ObjectRef ob);
-    void Clickinfopower(platform::ObjectRef ob);
+    void ClickinfoSoldersAndPowers(const platform::ObjectRef& ob);
+    void ClickinfoEnemes(const platform::ObjectRef& ob);
+    void Clickinfopower(const platform::ObjectRef& ob);
     // The same, for a card named in scene data by its path (see scene_refs.h).
     void ClickinfoSoldersAndPowers(const std::string& card);
     void ClickinfoEnemes(const std::string& card);

@@ -70,6 +70,8 @@ void PageCarousel::SetPagePositions() {
     const int n = _pageCount;
     platform::RectTransform& content = *_container;
     _fastSwipeThresholdMaxLimit = _horizontal ? w : h;
+    // Pages sit on whole pixels, as the sizes above do: the halves round down on purpose.
+    // NOLINTBEGIN(bugprone-integer-division)
     if (_horizontal) {
         content.size_delta = Vec2{static_cast<float>(n * w), 0};
         content.anchored_position = Vec2{static_cast<float>((n * w) / 2), 0};
@@ -80,6 +82,7 @@ void PageCarousel::SetPagePositions() {
     for (int i = 0; i < n; ++i) {
         const Vec2 page = _horizontal ? Vec2{static_cast<float>(w / 2 - (n * w) / 2 + i * w), 0}
                                       : Vec2{0, static_cast<float>((n * h) / 2 - h / 2 - i * h)};
+        // NOLINTEND(bugprone-integer-division)
         if (auto* r = content.object()
                           .child(static_cast<size_t>(i))
                           ->get_component<platform::RectTransform>())

@@ -11,138 +11,155 @@
 namespace menu {
 
 using platform::FieldReader;
+using platform::Fields;
 
 namespace {
 
-void read_ease(const FieldReader& f, std::string_view key, platform::Ease& out) {
-    std::string name;
-    f.read(key, name);
-    if (name.empty()) return;
-    if (auto e = platform::ease_from_name(name))
-        out = *e;
-    else
-        f.error(key, "unknown easing curve " + name);
-}
-
-void read_timing(const FieldReader& f, EntranceTiming& t) {
-    read_ease(f, "inEsae", t.inEsae);
-    read_ease(f, "out_Esae", t.out_Esae);
-    f.read("Dealy", t.Dealy);
-    f.read("speed", t.speed);
-    if (t.speed < 0) f.error("speed", "a duration cannot be negative");
-    if (t.Dealy < 0) f.error("Dealy", "a delay cannot be negative");
-}
-
-void read_carousel(const FieldReader& f, PageCarousel& c) {
-    f.read("startingPage", c.startingPage);
-    f.read("fastSwipeThresholdTime", c.fastSwipeThresholdTime);
-    f.read("fastSwipeThresholdDistance", c.fastSwipeThresholdDistance);
-    f.read("decelerationRate", c.decelerationRate);
-    f.read("prevButton", c.prevButton);
-    f.read("nextButton", c.nextButton);
-    f.read("unselectedPage", c.unselectedPage);
-    f.read("selectedPage", c.selectedPage);
-    f.read("pageSelectionIcons", c.pageSelectionIcons);
-}
-
-void read_menu_manager(menu_manager& m, const FieldReader& f) {
-    f.read("chapcher1", m.chapcher1);
-    f.read("shop", m.shop);
-    f.read("map", m.map);
-    f.read("Panel_setting", m.Panel_setting);
-    f.read("Panel_us", m.Panel_us);
-    f.read("PanelLoading", m.PanelLoading);
-    f.read("panelInfoSolders", m.panelInfoSolders);
-    f.read("m_Text", m.m_Text);
-    f.read("txtlevel", m.txtlevel);
-    f.read("bgshop", m.bgshop);
-    f.read("music_Sprite", m.music_Sprite);
-    if (f.has("music_Sprite") && m.music_Sprite.size() != 2)
-        f.error("music_Sprite", "needs the off and the on look");
-    f.read("CardFrends", m.CardFrends);
-    f.read("CardEnemes", m.CardEnemes);
-    f.read("Cardpowers", m.Cardpowers);
-    f.read("TabPanelsInfo", m.TabPanelsInfo);
-    f.read("TabPanelsInfo2", m.TabPanelsInfo2);
-    f.read("panelClearCach", m.panelClearCach);
+template <class T>
+void ease_field(Fields<T>& f, const char* key, platform::Ease EntranceTiming::*member) {
+    f.custom(key, "easing curve", [key, member](T& t, const FieldReader& r) {
+        std::string name;
+        if (!r.read(key, name)) return;
+        if (auto e = platform::ease_from_name(name))
+            t.*member = *e;
+        else
+            r.error(key, "unknown easing curve \"" + name + "\"");
+    });
 }
 
 template <class T>
-void card_operations(platform::SceneTypes& types, const std::string& type) {
+Fields<T> timing_fields() {
+    Fields<T> f;
+    ease_field(f, "inEsae", &EntranceTiming::inEsae);
+    ease_field(f, "out_Esae", &EntranceTiming::out_Esae);
+    SCENE_FIELD(f, Dealy);
+    SCENE_FIELD(f, speed);
+    f.check([](T& t, const FieldReader& r) {
+        if (t.speed < 0) r.error("speed", "a duration cannot be negative");
+        if (t.Dealy < 0) r.error("Dealy", "a delay cannot be negative");
+    });
+    return f;
+}
+
+template <class T>
+Fields<T> carousel_fields() {
+    Fields<T> f;
+    SCENE_FIELD(f, startingPage);
+    SCENE_FIELD(f, fastSwipeThresholdTime);
+    SCENE_FIELD(f, fastSwipeThresholdDistance);
+    SCENE_FIELD(f, decelerationRate);
+    SCENE_FIELD(f, prevButton);
+    SCENE_FIELD(f, nextButton);
+    SCENE_FIELD(f, unselectedPage);
+    SCENE_FIELD(f, selectedPage);
+    SCENE_FIELD(f, pageSelectionIcons);
+    return f;
+}
+
+Fields<menu_manager> menu_manager_fields() {
+    Fields<menu_manager> f;
+    SCENE_FIELD(f, chapcher1);
+    SCENE_FIELD(f, shop);
+    SCENE_FIELD(f, map);
+    SCENE_FIELD(f, Panel_setting);
+    SCENE_FIELD(f, Panel_us);
+    SCENE_FIELD(f, PanelLoading);
+    SCENE_FIELD(f, panelInfoSolders);
+    SCENE_FIELD(f, m_Text);
+    SCENE_FIELD(f, txtlevel);
+    SCENE_FIELD(f, bgshop);
+    SCENE_FIELD(f, music_Sprite);
+    SCENE_FIELD(f, CardFrends);
+    SCENE_FIELD(f, CardEnemes);
+    SCENE_FIELD(f, Cardpowers);
+    SCENE_FIELD(f, TabPanelsInfo);
+    SCENE_FIELD(f, TabPanelsInfo2);
+    SCENE_FIELD(f, panelClearCach);
+    f.check([](menu_manager& m, const FieldReader& r) {
+        if (r.has("music_Sprite") && m.music_Sprite.size() != 2)
+            r.error("music_Sprite", "needs the off and the on look");
+    });
+    return f;
+}
+
+template <class T>
+void card_operations(platform::SceneTypes::Entry<T>& type) {
     // A card is passed by its path in scene data.
     using ByPath = void (T::*)(const std::string&);
-    types.operation<T>(type, "ClickinfoSoldersAndPowers",
-                       static_cast<ByPath>(&T::ClickinfoSoldersAndPowers));
-    types.operation<T>(type, "ClickinfoEnemes", static_cast<ByPath>(&T::ClickinfoEnemes));
-    types.operation<T>(type, "Clickinfopower", static_cast<ByPath>(&T::Clickinfopower));
+    type.operation("ClickinfoSoldersAndPowers", static_cast<ByPath>(&T::ClickinfoSoldersAndPowers));
+    type.operation("ClickinfoEnemes", static_cast<ByPath>(&T::ClickinfoEnemes));
+    type.operation("Clickinfopower", static_cast<ByPath>(&T::Clickinfopower));
 }
 
 }  // namespace
 
 void register_types(platform::SceneTypes& types) {
-    types.behaviour<menu_manager>("menu_manager", read_menu_manager);
-    const std::string m = "menu_manager";
-    for (auto [name, fn] : std::initializer_list<std::pair<const char*, void (menu_manager::*)()>>{
-             {"btn_start", &menu_manager::btn_start},
-             {"btn_map", &menu_manager::btn_map},
-             {"btn_shop", &menu_manager::btn_shop},
-             {"go_to_level", &menu_manager::go_to_level},
-             {"Open_PanelSetting", &menu_manager::Open_PanelSetting},
-             {"Close_PanelSetting", &menu_manager::Close_PanelSetting},
-             {"Open_panel_us", &menu_manager::Open_panel_us},
-             {"close_panel_us", &menu_manager::close_panel_us},
-             {"close_panel_chapter", &menu_manager::close_panel_chapter},
-             {"ClearCach", &menu_manager::ClearCach},
-             {"ClearCach_yes", &menu_manager::ClearCach_yes},
-             {"ClearCach_no", &menu_manager::ClearCach_no},
-             {"Btn_Star", &menu_manager::Btn_Star},
-             {"btn_Othergame", &menu_manager::btn_Othergame},
-             {"Btn_Music", &menu_manager::Btn_Music},
-             {"Btn_Sound", &menu_manager::Btn_Sound},
-             {"OpenPanelInfo", &menu_manager::OpenPanelInfo},
-             {"closePanelInfo", &menu_manager::closePanelInfo},
-         })
-        types.operation<menu_manager>(m, name, fn);
-    types.operation<menu_manager>(m, "changeTabInfoPanel", &menu_manager::changeTabInfoPanel);
-    card_operations<menu_manager>(types, m);
+    auto menu = types.behaviour("menu_manager", menu_manager_fields());
+    SCENE_OPERATION(menu, btn_start);
+    SCENE_OPERATION(menu, btn_map);
+    SCENE_OPERATION(menu, btn_shop);
+    SCENE_OPERATION(menu, go_to_level);
+    SCENE_OPERATION(menu, Open_PanelSetting);
+    SCENE_OPERATION(menu, Close_PanelSetting);
+    SCENE_OPERATION(menu, Open_panel_us);
+    SCENE_OPERATION(menu, close_panel_us);
+    SCENE_OPERATION(menu, close_panel_chapter);
+    SCENE_OPERATION(menu, ClearCach);
+    SCENE_OPERATION(menu, ClearCach_yes);
+    SCENE_OPERATION(menu, ClearCach_no);
+    SCENE_OPERATION(menu, Btn_Star);
+    SCENE_OPERATION(menu, btn_Othergame);
+    SCENE_OPERATION(menu, Btn_Music);
+    SCENE_OPERATION(menu, Btn_Sound);
+    SCENE_OPERATION(menu, OpenPanelInfo);
+    SCENE_OPERATION(menu, closePanelInfo);
+    SCENE_OPERATION(menu, changeTabInfoPanel);
+    card_operations(menu);
 
-    types.behaviour<level_map>(
-        "level_map", [](level_map& l, const FieldReader& f) { f.read("nodes", l.nodes); });
+    Fields<level_map> map;
+    SCENE_FIELD(map, nodes);
+    SCENE_FIELD(map, chapter_name);
+    SCENE_FIELD(map, total_stars);
+    SCENE_FIELD(map, chapter_panel_title);
+    SCENE_FIELD(map, chapter_panel_text);
+    SCENE_FIELD(map, chapter_panel_art);
+    SCENE_FIELD(map, btn_previous);
+    SCENE_FIELD(map, btn_next);
+    SCENE_FIELD(map, star_on_sprite);
+    SCENE_FIELD(map, star_off_sprite);
+    auto level_map_type = types.behaviour("level_map", std::move(map));
+    SCENE_OPERATION(level_map_type, next_page);
+    SCENE_OPERATION(level_map_type, previous_page);
+    SCENE_OPERATION(level_map_type, play_node);
 
-    types.behaviour<gotomenu>("gotomenu");
-    types.operation<gotomenu>("gotomenu", "MenuSecne", &gotomenu::MenuSecne);
+    auto back = types.behaviour<gotomenu>("gotomenu");
+    SCENE_OPERATION(back, MenuSecne);
 
-    types.behaviour<ScrollSnapRect>("ScrollSnapRect", [](ScrollSnapRect& c, const FieldReader& f) {
-        read_carousel(f, c);
-        f.read("bg_info", c.bg_info);
-        f.read("bg_info_ironman", c.bg_info_ironman);
-        f.read("img", c.img);
-    });
-    types.operation<ScrollSnapRect>("ScrollSnapRect", "btn_upgreade",
-                                    &ScrollSnapRect::btn_upgreade);
-    types.operation<ScrollSnapRect>("ScrollSnapRect", "btn_back", &ScrollSnapRect::btn_back);
+    Fields<ScrollSnapRect> shop_carousel = carousel_fields<ScrollSnapRect>();
+    SCENE_FIELD(shop_carousel, bg_info);
+    SCENE_FIELD(shop_carousel, bg_info_ironman);
+    SCENE_FIELD(shop_carousel, img);
+    auto snap = types.behaviour("ScrollSnapRect", std::move(shop_carousel));
+    SCENE_OPERATION(snap, btn_upgreade);
+    SCENE_OPERATION(snap, btn_back);
 
-    types.behaviour<swapScroll>("swapScroll", [](swapScroll& c, const FieldReader& f) {
-        read_carousel(f, c);
-        f.read("Parts", c.Parts);
-        f.read("scale", c.scale);
-    });
-    types.operation<PageCarousel>("swapScroll", "btn_upgreade", &PageCarousel::btn_upgreade);
-    types.operation<PageCarousel>("swapScroll", "btn_back", &PageCarousel::btn_back);
+    Fields<swapScroll> parts_carousel = carousel_fields<swapScroll>();
+    SCENE_FIELD(parts_carousel, Parts);
+    SCENE_FIELD(parts_carousel, scale);
+    auto swap = types.behaviour("swapScroll", std::move(parts_carousel));
+    SCENE_OPERATION(swap, btn_upgreade);
+    SCENE_OPERATION(swap, btn_back);
 
-    types.behaviour<animButtons>("animButtons", [](animButtons& a, const FieldReader& f) {
-        read_timing(f, a);
-        f.read("Scale", a.Scale);
-    });
-    types.behaviour<animUpPanel>("animUpPanel", [](animUpPanel& a, const FieldReader& f) {
-        read_timing(f, a);
-        f.read("offsetY", a.offsetY);
-    });
-    types.behaviour<anim_cards>("anim_cards", [](anim_cards& a, const FieldReader& f) {
-        read_timing(f, a);
-        f.read("movex", a.movex);
-        f.read("A", a.A);
-    });
+    Fields<animButtons> buttons = timing_fields<animButtons>();
+    SCENE_FIELD(buttons, Scale);
+    types.behaviour("animButtons", std::move(buttons));
+    Fields<animUpPanel> panel = timing_fields<animUpPanel>();
+    SCENE_FIELD(panel, offsetY);
+    types.behaviour("animUpPanel", std::move(panel));
+    Fields<anim_cards> cards = timing_fields<anim_cards>();
+    SCENE_FIELD(cards, movex);
+    SCENE_FIELD(cards, A);
+    types.behaviour("anim_cards", std::move(cards));
 }
 
 }  // namespace menu

@@ -234,7 +234,7 @@ void BackendClient::get_own_leaderboard_entry(const std::string& statistic,
 void BackendClient::send_as_player(HttpRequest request, HttpCallback done) {
     if (!ticket_.empty()) {
         request.bearer = ticket_;
-        http_.send(std::move(request), std::move(done));
+        http_.send(request, std::move(done));
     } else if (login_pending_) {
         waiting_.emplace_back(std::move(request), std::move(done));
     } else {

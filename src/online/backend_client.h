@@ -18,7 +18,7 @@
 
 namespace online {
 
-struct BackendError {
+struct [[nodiscard]] BackendError {
     long status = 0;      // HTTP status, 0 when no answer came
     std::string message;  // for developers; never shown to the player
 };
@@ -33,7 +33,7 @@ struct CombinedInfo {
     PlayerProfile profile;
 };
 
-struct LoginResult {
+struct [[nodiscard]] LoginResult {
     std::string player_id;
     bool newly_created = false;
     std::optional<CombinedInfo> info;  // absent when the service sent none
@@ -41,11 +41,11 @@ struct LoginResult {
 
 using TextData = std::map<std::string, std::string>;
 
-struct TitleDataResult {
+struct [[nodiscard]] TitleDataResult {
     std::optional<TextData> data;  // absent when the answer held no data map
 };
 
-struct UpdateResult {};
+struct [[nodiscard]] UpdateResult {};
 
 struct LeaderboardEntry {
     int position = 0;  // 1 for the highest value

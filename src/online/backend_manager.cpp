@@ -7,12 +7,17 @@
 #include "platform/store/device_id.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
+#include "progress/keys.h"
 
 namespace online {
 namespace {
 
 void set_shown(const platform::ObjectRef& object, bool shown) {
     if (object) object->set_active(shown);
+}
+
+bool shown(const platform::ObjectRef& object) {
+    return object && object->active_self();
 }
 
 // Applies one switch: "on" shows, "off" hides, any other value (letter case included) leaves
@@ -22,6 +27,45 @@ void apply_switch(const std::string& value,
     if (value != "on" && value != "off") return;
     for (const platform::ObjectRef* o : objects) set_shown(*o, value == "on");
 }
+
+bool ascii_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool no_break_space(const std::string& s, size_t i) {  // U+00A0 at byte i
+    return i + 1 < s.size() && s[i] == '\xC2' && s[i + 1] == '\xA0';
+}
+
+// The name without the spaces around it (ASCII white space and no-break spaces).
+std::string trimmed(const std::string& name) {
+    size_t begin = 0, end = name.size();
+    for (;;) {
+        if (begin < end && ascii_space(name[begin]))
+            begin += 1;
+        else if (begin + 2 <= end && no_break_space(name, begin))
+            begin += 2;
+        else
+            break;
+    }
+    for (;;) {
+        if (end > begin && ascii_space(name[end - 1]))
+            end -= 1;
+        else if (end >= begin + 2 && no_break_space(name, end - 2))
+            end -= 2;
+        else
+            break;
+    }
+    return name.substr(begin, end - begin);
+}
+
+// Why a name was not taken, in the player's words.
+const char* name_problem_key(const BackendError& error) {
+    if (error.status == 0) return "online.name_no_connection";
+    if (error.status == 400) return "online.name_refused_rules";
+    return "online.name_refused";
+}
+
+// The one value of every pack record, which a kept record is sent with again.
+constexpr const char* kRecordValue = "orvane";
 
 }  // namespace
 
@@ -53,6 +97,23 @@ void backendManager::start() {
 
 void backendManager::update() {
     if (slot_.client) slot_.client->pump();
+    show_waiting_modal();
+}
+
+void backendManager::show_waiting_modal() {
+    if (shown(panel_displayname) || shown(popup_packoff)) return;
+    if (name_wanted_) {
+        name_wanted_ = false;
+        show_name_problem("");
+        set_shown(panel_displayname, true);
+    } else if (offer_wanted_) {
+        offer_wanted_ = false;
+        set_shown(popup_packoff, true);
+    }
+}
+
+void backendManager::show_name_problem(const std::string& text) {
+    if (platform::Text* t = name_problem.get()) t->text = text;
 }
 
 platform::Routine backendManager::login() {
@@ -70,8 +131,12 @@ void backendManager::loginplayer() {
 void backendManager::OnSucces(const LoginResult& result) {
     Gettitledata();
     SendLeaderBoard();
+    send_unsent_records();
     if (!result.info) return;
-    set_shown(panel_displayname, !engine().store().has_key("username"));
+    const bool ask = !engine().store().has_key("username");
+    name_wanted_ = ask && !shown(panel_displayname);
+    if (!ask) set_shown(panel_displayname, false);
+    show_waiting_modal();
 }
 
 void backendManager::Gettitledata() {
@@ -86,7 +151,14 @@ void backendManager::GetMassageDisplay(const TitleDataResult& result) {
     const auto limited1 = data.find("pack_Limited1");
     const auto limited2 = data.find("pack_Limited2");
     if (offone == data.end() || limited1 == data.end() || limited2 == data.end()) return;
-    apply_switch(offone->second, {&packoffone, &popup_packoff});
+    apply_switch(offone->second, {&packoffone});
+    if (offone->second == "off") {
+        offer_wanted_ = false;
+        set_shown(popup_packoff, false);
+    } else if (offone->second == "on") {
+        offer_wanted_ = !shown(popup_packoff);
+        show_waiting_modal();
+    }
     apply_switch(limited1->second, {&pack_Limited1});
     apply_switch(limited2->second, {&pack_Limited2});
 }
@@ -104,22 +176,78 @@ void backendManager::SendLeaderBoard() {
 void backendManager::OnSuccesLeaderbord(const UpdateResult& /*result*/) {}
 
 void backendManager::SubmitDisplayname() {
-    if (!Displaynamee) return;
-    const std::string name = Displaynamee->text();
+    if (!Displaynamee || name_sending_) return;
+    const std::string name = trimmed(Displaynamee->text());
     if (name.empty()) return;
+    name_sending_ = true;
+    show_name_problem(engine().strings().get("online.name_sending"));
     client().update_display_name(
-        name, [this](const UpdateResult& r) { OnUpdateDisplayname(r); }, on_error());
+        name, [this](const UpdateResult& r) { OnUpdateDisplayname(r); },
+        [this](const BackendError& error) {
+            name_sending_ = false;
+            OnError(error);
+            show_name_problem(engine().strings().get(name_problem_key(error)));
+        });
+}
+
+void backendManager::CloseDisplayname() {
+    name_wanted_ = false;
     set_shown(panel_displayname, false);
 }
 
 void backendManager::OnUpdateDisplayname(const UpdateResult& /*result*/) {
+    name_sending_ = false;
+    name_wanted_ = false;
     engine().store().set("username", 1);
+    show_name_problem("");
+    set_shown(panel_displayname, false);
 }
 
 void backendManager::SendDataPlayer(std::string Packname, std::string Pricing) {
+    if (progress::is_pack_record(Packname) && Pricing == kRecordValue) {
+        platform::ProgressStore& store = engine().store();
+        store.set(progress::unsent_record_key(Packname), 1);
+        store.save();
+    }
+    send_record(Packname, Pricing);
+}
+
+void backendManager::send_record(const std::string& key, const std::string& value) {
+    records_in_flight_.push_back(key);
+    auto settled = [this, key] {
+        for (auto it = records_in_flight_.begin(); it != records_in_flight_.end(); ++it)
+            if (*it == key) {
+                records_in_flight_.erase(it);
+                break;
+            }
+    };
     client().update_user_data(
-        {{std::move(Packname), std::move(Pricing)}},
-        [this](const UpdateResult& r) { OnUpdateDataPlayer(r); }, on_error());
+        {{key, value}},
+        [this, key, settled](const UpdateResult& r) {
+            settled();
+            const std::string unsent = progress::unsent_record_key(key);
+            platform::ProgressStore& store = engine().store();
+            if (progress::is_pack_record(key) && store.get(unsent) != 0) {
+                store.set(unsent, 0);
+                store.save();
+            }
+            OnUpdateDataPlayer(r);
+        },
+        [this, settled](const BackendError& error) {
+            settled();
+            OnError(error);
+        });
+}
+
+void backendManager::send_unsent_records() {
+    platform::ProgressStore& store = engine().store();
+    for (std::string_view record : progress::kPackRecords) {
+        const std::string key(record);
+        if (store.get(progress::unsent_record_key(key)) == 0) continue;
+        bool on_its_way = false;
+        for (const std::string& k : records_in_flight_) on_its_way = on_its_way || k == key;
+        if (!on_its_way) send_record(key, kRecordValue);
+    }
 }
 
 void backendManager::OnUpdateDataPlayer(const UpdateResult& /*obj*/) {}

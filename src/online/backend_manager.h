@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "online/backend_client.h"
 #include "platform/behaviour.h"
@@ -33,6 +34,8 @@ class backendManager : public platform::BehaviourOf<backendManager> {
     platform::ObjectRef pack_Limited1;
     platform::ObjectRef pack_Limited2;
     platform::ObjectRef popup_packoff;
+    // Says why the service refused a name, on the display-name panel; optional.
+    platform::Ref<platform::Text> name_problem;
 
     void start() override;
     // Moves the requests on; their callbacks run here, on the main thread.
@@ -44,9 +47,14 @@ class backendManager : public platform::BehaviourOf<backendManager> {
     // Sends "LevelPlayer" from "levelG"; after each login (a battle's victory sends it too, see
     // level_reporter.h).
     void SendLeaderBoard();
-    // The display-name panel's confirm control.
+    // The display-name panel's confirm control: sends the name without its surrounding spaces;
+    // the panel stays until the service accepts it, and says why when it refuses.
     void SubmitDisplayname();
-    // One user-data record `Packname` -> `Pricing`, for the shop's special packs.
+    // The display-name panel's close control; the next login asks again.
+    void CloseDisplayname();
+    // One user-data record `Packname` -> `Pricing`, for the shop's special packs. A special
+    // pack's record is kept in the store until the service acknowledges it, and the next login
+    // sends what is still kept (the menu may end, or the game quit, before the answer).
     void SendDataPlayer(std::string Packname, std::string Pricing);
 
     // Requests not yet answered, for tests and the debug overlay.
@@ -63,8 +71,18 @@ class backendManager : public platform::BehaviourOf<backendManager> {
     void OnUpdateDataPlayer(const UpdateResult& obj);
 
     OnFailure on_error();
+    // The display-name panel and the offer pop-up are shown one at a time: a wanted one waits
+    // while the other is up.
+    void show_waiting_modal();
+    void show_name_problem(const std::string& text);
+    void send_record(const std::string& key, const std::string& value);
+    void send_unsent_records();
 
     ClientSlot slot_;
+    bool name_wanted_ = false;
+    bool offer_wanted_ = false;
+    bool name_sending_ = false;
+    std::vector<std::string> records_in_flight_;
 };
 
 }  // namespace online

@@ -280,7 +280,7 @@ void HttpTransport::fail_later(HttpCallback done, std::string why) {
     ready_.emplace_back(std::move(done), failure(std::move(why)));
 }
 
-void HttpTransport::send(HttpRequest request, HttpCallback done) {
+void HttpTransport::send(const HttpRequest& request, HttpCallback done) {
     if (!settings_.configured()) return fail_later(std::move(done), "no backend address is set");
     Worker* worker = Worker::get();
     if (!worker) return fail_later(std::move(done), "the network library could not start");

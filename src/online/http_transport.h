@@ -47,7 +47,7 @@ class HttpTransport {
     ~HttpTransport();
 
     // Starts a request. Its callback runs exactly once, from a later pump(), never inside send().
-    void send(HttpRequest request, HttpCallback done);
+    void send(const HttpRequest& request, HttpCallback done);
     // Answers `done` with a failure from the next pump(), without sending anything.
     void fail_later(HttpCallback done, std::string why);
     // Never blocks. Callbacks may send further requests.

@@ -7,33 +7,31 @@
 namespace online {
 
 void register_types(platform::SceneTypes& types) {
-    types.behaviour<backendManager>("backendManager",
-                                    [](backendManager& b, const platform::FieldReader& f) {
-                                        f.read("Displaynamee", b.Displaynamee);
-                                        f.read("panel_displayname", b.panel_displayname);
-                                        f.read("packoffone", b.packoffone);
-                                        f.read("pack_Limited1", b.pack_Limited1);
-                                        f.read("pack_Limited2", b.pack_Limited2);
-                                        f.read("popup_packoff", b.popup_packoff);
-                                    });
-    types.operation<backendManager>("backendManager", "SubmitDisplayname",
-                                    &backendManager::SubmitDisplayname);
-    types.operation<backendManager>("backendManager", "SendLeaderBoard",
-                                    &backendManager::SendLeaderBoard);
+    platform::Fields<backendManager> f;
+    SCENE_FIELD(f, Displaynamee);
+    SCENE_FIELD(f, panel_displayname);
+    SCENE_FIELD(f, packoffone);
+    SCENE_FIELD(f, pack_Limited1);
+    SCENE_FIELD(f, pack_Limited2);
+    SCENE_FIELD(f, popup_packoff);
+    SCENE_FIELD(f, name_problem);
+    auto backend = types.behaviour("backendManager", std::move(f));
+    SCENE_OPERATION(backend, SubmitDisplayname);
+    SCENE_OPERATION(backend, CloseDisplayname);
+    SCENE_OPERATION(backend, SendLeaderBoard);
 
-    types.behaviour<leaderboardPanel>("leaderboardPanel",
-                                      [](leaderboardPanel& b, const platform::FieldReader& f) {
-                                          f.read("manager", b.manager);
-                                          f.read("panel", b.panel);
-                                          f.read("rows", b.rows);
-                                          f.read("ranks", b.ranks);
-                                          f.read("names", b.names);
-                                          f.read("levels", b.levels);
-                                          f.read("status", b.status);
-                                          f.read("own", b.own);
-                                      });
-    types.operation<leaderboardPanel>("leaderboardPanel", "Open", &leaderboardPanel::Open);
-    types.operation<leaderboardPanel>("leaderboardPanel", "Close", &leaderboardPanel::Close);
+    platform::Fields<leaderboardPanel> board;
+    SCENE_FIELD(board, manager);
+    SCENE_FIELD(board, panel);
+    SCENE_FIELD(board, rows);
+    SCENE_FIELD(board, ranks);
+    SCENE_FIELD(board, names);
+    SCENE_FIELD(board, levels);
+    SCENE_FIELD(board, status);
+    SCENE_FIELD(board, own);
+    auto leaderboard = types.behaviour("leaderboardPanel", std::move(board));
+    SCENE_OPERATION(leaderboard, Open);
+    SCENE_OPERATION(leaderboard, Close);
 }
 
 }  // namespace online

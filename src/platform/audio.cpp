@@ -99,6 +99,18 @@ void AudioSource::on_active_changed(bool active) {
     if (!active) stop_voices();
 }
 
+bool AudioSource::release_voices_for_new_backend() {
+    const bool was_playing = is_playing();
+    stop_voices();
+    return was_playing;
+}
+
+void AudioSource::resume_on_new_backend() {
+    AudioBackend* b = backend();
+    if (!b || clip.empty() || !object().active_in_hierarchy()) return;
+    voice_ = b->play(clip, mute_ ? 0.0f : volume, loop);
+}
+
 void AudioSource::on_remove() {
     stop_voices();
 }

@@ -1,7 +1,8 @@
 // The audio model: sources on scene objects play clips through a back end.
 //
 // The engine starts with a silent back end that keeps time like a real one; the window
-// front end swaps in the device back end.
+// front end swaps in the device back end, and every source playing at that moment goes on
+// playing through the device.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +78,12 @@ class AudioSource : public ComponentOf<AudioSource> {
     void on_attach() override;
     void on_active_changed(bool active) override;
     void on_remove() override;
+
+    // A change of back end (see Engine::set_audio): first forget every voice on the old one,
+    // noting whether the source was playing, then start again on the new one. Voice ids of two
+    // back ends mean nothing to each other, so none may be carried across.
+    bool release_voices_for_new_backend();
+    void resume_on_new_backend();
 
   private:
     void stop_voices();

@@ -1,15 +1,33 @@
 // The base of everything attached to a scene object: behaviours, renderers, shapes, widgets.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "platform/object_ref.h"
+#include "platform/pool.h"
 
 namespace platform {
 
 class GameObject;
 class Scene;
 class Engine;
+class Component;
+
+namespace detail {
+// A dense number for each component class made through ComponentOf, from 1, in order of first
+// use; 0 for anything else.
+std::uint32_t new_component_type_id();
+
+// Whether a component is a T, answered once per component class by a cast and then read from a
+// table: lookups by type cost an index, not a cast, per component. Main thread only.
+template <class T>
+struct ComponentTypeMatches {
+    static inline std::vector<std::int8_t> known;  // by class number: 0 unknown, 1 yes, 2 no
+};
+}  // namespace detail
 
 class Component {
   public:
@@ -19,6 +37,12 @@ class Component {
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
+    // Components come and go with every unit and arrow: their memory is recycled.
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        pool::release(block, size);
+    }
+
     GameObject& object() const { return *object_; }
     bool attached() const { return object_ != nullptr; }
     Scene& scene() const;
@@ -26,6 +50,25 @@ class Component {
 
     // Deep copy of this component's values, for cloning templates.
     virtual std::unique_ptr<Component> clone() const = 0;
+    // The number of the component's class (see detail::new_component_type_id).
+    virtual std::uint32_t type_id() const { return 0; }
+
+    // Whether this component is a T (T itself or a class derived from it).
+    template <class T>
+    bool is_a() const {
+        if constexpr (std::is_same_v<T, Component>) {
+            return true;
+        } else {
+            auto& known = detail::ComponentTypeMatches<T>::known;
+            const std::uint32_t id = type_id_;
+            if (id != 0 && id < known.size() && known[id] != 0) return known[id] == 1;
+            const bool yes = dynamic_cast<const T*>(this) != nullptr;
+            if (id == 0) return yes;
+            if (id >= known.size()) known.resize(id + 1, 0);
+            known[id] = yes ? 1 : 2;
+            return yes;
+        }
+    }
 
     // Hooks the engine layer uses for its own components (shapes, sources, renderers).
     virtual void on_attach() {}
@@ -38,6 +81,7 @@ class Component {
   private:
     friend class GameObject;
     GameObject* object_ = nullptr;
+    std::uint32_t type_id_ = 0;  // type_id(), kept when the component is attached
 };
 
 // Gives a component type its clone by copy construction.
@@ -47,6 +91,10 @@ class ComponentOf : public Base {
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    std::uint32_t type_id() const override {
+        static const std::uint32_t id = detail::new_component_type_id();
+        return id;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <cassert>
+#include <cctype>
 #include <random>
 
 #include "platform/anim/tween.h"
@@ -31,6 +32,10 @@ std::filesystem::path fresh_temp_dir() {
 
 }  // namespace
 
+std::filesystem::path default_content_dir() {
+    return std::filesystem::path(GAME_SOURCE_ROOT) / "content";
+}
+
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
     if (config_.data_dir.empty()) {
         config_.data_dir = fresh_temp_dir();
@@ -38,8 +43,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     }
     if (config_.assets_dir.empty())
         config_.assets_dir = std::filesystem::path(GAME_SOURCE_ROOT) / "assets";
-    if (config_.content_dir.empty())
-        config_.content_dir = std::filesystem::path(GAME_SOURCE_ROOT) / "content";
+    if (config_.content_dir.empty()) config_.content_dir = default_content_dir();
     std::error_code ec;
     std::filesystem::create_directories(config_.data_dir, ec);
 
@@ -52,10 +56,13 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
     if (auto notice = store_->recovery_notice()) {
         // The strings file has the player's wording; the store's own text covers a broken strings
         // file.
-        const char* key =
-            store_->kept_aside_as().empty() ? "engine.store_not_saving" : "engine.store_recovered";
+        const std::string_view key = store_->recovery_notice_key();
         notices_.push_back(strings_.has(key) ? strings_.get(key) : std::string(*notice));
     }
+    store_->on_write_failure([this] {
+        constexpr std::string_view key = "engine.store_write_failed";
+        if (strings_.has(key)) notices_.push_back(strings_.get(key));
+    });
     tweens_ = std::make_unique<TweenSystem>();
     rigs_ = std::make_unique<RigLibrary>(config_.assets_dir, *log_);
     audio_ = std::make_unique<SilentAudio>();
@@ -73,7 +80,17 @@ Engine::~Engine() {
 
 void Engine::set_audio(std::unique_ptr<AudioBackend> backend) {
     assert(backend);
+    // The first scene is built before the sound device opens: what it started (the music
+    // above all) must go on through the new back end, not stay behind on the old one.
+    std::vector<AudioSource*> playing;
+    for (Scene* scene : {scene_.get(), async_scene_.get()}) {
+        if (!scene) continue;
+        for (GameObject* o : scene->objects())
+            for (AudioSource* s : o->get_components<AudioSource>())
+                if (s->release_voices_for_new_backend()) playing.push_back(s);
+    }
     audio_ = std::move(backend);
+    for (AudioSource* s : playing) s->resume_on_new_backend();
 }
 
 std::filesystem::path Engine::asset_path(std::string_view relative) const {
@@ -107,6 +124,7 @@ std::unique_ptr<Scene> Engine::build_scene(int index) {
         std::make_unique<Scene>(*this, build_list_[static_cast<size_t>(index)].first, index);
     scene->hold_creation_steps();
     build_list_[static_cast<size_t>(index)].second(*scene);
+    for (const SceneBuilder& overlay : overlays_) overlay(*scene);
     return scene;
 }
 
@@ -283,10 +301,40 @@ void Engine::type_text(std::string utf8) {
     schedule_input(1, [t = std::move(utf8)](Input& in) { in.type_text(t); });
 }
 
-void Engine::open_url(const std::string& url) {
+namespace {
+
+// The scheme of a link, lower-cased: the letters before its first ':' ("" when there are none).
+std::string url_scheme(const std::string& url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return "";
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) {
+        const bool ok =
+            std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        if (!ok) return "";
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme;
+}
+
+}  // namespace
+
+bool Engine::open_url(const std::string& url) {
+    const std::string scheme = url_scheme(url);
+    bool allowed = false;
+    for (const std::string& s : link_schemes_)
+        allowed = allowed || (!scheme.empty() && s == scheme);
+    if (!allowed) {
+        log_->error("link refused, its scheme is not one this game opens: " + url);
+        return false;
+    }
     opened_urls_.push_back(url);
     log_->info("open link: " + url);
-    if (url_opener) url_opener(url);
+    if (!url_opener) return true;
+    std::string error;
+    if (url_opener(url, error)) return true;
+    log_->error("could not open link " + url + ": " + error);
+    return false;
 }
 
 }  // namespace platform

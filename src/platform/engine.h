@@ -33,6 +33,9 @@ class ProgressStore;
 class RigLibrary;
 class TweenSystem;
 
+// The content folder an engine uses when its config names none.
+std::filesystem::path default_content_dir();
+
 struct EngineConfig {
     uint64_t seed = 1;
     std::filesystem::path data_dir;     // empty: a fresh temporary folder, removed at exit
@@ -74,6 +77,11 @@ class Engine {
     void set_audio(std::unique_ptr<AudioBackend> backend);
     ObjectTable& objects() { return objects_; }
     Camera& camera() { return camera_; }
+    // The part of the canvas the output shows: the 1920x1080 frame, widened on both sides on a
+    // wider screen and heightened on a taller one. Interface roots fill it (so elements anchored
+    // to an edge sit at the screen's edge); the front end sets it from its drawing surface.
+    Rect screen() const { return screen_; }
+    void set_screen(Rect canvas_rect) { screen_ = canvas_rect; }
     PhysicsLayers& physics_layers() { return layers_; }
     UiSystem& ui() { return ui_; }
     const EngineConfig& config() const { return config_; }
@@ -84,6 +92,9 @@ class Engine {
     int add_scene(std::string name, SceneBuilder builder);
     int scene_count() const { return static_cast<int>(build_list_.size()); }
     std::optional<int> scene_index(std::string_view name) const;
+    // Objects every scene gets, built after the scene's own (the panel of messages for the
+    // player).
+    void add_overlay(SceneBuilder builder) { overlays_.push_back(std::move(builder)); }
     const std::string& scene_name(int index) const;
     // Replaces the active scene at the end of this frame (or at once, between frames, when no
     // scene is active yet). An index outside the build list is logged and ignored.
@@ -114,12 +125,19 @@ class Engine {
 
     void quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
-    // Opens a link in the device's browser; recorded for tests.
-    void open_url(const std::string& url);
+    // Opens a link in the device's browser or store app through `url_opener`, only when its
+    // scheme is one of the link schemes; false (and a log line) when it is refused or fails.
+    // Links handed to the opener are recorded for tests.
+    bool open_url(const std::string& url);
     const std::vector<std::string>& opened_urls() const { return opened_urls_; }
-    std::function<void(const std::string&)> url_opener;
+    // Opens one link; false with `error` filled when it cannot. None: links are only recorded.
+    std::function<bool(const std::string& url, std::string& error)> url_opener;
+    // The schemes links may use ("https" unless set), compared without regard to case.
+    void set_link_schemes(std::vector<std::string> schemes) { link_schemes_ = std::move(schemes); }
+    const std::vector<std::string>& link_schemes() const { return link_schemes_; }
 
-    // Messages for the player from the engine layer (a recovered save, a broken file).
+    // Messages for the player (a recovered save, a store that cannot save, a broken file),
+    // oldest first; a `NoticePanel` shows them one at a time and removes each once dismissed.
     std::vector<std::string>& notices() { return notices_; }
 
   private:
@@ -147,13 +165,16 @@ class Engine {
     std::unique_ptr<TweenSystem> tweens_;
     std::unique_ptr<RigLibrary> rigs_;
     std::unique_ptr<AudioBackend> audio_;
+    Rect screen_{0, 0, kCanvasSize.x, kCanvasSize.y};
     std::vector<std::pair<std::string, SceneBuilder>> build_list_;
+    std::vector<SceneBuilder> overlays_;
     std::unique_ptr<Scene> scene_;
     std::optional<int> pending_load_;
     std::shared_ptr<SceneLoad> async_load_;
     std::unique_ptr<Scene> async_scene_;
     std::deque<ScheduledInput> scheduled_;
     std::vector<std::string> opened_urls_;
+    std::vector<std::string> link_schemes_{"https"};
     std::vector<std::string> notices_;
     bool quit_requested_ = false;
 };

@@ -157,8 +157,16 @@ void GameObject::set_position(Vec3 world) {
     local_position_ = {safe_div(d.x, scale.x), safe_div(d.y, scale.y), safe_div(d.z, scale.z)};
 }
 
+namespace detail {
+std::uint32_t new_component_type_id() {
+    static std::uint32_t next = 0;
+    return ++next;
+}
+}  // namespace detail
+
 void GameObject::attach(std::unique_ptr<Component> component) {
     component->object_ = this;
+    component->type_id_ = component->type_id();
     Component* c = component.get();
     components_.push_back(std::move(component));
     c->on_attach();

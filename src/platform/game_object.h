@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/component.h"
@@ -13,12 +14,21 @@
 
 namespace platform {
 
+// A list of components handed out by a lookup, on recycled memory.
+template <class T>
+using ComponentPtrs = std::vector<T*, pool::Allocator<T*>>;
+
 class GameObject {
   public:
     GameObject(Scene& scene, std::string name, bool is_template);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
+
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept {
+        pool::release(block, size);
+    }
 
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
@@ -80,15 +90,22 @@ class GameObject {
     template <class T>
     T* get_component() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = as<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
-    std::vector<T*> get_components() const {
-        std::vector<T*> out;
+    ComponentPtrs<T> get_components() const {
+        ComponentPtrs<T> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = as<T>(c.get())) out.push_back(t);
         return out;
+    }
+    // Calls f(T&) for each component that is a T, without building a list. Components that f
+    // adds to this object are visited too.
+    template <class T, class F>
+    void for_each_component(F&& f) const {
+        for (size_t i = 0; i < components_.size(); ++i)
+            if (T* t = as<T>(components_[i].get())) f(*t);
     }
     // This object and its descendants, depth first; hidden ones only when asked.
     template <class T>
@@ -100,8 +117,8 @@ class GameObject {
         return nullptr;
     }
     template <class T>
-    std::vector<T*> get_components_in_children(bool include_hidden = false) const {
-        std::vector<T*> out;
+    ComponentPtrs<T> get_components_in_children(bool include_hidden = false) const {
+        ComponentPtrs<T> out;
         collect_in_children<T>(out, include_hidden);
         return out;
     }
@@ -111,17 +128,28 @@ class GameObject {
             if (T* t = o->get_component<T>()) return t;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, pool::Allocator<std::unique_ptr<Component>>>;
+    const ComponentList& components() const { return components_; }
 
   private:
     friend class Scene;
     friend class ObjectRef;
     template <class T>
-    void collect_in_children(std::vector<T*>& out, bool include_hidden) const {
+    void collect_in_children(ComponentPtrs<T>& out, bool include_hidden) const {
         if (!include_hidden && !active_in_hierarchy_ && !is_template_) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = as<T>(c.get())) out.push_back(t);
         for (GameObject* c : children_) c->collect_in_children<T>(out, include_hidden);
+    }
+    // A component as a T, or null: by the class table for component classes, by a cast for
+    // anything else (a mix-in class).
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            return c->is_a<T>() ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
     }
     void attach(std::unique_ptr<Component> component);
     void refresh_active(bool parent_active);
@@ -139,7 +167,7 @@ class GameObject {
     ObjectId id_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     Vec3 local_position_{};
     Vec3 local_scale_{1, 1, 1};
     float local_rotation_ = 0;

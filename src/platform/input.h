@@ -22,7 +22,7 @@ class Input {
     void move(Vec2 canvas);
     void release(Vec2 canvas);
     void press_back() { back_ = true; }
-    void type_text(std::string utf8) { typed_ += utf8; }
+    void type_text(const std::string& utf8) { typed_ += utf8; }
     void press_backspace() { ++backspaces_; }
     void press_enter() { enter_ = true; }
 

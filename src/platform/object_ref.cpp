@@ -1,5 +1,6 @@
 #include "platform/object_ref.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/game_object.h"
@@ -17,6 +18,7 @@ ObjectId ObjectTable::add(GameObject* object) {
     }
     slots_[index].object = object;
     ++live_;
+    ++added_;
     return {index, slots_[index].generation};
 }
 
@@ -33,8 +35,8 @@ namespace {
 thread_local CloneScope* g_clone_scope = nullptr;
 }
 
-CloneScope::CloneScope(const std::unordered_map<const GameObject*, GameObject*>& clones)
-    : clones_(&clones), previous_(g_clone_scope) {
+CloneScope::CloneScope(std::span<const std::pair<const GameObject*, GameObject*>> clones)
+    : clones_(clones), previous_(g_clone_scope) {
     g_clone_scope = this;
 }
 
@@ -47,8 +49,12 @@ bool ObjectRef::clone_scope_active() {
 }
 
 void ObjectRef::remap_into_clone() {
-    auto it = g_clone_scope->clones_->find(get());
-    if (it != g_clone_scope->clones_->end()) *this = ObjectRef(it->second);
+    const auto& clones = g_clone_scope->clones_;
+    const GameObject* original = get();
+    auto it =
+        std::lower_bound(clones.begin(), clones.end(), original,
+                         [](const auto& pair, const GameObject* o) { return pair.first < o; });
+    if (it != clones.end() && it->first == original) *this = ObjectRef(it->second);
 }
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -30,6 +32,8 @@ class ObjectTable {
         return slot.generation == id.generation ? slot.object : nullptr;
     }
     size_t live_count() const { return live_; }
+    // Objects made so far, for counting creations.
+    uint64_t added_count() const { return added_; }
 
   private:
     struct Slot {
@@ -39,6 +43,7 @@ class ObjectTable {
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
     size_t live_ = 0;
+    uint64_t added_ = 0;
 };
 
 // A reference to a scene object. Reads as empty once the object is removed.
@@ -77,14 +82,15 @@ class ObjectRef {
 // per-type remapping. Handles to objects outside the template are kept as they are.
 class CloneScope {
   public:
-    explicit CloneScope(const std::unordered_map<const GameObject*, GameObject*>& clones);
+    // `clones` pairs each original with its clone, sorted by original.
+    explicit CloneScope(std::span<const std::pair<const GameObject*, GameObject*>> clones);
     CloneScope(const CloneScope&) = delete;
     CloneScope& operator=(const CloneScope&) = delete;
     ~CloneScope();
 
   private:
     friend class ObjectRef;
-    const std::unordered_map<const GameObject*, GameObject*>* clones_;
+    std::span<const std::pair<const GameObject*, GameObject*>> clones_;
     CloneScope* previous_;
 };
 

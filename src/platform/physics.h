@@ -12,6 +12,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/physics/physics_world.h"
+#include "platform/pool.h"
 
 namespace platform {
 
@@ -75,19 +76,29 @@ class PhysicsBridge {
   private:
     struct BodyEntry {
         BodyId body;
-        int shapes = 0;
+        std::vector<Collider*, pool::Allocator<Collider*>> colliders;  // the object's shapes
         Vec3 synced_position{};
     };
+    // Entries come and go with every arrow, so their memory is recycled.
+    template <class V>
+    using ById = std::unordered_map<uint64_t, V, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                                    pool::Allocator<std::pair<const uint64_t, V>>>;
     static uint64_t key(ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; }
     static uint64_t key(ShapeId id) { return (uint64_t{id.index} << 32) | id.generation; }
     void deliver(Collider& self, Collider& other);
     void sync_bodies();
 
-    Scene* scene_;
     PhysicsWorld world_;
-    std::unordered_map<uint64_t, BodyEntry> bodies_;  // by object id
-    std::unordered_map<uint64_t, Collider*> by_shape_;
-    std::vector<ObjectRef> body_objects_;
+    ById<BodyEntry> bodies_;  // by object id
+    ById<Collider*> by_shape_;
+    // Every body's object with its entry, in creation order; an item leaves with its body,
+    // which goes before its object does.
+    struct BodyItem {
+        GameObject* object;
+        BodyEntry* entry;  // entries of an unordered_map stay where they are
+    };
+    std::vector<BodyItem> body_objects_;
+    std::vector<ContactBegin> begun_;  // kept between steps for its capacity
 };
 
 }  // namespace platform

@@ -48,7 +48,7 @@ ShapeDef CircleCollider::shape_def() const {
             .radius = std::max(radius * std::max(std::abs(s.x), std::abs(s.y)), kMinExtent)};
 }
 
-PhysicsBridge::PhysicsBridge(Scene& scene) : scene_(&scene) {
+PhysicsBridge::PhysicsBridge(Scene& scene) {
     const PhysicsLayers& layers = scene.engine().physics_layers();
     for (int a = 0; a < PhysicsLayers::kMaxLayers; ++a)
         for (int b = a; b < PhysicsLayers::kMaxLayers; ++b)
@@ -62,14 +62,14 @@ void PhysicsBridge::add(Collider& collider) {
     if (fresh) {
         entry.synced_position = o.position();
         entry.body = world_.create_body(entry.synced_position.xy(), key(o.id()));
-        body_objects_.push_back(o.ref());
+        body_objects_.push_back({&o, &entry});
     }
     ShapeDef def = collider.shape_def();
     def.layer = o.layer();
     def.enabled = shape_should_be_enabled(collider);
     def.user = key(o.id());
     collider.shape_ = world_.add_shape(entry.body, def);
-    ++entry.shapes;
+    entry.colliders.push_back(&collider);
     by_shape_[key(collider.shape_)] = &collider;
 }
 
@@ -84,8 +84,11 @@ void PhysicsBridge::remove(Collider& collider) {
     world_.remove_shape(collider.shape_);
     collider.shape_ = {};
     auto it = bodies_.find(key(collider.object().id()));
-    if (it != bodies_.end() && --it->second.shapes <= 0) {
+    if (it == bodies_.end()) return;
+    std::erase(it->second.colliders, &collider);
+    if (it->second.colliders.empty()) {
         world_.destroy_body(it->second.body);
+        std::erase_if(body_objects_, [&](const BodyItem& b) { return b.entry == &it->second; });
         bodies_.erase(it);
     }
 }
@@ -96,20 +99,16 @@ Collider* PhysicsBridge::collider_of(ShapeId shape) const {
 }
 
 void PhysicsBridge::sync_bodies() {
-    std::erase_if(body_objects_, [&](const ObjectRef& r) {
-        GameObject* o = r.get();
-        return !o || o->is_removed() || !bodies_.count(key(o->id()));
-    });
-    for (const ObjectRef& r : body_objects_) {
-        GameObject* o = r.get();
-        BodyEntry& entry = bodies_[key(o->id())];
+    for (const BodyItem& item : body_objects_) {
+        GameObject* o = item.object;
+        BodyEntry& entry = *item.entry;
         Vec3 p = o->position();
         if (auto* rb = o->get_component<Rigidbody>()) world_.set_velocity(entry.body, rb->velocity);
         if (!(p == entry.synced_position)) {
             world_.set_position(entry.body, p.xy());
             entry.synced_position = p;
         }
-        for (Collider* c : o->get_components<Collider>()) {
+        for (Collider* c : entry.colliders) {
             if (!world_.valid(c->shape_id())) continue;
             world_.set_shape_layer(c->shape_id(), o->layer());
             // Sizes written after the shape was made, and scale tweens, reach the world here.
@@ -124,18 +123,18 @@ void PhysicsBridge::sync_bodies() {
 void PhysicsBridge::step(float dt) {
     sync_bodies();
     world_.step(dt);
-    for (const ObjectRef& r : body_objects_) {
-        GameObject* o = r.get();
-        if (!o || !o->get_component<Rigidbody>()) continue;
-        BodyEntry& entry = bodies_[key(o->id())];
+    for (const BodyItem& item : body_objects_) {
+        GameObject* o = item.object;
+        if (!o->get_component<Rigidbody>()) continue;
+        BodyEntry& entry = *item.entry;
         Vec2 p = world_.position(entry.body);
         Vec3 now{p.x, p.y, o->position().z};
         o->set_position(now);
         entry.synced_position = o->position();
     }
     // Handlers may remove or disable shapes; a pair is skipped once either side is gone.
-    std::vector<ContactBegin> begun = world_.contacts_begun();
-    for (const ContactBegin& c : begun) {
+    begun_.assign(world_.contacts_begun().begin(), world_.contacts_begun().end());
+    for (const ContactBegin& c : begun_) {
         Collider* a = collider_of(c.a);
         Collider* b = collider_of(c.b);
         if (!a || !b) continue;
@@ -150,8 +149,9 @@ void PhysicsBridge::deliver(Collider& self, Collider& other) {
     GameObject& target = self.object();
     if (target.is_removed() || !target.active_in_hierarchy()) return;
     auto send = [&](GameObject& o) {
-        for (Behaviour* b : o.get_components<Behaviour>())
-            if (b->awoken() && o.active_in_hierarchy()) b->on_trigger_enter(other);
+        o.for_each_component<Behaviour>([&](Behaviour& b) {
+            if (b.awoken() && o.active_in_hierarchy()) b.on_trigger_enter(other);
+        });
     };
     send(target);
     // A shape on a part also tells the moving body it belongs to.

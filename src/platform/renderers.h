@@ -24,6 +24,20 @@ class Renderer : public Component {
     int sorting_order = 0;
     Color color = Color::white();
     bool enabled = true;
+    // A short white flash over the picture (a unit that takes a hit): from game time `now`,
+    // fading out over `seconds`.
+    void flash(double now, float seconds) {
+        flash_start = now;
+        flash_length = seconds;
+    }
+    // How strong the flash is at game time `now`: 1 at its start, 0 once it is over.
+    float flash_strength(double now) const {
+        if (flash_length <= 0 || now < flash_start) return 0;
+        const double left = 1 - (now - flash_start) / flash_length;
+        return left > 0 ? static_cast<float>(left) : 0;
+    }
+    double flash_start = 0;
+    float flash_length = 0;
 };
 
 class SpriteRenderer : public ComponentOf<SpriteRenderer, Renderer> {

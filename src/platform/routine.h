@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/pool.h"
+
 namespace platform {
 
 enum class WaitKind { None, Frame, Seconds };
@@ -29,6 +31,11 @@ class Routine {
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
+        // Frames of routines started every few frames are recycled.
+        static void* operator new(std::size_t size) { return pool::allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            pool::release(frame, size);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

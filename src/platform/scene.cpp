@@ -11,8 +11,8 @@
 namespace platform {
 
 // The object and all its descendants, parents first.
-static std::vector<GameObject*> subtree_of(GameObject& root) {
-    std::vector<GameObject*> out{&root};
+static std::vector<GameObject*, pool::Allocator<GameObject*>> subtree_of(GameObject& root) {
+    std::vector<GameObject*, pool::Allocator<GameObject*>> out{&root};
     for (size_t i = 0; i < out.size(); ++i)
         for (GameObject* c : out[i]->children()) out.push_back(c);
     return out;
@@ -90,7 +90,8 @@ GameObject& Scene::instantiate(const GameObject& original, Vec3 position, GameOb
     // components can be re-pointed at their clone counterparts.
     CloneList clones;
     GameObject& root = clone_objects(original, nullptr, clones);
-    const std::unordered_map<const GameObject*, GameObject*> lookup(clones.begin(), clones.end());
+    CloneList lookup = clones;
+    std::sort(lookup.begin(), lookup.end());
     for (auto [from, to] : clones)
         for (const auto& c : from->components_) {
             std::unique_ptr<Component> cc;
@@ -301,7 +302,7 @@ void Scene::run_routines(double dt) {
 void Scene::remove_now(GameObject& object) {
     if (object.removed_) return;
     // Hide first so that hide-steps run, then removal-steps, children before parents.
-    std::vector<GameObject*> subtree = subtree_of(object);
+    auto subtree = subtree_of(object);
     bool was_active = object.active_in_hierarchy_;
     if (was_active) {
         object.active_self_ = false;
@@ -311,7 +312,8 @@ void Scene::remove_now(GameObject& object) {
         GameObject* o = *it;
         o->removed_ = true;
         for (auto& c : o->components_) {
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken_) b->on_destroy();
+            if (c->is_a<Behaviour>() && static_cast<Behaviour*>(c.get())->awoken_)
+                static_cast<Behaviour*>(c.get())->on_destroy();
             c->on_remove();
         }
     }

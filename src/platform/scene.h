@@ -66,7 +66,7 @@ class Scene {
         std::vector<T*> out;
         for (GameObject* o : objects_)
             if (o->active_in_hierarchy())
-                for (T* t : o->get_components<T>()) out.push_back(t);
+                o->for_each_component<T>([&](T& t) { out.push_back(&t); });
         return out;
     }
     // Every live (not template) object in creation order, shown or not.
@@ -117,7 +117,8 @@ class Scene {
     };
 
     GameObject& new_object(std::string name, GameObject* parent, bool is_template);
-    using CloneList = std::vector<std::pair<const GameObject*, GameObject*>>;
+    using CloneList = std::vector<std::pair<const GameObject*, GameObject*>,
+                                  pool::Allocator<std::pair<const GameObject*, GameObject*>>>;
     GameObject& clone_objects(const GameObject& original, GameObject* parent, CloneList& clones);
     void remove_now(GameObject& object);
     void run_pending_awakes();

@@ -12,26 +12,44 @@ uint64_t owner_of(const GameObject& o) {
     return (uint64_t{o.id().index} << 32) | o.id().generation;
 }
 
+// The tweened object as the closures hold it: small and plainly copyable, so a closure fits
+// inside its std::function and making a tween takes no heap allocation.
+struct Target {
+    const ObjectTable* table;
+    ObjectId id;
+    GameObject* get() const { return table->get(id); }
+};
+
+Target target_of(GameObject& o) {
+    return {&o.engine().objects(), o.id()};
+}
+
 TweenDef to_def(GameObject& object, ObjectTweenDef def) {
     TweenDef out{.duration = def.duration, .delay = def.delay, .ease = def.ease};
-    ObjectRef ref = object.ref();
-    bool remove = def.remove_on_complete;
-    auto done = std::move(def.on_complete);
-    out.on_complete = [ref, remove, done]() {
-        if (done) done();
-        if (remove)
-            if (GameObject* o = ref.get()) o->scene().destroy(*o);
-    };
+    const Target target = target_of(object);
+    const bool remove = def.remove_on_complete;
+    if (def.on_complete) {
+        out.on_complete = [target, remove, done = std::move(def.on_complete)]() {
+            done();
+            if (remove)
+                if (GameObject* o = target.get()) o->scene().destroy(*o);
+        };
+    } else if (remove) {
+        out.on_complete = [target]() {
+            if (GameObject* o = target.get()) o->scene().destroy(*o);
+        };
+    }
     return out;
 }
 
+// Get and Set are lambdas without captures, made where they are called.
 template <class T, class Get, class Set>
-TweenId add(GameObject& object, T to, ObjectTweenDef def, Get get, Set set) {
-    ObjectRef ref = object.ref();
+TweenId add(GameObject& object, T to, ObjectTweenDef def, Get, Set) {
+    const Target target = target_of(object);
     TweenChannel<T> channel{
-        .alive = [ref]() { return ref.exists(); },
-        .get = [ref, get]() { return get(*ref.get()); },
-        .set = [ref, set](T v) { set(*ref.get(), v); },
+        .alive = [target]() { return target.get() != nullptr; },
+        .get = [target]() { return Get{}(*target.get()); },
+        .set = [target](T v) { Set{}(*target.get(), v); },
         .owner = owner_of(object),
     };
     return object.engine().tweens().tween<T>(std::move(channel), to,

@@ -18,7 +18,8 @@ const RectTransform* RectTransform::parent_rect() const {
 
 Rect RectTransform::parent_local_rect() const {
     const RectTransform* p = parent_rect();
-    if (!p) return {0, 0, kCanvasSize.x, kCanvasSize.y};
+    if (!p)
+        return attached() ? object().engine().screen() : Rect{0, 0, kCanvasSize.x, kCanvasSize.y};
     Vec2 s = p->size();
     return {-p->pivot.x * s.x, -p->pivot.y * s.y, s.x, s.y};
 }

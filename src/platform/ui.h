@@ -102,6 +102,11 @@ class Image : public ComponentOf<Image, Graphic> {
     FillMethod fill_method = FillMethod::None;
     int fill_origin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 top
     bool preserve_aspect = false;
+    // A background for a screen of any shape, at the picture's own proportions: on a wider
+    // rectangle it fills the width and is cropped evenly above and below; on a taller one it
+    // spans the width at the height of its rectangle's pivot (0 bottom, 0.5 middle) and its
+    // first and last rows go on upwards and downwards.
+    bool cover = false;
 
     float fill_amount() const { return fill_amount_; }
     void set_fill_amount(float amount) {
@@ -148,6 +153,10 @@ class Slider : public ComponentOf<Slider> {
     bool whole_numbers = false;
     Event<float> on_value_changed;
     ObjectRef fill_rect;  // stretched from the left to the value's share
+    // A slider on a world object (not on a canvas) is drawn by the world drawer as a bar above
+    // its object while its value is between its bounds: a health bar shown only while hurt.
+    Color bar_color{0.35f, 0.85f, 0.3f, 1};
+    Vec2 bar_size{1.5f, 0.22f};  // world units
 
     float min_value() const { return min_; }
     float max_value() const { return max_; }

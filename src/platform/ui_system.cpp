@@ -46,7 +46,7 @@ std::vector<Visit> visits(Scene& scene) {
         return a->get_component<Canvas>()->sort_order < b->get_component<Canvas>()->sort_order;
     });
     std::vector<Visit> out;
-    Rect screen{0, 0, kCanvasSize.x, kCanvasSize.y};
+    const Rect screen = scene.engine().screen();
     for (GameObject* c : canvases) walk(c, screen, true, out);
     return out;
 }

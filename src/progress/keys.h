@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace progress {
@@ -86,5 +87,24 @@ inline constexpr std::array<std::string_view, 32> kAllKeys{
     kOneTimePackMarker,
     kDisplayNameMarker,
 };
+
+// The backend's records of the special packs, one user-data key per pack.
+inline constexpr std::array<std::string_view, 4> kPackRecords{"PackOff", "pack_Limited1",
+                                                              "pack_Limited2", "for u"};
+
+inline bool is_pack_record(std::string_view key) {
+    for (std::string_view r : kPackRecords)
+        if (r == key) return true;
+    return false;
+}
+
+// Our own key, beside the 32 above: 1 while the record `record` of a granted pack has not been
+// acknowledged by the service, 0 once it has ("UnsentRecord_PackOff", "UnsentRecord_for_u").
+inline std::string unsent_record_key(std::string_view record) {
+    std::string key = "UnsentRecord_" + std::string(record);
+    for (char& c : key)
+        if (c == ' ') c = '_';
+    return key;
+}
 
 }  // namespace progress

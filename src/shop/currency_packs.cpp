@@ -50,6 +50,8 @@ int add_capped(int total, int amount) {
 
 void Shopmanager::buyCoinAndGem(int num) {
     platform::ProgressStore& store = engine().store();
+    // The pack's coins, gems and marker reach the disk together or not at all.
+    const auto whole = store.transaction();
     int coins = store.get(progress::kCoin);
     int gems = store.get(progress::kGem);
     const bool known = num >= 0 && num < static_cast<int>(kPacks.size());

@@ -111,6 +111,9 @@ void Shopmanager::managercoinUpgradePowers() {
 
 void Shopmanager::Buy_PowerUps() {
     platform::ProgressStore& store = engine().store();
+    // A purchase and its price reach the disk together or not at all; the saves below land
+    // with them.
+    const auto whole = store.transaction();
     const int coins = store.get(progress::kCoin);
     const int gems = store.get(progress::kGem);
     // One more of a stock, saved before the price is taken.
@@ -126,6 +129,7 @@ void Shopmanager::Buy_PowerUps() {
             add_one(progress::kFireStock);
             elastic_pop(Powers, 0, kItemScale);
             store.set(progress::kCoin, coins - Cp_Fire);
+            play_purchase();
             SoundClick(kBoughtSound);
         }
     } else if (indexpower == 1 || indexpower == 2) {
@@ -136,6 +140,7 @@ void Shopmanager::Buy_PowerUps() {
             add_one(indexpower == 1 ? progress::kArrowStock : progress::kHorseStock);
             elastic_pop(Powers, indexpower, kItemScale);
             store.set(progress::kGem, gems - price);
+            play_purchase();
             SoundClick(kBoughtSound);
         }
     } else if (indexpower == kCastle) {
@@ -149,6 +154,7 @@ void Shopmanager::Buy_PowerUps() {
                 store.set(progress::kCastleLevel, level + 1);
                 store.save();
                 store.set(progress::kGem, gems - gem_powerCastel);
+                play_purchase();
                 SoundClick(kBoughtSound);
                 ++level;
             }

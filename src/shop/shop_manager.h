@@ -70,7 +70,7 @@ class Shopmanager : public platform::BehaviourOf<Shopmanager> {
     void show_panels(int num);
     void back_to_menu();
     void SoundClick(int num);
-    void popupLevelInfo(platform::ObjectRef popup);
+    void popupLevelInfo(const platform::ObjectRef& popup);
     // The same, for a pop-up named in scene data by its path.
     void popupLevelInfo(const std::string& popup);
     void Btn_ShowPanelByCoin();
@@ -111,6 +111,9 @@ class Shopmanager : public platform::BehaviourOf<Shopmanager> {
     int& fighter_price(int page);
     int carousel_page();
     void play_short_of_coins();
+    // The ring of a purchase and the buzz of a refusal, over what the bank plays.
+    void play_purchase();
+    void play_refusal();
     void play_short_of_gems();
 };
 

@@ -48,7 +48,11 @@ void lock_items(platform::GameObject& root, std::string_view item_name, bool but
         if (o->name() != item_name) continue;
         platform::GameObject* holder = button_on_child0 ? o->child(0) : o;
         if (holder)
-            if (auto* b = holder->get_component<platform::Button>()) b->interactable = false;
+            if (auto* b = holder->get_component<platform::Button>()) {
+                b->interactable = false;
+                // Greyed but solid: a see-through card would show the wall behind it.
+                b->disabled_tint.a = 1;
+            }
         if (platform::GameObject* marker = o->child(4)) marker->set_active(true);
     }
 }
@@ -113,7 +117,7 @@ void Shopmanager::SoundClick(int num) {
     source->play();
 }
 
-void Shopmanager::popupLevelInfo(platform::ObjectRef popup) {
+void Shopmanager::popupLevelInfo(const platform::ObjectRef& popup) {
     platform::GameObject* p = popup.get();
     if (!p) return;
     platform::tween_scale(*p, {0, 0, 0}, {.duration = 0, .ease = platform::Ease::InElastic});
@@ -152,11 +156,21 @@ void Shopmanager::darvenorClick() {
     SoundClick(engine().random().range_inclusive(11, 13));
 }
 
+void Shopmanager::play_purchase() {
+    if (platform::AudioSource* s = source.get()) s->play_one_shot("sounds/shop/purchase.ogg");
+}
+
+void Shopmanager::play_refusal() {
+    if (platform::AudioSource* s = source.get()) s->play_one_shot("sounds/ui/error.ogg");
+}
+
 void Shopmanager::play_short_of_coins() {
+    play_refusal();
     SoundClick(engine().random().range_inclusive(0, 3));
 }
 
 void Shopmanager::play_short_of_gems() {
+    play_refusal();
     SoundClick(engine().random().range_inclusive(4, 5));
 }
 

@@ -133,6 +133,8 @@ void Shopmanager::managerCoinUpgradSolders() {
 void Shopmanager::Upgrade_Soljers() {
     const int p = carousel_page();
     platform::ProgressStore& store = engine().store();
+    // An upgrade and its price reach the disk together or not at all.
+    const auto whole = store.transaction();
     const int coins = store.get(progress::kCoin);
     const int gems = store.get(progress::kGem);
 

@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
+#include "units/projectiles.h"
 #include "units/unit_parts.h"
 
 namespace units {
@@ -12,6 +13,7 @@ using platform::GameObject;
 void arrow_man::start() {
     anim = object().get_component<platform::SkeletonAnimation>();
     source = object().get_component<platform::AudioSource>();
+    fill_health_bars(object(), health, false);
     apply_sound_settings(object());
     rad = clips.empty() ? 0
                         : engine().random().range_inclusive(0, static_cast<int>(clips.size()) - 1);
@@ -56,6 +58,7 @@ void arrow_man::shot() {
     if (auto* sprite = a.get_component<platform::SpriteRenderer>())
         sprite->sorting_layer = mesh_lane(object());
     if (auto* body = a.get_component<platform::Rigidbody>()) body->velocity = {kArrowSpeed, 0};
+    remove_when_off_field(a);
 }
 
 void arrow_man::GoToIdle() {
@@ -66,8 +69,10 @@ void arrow_man::GoToIdle() {
 
 void arrow_man::tak_damage(int32_t damage) {
     health -= damage;
+    show_hurt(object(), health);
     show_splash(Splash_blood, 0, mesh_lane(object()));
     if (health > 0) return;
+    play_effect(object(), fall_sounds());
     if (auto* box = object().get_component<platform::BoxCollider>()) box->set_enabled(false);
     show_splash(Splash_blood, 1, mesh_lane(object()));
     if (platform::SkeletonAnimation* a = anim.get()) a->set_animation(0, "die", false);

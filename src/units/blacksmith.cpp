@@ -32,18 +32,25 @@ void blacksmith::startblacksmiith() {
     if (gm && gm->Showtutorial) return;
     start_routine(Iron_Increace());
     apply_sound_settings(object());
+    // The hammer at the anvil as work starts.
+    if (auto* own = object().get_component<platform::AudioSource>())
+        own->play_one_shot("sounds/sfx/hammer.ogg");
 }
 
 platform::Routine blacksmith::Iron_Increace() {
-    co_await platform::wait_seconds(RateSpeed);
-    Manager_Irons();
-    start_routine(Iron_Increace());
+    for (;;) {
+        co_await platform::wait_seconds(RateSpeed);
+        Manager_Irons();
+    }
 }
 
 void blacksmith::Manager_Irons() {
     instance = scene().find("Text_IronCreate");
     const int32_t n = engine().store().get("LvL_Smith");
     battle::GameManager::irons += n;
+    // The delivery rings out.
+    if (auto* own = object().get_component<platform::AudioSource>(); own && n > 0)
+        own->play_one_shot("sounds/sfx/iron.ogg");
     platform::GameObject* label = instance.get();
     if (!label) return;
     if (auto* text = label->get_component<platform::Text>()) text->text = "+" + std::to_string(n);

@@ -30,11 +30,7 @@ void charecter_enemy::start() {
     play("walk", true);
     source = object().get_component<platform::AudioSource>();
     startspeed = speed;
-    for (platform::Slider* bar : object().get_components_in_children<platform::Slider>()) {
-        bar->set_min(0);
-        bar->set_max(static_cast<float>(Healths));
-        bar->set_value(static_cast<float>(Healths));
-    }
+    fill_health_bars(object(), Healths, true);
     apply_sound_settings(object());
 }
 
@@ -91,6 +87,7 @@ platform::Routine charecter_enemy::DamageDelayFrinds() {
     co_await platform::wait_seconds(1);
     GameObject* target = targetObject.get();
     if (!target || !same_lane(mesh_lane(*target), lane())) co_return;
+    play_effect(object(), blow_sounds());
     if (target->compare_tag("frinds")) {
         if (auto* s = target->get_component<swordman>()) s->tak_damage(power_damage);
     } else if (target->compare_tag("frinds_arrow")) {
@@ -133,6 +130,7 @@ void charecter_enemy::shot() {
         sprite->sorting_layer = lane();
     if (auto* body = arrow.get_component<platform::Rigidbody>()) body->velocity = {kArrowSpeed, 0};
     if (auto* a = arrow.get_component<arrowenemy>()) a->power_damage = power_damage;
+    remove_when_off_field(arrow);
 }
 
 void charecter_enemy::GoToWalk() {
@@ -157,6 +155,7 @@ void charecter_enemy::on_trigger_enter(platform::Collider& col) {
             col.set_enabled(
                 false);  // one arrow, one hit: it cannot reach a second enemy this frame
             scene().destroy(other);
+            play_effect(object(), arrow_hit_sounds());
             tak_damage(engine().store().get("power_Arrowman"));
             IndexTypeKill = arrow_cry(object());
         }
@@ -192,6 +191,7 @@ void charecter_enemy::AmountDamagSlide(int32_t damage) {
 void charecter_enemy::tak_damage(int32_t damage) {
     Healths -= damage;
     AmountDamagSlide(damage);
+    show_hurt(object(), Healths);
     show_splash(Splash_blood, 0, lane());
     if (Healths > 0 || fallen_ || arrived_) return;
     fall();
@@ -220,6 +220,7 @@ void charecter_enemy::fall() {
         s->clip = clips[static_cast<size_t>(IndexTypeKill)];
         s->play();
     }
+    play_effect(object(), fall_sounds());
     if (auto* box = object().get_component<platform::BoxCollider>()) box->set_enabled(false);
     set_part_circles(object(), false);
     speed = 0;

@@ -1,9 +1,13 @@
 #include "units/level_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "platform/data/json_read.h"
 
 namespace units {
 
@@ -35,16 +39,19 @@ class Reader {
         const json* v = field(obj, path, key, required);
         if (!v) return;
         if (!v->is_number_integer()) return fail(path + key, "expected a whole number");
-        const auto n = v->get<int64_t>();
-        if (n < INT32_MIN || n > INT32_MAX) return fail(path + key, "out of range");
-        out = static_cast<int32_t>(n);
+        // Checked for unsigned values too: 2^64-1 read as a signed number would be -1.
+        const std::optional<int32_t> n = platform::json_int32(*v);
+        if (!n) return fail(path + key, "out of range");
+        out = *n;
     }
     void number(const json& obj, const std::string& path, const char* key, float& out,
                 bool required = true) {
         const json* v = field(obj, path, key, required);
         if (!v) return;
         if (!v->is_number()) return fail(path + key, "expected a number");
-        out = v->get<float>();
+        const std::optional<float> n = platform::json_float(*v);
+        if (!n) return fail(path + key, "out of range");
+        out = *n;
     }
     void seconds(const json& obj, const std::string& path, const char* key, float& out,
                  bool required = true) {
@@ -63,6 +70,15 @@ class Reader {
         if (!v) return;
         if (!v->is_boolean()) return fail(path + key, "expected true or false");
         out = v->get<bool>();
+    }
+    // A misspelt key would otherwise leave its field at the default without a word.
+    void known_keys(const json& obj, const std::string& path,
+                    std::initializer_list<const char*> keys) {
+        for (const auto& [key, value] : obj.items()) {
+            bool known = key == "comment";
+            for (const char* k : keys) known = known || key == k;
+            if (!known) return fail(path + key, "unknown key");
+        }
     }
     const json* list(const json& obj, const std::string& path, const char* key,
                      bool required = true) {
@@ -96,6 +112,9 @@ bool is_lane(const std::string& s) {
 
 void read_wave(Reader& r, const json& w, const std::string& path, WaveSpec& out) {
     if (!w.is_object()) return r.fail(path.substr(0, path.size() - 1), "expected an object");
+    r.known_keys(
+        w, path,
+        {"name_", "kind", "Iron_After_Die", "Health", "speed", "PowerDamage", "Number_to_Create"});
     r.text(w, path, "name_", out.name_, false);
     r.text(w, path, "kind", out.kind);
     r.integer(w, path, "Iron_After_Die", out.Iron_After_Die);
@@ -112,29 +131,36 @@ void read_wave(Reader& r, const json& w, const std::string& path, WaveSpec& out)
 
 LevelFileResult parse_level_file(std::string_view json_text, const std::string& source) {
     LevelFileResult result;
-    const json doc = json::parse(json_text, nullptr, false);
-    if (doc.is_discarded()) {
-        result.error = source + ": not valid JSON";
+    platform::JsonRead read = platform::parse_json(json_text, source);
+    if (!read.ok()) {
+        result.error = read.error;
         return result;
     }
+    const json& doc = read.value;
     if (!doc.is_object()) {
         result.error = source + ": expected an object";
         return result;
     }
     Reader r(source);
     LevelFile level;
+    r.known_keys(
+        doc, "",
+        {"level", "Start_Fight_Time", "SumSoldiers", "wavs", "active_lanes", "battle", "enemy"});
     r.integer(doc, "", "level", level.level, false);
     r.seconds(doc, "", "Start_Fight_Time", level.Start_Fight_Time);
     r.integer(doc, "", "SumSoldiers", level.SumSoldiers, false);
     if (const json* wavs = r.list(doc, "", "wavs")) {
         for (size_t i = 0; i < wavs->size() && !r.failed(); ++i) {
             const std::string path = "wavs[" + std::to_string(i) + "]";
+            const std::optional<float> seconds = platform::json_float((*wavs)[i]);
             if (!(*wavs)[i].is_number())
                 r.fail(path, "expected a number of seconds");
-            else if ((*wavs)[i].get<float>() < 0)
+            else if (!seconds)
+                r.fail(path, "out of range");
+            else if (*seconds < 0)
                 r.fail(path, "must not be negative");
             else
-                level.wavs.push_back((*wavs)[i].get<float>());
+                level.wavs.push_back(*seconds);
         }
         if (!r.failed() && level.wavs.empty()) r.fail("wavs", "needs at least one interval");
     }
@@ -148,6 +174,8 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
         if (!battle->is_object()) {
             r.fail("battle", "expected an object");
         } else {
+            r.known_keys(*battle, "battle.",
+                         {"getIrons_user", "Health_Castle", "Showtutorial", "Description"});
             r.integer(*battle, "battle.", "getIrons_user", level.battle.getIrons_user, false);
             r.integer(*battle, "battle.", "Health_Castle", level.battle.Health_Castle, false);
             r.flag(*battle, "battle.", "Showtutorial", level.battle.Showtutorial);
@@ -155,9 +183,15 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
         }
     }
     if (const json* waves = r.list(doc, "", "enemy")) {
+        // The count of enemies still to fall holds them all, so their sum must fit in it.
+        int64_t enemies = level.SumSoldiers;
         for (size_t i = 0; i < waves->size() && !r.failed(); ++i) {
             WaveSpec w;
             read_wave(r, (*waves)[i], "enemy[" + std::to_string(i) + "].", w);
+            enemies += std::max(w.Number_to_Create, 0);
+            if (!r.failed() && enemies > INT32_MAX)
+                r.fail("enemy[" + std::to_string(i) + "].Number_to_Create",
+                       "the waves add up to more than 2147483647 enemies");
             level.enemy.push_back(std::move(w));
         }
     }
@@ -170,11 +204,18 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
 }
 
 LevelFileResult load_level_file(const std::filesystem::path& file, const std::string& shown_name) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (ec || !in) {
         LevelFileResult missing;
         missing.error = shown_name + ": the file is missing or cannot be read";
         return missing;
+    }
+    if (size > platform::kMaxJsonFileBytes) {
+        LevelFileResult large;
+        large.error = shown_name + ": the file is too large";
+        return large;
     }
     std::ostringstream text;
     text << in.rdbuf();

@@ -41,7 +41,7 @@ struct LevelFile {
     std::vector<WaveSpec> enemy;
 };
 
-struct LevelFileResult {
+struct [[nodiscard]] LevelFileResult {
     std::optional<LevelFile> level;
     std::string error;  // "<file>: <field>: <what is wrong>" when `level` is empty
     bool ok() const { return level.has_value(); }

@@ -70,8 +70,12 @@ void LevelManager::start() {
         if (scene().build_index() != 0) engine().load_scene(0);
         return;
     }
+    // Added up wide and held at the largest count, so a sum that cannot fit never wraps round
+    // to a count of enemies at or below 0, which would win the level at once.
+    int64_t sum = SumSoldiers;
     for (const Enemeys& wave : enemy)
-        if (wave.Number_to_Create >= 1) SumSoldiers += wave.Number_to_Create;
+        if (wave.Number_to_Create >= 1) sum += wave.Number_to_Create;
+    SumSoldiers = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
     start_routine(showcountenemy());
 }
 

@@ -1,5 +1,8 @@
 #include "units/projectiles.h"
 
+#include <cmath>
+
+#include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "units/arrow_man.h"
@@ -16,6 +19,7 @@ void wound(GameObject& arrow, GameObject& soldier, int32_t damage) {
     if (!same_lane(mesh_lane(soldier), sprite_lane(arrow))) return;
     Soldier* s = soldier.get_component<Soldier>();
     if (!s) return;
+    play_effect(soldier, arrow_hit_sounds());
     s->tak_damage(damage);
     // Off at once, so the arrow cannot wound a second soldier before its removal.
     for (platform::Collider* c : arrow.get_components<platform::Collider>()) c->set_enabled(false);
@@ -30,6 +34,20 @@ void arrowenemy::on_trigger_enter(platform::Collider& col) {
         wound<swordman>(object(), other, power_damage);
     else if (other.compare_tag("frinds_arrow"))
         wound<arrow_man>(object(), other, power_damage);
+}
+
+void off_field_removal::update() {
+    const platform::Camera& view = engine().camera();
+    const float half_height = view.half_height + kMargin;
+    const float half_width =
+        view.half_height * platform::kCanvasSize.x / platform::kCanvasSize.y + kMargin;
+    const platform::Vec3 p = object().position();
+    if (std::abs(p.x - view.center.x) > half_width || std::abs(p.y - view.center.y) > half_height)
+        scene().destroy(object());
+}
+
+void remove_when_off_field(GameObject& arrow) {
+    if (!arrow.get_component<off_field_removal>()) arrow.add_component<off_field_removal>();
 }
 
 void shot_arrow::start() {

@@ -1,5 +1,7 @@
 #include "units/register.h"
 
+#include <cstdint>
+
 #include "platform/scene_loader.h"
 #include "units/arrow_man.h"
 #include "units/blacksmith.h"
@@ -12,104 +14,132 @@
 namespace units {
 
 using platform::FieldReader;
+using platform::Fields;
 
 namespace {
 
-void read_enemy(charecter_enemy& e, const FieldReader& f) {
-    f.read("speed", e.speed);
-    f.read("Healths", e.Healths);
-    f.read("Iron_After_Die", e.Iron_After_Die);
-    f.read("Splash_blood", e.Splash_blood);
-    f.read_mask("layerfrinds", e.layerfrinds);
-    f.read("Rate_Attack", e.Rate_Attack);
-    f.read("clips", e.clips);
-    f.read("Iron_Prefab", e.Iron_Prefab);
-    f.read("IndexTypeKill", e.IndexTypeKill);
-    f.read("power_damage", e.power_damage);
-    f.read("isArrowman", e.isArrowman);
-    f.read("PrefabArrow", e.PrefabArrow);
-    f.read("offset_arrow", e.offset_arrow);
-    if (f.has("clips") && e.clips.size() != 44) f.error("clips", "expected 44 cries");
-    if (e.IndexTypeKill < 0 || e.IndexTypeKill > 43) f.error("IndexTypeKill", "expected 0 to 43");
-    if (e.Rate_Attack < 0) f.error("Rate_Attack", "must not be negative");
+Fields<charecter_enemy> enemy_fields() {
+    Fields<charecter_enemy> f;
+    SCENE_FIELD(f, speed);
+    SCENE_FIELD(f, Healths);
+    SCENE_FIELD(f, Iron_After_Die);
+    SCENE_FIELD(f, Splash_blood);
+    SCENE_MASK(f, layerfrinds);
+    SCENE_FIELD(f, Rate_Attack);
+    SCENE_FIELD(f, clips);
+    SCENE_FIELD(f, Iron_Prefab);
+    SCENE_FIELD(f, IndexTypeKill);
+    SCENE_FIELD(f, power_damage);
+    SCENE_FIELD(f, isArrowman);
+    SCENE_FIELD(f, PrefabArrow);
+    SCENE_FIELD(f, offset_arrow);
+    f.check([](charecter_enemy& e, const FieldReader& r) {
+        if (r.has("clips") && e.clips.size() != 44) r.error("clips", "expected 44 cries");
+        if (e.IndexTypeKill < 0 || e.IndexTypeKill > 43)
+            r.error("IndexTypeKill", "expected 0 to 43");
+        if (e.Rate_Attack < 0) r.error("Rate_Attack", "must not be negative");
+    });
+    return f;
 }
 
-void read_swordman(swordman& s, const FieldReader& f) {
-    f.read("health", s.health);
-    f.read("dis_detectEnemy", s.dis_detectEnemy);
-    f.read_mask("layerEnemy", s.layerEnemy);
-    f.read("Rate_attack", s.Rate_attack);
-    f.read("Splash_blood", s.Splash_blood);
-    f.read("clips", s.clips);
-    f.read("power_damage", s.power_damage);
-    if (f.has("clips") && s.clips.empty()) f.error("clips", "needs at least one cry");
+Fields<swordman> swordman_fields() {
+    Fields<swordman> f;
+    SCENE_FIELD(f, health);
+    SCENE_FIELD(f, dis_detectEnemy);
+    SCENE_MASK(f, layerEnemy);
+    SCENE_FIELD(f, Rate_attack);
+    SCENE_FIELD(f, Splash_blood);
+    SCENE_FIELD(f, clips);
+    SCENE_FIELD(f, power_damage);
+    f.check([](swordman& s, const FieldReader& r) {
+        if (r.has("clips") && s.clips.empty()) r.error("clips", "needs at least one cry");
+    });
+    return f;
 }
 
-void read_arrow_man(arrow_man& a, const FieldReader& f) {
-    f.read("health", a.health);
-    f.read("arrow", a.arrow);
-    f.read("offset_arrow", a.offset_arrow);
-    f.read("dis_detectEnemy", a.dis_detectEnemy);
-    f.read_mask("layerEnemy", a.layerEnemy);
-    f.read("rateShot", a.rateShot);
-    f.read("clips", a.clips);
-    f.read("Splash_blood", a.Splash_blood);
-    if (f.has("clips") && a.clips.empty()) f.error("clips", "needs at least one bow sound");
+Fields<arrow_man> arrow_man_fields() {
+    Fields<arrow_man> f;
+    SCENE_FIELD(f, health);
+    SCENE_FIELD(f, arrow);
+    SCENE_FIELD(f, offset_arrow);
+    SCENE_FIELD(f, dis_detectEnemy);
+    SCENE_MASK(f, layerEnemy);
+    SCENE_FIELD(f, rateShot);
+    SCENE_FIELD(f, clips);
+    SCENE_FIELD(f, Splash_blood);
+    f.check([](arrow_man& a, const FieldReader& r) {
+        if (r.has("clips") && a.clips.empty()) r.error("clips", "needs at least one bow sound");
+    });
+    return f;
 }
 
-void read_wave(Enemeys& w, const FieldReader& f) {
-    f.read("name_", w.name_);
-    f.read("Prefabs_enemy", w.Prefabs_enemy);
-    f.read("Iron_After_Die", w.Iron_After_Die);
-    f.read("Health", w.Health);
-    f.read("speed", w.speed);
-    f.read("PowerDamage", w.PowerDamage);
-    f.read("Number_to_Create", w.Number_to_Create);
+Fields<Enemeys> wave_fields() {
+    Fields<Enemeys> f;
+    SCENE_FIELD(f, name_);
+    SCENE_FIELD(f, Prefabs_enemy);
+    SCENE_FIELD(f, Iron_After_Die);
+    SCENE_FIELD(f, Health);
+    SCENE_FIELD(f, speed);
+    SCENE_FIELD(f, PowerDamage);
+    SCENE_FIELD(f, Number_to_Create);
+    return f;
 }
 
-void read_level_manager(LevelManager& m, const FieldReader& f) {
-    f.read("SumSoldiers", m.SumSoldiers);
-    f.read("Start_Fight_Time", m.Start_Fight_Time);
-    f.read("wavs", m.wavs);
-    f.read_records("enemy", m.enemy, read_wave);
-    f.read("levels_folder", m.levels_folder);
-    f.read("level_file", m.level_file);
-    f.read("enemy_kinds", m.enemy_kinds);
+Fields<LevelManager> level_manager_fields() {
+    Fields<LevelManager> f;
+    SCENE_FIELD(f, SumSoldiers);
+    SCENE_FIELD(f, Start_Fight_Time);
+    SCENE_FIELD(f, wavs);
+    SCENE_RECORDS(f, enemy, wave_fields());
+    SCENE_FIELD(f, levels_folder);
+    SCENE_FIELD(f, level_file);
+    SCENE_FIELD(f, enemy_kinds);
+    f.check([](LevelManager& m, const FieldReader& r) {
+        // The count of enemies still to fall must hold every wave's enemies.
+        int64_t sum = m.SumSoldiers;
+        for (const Enemeys& w : m.enemy) sum += w.Number_to_Create > 0 ? w.Number_to_Create : 0;
+        if (sum > INT32_MAX) r.error("enemy", "the waves add up to more than 2147483647 enemies");
+    });
+    return f;
 }
 
-void read_blacksmith(blacksmith& b, const FieldReader& f) {
-    f.read("RateSpeed", b.RateSpeed);
-    f.read("clip", b.clip);
-    f.read("clipattackenemy", b.clipattackenemy);
-    f.read("FireSelected", b.FireSelected);
-    f.read("hourseSelected", b.hourseSelected);
-    if (b.RateSpeed <= 0) f.error("RateSpeed", "must be more than 0 seconds");
+Fields<blacksmith> blacksmith_fields() {
+    Fields<blacksmith> f;
+    SCENE_FIELD(f, RateSpeed);
+    SCENE_FIELD(f, clip);
+    SCENE_FIELD(f, clipattackenemy);
+    SCENE_FIELD(f, FireSelected);
+    SCENE_FIELD(f, hourseSelected);
+    f.check([](blacksmith& b, const FieldReader& r) {
+        if (b.RateSpeed <= 0) r.error("RateSpeed", "must be more than 0 seconds");
+    });
+    return f;
 }
 
 }  // namespace
 
 void register_types(platform::SceneTypes& types) {
-    types.behaviour<charecter_enemy>("charecter_enemy", read_enemy);
-    types.behaviour<swordman>("swordman", read_swordman);
-    types.behaviour<point_sword>("point_sword", [](point_sword& p, const FieldReader& f) {
-        f.read("power_damage", p.power_damage);
-        f.read("rendering", p.rendering);
-    });
-    types.behaviour<arrow_man>("arrow_man", read_arrow_man);
-    types.behaviour<arrowenemy>("arrowenemy", [](arrowenemy& a, const FieldReader& f) {
-        f.read("power_damage", a.power_damage);
-    });
-    types.behaviour<shot_arrow>("shot_arrow");
-    types.operation<shot_arrow>("shot_arrow", "shot_bullet", &shot_arrow::shot_bullet);
-    types.behaviour<spawn_enemy>("spawn_enemy", [](spawn_enemy& s, const FieldReader& f) {
-        f.read("Pointspawn", s.Pointspawn);
-        f.read("activeDucks", s.activeDucks);
-    });
-    types.behaviour<LevelManager>("LevelManager", read_level_manager);
-    types.behaviour<blacksmith>("blacksmith", read_blacksmith);
-    types.operation<blacksmith>("blacksmith", "SoundAttackEnemy", &blacksmith::SoundAttackEnemy);
-    types.operation<blacksmith, int32_t>("blacksmith", "powerupselectsound",
-                                         &blacksmith::powerupselectsound);
+    for (const char* layer : kUnitLayers) types.physics_layer(layer);
+    types.behaviour("charecter_enemy", enemy_fields());
+    types.behaviour("swordman", swordman_fields());
+    Fields<point_sword> blade;
+    SCENE_FIELD(blade, power_damage);
+    SCENE_FIELD(blade, rendering);
+    types.behaviour("point_sword", std::move(blade));
+    types.behaviour("arrow_man", arrow_man_fields());
+    Fields<arrowenemy> enemy_arrow;
+    SCENE_FIELD(enemy_arrow, power_damage);
+    types.behaviour("arrowenemy", std::move(enemy_arrow));
+    auto shot = types.behaviour<shot_arrow>("shot_arrow");
+    SCENE_OPERATION(shot, shot_bullet);
+    Fields<spawn_enemy> spawner;
+    SCENE_FIELD(spawner, Pointspawn);
+    SCENE_FIELD(spawner, activeDucks);
+    types.behaviour("spawn_enemy", std::move(spawner));
+    types.behaviour("LevelManager", level_manager_fields());
+    auto smith = types.behaviour("blacksmith", blacksmith_fields());
+    SCENE_OPERATION(smith, SoundAttackEnemy);
+    SCENE_OPERATION(smith, powerupselectsound);
 }
 
 }  // namespace units

@@ -7,6 +7,10 @@ class SceneTypes;
 
 namespace units {
 
+// The physics layers of units, their blades and their arrows.
+inline constexpr const char* kUnitLayers[] = {"frinds", "blades", "enemy", "arrows",
+                                              "enemy_arrows"};
+
 void register_types(platform::SceneTypes& types);
 
 }  // namespace units

@@ -1,6 +1,7 @@
 #include "units/spawn_enemy.h"
 
 #include "battle/game_manager.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/renderers.h"
 #include "platform/scene.h"
@@ -57,6 +58,13 @@ void spawn_enemy::create_one(const Enemeys& wave) {
     }
 }
 
+// Every wave after the first is announced by the war drum at the forge.
+void spawn_enemy::drum_for_wave() {
+    if (auto* smith = scene().find_object_of_type<blacksmith>())
+        if (auto* drum = smith->object().get_component<platform::AudioSource>())
+            drum->play_one_shot("sounds/sfx/alarm_drum.ogg");
+}
+
 platform::Routine spawn_enemy::CreateEnemy() {
     units::LevelManager* waves = LevelManager.get();
     if (!waves || activeDucks.empty() || waves->wavs.empty()) {
@@ -69,6 +77,7 @@ platform::Routine spawn_enemy::CreateEnemy() {
     for (size_t k = 0; k < waves->enemy.size(); ++k) {
         const Enemeys wave = waves->enemy[k];
         if (wave.Number_to_Create <= 0) continue;
+        if (k > 0) drum_for_wave();
         for (int32_t i = 0; i < wave.Number_to_Create; ++i) {
             create_one(wave);
             co_await platform::wait_seconds(waves->wavs[static_cast<size_t>(indexwav)]);

@@ -32,6 +32,7 @@ class spawn_enemy : public platform::BehaviourOf<spawn_enemy> {
   private:
     int32_t choose_point();
     void create_one(const Enemeys& wave);
+    void drum_for_wave();
 };
 
 }  // namespace units

@@ -17,6 +17,7 @@ void swordman::start() {
     if (platform::SkeletonAnimation* a = anim.get()) a->set_time_scale(2);
     set_part_circles(object(), false);
     GoToIdle();
+    fill_health_bars(object(), health, false);
     apply_sound_settings(object());
 }
 
@@ -46,14 +47,17 @@ void swordman::attack(GameObject& ob) {
         enemy->tak_damage(power_damage);
         enemy->IndexTypeKill = blade_cry(object());
     }
+    play_effect(object(), blow_sounds());
     set_part_circles(object(), true);
     count_fire = static_cast<float>(Rate_attack);
 }
 
 void swordman::tak_damage(int32_t damage) {
     health -= damage;
+    show_hurt(object(), health);
     show_splash(Splash_blood, 0, mesh_lane(object()));
     if (health > 0) return;
+    play_effect(object(), fall_sounds());
     if (platform::SkeletonAnimation* a = anim.get()) a->set_animation(0, "die", false);
     if (auto* box = object().get_component<platform::BoxCollider>()) box->set_enabled(false);
     if (auto* source = object().get_component<platform::AudioSource>(); source && !clips.empty()) {

@@ -35,6 +35,18 @@ void show_splash(const std::vector<platform::ObjectRef>& splashes, size_t which,
 int32_t blade_cry(const platform::GameObject& any);
 int32_t arrow_cry(const platform::GameObject& any);
 
+// Sets up a unit's health bars (its world sliders): full at `health`, in the colour of its side.
+void fill_health_bars(platform::GameObject& unit, int32_t health, bool enemy);
+// What the player sees of a hit: the health bars fall to `health_left`, the unit flashes.
+void show_hurt(platform::GameObject& unit, int32_t health_left);
+// Plays one clip of `clips`, in turn, over whatever the unit's own source plays.
+void play_effect(platform::GameObject& unit, const std::vector<std::string>& clips);
+
+// The clips of blows, arrow hits and falls.
+const std::vector<std::string>& blow_sounds();
+const std::vector<std::string>& arrow_hit_sounds();
+const std::vector<std::string>& fall_sounds();
+
 // The scene's battle manager, or null in a scene without one.
 battle::GameManager* game_manager(const platform::GameObject& any);
 // Applies the sound settings of the battle when the scene has a manager.

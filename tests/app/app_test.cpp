@@ -1,10 +1,15 @@
 // The command line, and the showcase scene drawn headless with every asset it names intact.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "app/front_end.h"
+#include "app/game_data.h"
+#include "app/game_setup.h"
 #include "app/options.h"
 #include "app/showcase.h"
 #include "platform/engine.h"
@@ -21,10 +26,10 @@ namespace {
 using namespace platform;
 
 TEST(Options, ReadsEveryOption) {
-    const app::ParseResult r =
-        app::parse_options({"--headless", "--screenshot-at", "2.5=b.png", "--screenshot-at",
-                            "0.5=a.png", "--scene", "showcase", "--data-dir", "/tmp/d", "--size",
-                            "1280x720", "--software", "--seed", "42", "--seconds", "3"});
+    const app::ParseResult r = app::parse_options(
+        {"--headless", "--screenshot-at", "2.5=b.png", "--screenshot-at", "0.5=a.png", "--scene",
+         "showcase", "--data-dir", "/tmp/d", "--size", "1280x720", "--software", "--seed", "42",
+         "--seconds", "3", "--draw-every-frame", "--version"});
     ASSERT_EQ(r.error, "");
     const app::Options& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -38,6 +43,8 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_TRUE(o.software);
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.seconds, 3.0);
+    EXPECT_TRUE(o.draw_every_frame);
+    EXPECT_TRUE(o.version);
 }
 
 TEST(Options, NamesWhatIsWrong) {
@@ -62,6 +69,38 @@ TEST(Options, NamesWhatIsWrong) {
         const app::ParseResult r = app::parse_options(c.args);
         EXPECT_NE(r.error.find(c.expected), std::string::npos) << c.args[0] << ": " << r.error;
     }
+}
+
+TEST(GameData, TheInstalledLayoutBesideTheExecutableWinsOverTheSourceTree) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("game_data_" + std::to_string(::getpid()));
+    const fs::path source = root / "source";
+    const fs::path bin = root / "prefix" / "games";
+    const fs::path share = root / "prefix" / "share" / "dezhban";
+    struct Case {
+        const char* name;
+        bool assets, strings;  // what the share folder holds
+        fs::path exe_dir;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"whole layout", true, true, bin, true},
+        {"no strings file", true, false, bin, false},
+        {"no assets folder", false, true, bin, false},
+        {"executable folder unknown", true, true, fs::path(), false},
+        {"executable elsewhere", true, true, root / "elsewhere", false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root);
+        fs::create_directories(bin);
+        fs::create_directories(share / "content");
+        if (c.assets) fs::create_directories(share / "assets");
+        if (c.strings) std::ofstream(share / "content" / "strings.fa.txt") << "a = b\n";
+        const app::GameData found = app::locate_game_data(c.exe_dir, source);
+        EXPECT_EQ(found.installed, c.installed) << c.name;
+        EXPECT_EQ(found.root, c.installed ? share : source) << c.name;
+    }
+    fs::remove_all(root);
 }
 
 TEST(Showcase, DrawsEverythingWithNoBrokenAsset) {
@@ -110,6 +149,58 @@ TEST(Showcase, DrawsEverythingWithNoBrokenAsset) {
             EXPECT_EQ(line.find("WARN"), std::string::npos) << line;
         EXPECT_GT(presenter.world().drawn(), 10u);
         EXPECT_GT(presenter.ui().drawn(), 20u);
+    }
+}
+
+// The real menu and a real battle on a tall phone, a taller one and an old tablet: the
+// scenery reaches every edge of the screen, with no bar of the empty background left.
+TEST(ScreenShapes, MenuAndBattleFillEveryEdge) {
+    Log quiet;
+    quiet.set_stderr(false);
+    std::string error;
+    auto sdl = SdlSystem::start({.headless = true, .audio = false}, error, quiet);
+    ASSERT_TRUE(sdl) << error;
+    struct Shape {
+        int width, height;
+    };
+    for (const Shape shape : {Shape{2340, 1080}, Shape{2400, 1080}, Shape{1600, 1200}}) {
+        EngineConfig config;
+        config.log_to_stderr = false;
+        Engine engine(config);
+        app::build_game(engine);
+        DeviceOptions options;
+        options.headless = true;
+        options.width = shape.width;
+        options.height = shape.height;
+        auto device = RenderDevice::create(options, error, engine.log());
+        ASSERT_TRUE(device) << error;
+        Presenter presenter(engine, *device);
+        presenter.background = {1, 0, 1, 1};  // a colour no scenery uses
+        for (int scene : {0, 3}) {
+            engine.load_scene(scene);
+            for (int i = 0; i < 90; ++i) {
+                engine.step();
+                presenter.simulate();
+            }
+            const PixelImage image = presenter.capture();
+            const int w = image.width, h = image.height;
+            int bare = 0, edge = 0;
+            auto look = [&](int x, int y) {
+                const Pixel p = image.at(x, y);
+                ++edge;
+                if (p.r > 240 && p.g < 15 && p.b > 240) ++bare;
+            };
+            for (int y = 0; y < h; y += 4) {
+                look(0, y);
+                look(w - 1, y);
+            }
+            for (int x = 0; x < w; x += 4) {
+                look(x, 0);
+                look(x, h - 1);
+            }
+            EXPECT_EQ(bare, 0) << shape.width << "x" << shape.height << " scene " << scene << ": "
+                               << bare << " of " << edge << " edge pixels show no scenery";
+        }
     }
 }
 

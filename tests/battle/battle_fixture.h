@@ -71,13 +71,15 @@ inline json fixture_templates() {
              {"layer", "frinds"},
              {"skeleton", {{"rig", "rigs/" + kSoldiers[i] + ".rig.json"}, {"animation", "idle"}}},
              {"box", {{"size", {1.0, 1.6}}}},
+             {"audio", json::object()},
              {"behaviours", {{{"type", archer ? "arrow_man" : "swordman"}, {"fields", fields}}}}});
     }
     json clips = json::array();
     for (int i = 0; i < 44; ++i) clips.push_back("sounds/sfx/enemy_death.ogg");
     for (const char* kind :
-         {"enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer", "enemy_captain"}) {
-        bool archer = std::string(kind) == "enemy_archer";
+         {"enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer", "enemy_captain",
+          "enemy_runner", "enemy_shield", "enemy_longbow", "enemy_brute"}) {
+        bool archer = std::string(kind) == "enemy_archer" || std::string(kind) == "enemy_longbow";
         list.push_back(
             {{"name", kind},
              {"tag", "enemy"},
@@ -155,8 +157,10 @@ class BattleTest : public ::testing::Test {
                    level_document(level));
     }
 
-    // Creates the engine (menu stand-in at 0, levels 1..200); `prepare` may write the store first.
-    platform::Engine& make_engine(uint64_t seed = 1) {
+    // Creates the engine (menu stand-in at 0, levels 1..`levels`); the test may write the store
+    // before it starts a level. With `level_at_zero` scene 0 is a level scene too.
+    platform::Engine& make_engine(uint64_t seed = 1, int levels = kLevels,
+                                  bool level_at_zero = false) {
         platform::EngineConfig config;
         config.seed = seed;
         config.log_to_stderr = false;
@@ -165,8 +169,12 @@ class BattleTest : public ::testing::Test {
         auto types = std::make_shared<platform::SceneTypes>();
         battle::register_types(*types);
         units::register_types(*types);
-        engine_->add_scene("Menu", [](platform::Scene& s) { s.create("menu_stand_in"); });
-        battle::add_level_scenes(*engine_, types, kLevels);
+        if (level_at_zero)
+            engine_->add_scene(
+                "Level0", [types](platform::Scene& s) { battle::build_level_scene(s, *types); });
+        else
+            engine_->add_scene("Menu", [](platform::Scene& s) { s.create("menu_stand_in"); });
+        battle::add_level_scenes(*engine_, types, levels);
         return *engine_;
     }
 

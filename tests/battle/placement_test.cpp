@@ -141,3 +141,74 @@ TEST_F(PlacementTest, NothingIsPlacedWhilePausedOrInTheTutorial) {
 
 }  // namespace
 }  // namespace battle::testing
+
+namespace battle::testing {
+namespace {
+
+TEST_F(PlacementTest, EachSoldierTypeRaisesItsOwnPlacementEffectInItsLane) {
+    // Roster index -> the placement effect of the level scene it raises.
+    const int expected[6] = {0, 0, 1, 1, 2, 3};
+    GameManager& m = start({.iron = 1000});
+    stop_blacksmith();
+    wait_out_cool_downs();
+    ASSERT_GE(m.Effect_spawn.size(), 4u);
+    for (int roster = 0; roster < 6; ++roster) {
+        SCOPED_TRACE(kSoldiers[static_cast<size_t>(roster)]);
+        const std::string lane = kLanes[static_cast<size_t>(roster % 5)];
+        const int column = 1 + roster;
+        const std::string template_name =
+            m.Effect_spawn[static_cast<size_t>(expected[roster])]->name();
+        const auto effects = [&] {
+            std::vector<platform::GameObject*> out;
+            for (platform::GameObject* o : scene().objects())
+                if (o->name().rfind("spawn_effect_", 0) == 0 && !o->is_template()) out.push_back(o);
+            return out;
+        };
+        const size_t before = effects().size();
+        select(roster);
+        tap_tile(lane, column);
+        ASSERT_EQ(tile(lane, column).child_count(), 1u);
+        const auto after = effects();
+        ASSERT_EQ(after.size(), before + 1) << "one effect per placement";
+        platform::GameObject& fx = *after.back();
+        EXPECT_EQ(fx.name(), template_name);
+        EXPECT_EQ(fx.get_component<platform::ParticleRenderer>()->sorting_layer, lane);
+        EXPECT_FLOAT_EQ(fx.position().x, tile(lane, column).position().x);
+        EXPECT_FLOAT_EQ(fx.position().y, tile(lane, column).position().y + 1);
+    }
+}
+
+// With the game's own unit templates, whose archers shoot from above their lane's centre.
+class RealTemplatesTest : public BattleTest {
+  protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        std::filesystem::copy_file(
+            std::filesystem::path(GAME_SOURCE_ROOT) / "content/templates/units.json",
+            content_ / "templates/units.json", std::filesystem::copy_options::overwrite_existing);
+    }
+};
+
+TEST_F(RealTemplatesTest, AnEnemyArrowThatMissesIsRemovedOnceItLeavesTheField) {
+    LevelSpec level{.iron = 500, .start_delay = 17, .lanes = {"3"}};
+    level.waves = json::array({wave("enemy_archer", 1, 50, 2)});
+    start(level);
+    stop_blacksmith();
+    seconds(16);
+    select(1);
+    tap_tile("3", 3);
+    ASSERT_EQ(tile("3", 3).child_count(), 1u);
+    platform::ObjectRef soldier = tile("3", 3).child(0)->ref();
+    auto in_flight = [&] { return scene().find_all_with_tag("enemy_arrow").size(); };
+    for (int frame = 0; frame < 60 * 20 && in_flight() == 0; ++frame) engine().run_frames(1);
+    ASSERT_EQ(in_flight(), 1u) << "the enemy archer shot at the soldier";
+    scene().destroy(*soldier);  // the soldier falls to something else before the arrow lands
+    seconds(0.1);
+    ASSERT_EQ(in_flight(), 1u);
+    // At 18 units a second the arrow crosses the rest of the 37-unit view in about 2 s.
+    seconds(3);
+    EXPECT_EQ(in_flight(), 0u);
+}
+
+}  // namespace
+}  // namespace battle::testing

@@ -89,6 +89,33 @@ TEST_F(PowerUpTest, HorseStartsAtPlaceHoursWhateverTileAndTheLastOneLeavesTheBar
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(highlighted(i));
 }
 
+struct EmptyStock {
+    int num;
+    const char* stock_key;
+    const char* tag;  // of the clone a firing would make
+};
+
+TEST_F(PowerUpTest, AnEmptyStockCannotBeArmedOrFiredAndNeverGoesBelowZero) {
+    for (const EmptyStock& c :
+         {EmptyStock{0, "PowerUp_Fire", "Fire"}, EmptyStock{1, "PowerUp_Arrow", "rainFire"},
+          EmptyStock{2, "PowerUp_horse", "hours"}}) {
+        SCOPED_TRACE(c.stock_key);
+        engine_.reset();
+        make_engine();
+        store().set(c.stock_key, 0);
+        GameManager& m = start({});
+        seconds(30);  // every recharge bar has long run out
+        arm(c.num);
+        EXPECT_FALSE(m.powerup[static_cast<size_t>(c.num)].isActive);
+        EXPECT_FALSE(highlighted(c.num));
+        tap_tile("3", 4);
+        seconds(0.1);
+        EXPECT_TRUE(scene().find_all_with_tag(c.tag).empty());
+        EXPECT_EQ(m.powerup[static_cast<size_t>(c.num)].Amount, 0);
+        EXPECT_EQ(store().get(c.stock_key), 0);
+    }
+}
+
 TEST_F(PowerUpTest, PressOffTheLanesKeepsItArmedAndArmingClearsTheSoldierSelection) {
     GameManager& m = start({.iron = 500});
     seconds(16);

@@ -91,9 +91,9 @@ TemplateScene load_templates(const std::string& scene_file) {
 
     auto types = std::make_shared<platform::SceneTypes>();
     app::register_game_types(*types);
-    types->behaviour<TemplateProbe>(
-        "TemplateProbe",
-        [](TemplateProbe& p, const platform::FieldReader& f) { f.read("templates", p.templates); });
+    platform::Fields<TemplateProbe> probe_fields;
+    SCENE_FIELD(probe_fields, templates);
+    types->behaviour("TemplateProbe", std::move(probe_fields));
 
     result.engine = std::make_unique<Engine>(quiet_config());
     auto load_errors = std::make_shared<std::vector<std::string>>();

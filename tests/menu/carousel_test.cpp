@@ -2,6 +2,7 @@
 // drags, the glide, page-selection icons and their warnings, and the parts of `swapScroll`.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "menu/page_carousel.h"
@@ -179,6 +180,30 @@ TEST(PageCarousel, GlideCoversASixthOfTheWayPerFrameAndEndsExactly) {
     k.engine->run_frames(120);
     EXPECT_EQ(k.content_x(), target);
     EXPECT_FALSE(c._lerp);
+}
+
+TEST(PageCarousel, TheGlideSnapsOnlyOnceItComesWithinHalfAUnit) {
+    Carousel k({.pages = 5});
+    k.engine->drag(kCentre, {kCentre.x - 150, kCentre.y}, 12);
+    k.engine->run_frames(14);
+    auto& c = k.carousel();
+    ASSERT_TRUE(c._lerp);
+    const float target = c._lerpTo.x;
+    int snapped_at = -1;
+    for (int frame = 0; frame < 240 && c._lerp; ++frame) {
+        const float before = std::abs(target - k.content_x());
+        k.engine->step();
+        const float unsnapped = before * 5.0f / 6.0f;  // where this frame's sixth would leave it
+        if (c._lerp) {
+            EXPECT_GE(unsnapped, 0.5f - 1e-3f) << "still gliding only while half a unit or more";
+            EXPECT_NEAR(std::abs(target - k.content_x()), unsnapped, 1e-3);
+        } else {
+            snapped_at = frame;
+            EXPECT_LT(unsnapped, 0.5f + 1e-3f) << "snapped from farther than half a unit";
+            EXPECT_EQ(k.content_x(), target);
+        }
+    }
+    EXPECT_GT(snapped_at, 10) << "a glide of some units takes many frames";
 }
 
 TEST(PageCarousel, PageSelectionIconsFollowThePage) {

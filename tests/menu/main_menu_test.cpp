@@ -232,11 +232,16 @@ TEST(MainMenu, ClearingOnYesDeletesAllAndReloadsTheMenu) {
 
 TEST(MainMenu, StoreLinksComeFromTheSettingsFile) {
     MenuScene m;
+    std::vector<std::string> opened;  // what the device's link opener was handed
+    m.e().url_opener = [&](const std::string& url, std::string&) {
+        opened.push_back(url);
+        return true;
+    };
     m.tap("btn_rate");
     m.tap("btn_othergame");
-    ASSERT_EQ(m.e().opened_urls().size(), 2u);
-    EXPECT_EQ(m.e().opened_urls()[0], m.manager().link_game);
-    EXPECT_EQ(m.e().opened_urls()[1], m.manager().link_maker);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], m.manager().link_game);
+    EXPECT_EQ(opened[1], m.manager().link_maker);
     std::ifstream in(std::filesystem::path(GAME_SOURCE_ROOT) / "content/settings.json");
     const auto settings = nlohmann::json::parse(in);
     EXPECT_EQ(m.manager().link_game, settings["store_links"]["game"].get<std::string>());

@@ -122,7 +122,7 @@ TEST(InformationCards, EachListShowsItsFirstCardAfterStartUp) {
         EXPECT_EQ(which, 0);
     }
     EXPECT_EQ(mm.CardFrends.size(), 7u);
-    EXPECT_EQ(mm.CardEnemes.size(), 4u);
+    EXPECT_EQ(mm.CardEnemes.size(), 9u);  // one per enemy kind of the campaign
     EXPECT_EQ(mm.Cardpowers.size(), 4u);
 }
 

@@ -109,6 +109,13 @@ class Menu {
         ASSERT_TRUE(engine_->tap_ui("btn_confirm_name"));
         frames(3);
     }
+    void tap_close() {
+        ASSERT_TRUE(engine_->tap_ui("btn_close_name"));
+        frames(3);
+    }
+    std::string name_problem() const {
+        return object("name_problem")->get_component<platform::Text>()->text;
+    }
 
   private:
     std::unique_ptr<platform::Engine> engine_;
@@ -186,10 +193,10 @@ TEST_F(MenuAgainstService, OfferSwitchesApplyOnlyWhenAllThreeArePresent) {
     const Shown start{
         .panel = false, .packoffone = false, .popup = false, .limited1 = true, .limited2 = true};
     const Case cases[] = {
-        {"on, off, off",
+        {"on, off, off: the pop-up waits for the name panel",
          {{"Pack_Offone", "on"}, {"pack_Limited1", "off"}, {"pack_Limited2", "off"}},
          start,
-         {true, true, true, false, false}},
+         {true, true, false, false, false}},
         {"one key missing",
          {{"Pack_Offone", "on"}, {"pack_Limited1", "off"}},
          start,
@@ -229,6 +236,32 @@ TEST_F(MenuAgainstService, OfferSwitchesApplyOnlyWhenAllThreeArePresent) {
     }
 }
 
+TEST_F(MenuAgainstService, TheNamePanelAndTheOfferPopUpShowOneAtATime) {
+    title({{"Pack_Offone", "on"}, {"pack_Limited1", "on"}, {"pack_Limited2", "on"}});
+    Menu menu(game_dir_.path(), Shown{});
+    ASSERT_TRUE(menu.settle());
+    menu.frames(2);
+    EXPECT_TRUE(menu.shown("panel_displayname"));
+    EXPECT_TRUE(menu.shown("packoffone"));
+    EXPECT_FALSE(menu.shown("popup_packoff")) << "never stacked over the name panel";
+    menu.tap_close();
+    menu.frames(1);
+    EXPECT_FALSE(menu.shown("panel_displayname"));
+    EXPECT_TRUE(menu.shown("popup_packoff")) << "the offer follows once the panel is closed";
+}
+
+TEST_F(MenuAgainstService, ANameGivenBeforeTheLoginAnsweredIsNotAskedForAgain) {
+    Menu menu(game_dir_.path(), Shown{.panel = true});  // the scene shows the panel itself
+    menu.frames(2);
+    menu.type_name("گردآفرید");
+    menu.tap_confirm();  // waits for the login
+    ASSERT_TRUE(menu.settle());
+    menu.frames(30);
+    EXPECT_EQ(player()->profile.display_name, "گردآفرید");
+    EXPECT_FALSE(menu.shown("panel_displayname"));
+    EXPECT_EQ(menu.errors(), 0);
+}
+
 TEST_F(MenuAgainstService, AnEmptyNameSendsNothingAndAGoodOneIsKept) {
     Menu menu(game_dir_.path(), Shown{});
     ASSERT_TRUE(menu.settle());
@@ -238,10 +271,11 @@ TEST_F(MenuAgainstService, AnEmptyNameSendsNothingAndAGoodOneIsKept) {
     EXPECT_TRUE(menu.shown("panel_displayname")) << "an empty name keeps the panel";
     EXPECT_EQ(menu.in_flight(), 0u) << "and sends nothing";
 
-    menu.type_name("رستم دستان");
+    menu.type_name("  رستم دستان \u00a0");  // the spaces around it are not part of the name
     menu.tap_confirm();
-    EXPECT_FALSE(menu.shown("panel_displayname")) << "hidden at once";
     ASSERT_TRUE(menu.frames_until([&] { return menu.in_flight() == 0; }));
+    menu.frames(1);
+    EXPECT_FALSE(menu.shown("panel_displayname")) << "closed once the name is taken";
     EXPECT_EQ(menu.store().get("username"), 1);
     EXPECT_EQ(player()->profile.display_name, "رستم دستان");
     EXPECT_EQ(menu.errors(), 0);
@@ -252,15 +286,22 @@ TEST_F(MenuAgainstService, AnEmptyNameSendsNothingAndAGoodOneIsKept) {
     EXPECT_FALSE(menu.shown("panel_displayname")) << "an accepted name is not asked for again";
 }
 
-TEST_F(MenuAgainstService, ARefusedNameIsAskedForAgainAtTheNextLogin) {
+TEST_F(MenuAgainstService, ARefusedNameKeepsThePanelSaysWhyAndIsAskedForAgainAtTheNextLogin) {
     Menu menu(game_dir_.path(), Shown{});
     ASSERT_TRUE(menu.settle());
     menu.type_name("<script>");
     menu.tap_confirm();
-    EXPECT_FALSE(menu.shown("panel_displayname"));
     ASSERT_TRUE(menu.frames_until([&] { return menu.in_flight() == 0; }));
+    menu.frames(1);
     EXPECT_EQ(menu.errors(), 1);
     EXPECT_FALSE(menu.store().has_key("username"));
+    EXPECT_TRUE(menu.shown("panel_displayname")) << "the player can try another name";
+    EXPECT_EQ(menu.name_problem(), menu.engine().strings().get("online.name_refused_rules"));
+
+    menu.tap_close();
+    EXPECT_FALSE(menu.shown("panel_displayname"));
+    menu.frames(30);
+    EXPECT_FALSE(menu.shown("panel_displayname")) << "closed stays closed in this visit";
 
     menu.engine().load_scene("Menu");
     menu.frames(1);
@@ -420,6 +461,45 @@ class FixedAnswer {
     std::thread thread_;
 };
 
+TEST_F(MenuAgainstService, ARecordNotYetAcknowledgedIsKeptAndSentAtTheNextLogin) {
+    const std::string unsent = "UnsentRecord_PackOff";
+    {
+        // Granted while the login is still on its way, and the game quits before any answer.
+        Menu menu(game_dir_.path(), Shown{});
+        menu.frames(61);
+        menu.manager()->SendDataPlayer("PackOff", "orvane");
+        EXPECT_EQ(menu.store().get(unsent), 1);
+    }
+    EXPECT_FALSE(player() && player()->user_data.count("PackOff")) << "nothing reached it";
+    {
+        Menu menu(game_dir_.path(), Shown{});
+        EXPECT_EQ(menu.store().get(unsent), 1) << "kept across the quit";
+        ASSERT_TRUE(menu.settle());
+        ASSERT_TRUE(player());
+        EXPECT_EQ(player()->user_data.at("PackOff"), "orvane") << "sent at the next login";
+        EXPECT_EQ(menu.store().get(unsent), 0) << "no longer kept once acknowledged";
+        EXPECT_EQ(menu.errors(), 0);
+    }
+    {
+        // Granted just before leaving the menu for a battle, with the service slow to answer.
+        SilentListener slow;
+        point_game_at(game_dir_.path(), slow.url(), 400);
+        Menu menu(game_dir_.path(), Shown{});
+        menu.frames(62);
+        menu.manager()->SendDataPlayer("for u", "orvane");
+        menu.engine().load_scene("Level1");
+        menu.frames(2);
+        EXPECT_EQ(menu.store().get("UnsentRecord_for_u"), 1);
+        point_game_at(game_dir_.path(), service_->url());
+        menu.engine().load_scene("Menu");
+        menu.frames(1);
+        ASSERT_TRUE(menu.settle());
+        EXPECT_EQ(player()->user_data.at("for u"), "orvane");
+        EXPECT_EQ(menu.store().get("UnsentRecord_for_u"), 0);
+        EXPECT_EQ(menu.errors(), 0);
+    }
+}
+
 using MenuWithoutService = BackendEnvironment;
 
 // Every request the game makes, once, after the login has had its go.
@@ -446,7 +526,8 @@ TEST_F(MenuWithoutService, DownServiceCostsOneLinePerRequestAndNothingElse) {
     make_every_write(menu);
     ASSERT_TRUE(menu.frames_until([&] { return menu.in_flight() == 0; }));
     EXPECT_EQ(menu.errors(), 5) << "one line for each of the three writes";
-    EXPECT_FALSE(menu.shown("panel_displayname")) << "the panel hides without waiting";
+    EXPECT_TRUE(menu.shown("panel_displayname")) << "the name was not taken";
+    EXPECT_EQ(menu.name_problem(), menu.engine().strings().get("online.name_no_connection"));
     EXPECT_FALSE(menu.store().has_key("username"));
     menu.frames(120);
     EXPECT_EQ(menu.errors(), 5) << "nothing is retried";

@@ -1,5 +1,6 @@
 // A menu scene holding only what the backend connection touches: the display-name panel with
-// its input and confirm button, the three pack items and the pop-up, and `backendManager`.
+// its input, confirm and close buttons and refusal text, the three pack items and the pop-up,
+// and `backendManager`.
 // Built from scene data through online::register_types, as the game's own menu is.
 #pragma once
 
@@ -44,6 +45,13 @@ inline nlohmann::json menu_document(const Shown& at_start) {
               {{"on_click",
                 json::array({{{"target", "backend"}, {"call", "SubmitDisplayname"}}})}}},
              {"rect", {{"anchor", {0.5, 0.5}}, {"pos", {0, -100}}, {"size", {300, 80}}}}}),
+        box("btn_close_name", true,
+            {{"button",
+              {{"on_click", json::array({{{"target", "backend"}, {"call", "CloseDisplayname"}}})}}},
+             {"rect", {{"anchor", {1, 1}}, {"pos", {-30, -30}}, {"size", {50, 50}}}}}),
+        {{"name", "name_problem"},
+         {"rect", {{"anchor", {0.5, 0.5}}, {"pos", {0, -20}}, {"size", {600, 60}}}},
+         {"text", {{"text", ""}}}},
     });
     json canvas{
         {"name", "Canvas"},
@@ -60,16 +68,17 @@ inline nlohmann::json menu_document(const Shown& at_start) {
                   {{"rect", {{"anchor", {0.3, 0.1}}, {"pos", {0, 0}}, {"size", {50, 50}}}}}),
               box("pack_Limited2", at_start.limited2,
                   {{"rect", {{"anchor", {0.4, 0.1}}, {"pos", {0, 0}}, {"size", {50, 50}}}}})})}};
-    json backend{
-        {"name", "backend"},
-        {"behaviours", json::array({{{"type", "backendManager"},
-                                     {"fields",
-                                      {{"Displaynamee", "Canvas/panel_displayname/Displaynamee"},
-                                       {"panel_displayname", "Canvas/panel_displayname"},
-                                       {"packoffone", "Canvas/packoffone"},
-                                       {"pack_Limited1", "Canvas/pack_Limited1"},
-                                       {"pack_Limited2", "Canvas/pack_Limited2"},
-                                       {"popup_packoff", "Canvas/popup_packoff"}}}}})}};
+    json backend{{"name", "backend"},
+                 {"behaviours",
+                  json::array({{{"type", "backendManager"},
+                                {"fields",
+                                 {{"Displaynamee", "Canvas/panel_displayname/Displaynamee"},
+                                  {"panel_displayname", "Canvas/panel_displayname"},
+                                  {"packoffone", "Canvas/packoffone"},
+                                  {"pack_Limited1", "Canvas/pack_Limited1"},
+                                  {"pack_Limited2", "Canvas/pack_Limited2"},
+                                  {"popup_packoff", "Canvas/popup_packoff"},
+                                  {"name_problem", "Canvas/panel_displayname/name_problem"}}}}})}};
     return json{{"objects", json::array({canvas, backend})}};
 }
 

@@ -14,6 +14,7 @@
 #include "platform/game_object.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui.h"
 #include "server/crypto.h"
 #include "shop/shop_manager.h"
 
@@ -60,21 +61,48 @@ TEST_F(RealMenuAgainstService, FirstRunAsksForANameAndTheSwitchesShowTheOffers) 
     EXPECT_TRUE(player()) << "the account was made";
     EXPECT_TRUE(menu.shown("panel_displayname"));
     EXPECT_TRUE(menu.shown("packoffone"));
-    EXPECT_TRUE(menu.shown("popup_packoff"));
+    EXPECT_FALSE(menu.shown("popup_packoff")) << "one panel at a time";
     EXPECT_FALSE(menu.shown("pack_Limited1"));
     EXPECT_TRUE(menu.shown("pack_Limited2"));
     EXPECT_EQ(menu.errors(), 0);
+    const auto text = [&](const char* name) {
+        return menu.object(name)->get_component<platform::Text>()->text;
+    };
+    EXPECT_EQ(text("btn_name_ok_label"), menu.engine().strings().get("online.displayname_confirm"));
 
     menu.engine().tap_ui("name_field");
     menu.frames(3);
-    menu.engine().type_text("سهراب");
+    menu.engine().type_text(" سهراب ");
     menu.frames(2);
     ASSERT_TRUE(menu.engine().tap_ui("btn_name_ok"));
     menu.frames(3);
-    EXPECT_FALSE(menu.shown("panel_displayname"));
     ASSERT_TRUE(menu.settle());
+    menu.frames(1);
+    EXPECT_FALSE(menu.shown("panel_displayname"));
     EXPECT_EQ(player()->profile.display_name, "سهراب");
     EXPECT_TRUE(menu.engine().store().has_key("username"));
+    EXPECT_TRUE(menu.shown("popup_packoff")) << "the offer follows the name panel";
+}
+
+TEST_F(RealMenuAgainstService, ARefusedNameIsExplainedOnThePanelWhichCanBeClosed) {
+    RealMenu menu(game_dir_.path());
+    ASSERT_TRUE(menu.settle());
+    ASSERT_TRUE(menu.shown("panel_displayname"));
+    menu.engine().tap_ui("name_field");
+    menu.frames(3);
+    menu.engine().type_text("<script>");
+    menu.frames(2);
+    ASSERT_TRUE(menu.engine().tap_ui("btn_name_ok"));
+    menu.frames(3);
+    ASSERT_TRUE(menu.settle());
+    menu.frames(1);
+    EXPECT_TRUE(menu.shown("panel_displayname"));
+    EXPECT_EQ(menu.object("name_problem")->get_component<platform::Text>()->text,
+              menu.engine().strings().get("online.name_refused_rules"));
+    ASSERT_TRUE(menu.engine().tap_ui("btn_name_close"));
+    menu.frames(3);
+    EXPECT_FALSE(menu.shown("panel_displayname"));
+    EXPECT_FALSE(menu.engine().store().has_key("username"));
 }
 
 TEST_F(RealMenuAgainstService, TheShopsSpecialPacksLeaveTheirRecords) {

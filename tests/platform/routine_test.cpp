@@ -23,11 +23,19 @@ struct Ticker : BehaviourOf<Ticker> {
             frame_resumes.push_back(engine().clock().frame());
         }
     }
+#if defined(__clang__)
+// A coroutine that starts a fresh copy of itself returns before the copy runs: not recursion.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
     Routine every_interval() {
         co_await wait_seconds(interval);
         second_resumes.push_back(engine().clock().frame());
         start_routine(every_interval());  // a repeating routine starts a fresh copy of itself
     }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     Routine chain(int depth) {
         ++chained;
         co_await next_frame();

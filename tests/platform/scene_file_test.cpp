@@ -41,21 +41,21 @@ struct Keeper : BehaviourOf<Keeper> {
 
 SceneTypes keeper_types() {
     SceneTypes types;
-    types.behaviour<Keeper>("Keeper", [](Keeper& k, const FieldReader& f) {
-        f.read("iron", k.iron);
-        f.read("speed", k.speed);
-        f.read("label", k.label);
-        f.read("panel", k.panel);
-        f.read("splash", k.splash);
-        f.read("spawns", k.spawns);
-        f.read("counter", k.counter);
-        f.read_records("waves", k.waves, [](Wave& w, const FieldReader& r) {
-            r.read("count", w.count);
-            r.read("lane", w.lane);
-        });
-    });
-    types.operation<Keeper>("Keeper", "open", &Keeper::open);
-    types.operation<Keeper>("Keeper", "pick", &Keeper::pick);
+    Fields<Wave> wave;
+    SCENE_FIELD(wave, count);
+    SCENE_FIELD(wave, lane);
+    Fields<Keeper> f;
+    SCENE_FIELD(f, iron);
+    SCENE_FIELD(f, speed);
+    SCENE_FIELD(f, label);
+    SCENE_FIELD(f, panel);
+    SCENE_FIELD(f, splash);
+    SCENE_FIELD(f, spawns);
+    SCENE_FIELD(f, counter);
+    SCENE_RECORDS(f, waves, wave);
+    auto keeper = types.behaviour("Keeper", std::move(f));
+    SCENE_OPERATION(keeper, open);
+    SCENE_OPERATION(keeper, pick);
     return types;
 }
 
@@ -171,7 +171,7 @@ TEST(SceneFile, ErrorsNameTheFileAndPathAndKeepWhatCouldBeBuilt) {
         {R"({"objects": [{"name": "a", "behaviours": [{"type": "Keeper", "fields": {"panel": "no/such"}}]}]})",
          "objects[0].behaviours[0].fields.panel"},
         {R"({"objects": [{"name": "a"}, {"name": "b", "sprite": {"order": "top"}}]})",
-         "objects[1].sprite:"},
+         "objects[1].sprite.order:"},
     };
     for (const Case& c : cases) {
         Built b = build(json::parse(c.document));

@@ -81,3 +81,41 @@ TEST(AudioSources, PlayStopMuteAndTheShownSources) {
     voice->play();
     EXPECT_FALSE(voice->is_playing()) << "hidden sources do not play";
 }
+
+// The first scene is built on the silent back end; the device back end comes later.
+TEST(AudioSources, SourcesPlayingWhenTheBackEndChangesGoOnThroughTheNewOne) {
+    auto engine = engine_with_scene([](Scene& s) {
+        struct Case {
+            const char* name;
+            bool loop;
+            bool shown;
+        };
+        for (const Case& c : {Case{"music", true, true}, Case{"short_cry", false, true},
+                              Case{"hidden_loop", true, false}, Case{"quiet_loop", true, true}}) {
+            auto& src = s.create(c.name).add_component<AudioSource>();
+            src.clip = std::string("sounds/") + c.name + ".ogg";
+            src.loop = c.loop;
+            src.play();
+            if (!c.shown) s.find(c.name)->set_active(false);
+        }
+    });
+    Scene& s = *engine->scene();
+    auto source = [&](const char* name) { return s.find(name)->get_component<AudioSource>(); };
+    ASSERT_TRUE(source("music")->is_playing());
+    source("quiet_loop")->set_mute(true);
+    engine->run_seconds(1.5);  // the one-second cry has ended
+    auto fresh = std::make_unique<SilentAudio>();
+    SilentAudio* device = fresh.get();
+    engine->set_audio(std::move(fresh));
+    EXPECT_EQ(device->history(),
+              (std::vector<std::string>{"sounds/music.ogg", "sounds/quiet_loop.ogg"}))
+        << "what was playing starts again on the new back end, and nothing else";
+    EXPECT_TRUE(source("music")->is_playing());
+    EXPECT_TRUE(source("quiet_loop")->mute()) << "a muted source stays muted";
+    EXPECT_FALSE(source("short_cry")->is_playing());
+    source("music")->stop();
+    EXPECT_FALSE(source("music")->is_playing());
+    EXPECT_TRUE(source("quiet_loop")->is_playing())
+        << "stopping one source never stops another through a voice id of the old back end";
+    EXPECT_EQ(source("music")->play_count(), 1) << "the carry-over is not a play by game code";
+}

@@ -167,6 +167,22 @@ TEST_P(ServiceTest, EveryPlayerRequestNeedsAValidTicket) {
     EXPECT_EQ(call("GET", "/v1/title-data", "", mine).status, 200);
 }
 
+TEST_P(ServiceTest, AValidTicketSentWithAnotherSchemeIsRefused) {
+    const std::string mine = ticket_of();
+    for (const std::string& header : {"Basic " + mine, "Token " + mine, "Digest " + mine, mine,
+                                      "Bearer" + mine, "Bearer  " + mine}) {
+        SCOPED_TRACE(header.substr(0, 10));
+        auto result = client_->Get("/v1/title-data", httplib::Headers{{"Authorization", header}});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 401);
+        EXPECT_EQ(json::parse(result->body, nullptr, false)["error"], "unauthorized");
+    }
+    auto good =
+        client_->Get("/v1/title-data", httplib::Headers{{"Authorization", "Bearer " + mine}});
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->status, 200);
+}
+
 TEST_P(ServiceTest, TicketsExpire) {
     const std::string ticket = ticket_of();
     clock_.now += ServiceSettings{}.ticket_lifetime_seconds - 1;

@@ -1,6 +1,9 @@
 // The power-up panel: level locks, prices, purchases of stocks and castle upgrades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/audio.h"
 #include "shop_fixture.h"
 
 using shop_test::kPowers;
@@ -112,16 +115,34 @@ TEST(PowerUpShop, TooFewGemsChangesNothingAndClosesThePopUp) {
     EXPECT_FALSE(m.shown(shop_test::kShop + "Panel_ShowPowerByCoin"));
 }
 
-TEST(PowerUpShop, HorseCostsTwentyGems) {
-    Shop m([](auto& s) {
-        s.set("Gem", 25);
-        s.set("levelG", 30);
-    });
-    m.open_tab(1);
-    m.shop().Check_PowerClick(2);
-    m.shop().Buy_PowerUps();
-    EXPECT_EQ(m.store().get("PowerUp_horse"), 4);
-    EXPECT_EQ(m.store().get("Gem"), 5);
+// A completed gem purchase raises its own stock by one and no other.
+TEST(PowerUpShop, VolleyAndHorsePurchasesRaiseTheirOwnStock) {
+    struct Case {
+        const char* button;
+        const char* raised;
+        int price;
+    };
+    for (Case c : {Case{"btn_power_volley", "PowerUp_Arrow", 5},
+                   Case{"btn_power_horse", "PowerUp_horse", 20}}) {
+        SCOPED_TRACE(c.button);
+        Shop m([](auto& s) {
+            s.set("Gem", 25);
+            s.set("levelG", 30);
+        });
+        const int fire = m.store().get("PowerUp_Fire");
+        const int arrows = m.store().get("PowerUp_Arrow");
+        const int horses = m.store().get("PowerUp_horse");
+        m.open_tab(1);
+        m.tap(c.button);
+        m.seconds(0.5);
+        m.tap("btn_power_yes", 2);
+        EXPECT_EQ(m.store().get("Gem"), 25 - c.price);
+        EXPECT_EQ(m.store().get("PowerUp_Arrow"),
+                  arrows + (std::string(c.raised) == "PowerUp_Arrow" ? 1 : 0));
+        EXPECT_EQ(m.store().get("PowerUp_horse"),
+                  horses + (std::string(c.raised) == "PowerUp_horse" ? 1 : 0));
+        EXPECT_EQ(m.store().get("PowerUp_Fire"), fire);
+    }
 }
 
 TEST(PowerUpShop, TheFourthCastleUpgradeIsTheLast) {
@@ -148,4 +169,27 @@ TEST(PowerUpShop, AFinishedCastleShowsItsLookWhenThePanelOpens) {
     EXPECT_NE(m.sprite(kPowers + "item (1)/btn_castelup"), m.shop().up_sprite);
     m.open_tab(1);
     EXPECT_EQ(m.sprite(kPowers + "item (1)/btn_castelup"), m.shop().up_sprite);
+}
+
+// A purchase rings and a refusal buzzes, over the bank's own sound and voice line.
+TEST(PowerUpShop, PurchasesRingAndRefusalsBuzz) {
+    struct Case {
+        int coins;
+        const char* heard;
+        const char* not_heard;
+    };
+    for (const Case& c : {Case{10, "sounds/shop/purchase.ogg", "sounds/ui/error.ogg"},
+                          Case{9, "sounds/ui/error.ogg", "sounds/shop/purchase.ogg"}}) {
+        Shop m([&](auto& s) {
+            s.set("Coin", c.coins);
+            s.set("levelG", 9);
+        });
+        m.open_tab(1);
+        m.tap("btn_power_fire");
+        m.seconds(0.5);
+        m.tap("btn_power_yes", 2);
+        const auto& played = dynamic_cast<platform::SilentAudio&>(m.e().audio()).history();
+        EXPECT_EQ(std::count(played.begin(), played.end(), c.heard), 1) << c.coins;
+        EXPECT_EQ(std::count(played.begin(), played.end(), c.not_heard), 0) << c.coins;
+    }
 }

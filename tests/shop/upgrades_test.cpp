@@ -214,3 +214,23 @@ TEST(SoldierUpgrades, ItemsOfTypesNeverUsedInBattleStayLocked) {
     some.tap("item (2)");
     EXPECT_FALSE(some.shown(shop_test::kShop + "bg_info"));
 }
+
+// A locked card is greyed but solid (the wall never shows through it), and its caption says
+// what opens it: the blacksmith's first battle, a soldier's first placement.
+TEST(SoldierUpgrades, LockedItemsAreSolidAndSayHowTheyUnlock) {
+    Shop fresh;
+    const auto& strings = fresh.e().strings();
+    for (int page = 0; page < 7; ++page) {
+        const std::string item = shop_test::kCarousel + "item (" + std::to_string(page + 1) + ")";
+        platform::GameObject& card = fresh.must(item);
+        const auto* button = card.get_component<platform::Button>();
+        ASSERT_FALSE(button->interactable) << item;
+        const float drawn_alpha =
+            card.get_component<platform::Image>()->color.a * button->disabled_tint.a;
+        EXPECT_FLOAT_EQ(drawn_alpha, 1) << item;
+        const std::string caption = fresh.text(item + "/lock/lock_text");
+        EXPECT_EQ(caption,
+                  strings.get(page == 0 ? "shop.soldier_locked" : "shop.soldier_locked_place"))
+            << item;
+    }
+}

@@ -105,6 +105,25 @@ TEST(EnemySoldier, IgnoresSoldiersOfOtherLanesAndMeleeSoldiersBehindIt) {
     EXPECT_EQ(behind.get_component<swordman>()->health, 10);
 }
 
+TEST(EnemySoldier, EngagesAFriendlyArcherItTouchesFromEitherSide) {
+    struct Case {
+        const char* where;
+        float archer_x;  // the enemy starts at 3 and walks towards the castle (x falling)
+    };
+    for (const Case c : {Case{"ahead of it", 1.5f}, Case{"behind it", 3.4f}}) {
+        SCOPED_TRACE(c.where);
+        Battlefield field(quiet_field());
+        GameObject& archer = field.place("arrowman", "3", c.archer_x, 10, 0);
+        GameObject& e = field.enemy("enemy_sword", "3", 3, 100, 2.0f);
+        field.run(1.0);
+        auto* enemy = e.get_component<charecter_enemy>();
+        EXPECT_TRUE(enemy->IsAttack);
+        EXPECT_EQ(enemy->targetObject.get(), &archer);
+        EXPECT_FLOAT_EQ(enemy->speed, 0);
+        EXPECT_GT(e.position().x, 0.5f) << "it stopped at the archer";
+    }
+}
+
 TEST(EnemySoldier, FallsAtExactlyZeroHealthAndNotAtOne) {
     struct Case {
         int health, damage;

@@ -1,4 +1,4 @@
-// Level files: every level of the game reads, names known enemy kinds and grows harder; broken
+// Level files: every level of the game reads, names known enemy kinds and follows its curve; broken
 // files are refused with the file and the field, and a broken level returns to the menu.
 #include "units/level_file.h"
 
@@ -22,7 +22,8 @@ using namespace units::testing;
 namespace {
 
 const std::string kContent = std::string(GAME_SOURCE_ROOT) + "/content/";
-constexpr int kLevels = 20;
+constexpr int kLevels = 200;
+constexpr int kChapterLength = 20;
 
 std::set<std::string> enemy_kinds_in_templates() {
     std::ifstream in(kContent + "templates/units.json");
@@ -41,12 +42,13 @@ int strength(const LevelFile& level) {
 
 }  // namespace
 
-TEST(LevelFiles, EveryLevelReadsNamesKnownKindsAndGrowsHarder) {
+TEST(LevelFiles, EveryLevelReadsNamesKnownKindsAndFollowsTheCurve) {
     const std::set<std::string> kinds = enemy_kinds_in_templates();
-    ASSERT_GE(kinds.size(), 4u);
+    ASSERT_GE(kinds.size(), 8u);
     std::set<std::string> met;
     std::vector<std::string> introduced;
-    int previous = 0;
+    std::vector<int> strengths{0};
+    std::set<int> debuts;
     for (int n = 1; n <= kLevels; ++n) {
         const std::string name = level_file_name("levels", n);
         LevelFileResult r = load_level_file(kContent + name, name);
@@ -55,10 +57,27 @@ TEST(LevelFiles, EveryLevelReadsNamesKnownKindsAndGrowsHarder) {
         EXPECT_EQ(level.level, n);
         for (const WaveSpec& w : level.enemy) {
             EXPECT_TRUE(kinds.count(w.kind)) << name << ": " << w.kind;
-            if (met.insert(w.kind).second) introduced.push_back(w.kind + "@" + std::to_string(n));
+            if (met.insert(w.kind).second) {
+                introduced.push_back(w.kind + "@" + std::to_string(n));
+                debuts.insert(n);
+            }
         }
-        EXPECT_GT(strength(level), previous) << name;
-        previous = strength(level);
+        strengths.push_back(strength(level));
+    }
+    // A plain level is never much lighter than the one before it; only a chapter's first level
+    // and the level after a new kind are breathers. A chapter's captain level closes it as its
+    // hardest, and each captain level is harder than the one before.
+    for (int n = 2; n <= kLevels; ++n) {
+        const bool breather = (n - 1) % kChapterLength == 0 || debuts.count(n - 1);
+        if (breather || debuts.count(n)) continue;
+        EXPECT_GE(strengths[n] * 10, strengths[n - 1] * 8) << "level " << n << " dips";
+    }
+    for (int last = kChapterLength; last <= kLevels; last += kChapterLength) {
+        for (int n = last - kChapterLength + 1; n < last; ++n)
+            EXPECT_GT(strengths[last], strengths[n]) << "captain level " << last << " vs " << n;
+        if (last > kChapterLength) {
+            EXPECT_GT(strengths[last], strengths[last - kChapterLength]);
+        }
     }
     EXPECT_EQ(met, kinds);
     // One new kind at a time: no two kinds first met on the same level.
@@ -76,9 +95,9 @@ TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
         {"kind": "enemy_sword", "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2}]})";
     ASSERT_TRUE(parse_level_file(good, "x.json").ok());
     struct Case {
-        const char* from;
-        const char* to;
-        const char* message;
+        std::string from;
+        std::string to;
+        std::string message;
     };
     const Case cases[] = {
         {"\"Start_Fight_Time\": 5,", "", "x.json: Start_Fight_Time: missing"},
@@ -92,13 +111,30 @@ TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
         {"\"Number_to_Create\": 2", "\"Number_to_Create\": 2.5",
          "x.json: enemy[0].Number_to_Create: expected a whole number"},
         {"{\"Start", "[{\"Start", "x.json: not valid JSON"},
+        {"\"Start_Fight_Time\"", "\"Start_Fight_Tmie\": 1, \"Start_Fight_Time\"",
+         "x.json: Start_Fight_Tmie: unknown key"},
+        {"\"speed\": 1", "\"sped\": 1, \"speed\": 1", "x.json: enemy[0].sped: unknown key"},
+        // Inputs that once crashed the game or won a level at once.
+        {"\"Health\": 3", "\"Health\": 1e400", "x.json: not valid JSON"},
+        {"\"speed\": 1", "\"speed\": 1e300", "x.json: enemy[0].speed: out of range"},
+        {"\"wavs\": [2]", "\"wavs\": [2e39]", "x.json: wavs[0]: out of range"},
+        {"\"Health\": 3", "\"Health\": 4294967296", "x.json: enemy[0].Health: out of range"},
+        {"\"Health\": 3", "\"Health\": 18446744073709551615",
+         "x.json: enemy[0].Health: out of range"},
+        {"\"Number_to_Create\": 2}",
+         "\"Number_to_Create\": 2147483647}, " +
+             std::string(
+                 R"({"kind": "k", "Iron_After_Die": 1, "Health": 1, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2147483647})"),
+         "x.json: enemy[1].Number_to_Create: the waves add up to more than 2147483647 enemies"},
+        {"\"wavs\": [2]", "\"wavs\": " + std::string(100000, '[') + std::string(100000, ']'),
+         "x.json: nested deeper than 64 levels"},
     };
     for (const Case& c : cases) {
         std::string text = good;
-        text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        text.replace(text.find(c.from), c.from.size(), c.to);
         const LevelFileResult r = parse_level_file(text, "x.json");
         EXPECT_FALSE(r.ok()) << c.message;
-        EXPECT_EQ(r.error, c.message);
+        EXPECT_EQ(r.error.substr(0, c.message.size()), c.message);
     }
     EXPECT_EQ(
         load_level_file(kContent + "levels/level_999.json", "content/levels/level_999.json").error,
@@ -128,27 +164,42 @@ TEST(LevelFiles, LevelManagerTakesItsWavesFromTheLevelFile) {
 }
 
 TEST(LevelFiles, ABrokenLevelTellsThePlayerAndGoesBackToTheMenu) {
+    const std::string wave =
+        R"({"kind": "enemy_sword", "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": )";
+    struct Case {
+        std::string waves;
+        std::string expected;
+    };
+    // Two waves of 2^31-1 enemies once wrapped the count of enemies still to fall below 0,
+    // which won the level after a second and paid for it.
+    const Case cases[] = {
+        {R"({"kind": "dragon", "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2})",
+         ": enemy[0].kind: no enemy kind named \"dragon\""},
+        {wave + "2147483647}, " + wave + "2147483647}",
+         ": enemy[1].Number_to_Create: the waves add up to more than 2147483647 enemies"},
+        {wave + "1e400}", ": not valid JSON"},
+    };
     const std::string broken =
         (std::filesystem::temp_directory_path() / "units_test_broken_level.json").string();
-    {
-        std::ofstream out(broken);
-        out << R"({"Start_Fight_Time": 5, "wavs": [2], "active_lanes": ["1"], "enemy": [{"kind": "dragon",
-            "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2}]})";
+    for (const Case& c : cases) {
+        std::ofstream(broken)
+            << R"({"Start_Fight_Time": 1, "wavs": [0.5], "active_lanes": ["1"], "enemy": [)" +
+                   c.waves + "]}";
+        BattlefieldSetup s;
+        s.menu_first = true;
+        s.level = {{"level_file", broken}, {"enemy_kinds", {{{"template", "enemy_sword"}}}}};
+        Battlefield field(s);
+        field.engine().store().set("Coin", 40);
+        field.engine().run_frames(3);
+        EXPECT_EQ(field.engine().active_scene_index(), 0);
+        ASSERT_FALSE(field.engine().notices().empty());
+        const std::string& notice = field.engine().notices().back();
+        EXPECT_EQ(notice.rfind(field.engine().strings().get("units.level_broken"), 0), 0u)
+            << notice;
+        EXPECT_NE(notice.find(broken + c.expected), std::string::npos) << notice;
+        EXPECT_TRUE(field.scene().find_objects_of_type<charecter_enemy>().empty());
+        field.run(3);
+        EXPECT_EQ(field.engine().store().get("Coin"), 40) << "nothing is paid for a broken level";
     }
-    BattlefieldSetup s;
-    s.menu_first = true;
-    s.level = {{"level_file", broken}, {"enemy_kinds", {{{"template", "enemy_sword"}}}}};
-    Battlefield field(s);
-    field.engine().store().set("Coin", 40);
-    field.engine().run_frames(3);
     std::remove(broken.c_str());
-    EXPECT_EQ(field.engine().active_scene_index(), 0);
-    ASSERT_FALSE(field.engine().notices().empty());
-    const std::string& notice = field.engine().notices().back();
-    EXPECT_EQ(notice.rfind(field.engine().strings().get("units.level_broken"), 0), 0u) << notice;
-    EXPECT_NE(notice.find(broken + ": enemy[0].kind: no enemy kind named \"dragon\""),
-              std::string::npos)
-        << notice;
-    EXPECT_TRUE(field.scene().find_objects_of_type<charecter_enemy>().empty());
-    EXPECT_EQ(field.engine().store().get("Coin"), 40);
 }

@@ -54,6 +54,27 @@ TEST(Spawner, CreatesTheWavesAtTheirIntervalsAfterTheStartDelay) {
     EXPECT_EQ(field.scene().find_object_of_type<spawn_enemy>()->indexwav, 1);
 }
 
+TEST(Spawner, AnEmptyWaveDoesNotUseUpAnInterval) {
+    // Three intervals, so that a wave index moved by the empty wave would show in the timing.
+    BattlefieldSetup s;
+    s.level = {{"Start_Fight_Time", 1},
+               {"wavs", {2, 4, 7}},
+               {"enemy", {wave(2), wave(0), wave(-1), wave(2), wave(1)}}};
+    Battlefield field(s);
+    std::vector<double> created;
+    for (int frame = 0; frame < 60 * 25; ++frame) {
+        field.engine().run_frames(1);
+        while (created.size() < enemies(field).size())
+            created.push_back(field.engine().clock().time());
+    }
+    // 1, 3 (interval 2); then 5, 9 (interval 4); then 13 (interval 7).
+    const std::vector<double> expected{1, 3, 5, 9, 13};
+    ASSERT_EQ(created.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(created[i], expected[i], 2.5 / 60) << "enemy " << i;
+    EXPECT_EQ(field.scene().find_object_of_type<spawn_enemy>()->indexwav, 2);
+}
+
 TEST(Spawner, GivesEachEnemyTheWaveValuesAndThePointsLane) {
     BattlefieldSetup s;
     s.active_points = {"2", "4"};

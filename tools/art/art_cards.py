@@ -4,7 +4,8 @@ from uikit import *  # noqa: F401,F403
 from art_shop import power_picture
 
 UNITS = ["arrowman", "swordman", "spearman", "shieldman", "heavyman", "darvenor", "blacksmith",
-         "enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer"]
+         "enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer", "enemy_runner", "enemy_shield", "enemy_longbow",
+         "enemy_brute", "enemy_captain"]
 POWERS = {"fire": "fire", "volley": "volley", "horse": "horse", "castle": "castle"}
 
 

@@ -180,11 +180,31 @@ def dark_panel(w, h, name, body, rim, ribbon_colours, title_y=None, bursts=False
 
 
 def panel_victory():
-    d = dark_panel(820, 660, "vict", NIGHT, LAPIS, (TURQ_DK, mix(TURQ_DK, INK, 0.4), TURQ), bursts=True)
-    for cx, cy, r in ((300, 40, 30), (410, 26, 40), (520, 40, 30)):
-        d.poly(star_pts(cx, cy + 3, r, r * 0.45, 5), SHADOW, None, opacity=SHADOW_OP)
+    # The stars of the result are pictures of their own (star_on, star_off) laid over the burst.
+    return dark_panel(820, 660, "vict", NIGHT, LAPIS, (TURQ_DK, mix(TURQ_DK, INK, 0.4), TURQ), bursts=True)
+
+
+def star(on):
+    """A result star: gold when earned, a dark hollow when not."""
+    d = doc(100, 100, "staron" if on else "staroff")
+    cx, cy, r = 50, 52, 44
+    d.poly(star_pts(cx, cy + 4, r, r * 0.45, 5), SHADOW, None, opacity=SHADOW_OP)
+    if on:
         d.poly(star_pts(cx, cy, r, r * 0.45, 5), SAFFRON, INK)
         d.flat(poly_d(star_pts(cx - r * 0.08, cy - r * 0.08, r * 0.45, r * 0.2, 5)), SAFFRON_LT)
+    else:
+        d.poly(star_pts(cx, cy, r, r * 0.45, 5), mix(NIGHT, INK, 0.3), INK)
+        d.flat(poly_d(star_pts(cx, cy + 2, r * 0.62, r * 0.28, 5)), mix(NIGHT, WHITE, 0.12))
+    return d
+
+
+def panel_ending():
+    """The closing panel: a night-blue panel under a turquoise ribbon, the citadel's gate open
+    under a crescent, stars over it."""
+    d = dark_panel(1100, 760, "end", NIGHT, LAPIS, (SAFFRON_DK, mix(SAFFRON_DK, INK, 0.4), SAFFRON), bursts=True)
+    for k, (cx, cy, r) in enumerate(((150, 120, 16), (950, 130, 20), (230, 620, 12), (880, 640, 14), (120, 420, 10),
+                                     (990, 420, 12))):
+        d.poly(star_pts(cx, cy, r, r * 0.45, 5), SAFFRON_LT if k % 2 == 0 else IVORY_LT, INK, 1.6)
     return d
 
 
@@ -305,6 +325,9 @@ def build():
     out["hud/btn_speed_x3.svg"] = round_button(120, SAFFRON3, "bx3", chevrons(3, IVORY_LT), ring=SAFFRON_LT)
     out["hud/btn_long.svg"] = button(309, 98, (TURQ_DK, mix(TURQ_DK, INK, 0.45), TURQ), "blong")
     out["hud/panel_victory.svg"] = panel_victory()
+    out["hud/star_on.svg"] = star(True)
+    out["hud/star_off.svg"] = star(False)
+    out["hud/panel_ending.svg"] = panel_ending()
     out["hud/panel_defeat.svg"] = panel_defeat()
     out["hud/panel_pause.svg"] = panel_pause()
     out["hud/panel_tutorial.svg"] = panel_tutorial()

@@ -3,12 +3,14 @@ import math
 
 from uikit import *  # noqa: F401,F403
 from art_hud import plaque
-from battle import bush, cloud, cypress, flower, hills_d, skyline
+from battle import LOOKS, TREES, bush, cloud, cypress, flower, hills_d, skyline
 
 W, H = 1920, 1080
 # Where the menu scene puts its twelve level markers (anchored at the centre, y up).
-MAP_NODES = [(-700, -260), (-520, -120), (-330, -220), (-160, -60), (20, -170), (190, -20), (360, -140), (520, 20),
-             (680, -90), (600, 190), (400, 260), (180, 300)]
+# Twenty nodes a page, in four rows that wind up from the castle at the bottom left.
+MAP_ROWS = [-290, -105, 80, 265]
+MAP_XS = [-640, -320, 0, 320, 640]
+MAP_NODES = [(x, y) for r, y in enumerate(MAP_ROWS) for x in (MAP_XS if r % 2 == 0 else MAP_XS[::-1])]
 
 
 def tower(d, cx, base, w, h, dome_col, band=LAPIS):
@@ -131,7 +133,14 @@ def round_glyph(kind):
     def close(d, cx, cy, r):
         cross(d, cx, cy, r * 1.3)
 
-    return {"gear": gear, "info": info, "star": star, "grid": grid, "close": close}[kind]
+    def arrow(sign):
+        def draw(d, cx, cy, r):
+            d.poly([(cx - sign * r * 0.45, cy - r * 0.7), (cx + sign * r * 0.55, cy), (cx - sign * r * 0.45, cy + r * 0.7)],
+                   IVORY_LT, INK, 2.6)
+        return draw
+
+    return {"gear": gear, "info": info, "star": star, "grid": grid, "close": close, "next": arrow(1),
+            "previous": arrow(-1)}[kind]
 
 
 def toggle(on):
@@ -164,24 +173,51 @@ def parchment_panel(w, h, name, rim=LAPIS, ribbon_col=None):
     return d
 
 
-def chapter(n=1):
-    """The chapter picture on the level map's card: the citadel at dawn over its lanes."""
+def notice_panel():
+    """The panel of messages for the player: parchment in a crimson rim under a warning seal."""
+    w, h = 1100, 640
+    d = parchment_panel(w, h, "noticep", rim=CRIMSON_DK)
+    cx, cy = w / 2, 74
+    d.circle(cx, cy + 4, 50, INK, None, opacity=SHADOW_OP)
+    d.circle(cx, cy, 50, SAFFRON, INK, 3)
+    d.circle(cx, cy, 38, CRIMSON, INK, 2.4)
+    d.rect(cx - 6, cy - 24, 12, 30, 6, IVORY, None)
+    d.circle(cx, cy + 18, 7, IVORY, None)
+    return d
+
+
+# The enemies standing on each look's chapter picture: the kinds its chapters bring.
+CHAPTER_ENEMIES = {"meadow": ("enemy_axe", "enemy_sword", "enemy_spear"),
+                   "desert": ("enemy_archer", "enemy_runner", "enemy_sword"),
+                   "autumn": ("enemy_axe", "enemy_shield", "enemy_runner"),
+                   "snow": ("enemy_shield", "enemy_longbow", "enemy_spear"),
+                   "dusk": ("enemy_brute", "enemy_captain", "enemy_longbow")}
+
+
+def chapter(n=1, look="meadow"):
+    """The chapter picture on the level map's card: the citadel at dawn over its lanes, in the
+    chapter's look, with the raiders the chapter brings."""
     w, h = 900, 380
+    colours = LOOKS[look]
+    sky_top, sky_low = colours["sky"]
+    ground, ground_dk, _, ground_deep = colours["ground"]
     d = doc(w, h, f"ch{n}")
-    frame_panel(d, 8, 8, w - 16, h - 26, SKY_TOP, SAFFRON, LAPIS, 30, corners=True)
-    sky = d.linear([(0, SKY_TOP), (1, SKY_LOW)])
+    frame_panel(d, 8, 8, w - 16, h - 26, sky_top, SAFFRON, LAPIS, 30, corners=True)
+    sky = d.linear([(0, sky_top), (1, sky_low)])
     d.rect(24, 24, w - 48, h - 60, 20, sky, None)
-    glow(d, 600, 180, 200, FIRE_CORE, 0.6)
-    d.circle(600, 180, 50, mix(FIRE_CORE, WHITE, 0.4), None)
-    skyline(d, 330, 250, 0.8, mix(LAPIS_LT, SKY_LOW, 0.35))
-    d.path("M24 344V250C200 200 330 215 450 245C600 280 760 220 876 232V344Z", GRASS, INK, 2.4)
+    glow(d, 600, 180, 200, colours["sun"], 0.6)
+    d.circle(600, 180, 50, mix(colours["sun"], WHITE, 0.4), None)
+    skyline(d, 330, 250, 0.8, colours["city"])
+    d.path("M24 344V250C200 200 330 215 450 245C600 280 760 220 876 232V344Z", ground, INK, 2.4)
+    tree = TREES[colours["trees"]]
+    tree_colour = ground_deep if colours["trees"] != "pine" else PINE
     for x in (470, 520, 810):
-        cypress(d, x, 258, 100, GRASS_DEEP, GRASS_DK)
+        tree(d, x, 258, 100, tree_colour, ground_dk)
     place(d, "battle/castle.svg", 40, 36, 170, h - 72, (0.5, 1.0))
     # Defenders hold the field against the raiders coming from the right.
     for name, x, hh in (("swordman", 250, 130), ("spearman", 330, 125), ("arrowman", 190, 120)):
         place(d, f"units/portraits/{name}.svg", x - 60, 340 - hh, 120, hh, (0.5, 1.0))
-    for name, x, hh in (("enemy_axe", 650, 140), ("enemy_sword", 730, 125), ("enemy_spear", 590, 125)):
+    for name, x, hh in zip(CHAPTER_ENEMIES[look], (650, 730, 590), (140, 125, 125)):
         place(d, f"units/portraits/{name}.svg", x - 70, 340 - hh, 140, hh, (0.5, 1.0))
     d.path(round_rect_d(24, 24, w - 48, h - 60, 20), None, INK, 3)
     return d
@@ -210,14 +246,15 @@ def map_background():
     d.path("M30 930C300 890 420 990 700 960C980 930 1100 1010 1400 970C1600 940 1750 990 1890 960V1050H30Z",
            mix(TURQ_LT, IVORY, 0.35), INK, 2.4)
     d.path("M30 950C300 910 420 1000 700 975C980 950 1100 1025 1400 985", None, TURQ_LT, 4, opacity=0.8)
-    for cx, cy, s in ((330, 330, 1.0), (760, 170, 1.3), (1480, 150, 1.0), (1820, 330, 0.8)):
+    for cx, cy, s in ((760, 170, 1.3), (1480, 150, 1.0), (1820, 330, 0.8)):
         for k in range(3):
             x = cx + (k - 1) * 70 * s
             d.path(f"M{f(x - 60 * s)} {f(cy + 40 * s)}L{f(x)} {f(cy - 50 * s - k % 2 * 15)}L{f(x + 60 * s)} "
                    f"{f(cy + 40 * s)}Z", mix(STONE, GRASS_LT, 0.3), INK, 2.4)
             d.flat(f"M{f(x)} {f(cy - 50 * s - k % 2 * 15)}L{f(x + 60 * s)} {f(cy + 40 * s)}H{f(x + 10 * s)}Z",
                    STONE_DK, 0.6)
-    for cx, cy in ((700, 420), (1100, 400), (200, 560), (1800, 500), (420, 150), (1300, 720), (900, 860)):
+    # Groves in the margins, clear of the twenty nodes and their stars.
+    for cx, cy in ((200, 560), (1790, 650), (420, 120), (150, 430), (1690, 110)):
         for k in range(4):
             d.circle(cx + (k % 2) * 36 - 18, cy + (k // 2) * 26, 24, GRASS, INK, 2)
             d.circle(cx + (k % 2) * 36 - 24, cy + (k // 2) * 26 - 8, 8, GRASS_LT, None, opacity=0.7)
@@ -231,7 +268,7 @@ def map_background():
           f'stroke-dasharray="4 22"/>')
     # The citadel where the trail starts, the raiders' tents where it ends.
     castle_icon(d, 120, 800, 60)
-    for k, (tx, ty) in enumerate(((930, 250), (1000, 210), (1010, 290))):
+    for k, (tx, ty) in enumerate(((110, 330), (180, 290), (190, 370))):
         d.poly([(tx - 40, ty + 30), (tx, ty - 34), (tx + 40, ty + 30)], CRIMSON if k != 1 else CHAR, INK, 2.6)
         d.poly([(tx - 8, ty + 30), (tx, ty + 4), (tx + 8, ty + 30)], INK, None)
         d.line_(tx, ty - 34, tx, ty - 54, INK, 3)
@@ -256,10 +293,11 @@ def map_node():
 
 def map_flag_won():
     d = doc(90, 50, "won")
+    # A turquoise ribbon with a tick: the level is won (its stars are drawn below the node).
     d.path("M6 12H84L76 28L84 44H6L14 28Z", TURQ, INK)
     d.flat("M6 34H80L84 44H6Z", TURQ_DK, 0.8)
-    for cx in (26, 45, 64):
-        d.poly(star_pts(cx, 27, 10, 4.5, 5), SAFFRON_LT, INK, 1.8)
+    d.path("M34 27L42 35L58 18", None, INK, 9)
+    d.path("M34 27L42 35L58 18", None, IVORY_LT, 4.5)
     return d
 
 
@@ -323,13 +361,15 @@ def about():
 
 def build():
     out = {"menu/background.svg": background(), "menu/logo.svg": logo(), "menu/map_background.svg": map_background(),
-           "menu/chapter1.svg": chapter(1), "menu/loading.svg": loading_card(), "menu/map_node.svg": map_node(),
+           "menu/chapter1.svg": chapter(1),
+           **{f"menu/chapter_{look}.svg": chapter(k + 2, look) for k, look in enumerate(("desert", "autumn", "snow", "dusk"))}, "menu/loading.svg": loading_card(), "menu/map_node.svg": map_node(),
            "menu/map_flag_won.svg": map_flag_won(), "menu/map_marker_next.svg": map_marker_next(),
            "menu/map_lock.svg": map_lock(), "menu/input.svg": input_field(), "menu/tab.svg": tab(),
            "menu/tab_mark.svg": tab_mark(), "menu/level_frame.svg": level_frame(),
            "menu/toggle_on.svg": toggle(True), "menu/toggle_off.svg": toggle(False),
            "menu/panel.svg": parchment_panel(1300, 820, "panel"),
-           "menu/notice.svg": parchment_panel(700, 420, "notice", rim=TURQ_DK), "menu/about.svg": about()}
+           "menu/notice.svg": parchment_panel(700, 420, "notice", rim=TURQ_DK), "menu/about.svg": about(),
+           "menu/notice_panel.svg": notice_panel()}
     out["menu/btn_start.svg"] = button(520, 170, GRASS3, "bstart")
     out["menu/btn_green.svg"] = button(260, 100, GRASS3, "bgreen")
     out["menu/btn_red.svg"] = button(440, 110, CRIMSON3, "bred")
@@ -339,4 +379,6 @@ def build():
     out["menu/btn_rate.svg"] = round_button(120, CRIMSON3, "brate", round_glyph("star"))
     out["menu/btn_othergames.svg"] = round_button(120, WOOD3, "bother", round_glyph("grid"))
     out["menu/btn_close.svg"] = round_button(96, CRIMSON3, "bclose", round_glyph("close"))
+    out["menu/btn_page_next.svg"] = round_button(110, WOOD3, "bpnext", round_glyph("next"))
+    out["menu/btn_page_previous.svg"] = round_button(110, WOOD3, "bpprev", round_glyph("previous"))
     return out

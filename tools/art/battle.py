@@ -91,36 +91,110 @@ def flower(d, x, y, s, colour):
     d.circle(x, y, s * 0.6, SAFFRON_LT, None)
 
 
-def background():
-    d = wdoc(BG_W, BG_H, "bg")
-    sky = d.linear([(0, SKY_TOP), (0.75, mix(SKY_TOP, SKY_LOW, 0.6)), (1, SKY_LOW)])
+# The chapter looks: sky, far scenery, ground and trees of each battlefield.
+MEADOW = dict(sky=(SKY_TOP, SKY_LOW), sun=FIRE_CORE, clouds=True, far=mix(LAPIS_LT, SKY_LOW, 0.55),
+              city=mix(LAPIS_LT, SKY_LOW, 0.35), ground=(GRASS, GRASS_DK, GRASS_LT, GRASS_DEEP), trees="cypress",
+              road=(DIRT, DIRT_DK, DIRT_LT), flowers=(TERRA_LT, IVORY_LT, SAFFRON_LT), peaks=None, stars=False)
+LOOKS = {
+    "meadow": MEADOW,
+    "desert": dict(MEADOW, sky=(SKY_DESERT_TOP, SKY_DESERT_LOW), far=mix(TERRA_LT, SKY_DESERT_LOW, 0.5),
+                   city=mix(TERRA, SKY_DESERT_LOW, 0.45), ground=(SAND, SAND_DK, SAND_LT, TERRA_DK), trees="palm",
+                   road=(DIRT_LT, DIRT, IVORY_LT), flowers=(), clouds=False),
+    "autumn": dict(MEADOW, sky=(SKY_AUTUMN_TOP, SKY_AUTUMN_LOW), far=mix(LAPIS_LT, SKY_AUTUMN_LOW, 0.6),
+                   city=mix(WOOD_LT, SKY_AUTUMN_LOW, 0.45), ground=(AUTUMN, AUTUMN_DK, AUTUMN_LT, AUTUMN_DEEP),
+                   trees="round", flowers=(TERRA_LT, SAFFRON_LT, CRIMSON_LT)),
+    "snow": dict(MEADOW, sky=(SKY_SNOW_TOP, SKY_SNOW_LOW), far=mix(LAPIS_LT, SKY_SNOW_LOW, 0.45),
+                 city=mix(STEEL_DK, SKY_SNOW_LOW, 0.4), ground=(SNOW, SNOW_DK, SNOW_LT, PINE_DK), trees="pine",
+                 road=(STONE_LT, STONE_DK, SNOW_LT), flowers=(), peaks=SNOW_LT, sun=IVORY_LT),
+    "dusk": dict(MEADOW, sky=(SKY_DUSK_TOP, SKY_DUSK_LOW), sun=FIRE_MID, clouds=False,
+                 far=mix(SKY_DUSK_TOP, SKY_DUSK_LOW, 0.45), city=mix(SKY_DUSK_TOP, INK, 0.25),
+                 ground=(DUSK, DUSK_DK, DUSK_LT, DUSK_DEEP), road=(DIRT_DK, WOOD_DK, DIRT), flowers=(SAFFRON_LT,),
+                 stars=True),
+}
+
+
+def palm(d, x, base, h, colour, shade):
+    d.path(f"M{f(x - 10)} {f(base)}C{f(x - 4)} {f(base - h * 0.5)} {f(x + 14)} {f(base - h * 0.8)} {f(x + 20)} "
+           f"{f(base - h)}L{f(x + 34)} {f(base - h + 6)}C{f(x + 24)} {f(base - h * 0.8)} {f(x + 12)} "
+           f"{f(base - h * 0.5)} {f(x + 12)} {f(base)}Z", WOOD, INK, LW * 0.6)
+    tx, ty = x + 26, base - h
+    for a in (-160, -120, -60, -20, 200):
+        r = math.radians(a)
+        ex, ey = tx + math.cos(r) * h * 0.42, ty + math.sin(r) * h * 0.22 + h * 0.08
+        d.path(f"M{f(tx)} {f(ty)}Q{f((tx + ex) / 2)} {f(ty - h * 0.16)} {f(ex)} {f(ey)}Q{f((tx + ex) / 2)} "
+               f"{f(ty - h * 0.05)} {f(tx)} {f(ty + 8)}Z", colour, INK, LW * 0.5)
+    d.circle(tx, ty + 6, 10, shade, INK, 2)
+
+
+def round_tree(d, x, base, h, colour, shade):
+    d.path(f"M{f(x - 8)} {f(base)}L{f(x - 5)} {f(base - h * 0.45)}L{f(x + 5)} {f(base - h * 0.45)}L{f(x + 8)} "
+           f"{f(base)}Z", WOOD_DK, INK, LW * 0.5)
+    r = h * 0.32
+    d.circle(x, base - h * 0.62, r, colour, INK, LW)
+    d.flat(f"M{f(x - r * 0.7)} {f(base - h * 0.62)}A{f(r * 0.7)} {f(r * 0.7)} 0 0 1 {f(x)} {f(base - h * 0.62 - r * 0.7)}"
+           f"L{f(x)} {f(base - h * 0.62)}Z", shade, 0.6)
+
+
+def pine(d, x, base, h, colour, shade):
+    w = h * 0.32
+    for k in range(3):
+        top = base - h + k * h * 0.25
+        bot = top + h * 0.45
+        d.path(f"M{f(x)} {f(top)}L{f(x + w * (0.6 + k * 0.2))} {f(bot)}L{f(x - w * (0.6 + k * 0.2))} {f(bot)}Z",
+               colour, INK, LW * 0.6)
+        d.flat(f"M{f(x)} {f(top + 6)}L{f(x + w * 0.3)} {f(top + h * 0.16)}L{f(x - w * 0.3)} {f(top + h * 0.16)}Z",
+               SNOW_LT, 0.9)
+    d.rect(x - 7, base - h * 0.1, 14, h * 0.1, 0, WOOD_DK, INK, 2)
+
+
+TREES = {"cypress": lambda d, x, b, h, c, s: cypress(d, x, b, h, c, s), "palm": palm, "round": round_tree, "pine": pine}
+
+
+def background(look=MEADOW, name="bg"):
+    d = wdoc(BG_W, BG_H, name)
+    sky_top, sky_low = look["sky"]
+    ground, ground_dk, ground_lt, ground_deep = look["ground"]
+    road_fill, road_dk, road_lt = look["road"]
+    sky = d.linear([(0, sky_top), (0.75, mix(sky_top, sky_low, 0.6)), (1, sky_low)])
     d.rect(0, 0, BG_W, Y(5.0), 0, sky, None)
-    # Sun and its light, top right over the enemy side.
-    glow(d, X(11.5), Y(10.6), 420, FIRE_CORE, 0.55)
-    d.circle(X(11.5), Y(10.6), 95, mix(FIRE_CORE, WHITE, 0.4), None)
-    for cx, cy, s in ((-9.5, 10.9, 70), (-1.5, 11.3, 55), (3.5, 10.3, 85), (15.8, 11.4, 60), (-15.5, 9.9, 50)):
-        cloud(d, X(cx), Y(cy), s)
+    if look["stars"]:
+        for k in range(40):
+            sx, sy = (k * 397) % BG_W, 40 + (k * 151) % 420
+            d.circle(sx, sy, 3 + k % 3, IVORY_LT, None, opacity=0.5 + 0.1 * (k % 4))
+    # Sun (or a low evening sun) and its light, top right over the enemy side.
+    glow(d, X(11.5), Y(10.6), 420, look["sun"], 0.55)
+    d.circle(X(11.5), Y(10.6), 95, mix(look["sun"], WHITE, 0.4), None)
+    if look["clouds"]:
+        for cx, cy, s in ((-9.5, 10.9, 70), (-1.5, 11.3, 55), (3.5, 10.3, 85), (15.8, 11.4, 60), (-15.5, 9.9, 50)):
+            cloud(d, X(cx), Y(cy), s)
     # Far mountains and the city in the haze.
-    far = mix(LAPIS_LT, SKY_LOW, 0.55)
+    far = look["far"]
     d.flat(hills_d(0, [(0, Y(7.8)), (420, Y(9.2)), (900, Y(8.1)), (1500, Y(9.6)), (2100, Y(8.2)), (2700, Y(9.4)),
                        (3300, Y(8.3)), (3740, Y(8.9))], bottom=Y(5.0)), far)
+    if look["peaks"]:
+        for px, py in ((420, 9.2), (1500, 9.6), (2700, 9.4)):
+            d.flat(f"M{f(px - 150)} {f(Y(py - 0.6))}Q{f(px)} {f(Y(py + 0.25))} {f(px + 150)} {f(Y(py - 0.6))}"
+                   f"L{f(px + 70)} {f(Y(py - 0.45))}L{f(px)} {f(Y(py - 0.7))}L{f(px - 70)} {f(Y(py - 0.45))}Z",
+                   look["peaks"], 0.95)
     d.flat(hills_d(0, [(0, Y(8.1)), (420, Y(9.2)), (640, Y(8.7))], bottom=Y(5.0)), mix(far, WHITE, 0.25), 0.5)
-    skyline(d, X(-7.5), Y(7.35), 1.7, mix(LAPIS_LT, SKY_LOW, 0.35))
-    # Rolling hills, two bands of green.
-    mid = mix(GRASS, SKY_LOW, 0.35)
+    skyline(d, X(-7.5), Y(7.35), 1.7, look["city"])
+    # Rolling hills, two bands of the ground's colour.
+    mid = mix(ground, sky_low, 0.35)
     d.path(hills_d(0, [(0, Y(7.4)), (700, Y(8.1)), (1400, Y(7.2)), (2000, Y(7.9)), (2700, Y(7.0)), (3200, Y(7.7)),
                        (3740, Y(7.2))], bottom=Y(4.0)), mid, INK, LW * 0.5)
-    near = GRASS
+    near = ground
     d.path(hills_d(0, [(0, Y(6.6)), (500, Y(7.1)), (1250, Y(6.3)), (2100, Y(6.9)), (2900, Y(6.2)), (3740, Y(6.8))],
                    bottom=Y(4.0)), near, INK, LW)
+    tree = TREES[look["trees"]]
+    tree_colour = ground_deep if look["trees"] != "pine" else PINE
     for x, h in ((260, 300), (330, 230), (1180, 260), (2500, 280), (2580, 210), (3420, 250)):
-        cypress(d, x, Y(6.6) + 25, h, GRASS_DEEP, GRASS_DK)
-    # The field: one green, a lighter band between lanes, darker under the foreground.
-    d.rect(0, Y(5.3), BG_W, BG_H - Y(5.3), 0, GRASS, None)
-    d.rect(0, Y(5.3), BG_W, 22, 0, GRASS_DK, None, opacity=0.35)
+        tree(d, x, Y(6.6) + 25, h, tree_colour, ground_dk)
+    # The field: one ground colour, a lighter band between lanes, darker under the foreground.
+    d.rect(0, Y(5.3), BG_W, BG_H - Y(5.3), 0, ground, None)
+    d.rect(0, Y(5.3), BG_W, 22, 0, ground_dk, None, opacity=0.35)
     for i, ly in enumerate(LANES):
         top, bot = Y(ly + 0.98), Y(ly - 0.98)
-        band = GRASS_LT if i % 2 == 0 else mix(GRASS, GRASS_LT, 0.45)
+        band = ground_lt if i % 2 == 0 else mix(ground, ground_lt, 0.45)
         d.rect(0, top, BG_W, bot - top, 0, band, None, opacity=0.55)
         # The road each lane's enemies walk in on, from their gate to the tiles.
         x0, x1 = X(TILE_RIGHT) - 30, X(GATE_X) + 90
@@ -128,28 +202,28 @@ def background():
                f"C{f(x0 + 300)} {f(Y(ly + 0.75))} {f(x1 - 400)} {f(Y(ly + 0.5))} {f(x1)} {f(Y(ly + 0.62))}" \
                f"V{f(Y(ly - 0.62))}C{f(x1 - 400)} {f(Y(ly - 0.5))} {f(x0 + 300)} {f(Y(ly - 0.78))} {f(x0)} " \
                f"{f(Y(ly - 0.6))}Z"
-        d.path(road, DIRT, INK, LW * 0.45)
+        d.path(road, road_fill, INK, LW * 0.45)
         d.flat(f"M{f(x0)} {f(Y(ly - 0.42))}C{f(x0 + 300)} {f(Y(ly - 0.6))} {f(x1 - 400)} {f(Y(ly - 0.32))} {f(x1)} "
                f"{f(Y(ly - 0.44))}V{f(Y(ly - 0.62))}C{f(x1 - 400)} {f(Y(ly - 0.5))} {f(x0 + 300)} {f(Y(ly - 0.78))} "
-               f"{f(x0)} {f(Y(ly - 0.6))}Z", DIRT_DK, 0.55)
+               f"{f(x0)} {f(Y(ly - 0.6))}Z", road_dk, 0.55)
         for k in range(7):
             px = x0 + 120 + k * 135 + (i * 37) % 60
-            d.ellipse(px, Y(ly) + ((k * 53 + i * 29) % 70) - 35, 11, 7, DIRT_LT, None, opacity=0.9)
+            d.ellipse(px, Y(ly) + ((k * 53 + i * 29) % 70) - 35, 11, 7, road_lt, None, opacity=0.9)
     # Grass tufts and flowers between the lanes, kept off the tiles' centres.
     for i in range(len(LANES) + 1):
         yy = Y(LANES[0] + 1.0) if i == 0 else Y(LANES[i - 1] - 1.0)
         for k in range(26):
             x = 60 + k * 142 + (i * 61) % 90
-            tuft(d, x, yy + ((k * 31 + i * 17) % 14) - 4, 13, GRASS_DEEP)
-            if (k + i) % 5 == 0:
-                flower(d, x + 50, yy + 6, 6, [TERRA_LT, IVORY_LT, SAFFRON_LT][(k + i) % 3])
+            tuft(d, x, yy + ((k * 31 + i * 17) % 14) - 4, 13, ground_deep)
+            if look["flowers"] and (k + i) % 5 == 0:
+                flower(d, x + 50, yy + 6, 6, look["flowers"][(k + i) % len(look["flowers"])])
     # The foreground under the lanes (mostly behind the soldier bar): bushes and a low wall.
     fg = Y(-5.35)
-    d.rect(0, fg, BG_W, BG_H - fg, 0, GRASS_DK, None)
+    d.rect(0, fg, BG_W, BG_H - fg, 0, ground_dk, None)
     d.path(f"M0 {f(fg)}H{f(BG_W)}", None, INK, LW)
     for k in range(17):
-        bush(d, 100 + k * 225 + (k % 3) * 40, fg + 130 + (k % 2) * 30, 70 + (k % 3) * 14, GRASS_DEEP, GRASS_DK)
-    d.rect(0, Y(-7.1), BG_W, BG_H - Y(-7.1), 0, mix(GRASS_DEEP, INK, 0.2), None)
+        bush(d, 100 + k * 225 + (k % 3) * 40, fg + 130 + (k % 2) * 30, 70 + (k % 3) * 14, ground_deep, ground_dk)
+    d.rect(0, Y(-7.1), BG_W, BG_H - Y(-7.1), 0, mix(ground_deep, INK, 0.2), None)
     return d
 
 
@@ -178,6 +252,28 @@ def grass_deco(shade):
     return draw
 
 
+def snow_deco(d, x, y, w, h):
+    for px, py, r in ((0.25, 0.4, 9), (0.7, 0.35, 6), (0.5, 0.72, 7), (0.85, 0.7, 5)):
+        d.ellipse(x + w * px, y + h * py, r * 1.6, r, SNOW_LT, None, opacity=0.9)
+        d.ellipse(x + w * px, y + h * py + r * 0.5, r * 1.4, r * 0.4, SNOW_DK, None, opacity=0.6)
+
+
+def ice_deco(d, x, y, w, h):
+    for x0, y0, x1, y1 in ((0.15, 0.3, 0.45, 0.55), (0.45, 0.55, 0.4, 0.85), (0.45, 0.55, 0.8, 0.4)):
+        d.path(f"M{f(x + w * x0)} {f(y + h * y0)}L{f(x + w * x1)} {f(y + h * y1)}", None, STEEL_DK, 2)
+    d.flat(round_rect_d(x + w * 0.6, y + h * 0.6, w * 0.25, 10, 5), SNOW_LT, 0.8)
+
+
+def leaves_deco(shade):
+    def draw(d, x, y, w, h):
+        grass_deco(shade)(d, x, y, w, h)
+        for k, (px, py) in enumerate(((0.3, 0.55), (0.62, 0.7), (0.8, 0.4))):
+            cx, cy = x + w * px, y + h * py
+            d.path(f"M{f(cx - 9)} {f(cy)}Q{f(cx)} {f(cy - 9)} {f(cx + 9)} {f(cy)}Q{f(cx)} {f(cy + 9)} {f(cx - 9)} {f(cy)}Z",
+                   (CRIMSON_LT, SAFFRON, TERRA_LT)[k], INK, 1.4)
+    return draw
+
+
 def dirt_deco(d, x, y, w, h):
     for px, py, r in ((0.2, 0.4, 10), (0.7, 0.3, 7), (0.55, 0.72, 12), (0.86, 0.66, 6), (0.32, 0.78, 6)):
         d.ellipse(x + w * px, y + h * py, r * 1.3, r, DIRT_LT, INK, 1.6)
@@ -203,6 +299,25 @@ def tiles():
     out["battle/tile_dirt.svg"] = tile("td", DIRT, DIRT_DK, DIRT_LT, dirt_deco)
     out["battle/tile_sand.svg"] = tile("ts", DIRT_LT, DIRT, IVORY_LT, dirt_deco)
     out["battle/tile_stone.svg"] = tile("tst", STONE, STONE_DEEP, IVORY_LT, stone_deco)
+    return out
+
+
+def look_pictures():
+    """The other chapters' backgrounds and tiles, under battle/looks/."""
+    out = {}
+    for name, look in LOOKS.items():
+        if name != "meadow":
+            out[f"battle/looks/{name}_background.svg"] = background(look, "bg" + name[:3])
+    out["battle/looks/desert_tile_dune.svg"] = tile("tdd", SAND, SAND_DK, SAND_LT, dirt_deco)
+    out["battle/looks/autumn_tile_leaves.svg"] = tile("tal", AUTUMN_LT, AUTUMN_DK, IVORY_LT, leaves_deco(AUTUMN_DK))
+    out["battle/looks/autumn_tile_leaves_dark.svg"] = tile("tald", AUTUMN, AUTUMN_DEEP, AUTUMN_LT,
+                                                           leaves_deco(AUTUMN_DEEP))
+    out["battle/looks/snow_tile.svg"] = tile("tsn", SNOW_LT, SNOW_DK, WHITE, snow_deco)
+    out["battle/looks/snow_tile_dark.svg"] = tile("tsnd", SNOW, STEEL_DK, SNOW_LT, snow_deco)
+    out["battle/looks/snow_tile_ice.svg"] = tile("tsi", mix(STEEL_LT, SKY_SNOW_TOP, 0.3), STEEL_DK, WHITE, ice_deco)
+    out["battle/looks/dusk_tile.svg"] = tile("tdu", DUSK_LT, DUSK_DK, mix(DUSK_LT, WHITE, 0.3), grass_deco(DUSK_DK))
+    out["battle/looks/dusk_tile_dark.svg"] = tile("tdud", DUSK, DUSK_DEEP, DUSK_LT, grass_deco(DUSK_DEEP))
+    out["battle/looks/dusk_tile_dirt.svg"] = tile("tdur", DIRT_DK, WOOD_DK, DIRT, dirt_deco)
     return out
 
 
@@ -428,6 +543,7 @@ def spawn_gate():
 def build():
     out = {"battle/background.svg": background()}
     out.update(tiles())
+    out.update(look_pictures())
     out["battle/castle.svg"] = castle(0)
     out["battle/castle_damaged.svg"] = castle(1)
     out["battle/castle_ruined.svg"] = castle(2)

@@ -18,11 +18,12 @@ saves="$(mktemp -d)"
 trap 'rm -rf "$saves"' EXIT
 failed=0
 
-# shoot NAME STEP...: a fresh save, then the steps.
+# shoot NAME STEP...: a fresh save, then the steps (SIZE=WxH before the call picks the screen).
 shoot() {
     local name="$1"; shift
     rm -rf "${saves:?}/$name"
-    if ! "$tool" --out "$out" --data-dir "$saves/$name" --seed 7 "$@" 2>"$saves/$name.log"; then
+    if ! "$tool" --out "$out" --data-dir "$saves/$name" --seed 7 --size "${SIZE:-1920x1080}" "$@" \
+        2>"$saves/$name.log"; then
         echo "gallery: $name had steps that failed:" >&2
         grep -F "step \"" "$saves/$name.log" >&2 || true
         failed=1
@@ -43,6 +44,7 @@ shoot map "store levelG 7" "scene 0" "wait 2" "tap btn_map" "wait 1" "shot map"
 shoot settings "wait 2" "tap btn_setting" "wait 1" "shot settings"
 shoot clear_progress "wait 2" "tap btn_setting" "wait 1" "tap btn_clear" "wait 1" "shot clear_progress"
 shoot about "wait 2" "tap btn_about" "wait 1" "shot about"
+shoot notice "wait 2" "notice engine.store_recovered" "wait 0.5" "shot notice"
 shoot info "wait 2" "tap btn_info" "wait 1" "shot info_soldiers" \
     "tap thumb_darvenor" "wait 0.8" "shot info_soldiers_darvenor" \
     "tap tab_enemies" "wait 0.8" "shot info_enemies" \
@@ -70,6 +72,63 @@ shoot battle "${battle[@]}" "shot battle" "tap PowerUp_FireBtn" "tap tile_3_6" "
 shoot defeat "store levelG 3" "store castel 1" "scene 3" "wait 70" "shot defeat"
 shoot victory "${battle[@]}" "tap Soldier_spearman" "tap tile_1_2" "wait 3" "tap Soldier_spearman" "tap tile_4_3" \
     "wait 120" "shot victory"
+
+# What a battle tells the player: health bars mid-fight, the volley in flight, a refused
+# placement, the raised speed, the castle taking a hit, the not-enough-iron plate.
+front=("store levelG 3" "store LvL_Smith 10" "scene 3" "wait 4" "tap Soldier_swordman" "tap tile_4_7" "wait 0.5"
+       "tap Soldier_arrowman" "tap tile_2_3" "wait 3" "tap Soldier_swordman" "tap tile_3_7" "wait 3"
+       "tap Soldier_arrowman" "tap tile_1_3" "wait 16")
+shoot feedback "${front[@]}" "shot feedback_fight" \
+    "tap PowerUp_ArrowBtn" "tap tile_3_6" "wait 0.08" "shot feedback_volley" \
+    "tap Soldier_arrowman" "tap tile_3_7" "wait 0.1" "shot feedback_refused" \
+    "tap Btn_Speed" "wait 0.1" "shot feedback_speed_x3"
+shoot castle_hit "store levelG 3" "scene 3" "wait 1" "until casteltxt 90" "wait 0.1" "shot feedback_castle_hit"
+shoot iron_plate "store levelG 3" "scene 3" "wait 16" "tap Soldier_heavyman" "tap tile_2_3" "wait 0.1" \
+    "tap Soldier_spearman" "tap tile_3_3" "wait 0.1" "tap Soldier_darvenor" "tap tile_4_3" "wait 0.4" \
+    "shot feedback_iron_plate"
+shoot locked_card "store levelG 30" "store Coin 500" "scene 0" "wait 2" "tap btn_shop" "wait 1" \
+    "tap btn_next" "wait 0.8" "shot feedback_locked_card"
+
+# Five screen shapes: two tall phones, the 16:9 frame, an old tablet, a small window.
+for size in 2340x1080 2400x1080 1920x1080 1600x1200 960x540; do
+    SIZE=$size shoot "shape_$size" "wait 2" "shot shape_${size}_menu" "store levelG 30" "scene 0" "wait 2" \
+        "tap btn_shop" "wait 1" "shot shape_${size}_shop" "store levelG 3" "scene 3" "wait 4" \
+        "tap Soldier_swordman" "tap tile_3_2" "wait 14" "shot shape_${size}_battle"
+done
+
+# Small copies of a few of them for the README: README_SHOTS=DIR tools/screens/gallery.sh OUT_DIR
+if [ -n "${README_SHOTS:-}" ]; then
+    mkdir -p "$README_SHOTS"
+    readme="$(cd "$README_SHOTS" && pwd)"
+    small() { local dir="$out"; out="$readme"; shoot "$@"; out="$dir"; }
+    SIZE=800x450 small r_fight "${front[@]}" "shot fight"
+    SIZE=800x450 small r_castle "store levelG 3" "scene 3" "wait 1" "until casteltxt 90" "wait 0.1" "shot castle_hit"
+    SIZE=800x450 small r_volley "${front[@]}" "tap PowerUp_ArrowBtn" "tap tile_3_5" "wait 0.08" "shot volley"
+    SIZE=780x360 small r_wide "store levelG 3" "scene 3" "wait 4" "tap Soldier_swordman" "tap tile_3_2" "wait 14" \
+        "shot wide_2340x1080"
+    SIZE=600x450 small r_tablet "wait 2" "shot tablet_1600x1200_menu"
+fi
+# The campaign: chapter pages of the map, victories of one, two and three stars, the chapters'
+# battlefields, and the closing panel after the last level.
+shoot map_pages "store levelG 25" "store levelReached 30" "store Stars_1 3" "store Stars_2 3" "store Stars_3 2" \
+    "store Stars_21 3" "store Stars_22 2" "store Stars_23 1" "store Stars_24 3" "scene 0" "wait 2" "tap btn_map" "wait 1" \
+    "shot map_chapter2" "tap btn_map_previous" "wait 0.5" "shot map_chapter1" \
+    "tap btn_map_next" "wait 0.3" "tap btn_map_next" "wait 0.3" "tap btn_map_next" "wait 0.5" "shot map_chapter4"
+shoot victory_1star "store levelG 2" "store castel 10" "scene 2" "wait 1" "tap Btn_Speed" "wait 45" "shot victory_1star"
+shoot victory_2stars "store levelG 2" "store castel 12" "scene 2" "wait 1" "tap Btn_Speed" "wait 45" "shot victory_2stars"
+shoot victory_3stars "store levelG 2" "scene 2" "wait 4" "tap Soldier_swordman" "tap tile_3_3" "wait 3" \
+    "tap Soldier_swordman" "tap tile_2_3" "wait 3" "tap Soldier_swordman" "tap tile_4_3" "wait 3" \
+    "tap Soldier_arrowman" "tap tile_3_1" "wait 3" "tap Btn_Speed" "wait 45" "shot victory_3stars"
+for level in 22 42 62 82 122; do
+    shoot "battle_level_$level" "store levelG $level" "scene $level" "wait 22" "shot battle_level_$level"
+done
+# The last level won by soldiers made unbeatable through the store, then the closing panel.
+hold=()
+for lane in 1 2 3 4 5; do hold+=("tap Soldier_arrowman" "tap tile_${lane}_1" "wait 4.2"); done
+for lane in 1 2 3 4 5; do hold+=("tap Soldier_swordman" "tap tile_${lane}_6" "wait 3.2"); done
+shoot ending "store levelG 200" "store Health_swordman 100000" "store power_swordman 100000" \
+    "store Health_Arrowman 100000" "store power_Arrowman 100000" "store castel 10" "scene 200" "wait 5" \
+    "${hold[@]}" "tap Btn_Speed" "wait 108" "shot ending"
 
 echo "gallery: $(ls "$out"/*.png | wc -l) screens in $out"
 exit $failed

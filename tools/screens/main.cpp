@@ -1,22 +1,32 @@
 // dezhban-screens: runs the game headless at a fixed 60 Hz, follows a script of steps and
 // writes PNG screenshots.
 //
-//   dezhban-screens [--out DIR] [--data-dir DIR] [--size WxH] [--seed N] STEP...
+//   dezhban-screens [--out DIR] [--data-dir DIR] [--size WxH] [--seed N] [--sound] STEP...
+//
+// --sound opens a sound device (SDL_AUDIODRIVER picks it; "disk" with SDL_DISKAUDIOFILE records
+// the mix) and runs the frames at the pace of the clock on the wall, so the sound keeps time.
 //
 // Steps (each one argument; quote it):
 //   "wait SECONDS"             run the game this long
 //   "live SECONDS"             the same at the pace of a clock, so that network answers arrive
+//   "until NAME SECONDS"       run the game until the text of the label NAME changes, at most
+//                              this long (an enemy reaching the castle, say)
 //   "shot NAME"                write DIR/NAME.png
 //   "tap NAME"                 tap the interface element of that name, else the world object
 //   "tap X,Y"                  tap a canvas point (1920x1080 canvas units)
 //   "drag X1,Y1 X2,Y2 SECONDS" press, move and release over that long
 //   "key back"                 the back key (Escape, a phone's back button)
+//   "type TEXT"                type the rest of the step into the focused text field
+//   "notice KEY"               queue the text KEY of the strings file as a message for the player
 //   "store KEY VALUE"          write one stored number and save
 //   "scene NAME|INDEX"         load a scene from the build list
 // A step that cannot be done is reported and the run goes on; the exit code is then 1.
+#include <SDL.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -25,14 +35,17 @@
 #include <vector>
 
 #include "app/game_setup.h"
+#include "app/sound_mix.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/present/audio_mixer.h"
 #include "platform/present/presenter.h"
 #include "platform/present/render_device.h"
 #include "platform/present/sdl_system.h"
 #include "platform/scene.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -45,6 +58,7 @@ struct Setup {
     int width = 1920;
     int height = 1080;
     uint64_t seed = 1;
+    bool sound = false;
     std::vector<std::string> steps;
 };
 
@@ -81,7 +95,9 @@ std::optional<Setup> parse(int argc, char** argv, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool has_value = i + 1 < argc;
-        if (arg == "--out" && has_value)
+        if (arg == "--sound")
+            setup.sound = true;
+        else if (arg == "--out" && has_value)
             setup.out = argv[++i];
         else if (arg == "--data-dir" && has_value)
             setup.data_dir = argv[++i];
@@ -110,8 +126,12 @@ std::optional<Setup> parse(int argc, char** argv, std::string& error) {
 class Runner {
   public:
     Runner(Engine& engine, platform::Presenter& presenter, platform::RenderDevice& device,
-           std::filesystem::path out)
-        : engine_(engine), presenter_(presenter), device_(device), out_(std::move(out)) {}
+           std::filesystem::path out, bool real_time)
+        : engine_(engine),
+          presenter_(presenter),
+          device_(device),
+          out_(std::move(out)),
+          real_time_(real_time) {}
 
     void run(const std::string& step) {
         const std::vector<std::string> w = words(step);
@@ -126,6 +146,22 @@ class Runner {
                 frames(1);
                 std::this_thread::sleep_for(std::chrono::duration<double>(Engine::kFixedStep));
             }
+        } else if (verb == "until" && w.size() == 3 && to_number(w[2]) && *to_number(w[2]) >= 0) {
+            const auto label = [&]() -> std::optional<std::string> {
+                platform::GameObject* o = engine_.scene() ? engine_.scene()->find(w[1]) : nullptr;
+                auto* text = o ? o->get_component<platform::Text>() : nullptr;
+                if (!text) return std::nullopt;
+                return text->text;
+            };
+            const auto before = label();
+            if (!before) return fail(step, "no shown label of that name");
+            const long limit = std::lround(*to_number(w[2]) / Engine::kFixedStep);
+            long waited = 0;
+            while (waited < limit && label() == before && !engine_.quit_requested()) {
+                frames(1);
+                ++waited;
+            }
+            if (label() == before) return fail(step, "the label did not change in time");
         } else if (verb == "shot" && w.size() == 2) {
             shot(w[1]);
         } else if (verb == "tap" && w.size() >= 2) {
@@ -145,6 +181,13 @@ class Runner {
         } else if (verb == "key" && w.size() == 2 && w[1] == "back") {
             engine_.press_back();
             frames(1);
+        } else if (verb == "notice" && w.size() == 2) {
+            if (!engine_.strings().has(w[1])) return fail(step, "no such text");
+            engine_.notices().push_back(engine_.strings().get(w[1]));
+            frames(2);
+        } else if (verb == "type" && w.size() >= 2) {
+            engine_.type_text(step.substr(step.find(w[1])));
+            frames(2);
         } else if (verb == "store" && w.size() == 3 && to_number(w[2])) {
             const double value = *to_number(w[2]);
             if (value < INT32_MIN || value > INT32_MAX)
@@ -168,7 +211,18 @@ class Runner {
         for (long i = 0; i < count && !engine_.quit_requested(); ++i) {
             engine_.step(Engine::kFixedStep);
             presenter_.simulate();
+            if (real_time_) keep_time();
         }
+    }
+
+    // One fixed step of wall-clock time per frame, counted from the first frame.
+    void keep_time() {
+        const double now = static_cast<double>(SDL_GetPerformanceCounter()) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+        if (started_ < 0) started_ = now;
+        ++paced_;
+        const double due = started_ + static_cast<double>(paced_) * Engine::kFixedStep;
+        if (due > now) SDL_Delay(static_cast<Uint32>((due - now) * 1000));
     }
 
     void shot(const std::string& name) {
@@ -205,6 +259,9 @@ class Runner {
     platform::Presenter& presenter_;
     platform::RenderDevice& device_;
     std::filesystem::path out_;
+    bool real_time_ = false;
+    double started_ = -1;
+    long paced_ = 0;
     int failures_ = 0;
 };
 
@@ -246,8 +303,17 @@ int main(int argc, char** argv) {
         engine.log().error(error);
         return 1;
     }
+    if (setup->sound) {
+        // Headless SDL holds sound to its dummy driver; here the player's choice counts.
+        const char* chosen = std::getenv("SDL_AUDIODRIVER");
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, chosen ? chosen : "", SDL_HINT_OVERRIDE);
+        auto mixer = platform::MixerAudio::open(engine.asset_path("").string(), engine.log(),
+                                                app::game_mix());
+        if (!mixer) return 1;
+        engine.set_audio(std::move(mixer));
+    }
     platform::Presenter presenter(engine, *device);
-    Runner runner(engine, presenter, *device, setup->out);
+    Runner runner(engine, presenter, *device, setup->out, setup->sound);
     for (const std::string& step : setup->steps) {
         // The back key on the main menu quits the game; nothing after it could be seen.
         if (engine.quit_requested()) {
@@ -256,5 +322,8 @@ int main(int argc, char** argv) {
         }
         runner.run(step);
     }
-    return runner.failures() ? 1 : 0;
+    const int failures = runner.failures();
+    // The mixer closes before SDL stops.
+    engine.set_audio(std::make_unique<platform::SilentAudio>());
+    return failures ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/anim/rig_reader.h"
+#include "platform/data/json_read.h"
 
 namespace platform {
 namespace {
@@ -37,18 +38,11 @@ int Rig::find_part(std::string_view part) const {
 }
 
 RigLoadResult parse_rig(std::string_view json_text, std::string_view source) {
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(json_text.begin(), json_text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        // what() reads "[json.exception.parse_error.101] parse error at line 3, column 7: ...".
-        std::string message = e.what();
-        if (const size_t close = message.find("] "); close != std::string::npos)
-            message.erase(0, close + 2);
-        return {std::nullopt, std::string(source) + ": not valid JSON: " + message};
-    }
+    // A number beyond double's range ("1e400") is refused here like any other syntax error.
+    JsonRead read = parse_json(json_text, source);
+    if (!read.ok()) return {std::nullopt, read.error};
     std::string error;
-    std::optional<Rig> rig = read_rig_document(root, source, error);
+    std::optional<Rig> rig = read_rig_document(read.value, source, error);
     return {std::move(rig), std::move(error)};
 }
 

@@ -83,7 +83,7 @@ struct Rig {
 };
 
 // Either a rig or a message naming the file and the field at fault.
-struct RigLoadResult {
+struct [[nodiscard]] RigLoadResult {
     std::optional<Rig> rig;
     std::string error;
     explicit operator bool() const { return rig.has_value(); }

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <numeric>
 
+#include "platform/data/json_read.h"
+
 namespace platform {
 namespace {
 
@@ -47,10 +49,7 @@ bool is_asset_image_path(std::string_view path) {
 
 // Converting a double beyond float's range is undefined, so the range is checked first.
 std::optional<float> to_float(const json& number) {
-    const auto value = number.get<double>();
-    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
-        return std::nullopt;
-    return static_cast<float>(value);
+    return json_float(number);
 }
 
 // Walks the JSON document; the first fault stops the walk and is kept as the error.
@@ -189,10 +188,10 @@ bool RigReader::read_part(const json& item, const std::string& path, Rig& rig) {
 
     if (const auto order = item.find("order"); order != item.end()) {
         if (!order->is_number_integer()) return fail(path + ".order", "must be a whole number");
-        const auto value = order->get<int64_t>();
-        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-            return fail(path + ".order", "is out of range");
-        part.order = static_cast<int>(value);
+        // Checked for unsigned values too: 2^64-1 read as a signed number would be -1.
+        const std::optional<int32_t> value = json_int32(*order);
+        if (!value) return fail(path + ".order", "is out of range");
+        part.order = *value;
     }
     if (const auto tint = item.find("tint"); tint != item.end()) {
         if (!tint->is_boolean()) return fail(path + ".tint", "must be true or false");

@@ -86,12 +86,12 @@ class TweenSystem {
     TweenSystem& operator=(const TweenSystem&) = delete;
 
     template <typename T>
-    TweenId tween(TweenChannel<T> channel, std::type_identity_t<T> to, TweenDef def) {
+    TweenId tween(TweenChannel<T> channel, std::type_identity_t<T> to, const TweenDef& def) {
         static_assert(std::is_same_v<T, float> || std::is_same_v<T, Vec3>,
                       "tweens run on float or Vec3 channels");
         return add(channel.owner, std::move(channel.alive),
                    tween_detail::Track<T>{std::move(channel.get), std::move(channel.set), T{}, to},
-                   std::move(def));
+                   def);
     }
 
     // Advances every tween by dt seconds of game time (dt >= 0).

@@ -1,5 +1,6 @@
-// Rays and point queries of PhysicsWorld. Box2D reports sensors and disabled layers alike and
-// in no useful order, so the filtering and the choice of the nearest or newest happen here.
+// Rays and point queries of PhysicsWorld, answered from the query index: only shapes on the
+// asked-for layers near the query's height are looked at, their bounds first, then Box2D's
+// exact test of the shape. The nearest (or newest) is chosen here.
 #include <algorithm>
 #include <cmath>
 
@@ -9,110 +10,161 @@ namespace platform {
 
 namespace {
 
-// An unbounded ray still needs an end for the broad phase; the field is far smaller.
+// An unbounded ray still needs an end for the exact test; the field is far smaller.
 constexpr float kUnboundedRay = 1.0e6f;
 
+bool contains(const b2AABB& box, b2Vec2 p) {
+    return box.lowerBound.x <= p.x && p.x <= box.upperBound.x && box.lowerBound.y <= p.y &&
+           p.y <= box.upperBound.y;
+}
+
+// Where the segment p1 + t * d, t in 0..1, enters the box; false when it misses it. A shape's
+// exact hit is never nearer than its bounds'.
+bool enters_at(const b2AABB& box, b2Vec2 p1, b2Vec2 d, float& t_enter) {
+    float lo = 0, hi = 1;
+    const float from[2] = {p1.x, p1.y}, delta[2] = {d.x, d.y};
+    const float low[2] = {box.lowerBound.x, box.lowerBound.y};
+    const float high[2] = {box.upperBound.x, box.upperBound.y};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (delta[axis] == 0) {
+            if (from[axis] < low[axis] || from[axis] > high[axis]) return false;
+            continue;
+        }
+        float t1 = (low[axis] - from[axis]) / delta[axis];
+        float t2 = (high[axis] - from[axis]) / delta[axis];
+        if (t1 > t2) std::swap(t1, t2);
+        lo = std::max(lo, t1);
+        hi = std::min(hi, t2);
+        if (lo > hi) return false;
+    }
+    t_enter = lo;
+    return true;
+}
+
 }  // namespace
-
-// Collects the enabled shapes under a point, or only the newest of them.
-class PhysicsWorld::Impl::PointQuery : public b2QueryCallback {
-  public:
-    PointQuery(const PhysicsWorld::Impl& world, b2Vec2 point, uint32_t mask,
-               std::vector<ShapeId>* all)
-        : world_(world), point_(point), mask_(mask), all_(all) {}
-
-    bool ReportFixture(b2Fixture* fixture) override {
-        const auto& slot = world_.slot_of(*fixture);
-        if (!world_.layer_in(mask_, slot.def.layer) || !fixture->TestPoint(point_)) return true;
-        uint32_t index = static_cast<uint32_t>(fixture->GetUserData().pointer);
-        if (all_) all_->push_back(world_.shape_id(index));
-        if (slot.serial > newest_serial_) {
-            newest_serial_ = slot.serial;
-            newest_ = world_.shape_id(index);
-        }
-        return true;
-    }
-
-    void run(const b2World& world) {
-        b2AABB box;
-        box.lowerBound = point_;
-        box.upperBound = point_;
-        world.QueryAABB(this, box);
-    }
-    std::optional<ShapeId> newest() const {
-        return newest_serial_ ? std::optional<ShapeId>(newest_) : std::nullopt;
-    }
-
-  private:
-    const PhysicsWorld::Impl& world_;
-    b2Vec2 point_;
-    uint32_t mask_;
-    std::vector<ShapeId>* all_;
-    uint64_t newest_serial_ = 0;
-    ShapeId newest_{};
-};
-
-// Keeps the closest hit; Box2D reports hits in tree order, not by distance.
-class PhysicsWorld::Impl::NearestRay : public b2RayCastCallback {
-  public:
-    NearestRay(const PhysicsWorld::Impl& world, uint32_t mask) : world_(world), mask_(mask) {}
-
-    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override {
-        const auto& slot = world_.slot_of(*fixture);
-        if (!world_.layer_in(mask_, slot.def.layer)) return -1;  // ignore, go on
-        bool closer = fraction < fraction_ || (fraction == fraction_ && slot.serial > serial_);
-        if (closer) {
-            fraction_ = fraction;
-            serial_ = slot.serial;
-            shape_ = world_.shape_id(static_cast<uint32_t>(fixture->GetUserData().pointer));
-        }
-        // Clip to the best so far; a zero would end the walk before ties are seen.
-        return std::max(fraction_, 1e-9f);
-    }
-
-    bool hit() const { return serial_ != 0; }
-    float fraction() const { return fraction_; }
-    ShapeId shape() const { return shape_; }
-
-  private:
-    const PhysicsWorld::Impl& world_;
-    uint32_t mask_;
-    float fraction_ = 2;
-    uint64_t serial_ = 0;
-    ShapeId shape_{};
-};
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float max_distance,
                                             uint32_t layer_mask) const {
     float length = direction.length();
     bool point_query = !(max_distance > 0) || !(length > 0) || !std::isfinite(length);
-    // Box2D rays miss shapes that contain their origin; those are the nearest of all.
-    if (auto inside = shape_at_point(origin, layer_mask)) return RayHit{*inside, origin, 0};
-    if (point_query) return std::nullopt;
+    if (point_query) {
+        if (auto inside = shape_at_point(origin, layer_mask)) return RayHit{*inside, origin, 0};
+        return std::nullopt;
+    }
 
+    const Impl& w = *impl_;
     Vec2 unit = direction * (1 / length);
     float reach = std::min(max_distance, kUnboundedRay);
-    Impl::NearestRay nearest(*impl_, layer_mask);
-    b2Vec2 from{origin.x, origin.y};
-    b2Vec2 to{origin.x + unit.x * reach, origin.y + unit.y * reach};
-    impl_->world->RayCast(&nearest, from, to);
-    if (!nearest.hit()) return std::nullopt;
-    float distance = nearest.fraction() * reach;
-    return RayHit{nearest.shape(), origin + unit * distance, distance};
+    b2RayCastInput input;
+    input.p1 = {origin.x, origin.y};
+    input.p2 = {origin.x + unit.x * reach, origin.y + unit.y * reach};
+    input.maxFraction = 1;
+    const b2AABB segment{b2Min(input.p1, input.p2), b2Max(input.p1, input.p2)};
+
+    // Exact ray tests miss shapes that contain the origin; those are the nearest of all, the
+    // newest of them first. Found in the same walk as the hits.
+    const b2Vec2 d = input.p2 - input.p1;
+    float best = 2;
+    uint64_t best_serial = 0, inside_serial = 0;
+    uint32_t best_index = 0, inside_index = 0;
+    auto test = [&](uint32_t s) {
+        const Impl::ShapeSlot& slot = w.shapes[s];
+        const b2AABB& box = slot.bounds;
+        if (contains(box, input.p1) && slot.shape().TestPoint(w.transform_of(slot), input.p1)) {
+            if (slot.serial > inside_serial) {
+                inside_serial = slot.serial;
+                inside_index = s;
+            }
+            return;
+        }
+        float t_enter = 0;
+        if (inside_serial != 0 || !enters_at(box, input.p1, d, t_enter) || t_enter > best) return;
+        b2RayCastOutput output;
+        if (!slot.shape().RayCast(&output, input, w.transform_of(slot), 0)) return;
+        // Between shapes at the same distance the newest wins.
+        if (output.fraction < best || (output.fraction == best && slot.serial > best_serial)) {
+            best = output.fraction;
+            best_serial = slot.serial;
+            best_index = s;
+        }
+    };
+    // Along a band in order from the origin, a shape whose left edge says it cannot be nearer
+    // than the best hit ends the walk: every later one is farther still.
+    w.for_each_band(
+        layer_mask, segment.lowerBound.y, segment.upperBound.y,
+        [&](Impl::Band& band, bool wide_list) {
+            if (wide_list || d.x == 0) {
+                for (uint32_t s : band.shapes) test(s);
+                return;
+            }
+            const Impl::Band& in_order = w.sorted(band);
+            const auto& list = in_order.shapes;
+            auto left_edge = [&](size_t i) { return w.shapes[list[i]].bounds.lowerBound.x; };
+            const float width = in_order.max_width;
+            if (d.x > 0) {
+                const float from = segment.lowerBound.x - width;
+                size_t i = static_cast<size_t>(
+                    std::lower_bound(
+                        list.begin(), list.end(), from,
+                        [&](uint32_t s, float x) { return w.shapes[s].bounds.lowerBound.x < x; }) -
+                    list.begin());
+                for (; i < list.size(); ++i) {
+                    // Once a shape holds the origin, only others holding it count.
+                    const float limit = inside_serial != 0 ? 0 : best;
+                    if ((left_edge(i) - input.p1.x) / d.x > limit) break;
+                    if (left_edge(i) > segment.upperBound.x) break;
+                    test(list[i]);
+                }
+            } else {
+                size_t i = static_cast<size_t>(
+                    std::upper_bound(
+                        list.begin(), list.end(), segment.upperBound.x,
+                        [&](float x, uint32_t s) { return x < w.shapes[s].bounds.lowerBound.x; }) -
+                    list.begin());
+                while (i-- > 0) {
+                    const float right_most = left_edge(i) + width;
+                    if (right_most < segment.lowerBound.x) break;
+                    const float limit = inside_serial != 0 ? 0 : best;
+                    if ((right_most - input.p1.x) / d.x > limit) break;
+                    test(list[i]);
+                }
+            }
+        });
+    if (inside_serial != 0) return RayHit{w.shape_id(inside_index), origin, 0};
+    if (best_serial == 0) return std::nullopt;
+    float distance = best * reach;
+    return RayHit{w.shape_id(best_index), origin + unit * distance, distance};
 }
 
 std::optional<ShapeId> PhysicsWorld::shape_at_point(Vec2 point, uint32_t layer_mask) const {
-    Impl::PointQuery query(*impl_, {point.x, point.y}, layer_mask, nullptr);
-    query.run(*impl_->world);
-    return query.newest();
+    const Impl& w = *impl_;
+    const b2Vec2 p{point.x, point.y};
+    uint64_t newest_serial = 0;
+    uint32_t newest = 0;
+    const b2AABB at{p, p};
+    w.for_each_indexed(layer_mask, at, [&](uint32_t s) {
+        const Impl::ShapeSlot& slot = w.shapes[s];
+        if (slot.serial <= newest_serial || !contains(slot.bounds, p) ||
+            !slot.shape().TestPoint(w.transform_of(slot), p))
+            return;
+        newest_serial = slot.serial;
+        newest = s;
+    });
+    return newest_serial ? std::optional<ShapeId>(w.shape_id(newest)) : std::nullopt;
 }
 
 std::vector<ShapeId> PhysicsWorld::shapes_at_point(Vec2 point, uint32_t layer_mask) const {
+    const Impl& w = *impl_;
+    const b2Vec2 p{point.x, point.y};
     std::vector<ShapeId> found;
-    Impl::PointQuery query(*impl_, {point.x, point.y}, layer_mask, &found);
-    query.run(*impl_->world);
+    const b2AABB at{p, p};
+    w.for_each_indexed(layer_mask, at, [&](uint32_t s) {
+        const Impl::ShapeSlot& slot = w.shapes[s];
+        if (contains(slot.bounds, p) && slot.shape().TestPoint(w.transform_of(slot), p))
+            found.push_back(w.shape_id(s));
+    });
     std::sort(found.begin(), found.end(), [&](ShapeId a, ShapeId b) {
-        return impl_->shapes[a.index].serial > impl_->shapes[b.index].serial;
+        return w.shapes[a.index].serial > w.shapes[b.index].serial;
     });
     return found;
 }

@@ -1,5 +1,6 @@
-// PhysicsWorld on Box2D 2.4: every body is dynamic without gravity, rotation or sleep, and
-// every fixture is a sensor, so bodies pass through each other and only report overlaps.
+// PhysicsWorld: bodies, shapes and the step. Shapes are Box2D shapes used for their exact
+// tests only; there is no Box2D world. Bodies are moved here, and a contact pass tests only the
+// shapes that moved or changed, against the shapes of the layers theirs meets.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -11,8 +12,8 @@ namespace platform {
 
 namespace {
 
-// Box2D scales down any velocity that would carry a body more than 2 units in one step;
-// staying well below that keeps set velocities exact.
+// Keeps a velocity body from travelling more than 1 unit in one sub-step, as the step
+// always did.
 constexpr float kMaxTravelPerSubStep = 1.0f;
 // Bound on the work of one step; only absurd speeds on tiny shapes reach it.
 constexpr int kMaxSubSteps = 64;
@@ -67,24 +68,10 @@ float extent_along(const ShapeDef& def, b2Vec2 dir) {
 
 // ---- Impl -------------------------------------------------------------------------------
 
-PhysicsWorld::Impl::Impl() : world(std::make_unique<b2World>(b2Vec2(0, 0))) {
-    matrix.fill(~0u);
-    world->SetAllowSleeping(false);
-    // Sensors take no part in time of impact; skipping it saves a walk over every contact.
-    world->SetContinuousPhysics(false);
-    world->SetContactListener(this);
-    world->SetContactFilter(this);
-}
-
-// The world goes first: it must not outlive the listener and filter it points to.
-PhysicsWorld::Impl::~Impl() {
-    world.reset();
-}
-
 const PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::body(BodyId id) const {
     if (id.index >= bodies.size()) return nullptr;
     const BodySlot& slot = bodies[id.index];
-    return slot.body && slot.generation == id.generation ? &slot : nullptr;
+    return slot.live && slot.generation == id.generation ? &slot : nullptr;
 }
 PhysicsWorld::Impl::BodySlot* PhysicsWorld::Impl::body(BodyId id) {
     return const_cast<BodySlot*>(std::as_const(*this).body(id));
@@ -98,35 +85,19 @@ PhysicsWorld::Impl::ShapeSlot* PhysicsWorld::Impl::shape(ShapeId id) {
     return const_cast<ShapeSlot*>(std::as_const(*this).shape(id));
 }
 
-void PhysicsWorld::Impl::create_fixture(uint32_t shape_index) {
-    ShapeSlot& slot = shapes[shape_index];
+void PhysicsWorld::Impl::build_shape(ShapeSlot& slot) {
     const ShapeDef& def = slot.def;
-    b2PolygonShape box;
-    b2CircleShape circle;
-    b2FixtureDef fixture_def;
-    fixture_def.isSensor = true;
-    fixture_def.density = 0;
-    fixture_def.userData.pointer = shape_index;
     if (def.kind == ShapeKind::Box) {
-        box.SetAsBox(def.size.x / 2, def.size.y / 2, to_b2(def.offset), 0);
-        fixture_def.shape = &box;
+        slot.box.SetAsBox(def.size.x / 2, def.size.y / 2, to_b2(def.offset), 0);
     } else {
-        circle.m_p = to_b2(def.offset);
-        circle.m_radius = def.radius;
-        fixture_def.shape = &circle;
+        slot.circle.m_p = to_b2(def.offset);
+        slot.circle.m_radius = def.radius;
     }
-    slot.fixture = bodies[slot.body].body->CreateFixture(&fixture_def);
-}
-
-void PhysicsWorld::Impl::destroy_fixture(ShapeSlot& slot) {
-    if (!slot.fixture) return;
-    bodies[slot.body].body->DestroyFixture(slot.fixture);
-    slot.fixture = nullptr;
 }
 
 void PhysicsWorld::Impl::free_shape_slot(uint32_t shape_index) {
     ShapeSlot& slot = shapes[shape_index];
-    slot.fixture = nullptr;
+    if (slot.indexed) disable(shape_index);
     slot.def = {};
     slot.serial = 0;
     slot.generation = next_generation(slot.generation);
@@ -134,13 +105,39 @@ void PhysicsWorld::Impl::free_shape_slot(uint32_t shape_index) {
     --live_shapes;
 }
 
-void PhysicsWorld::Impl::refilter(ShapeSlot& slot) {
-    if (!slot.fixture) return;
-    slot.fixture->Refilter();
-    // Refilter alone re-tests existing contacts; a transform change also makes the next step
-    // look for pairs the old filter refused.
-    b2Body* b = slot.fixture->GetBody();
-    b->SetTransform(b->GetPosition(), 0);
+// A shape that starts to take part: tested against everything it meets at the next pass.
+void PhysicsWorld::Impl::enable(uint32_t shape_index) {
+    refresh_bounds(shape_index);
+    index_add(shape_index);
+    mark_changed(shape_index);
+}
+
+// Its touching pairs end now: switched on again (or its slot reused) before the next pass, it
+// starts its contacts anew.
+void PhysicsWorld::Impl::disable(uint32_t shape_index) {
+    index_remove(shape_index);
+    std::erase_if(touching, [shape_index](uint64_t key) {
+        return static_cast<uint32_t>(key >> 32) == shape_index ||
+               static_cast<uint32_t>(key) == shape_index;
+    });
+    mark_changed(shape_index);
+}
+
+void PhysicsWorld::Impl::place(uint32_t body_index, b2Vec2 position) {
+    BodySlot& slot = bodies[body_index];
+    slot.position = position;
+    ++move_epoch;
+    for (uint32_t s : slot.shapes) {
+        if (!shapes[s].indexed) continue;
+        const int lo = shapes[s].band_lo, hi = shapes[s].band_hi;
+        refresh_bounds(s);
+        if (band_of(shapes[s].bounds.lowerBound.y) != lo ||
+            band_of(shapes[s].bounds.upperBound.y) != hi) {
+            index_remove(s);
+            index_add(s);
+        }
+        mark_changed(s);
+    }
 }
 
 int PhysicsWorld::Impl::sub_step_count(float dt) const {
@@ -148,44 +145,26 @@ int PhysicsWorld::Impl::sub_step_count(float dt) const {
     // A frame a hair longer than the limit (float rounding of 1/60) stays one sub-step.
     float count = std::max(1.0f, std::ceil(dt / kMaxSubStep - 1e-3f));
     for (const BodySlot& slot : bodies) {
-        if (!slot.body) continue;
-        b2Vec2 v = slot.body->GetLinearVelocity();
+        if (!slot.live) continue;
+        b2Vec2 v = slot.velocity;
         float speed = v.Length();
         if (speed == 0) continue;
         moving = true;
         b2Vec2 dir = (1 / speed) * v;
         float reach = kMaxTravelPerSubStep;
         for (uint32_t s : slot.shapes)
-            if (shapes[s].fixture) reach = std::min(reach, extent_along(shapes[s].def, dir));
+            if (shapes[s].indexed) reach = std::min(reach, extent_along(shapes[s].def, dir));
         count = std::max(count, std::ceil(speed * dt / reach));
     }
     if (!moving) return 0;  // nothing moves with time, so time alone changes nothing
     return static_cast<int>(std::min(count, static_cast<float>(kMaxSubSteps)));
 }
 
-void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
-    uint32_t a = static_cast<uint32_t>(contact->GetFixtureA()->GetUserData().pointer);
-    uint32_t b = static_cast<uint32_t>(contact->GetFixtureB()->GetUserData().pointer);
-    if (shapes[a].serial > shapes[b].serial) std::swap(a, b);
-    pending.push_back({shapes[a].serial, shapes[b].serial, {shape_id(a), shape_id(b)}});
-}
-
-bool PhysicsWorld::Impl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
-    return layer_in(matrix[static_cast<size_t>(slot_of(*a).def.layer)], slot_of(*b).def.layer);
-}
-
-void PhysicsWorld::Impl::collect_contacts() {
-    std::sort(pending.begin(), pending.end(), [](const PendingContact& x, const PendingContact& y) {
-        return x.serial_a != y.serial_a ? x.serial_a < y.serial_a : x.serial_b < y.serial_b;
-    });
-    begun.clear();
-    for (const PendingContact& p : pending) begun.push_back(p.pair);
-    pending.clear();
-}
-
 // ---- PhysicsWorld -----------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    impl_->matrix.fill(~0u);
+}
 PhysicsWorld::~PhysicsWorld() = default;
 PhysicsWorld::PhysicsWorld(PhysicsWorld&&) noexcept = default;
 PhysicsWorld& PhysicsWorld::operator=(PhysicsWorld&&) noexcept = default;
@@ -199,8 +178,9 @@ void PhysicsWorld::set_layers_collide(int layer_a, int layer_b, bool collide) {
         uint32_t& cell = w.matrix[static_cast<size_t>(row)];
         cell = collide ? (cell | bit) : (cell & ~bit);
     }
-    for (Impl::ShapeSlot& slot : w.shapes)
-        if (slot.fixture && (slot.def.layer == a || slot.def.layer == b)) w.refilter(slot);
+    for (uint32_t s = 0; s < w.shapes.size(); ++s)
+        if (w.shapes[s].indexed && (w.shapes[s].def.layer == a || w.shapes[s].def.layer == b))
+            w.mark_changed(s);
 }
 
 bool PhysicsWorld::layers_collide(int layer_a, int layer_b) const {
@@ -211,17 +191,11 @@ bool PhysicsWorld::layers_collide(int layer_a, int layer_b) const {
 BodyId PhysicsWorld::create_body(Vec2 position, uint64_t user) {
     Impl& w = *impl_;
     uint32_t index = acquire(w.bodies, w.free_bodies);
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position = to_b2(position);
-    def.fixedRotation = true;
-    def.gravityScale = 0;
-    // A body moved only by its transform would otherwise fall asleep and stop reporting.
-    def.allowSleep = false;
-    def.userData.pointer = index;
     Impl::BodySlot& slot = w.bodies[index];
-    slot.body = w.world->CreateBody(&def);
+    slot.live = true;
     slot.user = user;
+    slot.position = to_b2(position);
+    slot.velocity = {0, 0};
     ++w.live_bodies;
     return {index, slot.generation};
 }
@@ -230,10 +204,8 @@ void PhysicsWorld::destroy_body(BodyId id) {
     Impl& w = *impl_;
     Impl::BodySlot* slot = w.body(id);
     if (!slot) return;
-    assert(!w.world->IsLocked() && "bodies are destroyed between steps");
     for (uint32_t s : slot->shapes) w.free_shape_slot(s);
-    w.world->DestroyBody(slot->body);  // takes its fixtures and contacts with it
-    slot->body = nullptr;
+    slot->live = false;
     slot->shapes.clear();
     slot->user = 0;
     slot->generation = next_generation(slot->generation);
@@ -249,9 +221,10 @@ ShapeId PhysicsWorld::add_shape(BodyId body_id, const ShapeDef& def) {
     slot.def = checked_def(def);
     slot.body = body_id.index;
     slot.serial = w.next_serial++;
-    if (slot.def.enabled) w.create_fixture(index);
+    w.build_shape(slot);
     w.bodies[body_id.index].shapes.push_back(index);
     ++w.live_shapes;
+    if (slot.def.enabled) w.enable(index);
     return {index, slot.generation};
 }
 
@@ -259,7 +232,6 @@ void PhysicsWorld::remove_shape(ShapeId id) {
     Impl& w = *impl_;
     Impl::ShapeSlot* slot = w.shape(id);
     if (!slot) return;
-    w.destroy_fixture(*slot);
     std::erase(w.bodies[slot->body].shapes, id.index);
     w.free_shape_slot(id.index);
 }
@@ -269,11 +241,11 @@ void PhysicsWorld::set_shape_enabled(ShapeId id, bool enabled) {
     Impl::ShapeSlot* slot = w.shape(id);
     if (!slot || slot->def.enabled == enabled) return;
     slot->def.enabled = enabled;
-    // A fresh fixture has no contacts, so its overlaps start anew.
+    // Disabled, its pairs end; enabled again, its overlaps start anew.
     if (enabled)
-        w.create_fixture(id.index);
+        w.enable(id.index);
     else
-        w.destroy_fixture(*slot);
+        w.disable(id.index);
 }
 
 void PhysicsWorld::set_shape_geometry(ShapeId id, const ShapeDef& geometry) {
@@ -285,17 +257,11 @@ void PhysicsWorld::set_shape_geometry(ShapeId id, const ShapeDef& geometry) {
     def.size = geometry.size;
     def.radius = geometry.radius;
     slot->def = checked_def(def);
-    if (!slot->fixture) return;  // a disabled shape picks it up when it is made again
-    // Edited in place: Box2D recomputes the bounds of every awake body at the next step.
-    b2Shape* shape = slot->fixture->GetShape();
-    if (slot->def.kind == ShapeKind::Circle) {
-        auto* circle = static_cast<b2CircleShape*>(shape);
-        circle->m_p = to_b2(slot->def.offset);
-        circle->m_radius = slot->def.radius;
-    } else {
-        static_cast<b2PolygonShape*>(shape)->SetAsBox(slot->def.size.x / 2, slot->def.size.y / 2,
-                                                      to_b2(slot->def.offset), 0);
-    }
+    w.build_shape(*slot);
+    if (!slot->indexed) return;  // a disabled shape is placed when it is enabled again
+    // Its pairs go on: one that keeps touching starts nothing, one it grows over starts.
+    w.index_remove(id.index);
+    w.enable(id.index);
 }
 
 ShapeDef PhysicsWorld::shape_def(ShapeId id) const {
@@ -309,11 +275,14 @@ bool PhysicsWorld::shape_enabled(ShapeId id) const {
 }
 
 void PhysicsWorld::set_shape_layer(ShapeId id, int layer) {
-    Impl::ShapeSlot* slot = impl_->shape(id);
+    Impl& w = *impl_;
+    Impl::ShapeSlot* slot = w.shape(id);
     layer = checked_layer(layer);
     if (!slot || slot->def.layer == layer) return;
+    const bool indexed = slot->indexed;
+    if (indexed) w.index_remove(id.index);
     slot->def.layer = layer;
-    impl_->refilter(*slot);
+    if (indexed) w.enable(id.index);
 }
 
 int PhysicsWorld::shape_layer(ShapeId id) const {
@@ -323,33 +292,43 @@ int PhysicsWorld::shape_layer(ShapeId id) const {
 
 void PhysicsWorld::set_position(BodyId id, Vec2 position) {
     Impl::BodySlot* slot = impl_->body(id);
-    if (!slot || slot->body->GetPosition() == to_b2(position)) return;
-    slot->body->SetTransform(to_b2(position), 0);
+    if (!slot || slot->position == to_b2(position)) return;
+    impl_->place(id.index, to_b2(position));
 }
 
 Vec2 PhysicsWorld::position(BodyId id) const {
     const Impl::BodySlot* slot = impl_->body(id);
-    return slot ? from_b2(slot->body->GetPosition()) : Vec2{};
+    return slot ? from_b2(slot->position) : Vec2{};
 }
 
 void PhysicsWorld::set_velocity(BodyId id, Vec2 velocity) {
-    if (Impl::BodySlot* slot = impl_->body(id)) slot->body->SetLinearVelocity(to_b2(velocity));
+    if (Impl::BodySlot* slot = impl_->body(id)) slot->velocity = to_b2(velocity);
 }
 
 Vec2 PhysicsWorld::velocity(BodyId id) const {
     const Impl::BodySlot* slot = impl_->body(id);
-    return slot ? from_b2(slot->body->GetLinearVelocity()) : Vec2{};
+    return slot ? from_b2(slot->velocity) : Vec2{};
 }
 
 void PhysicsWorld::step(float dt) {
     assert(dt >= 0 && std::isfinite(dt) && "step needs a finite, non-negative time");
     if (!(dt > 0) || !std::isfinite(dt)) dt = 0;
     Impl& w = *impl_;
-    int count = dt > 0 ? w.sub_step_count(dt) : 0;
-    for (int i = 0; i < count; ++i) w.world->Step(dt / static_cast<float>(count), 1, 1);
-    // Box2D tests overlaps before it moves bodies; a pass without time sees where the last
-    // sub-step left them, and is all a paused or motionless world needs.
-    w.world->Step(0, 1, 1);
+    const int count = dt > 0 ? w.sub_step_count(dt) : 0;
+    // First where teleports and changed shapes left things; then after each sub-step, where
+    // the moving bodies are. Each pass tests only the shapes that changed.
+    if (!w.changed.empty()) w.contact_pass();
+    const float h = count > 0 ? dt / static_cast<float>(count) : 0;
+    for (int i = 0; i < count; ++i) {
+        for (uint32_t b = 0; b < w.bodies.size(); ++b) {
+            const Impl::BodySlot& slot = w.bodies[b];
+            if (!slot.live || (slot.velocity.x == 0 && slot.velocity.y == 0)) continue;
+            b2Vec2 c = slot.position;
+            c += h * slot.velocity;
+            w.place(b, c);
+        }
+        w.contact_pass();
+    }
     w.collect_contacts();
 }
 

@@ -53,8 +53,10 @@ struct RayHit {
 };
 
 // Every shape is a trigger: shapes overlap freely and only report when they start to touch.
-// Bodies never rotate, never sleep and feel no gravity; each is either placed by
-// `set_position` or carried by its velocity through `step`.
+// Bodies never rotate and feel no gravity; each is either placed by `set_position` or carried
+// by its velocity through `step`. A step tests only the shapes that moved or changed, against
+// the shapes of the layers theirs meets, so shapes at rest and layers that never meet cost
+// nothing; rays and point queries look only at shapes of their layers near them.
 //
 // Calls with ids of destroyed bodies or shapes are ignored (queries return nothing), so it
 // is safe to destroy things while walking the contacts of the last step.

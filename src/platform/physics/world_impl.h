@@ -1,78 +1,184 @@
-// Inside of PhysicsWorld: the Box2D world and the slot tables that back body and shape ids.
+// Inside of PhysicsWorld: the slot tables that back body and shape ids, the query index and the
+// touching pairs. Shapes are Box2D shapes, and touching, rays and points are Box2D's exact tests;
+// pairs are found here, per layer, so shapes on layers that never meet never cost a test.
 // Private to src/platform/physics/.
 #pragma once
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <array>
-#include <memory>
+#include <bit>
+#include <cmath>
 #include <vector>
 
 #include "platform/physics/physics_world.h"
 
 namespace platform {
 
-struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
+struct PhysicsWorld::Impl {
     struct BodySlot {
-        b2Body* body = nullptr;  // null while the slot is free
+        bool live = false;
         uint64_t user = 0;
         uint32_t generation = 1;
         std::vector<uint32_t> shapes;
+        b2Vec2 position{0, 0};
+        b2Vec2 velocity{0, 0};
     };
     struct ShapeSlot {
-        b2Fixture* fixture = nullptr;  // null while disabled or free
         ShapeDef def;
         uint32_t generation = 1;
         uint32_t body = 0;
         uint64_t serial = 0;  // creation order; 0 while the slot is free
+        b2PolygonShape box;
+        b2CircleShape circle;
+        b2AABB bounds{};  // Box2D's tight bounds (with its polygon skin) at the body's place
+        // Where the index holds the shape: bands band_lo..band_hi of its layer, or the layer's
+        // wide list. Only live, enabled shapes are indexed.
+        bool indexed = false;
+        bool wide = false;
+        int band_lo = 0, band_hi = -1;
+        bool changed = false;  // in the changed list for the next contact pass
+
+        const b2Shape& shape() const {
+            return def.kind == ShapeKind::Box ? static_cast<const b2Shape&>(box) : circle;
+        }
     };
-    // A contact start as Box2D reported it, with the creation order that sorts it.
+    // A contact start, with the creation order that sorts it.
     struct PendingContact {
         uint64_t serial_a, serial_b;
         ContactBegin pair;
     };
 
-    Impl();
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
-    ~Impl() override;
-
-    BodySlot* body(BodyId id);
-    const BodySlot* body(BodyId id) const;
-    ShapeSlot* shape(ShapeId id);
-    const ShapeSlot* shape(ShapeId id) const;
-    ShapeId shape_id(uint32_t index) const { return {index, shapes[index].generation}; }
-    const ShapeSlot& slot_of(b2Fixture& fixture) const {
-        return shapes[static_cast<uint32_t>(fixture.GetUserData().pointer)];
+    // Query index: the enabled shapes of each layer by horizontal bands of kBandHeight, each
+    // band sorted by the left edge of its shapes' bounds, so a query or a moving shape looks
+    // only at shapes of the layers it meets near its place. Lanes are horizontal, so a lane's
+    // shapes sit in one or two bands, in order along the lane.
+    static constexpr float kBandHeight = 1.0f;
+    // A shape taller than this many bands, or wider than kMaxWidth, is kept in its layer's
+    // wide list instead, which every query of the layer walks.
+    static constexpr int kMaxBands = 16;
+    static constexpr float kMaxWidth = 8.0f;
+    struct Band {
+        std::vector<uint32_t> shapes;
+        float max_width = 0;     // of the shapes' bounds, never less
+        uint64_t sorted_at = 0;  // the move_epoch when last sorted; 0: out of order
+    };
+    // Heights beyond +-kBandLimit bands (and NaN) share the outermost bands.
+    static constexpr int kBandLimit = 4096;
+    static int band_of(float y) {
+        const float b = std::floor(y / kBandHeight);
+        if (!(b >= -kBandLimit)) return -kBandLimit;
+        return b > kBandLimit ? kBandLimit : static_cast<int>(b);
     }
+    static uint64_t pair_key(uint32_t a, uint32_t b) {
+        return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+    }
+
+    const BodySlot* body(BodyId id) const;
+    BodySlot* body(BodyId id);
+    const ShapeSlot* shape(ShapeId id) const;
+    ShapeSlot* shape(ShapeId id);
+    ShapeId shape_id(uint32_t index) const { return {index, shapes[index].generation}; }
     bool layer_in(uint32_t mask, int layer) const { return (mask >> layer) & 1u; }
+    b2Transform transform_of(const ShapeSlot& slot) const {
+        b2Transform xf;
+        xf.Set(bodies[slot.body].position, 0);
+        return xf;
+    }
 
-    void create_fixture(uint32_t shape_index);
-    void destroy_fixture(ShapeSlot& slot);
+    // Shapes, in physics_world.cpp.
+    void build_shape(ShapeSlot& slot);
     void free_shape_slot(uint32_t shape_index);
-    // Makes Box2D test the shape's pairs again after its layer or the matrix changed.
-    void refilter(ShapeSlot& slot);
+    void enable(uint32_t shape_index);
+    void disable(uint32_t shape_index);
     int sub_step_count(float dt) const;
+    // Places a body; its shapes' bounds and index bands follow, and they are tested again.
+    void place(uint32_t body_index, b2Vec2 position);
+
+    // Contacts and the index, in physics_contacts.cpp.
+    void mark_changed(uint32_t shape_index);
+    void refresh_bounds(uint32_t shape_index);
+    void index_add(uint32_t shape_index);
+    void index_remove(uint32_t shape_index);
+    // Tests every pair of a changed shape with the shapes its layer meets; pairs of unchanged
+    // shapes keep their state. Starts are queued in `pending`.
+    void contact_pass();
     void collect_contacts();
+    // A layer's bands from `origin` up, grown as shapes arrive.
+    struct LayerBands {
+        int origin = 0;
+        std::vector<Band> list;
+    };
+    Band* find_band(int layer, int band) const {
+        LayerBands& l = layer_bands[static_cast<size_t>(layer)];
+        const long i = static_cast<long>(band) - l.origin;
+        return i >= 0 && i < static_cast<long>(l.list.size()) ? &l.list[static_cast<size_t>(i)]
+                                                              : nullptr;
+    }
+    Band& band_at(int layer, int band);
+    // The band, in order of left edges (sorted now if anything moved since it last was).
+    const Band& sorted(Band& band) const;
+    // Calls f(shape index) for every indexed shape on a layer of `mask` whose bounds may meet
+    // `box`; a shape may come more than once when the box spans several bands.
+    template <class F>
+    void for_each_indexed(uint32_t mask, const b2AABB& box, F&& f) const;
+    // Calls f(band) for each band of a layer of `mask` that meets y_lo..y_hi, and f(wide list,
+    // as a band of unlimited width) for each layer; tall ranges get every band of the layer.
+    template <class F>
+    void for_each_band(uint32_t mask, float y_lo, float y_hi, F&& f) const;
 
-    // Query callbacks, in physics_queries.cpp.
-    class PointQuery;
-    class NearestRay;
-
-    // b2ContactListener: queue only; the world is locked here.
-    void BeginContact(b2Contact* contact) override;
-    // b2ContactFilter: the layer matrix, consulted when two shapes' bounds start to overlap.
-    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
-
-    std::unique_ptr<b2World> world;
     std::vector<BodySlot> bodies;
     std::vector<ShapeSlot> shapes;
     std::vector<uint32_t> free_bodies, free_shapes;
     size_t live_bodies = 0, live_shapes = 0;
     uint64_t next_serial = 1;
     std::array<uint32_t, kLayerCount> matrix;
+    mutable std::array<LayerBands, kLayerCount> layer_bands;
+    mutable std::array<Band, kLayerCount> wide;
+    uint64_t move_epoch = 1;  // counts placements: bands sorted before it are out of order
+    std::vector<uint32_t> changed;
+    std::vector<uint64_t> touching;              // pair_key of every touching pair, sorted
+    std::vector<uint64_t> found, next_touching;  // scratch of contact_pass, kept for capacity
     std::vector<PendingContact> pending;
     std::vector<ContactBegin> begun;
 };
+
+template <class F>
+void PhysicsWorld::Impl::for_each_band(uint32_t mask, float y_lo, float y_hi, F&& f) const {
+    const int lo = band_of(y_lo), hi = band_of(y_hi);
+    for (uint32_t rest = mask; rest != 0; rest &= rest - 1) {
+        const int layer = std::countr_zero(rest);
+        Band& wide_list = wide[static_cast<size_t>(layer)];
+        if (!wide_list.shapes.empty()) f(wide_list, true);
+        if (hi - lo >= kMaxBands) {
+            for (Band& band : layer_bands[static_cast<size_t>(layer)].list)
+                if (!band.shapes.empty()) f(band, false);
+            continue;
+        }
+        for (int b = lo; b <= hi; ++b)
+            if (Band* band = find_band(layer, b); band && !band->shapes.empty()) f(*band, false);
+    }
+}
+
+template <class F>
+void PhysicsWorld::Impl::for_each_indexed(uint32_t mask, const b2AABB& box, F&& f) const {
+    for_each_band(mask, box.lowerBound.y, box.upperBound.y, [&](Band& band, bool wide_list) {
+        if (wide_list) {
+            for (uint32_t s : band.shapes) f(s);
+            return;
+        }
+        const Band& in_order = sorted(band);
+        // Left edges from box.lower - max_width on could reach the box; past box.upper none.
+        const float from = box.lowerBound.x - in_order.max_width;
+        auto it = std::lower_bound(
+            in_order.shapes.begin(), in_order.shapes.end(), from,
+            [this](uint32_t s, float x) { return shapes[s].bounds.lowerBound.x < x; });
+        for (; it != in_order.shapes.end(); ++it) {
+            if (shapes[*it].bounds.lowerBound.x > box.upperBound.x) break;
+            f(*it);
+        }
+    });
+}
 
 }  // namespace platform

@@ -93,6 +93,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::string assets_root, Log& log,
     const int channels = std::max(1, options.channels);
     Mix_AllocateChannels(channels);
     audio->channel_voice_.assign(static_cast<size_t>(channels), 0);
+    audio->channel_group_.assign(static_cast<size_t>(channels), -1);
     return audio;
 }
 
@@ -131,19 +132,49 @@ int MixerAudio::free_channel() {
     const size_t first_new = channel_voice_.size();
     Mix_AllocateChannels(static_cast<int>(grown));
     channel_voice_.resize(grown, 0);
+    channel_group_.resize(grown, -1);
     return static_cast<int>(first_new);
+}
+
+int MixerAudio::group_of(const std::string& clip) const {
+    for (size_t i = 0; i < options_.groups.size(); ++i)
+        if (clip.rfind(options_.groups[i].prefix, 0) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+float MixerAudio::gain_of(int group) const {
+    return group < 0 ? 1.0f : options_.groups[static_cast<size_t>(group)].gain;
+}
+
+int MixerAudio::playing_in(int group) const {
+    int n = 0;
+    for (size_t i = 0; i < channel_group_.size(); ++i)
+        if (channel_group_[i] == group && Mix_Playing(static_cast<int>(i))) ++n;
+    return n;
 }
 
 VoiceId MixerAudio::play(const std::string& clip, float volume, bool loop) {
     Mix_Chunk* c = chunk(clip);
     if (!c) return 0;
+    const int group = group_of(clip);
+    if (group >= 0) {
+        const int limit = options_.groups[static_cast<size_t>(group)].max_voices;
+        if (limit > 0 && playing_in(group) >= limit) return 0;  // the crowd is full: dropped
+    }
+    const double now = static_cast<double>(SDL_GetTicks64()) / 1000.0;
+    if (!loop && options_.same_clip_gap > 0) {
+        auto it = last_start_.find(clip);
+        if (it != last_start_.end() && now - it->second < options_.same_clip_gap) return 0;
+    }
     const int channel = free_channel();
     if (channel < 0) return 0;  // every channel busy: this sound is dropped
-    Mix_Volume(channel, to_mixer_volume(volume));
+    Mix_Volume(channel, to_mixer_volume(volume * gain_of(group)));
     if (Mix_PlayChannel(channel, c, loop ? -1 : 0) < 0) return 0;
+    last_start_[clip] = now;
     const VoiceId voice = next_voice_++;
     if (VoiceId old = channel_voice_[static_cast<size_t>(channel)]) voice_channel_.erase(old);
     channel_voice_[static_cast<size_t>(channel)] = voice;
+    channel_group_[static_cast<size_t>(channel)] = group;
     voice_channel_[voice] = channel;
     return voice;
 }
@@ -157,8 +188,20 @@ void MixerAudio::stop(VoiceId voice) {
 
 void MixerAudio::set_volume(VoiceId voice, float volume) {
     auto it = voice_channel_.find(voice);
-    if (it != voice_channel_.end() && channel_voice_[static_cast<size_t>(it->second)] == voice)
-        Mix_Volume(it->second, to_mixer_volume(volume));
+    if (it == voice_channel_.end()) return;
+    const auto channel = static_cast<size_t>(it->second);
+    if (channel_voice_[channel] == voice)
+        Mix_Volume(it->second, to_mixer_volume(volume * gain_of(channel_group_[channel])));
+}
+
+float MixerAudio::voice_volume(VoiceId voice) const {
+    auto it = voice_channel_.find(voice);
+    if (it == voice_channel_.end()) return 0;
+    return static_cast<float>(Mix_Volume(it->second, -1)) / MIX_MAX_VOLUME;
+}
+
+int MixerAudio::playing_in_group_of(const std::string& clip) const {
+    return playing_in(group_of(clip));
 }
 
 bool MixerAudio::is_playing(VoiceId voice) const {

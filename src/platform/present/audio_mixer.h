@@ -17,12 +17,24 @@ namespace platform {
 
 class Log;
 
+// Clips whose path starts with `prefix` share a volume and a limit on how many play at once,
+// so that a crowd of effects cannot drown the voices or drive the mix past full scale.
+struct MixGroup {
+    std::string prefix;
+    float gain = 1;      // multiplies every source volume of the group
+    int max_voices = 0;  // 0: no limit; a sound beyond the limit is dropped
+};
+
 struct MixerOptions {
     int frequency = 44100;
     int chunk_size = 1024;
     int channels = 32;  // grows on demand up to max_channels
     int max_channels = 256;
-    bool force_dummy = false;  // open the dummy driver at once (headless runs, tests)
+    bool force_dummy = false;      // open the dummy driver at once (headless runs, tests)
+    std::vector<MixGroup> groups;  // the first group whose prefix matches a clip is its group
+    // A clip started again within this many seconds of itself is dropped: two copies in step
+    // only add up to twice the level.
+    double same_clip_gap = 0;
 };
 
 class MixerAudio final : public AudioBackend {
@@ -45,6 +57,10 @@ class MixerAudio final : public AudioBackend {
     const std::string& driver() const { return driver_; }
     int channel_count() const { return static_cast<int>(channel_voice_.size()); }
     int playing_count() const;
+    // Voices of the group of `clip` playing now.
+    int playing_in_group_of(const std::string& clip) const;
+    // The channel volume a voice plays at, 0 to 1 (source volume times group gain).
+    float voice_volume(VoiceId voice) const;
     // Loads a clip ahead of its first play; false (logged once) when it is missing or broken.
     bool preload(const std::string& clip);
 
@@ -53,6 +69,9 @@ class MixerAudio final : public AudioBackend {
         : root_(std::move(assets_root)), log_(log), options_(options) {}
     Mix_Chunk* chunk(const std::string& clip);
     int free_channel();
+    int group_of(const std::string& clip) const;  // -1: no group
+    float gain_of(int group) const;
+    int playing_in(int group) const;
 
     std::string root_;
     Log& log_;
@@ -61,6 +80,8 @@ class MixerAudio final : public AudioBackend {
     std::string driver_;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: reported as missing or broken
     std::vector<VoiceId> channel_voice_;                  // the voice each channel last started
+    std::vector<int> channel_group_;                      // the group of that voice
+    std::unordered_map<std::string, double> last_start_;  // seconds, by clip
     std::unordered_map<VoiceId, int> voice_channel_;
     VoiceId next_voice_ = 1;
 };

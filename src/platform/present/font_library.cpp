@@ -33,7 +33,7 @@ std::string find_in(const fs::path& dir, const char* sub, const char* name) {
 
 }  // namespace
 
-FontLibrary::FontLibrary(std::vector<std::string> search_dirs, Log& log) : log_(log) {
+FontLibrary::FontLibrary(const std::vector<std::string>& search_dirs, Log& log) : log_(log) {
     locate(search_dirs);
 }
 
@@ -44,14 +44,16 @@ FontLibrary::~FontLibrary() {
 std::vector<std::string> FontLibrary::default_search_dirs(std::string_view source_root) {
     std::vector<std::string> dirs;
     if (const char* env = std::getenv("DEZHBAN_FONT_DIR"); env && *env) dirs.emplace_back(env);
-    if (!source_root.empty())
-        dirs.push_back(std::string(source_root) + "/.deps/npm/node_modules/vazirmatn");
+    // An installed game uses its own copy even where a source tree is at hand.
     if (char* base = SDL_GetBasePath()) {
         const std::string exe_dir = base;
         SDL_free(base);
-        dirs.push_back(exe_dir + "../share/dezhban/fonts/vazirmatn");
-        dirs.push_back(exe_dir + "fonts/vazirmatn");
+        const fs::path exe(exe_dir);
+        dirs.push_back((exe / "../share/dezhban/fonts/vazirmatn").lexically_normal().string());
+        dirs.push_back((exe / "fonts/vazirmatn").string());
     }
+    if (!source_root.empty())
+        dirs.push_back(std::string(source_root) + "/.deps/npm/node_modules/vazirmatn");
     return dirs;
 }
 
@@ -69,6 +71,7 @@ void FontLibrary::locate(const std::vector<std::string>& dirs) {
         files_[index({true, false})] = bold.empty() ? regular : bold;
         files_[index({false, true})] = ui.empty() ? regular : ui;
         files_[index({true, true})] = ui_bold.empty() ? files_[index({true, false})] : ui_bold;
+        log_.info("drawing text with " + regular);
         return;
     }
     fallback_ = true;

@@ -27,13 +27,13 @@ struct FontStyle {
 class FontLibrary {
   public:
     // Folders that may hold the Vazirmatn package (with fonts/ttf and misc/UI-Farsi-Digits).
-    FontLibrary(std::vector<std::string> search_dirs, Log& log);
+    FontLibrary(const std::vector<std::string>& search_dirs, Log& log);
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
     ~FontLibrary();
 
-    // $DEZHBAN_FONT_DIR, then `source_root`/.deps/npm/node_modules/vazirmatn, then
-    // <executable>/../share/dezhban/fonts/vazirmatn and <executable>/fonts/vazirmatn.
+    // $DEZHBAN_FONT_DIR, then <executable>/../share/dezhban/fonts/vazirmatn and
+    // <executable>/fonts/vazirmatn, then `source_root`/.deps/npm/node_modules/vazirmatn.
     static std::vector<std::string> default_search_dirs(std::string_view source_root);
 
     // The font at a pixel size (em height); null only when no font file could be opened. The

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/data/json_read.h"
 #include "platform/present/texture_cache.h"
 #include "platform/store/log.h"
 
@@ -17,6 +18,11 @@ namespace {
 using nlohmann::json;
 
 constexpr float kPi = 3.14159265358979f;
+
+// A number that converts to float: beyond float's range the conversion would be undefined.
+bool fits(const json& v) {
+    return platform::json_float(v).has_value();
+}
 
 // Collects the first problem found, with the path of the field it was found at.
 struct Reader {
@@ -29,18 +35,18 @@ struct Reader {
     }
     bool number(const json& obj, const char* key, float& out, const std::string& where) {
         if (!obj.contains(key)) return true;
-        if (!obj[key].is_number()) return fail(where + "." + key, "must be a number");
+        if (!fits(obj[key])) return fail(where + "." + key, "must be a number");
         out = obj[key].get<float>();
         return true;
     }
     bool range(const json& obj, const char* key, Range& out, const std::string& where) {
         if (!obj.contains(key)) return true;
         const json& v = obj[key];
-        if (v.is_number()) {
+        if (fits(v)) {
             out.min = out.max = v.get<float>();
             return true;
         }
-        if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
+        if (v.is_array() && v.size() == 2 && fits(v[0]) && fits(v[1])) {
             out = {v[0].get<float>(), v[1].get<float>()};
             return true;
         }
@@ -49,7 +55,7 @@ struct Reader {
     bool vec2(const json& obj, const char* key, Vec2& out, const std::string& where) {
         if (!obj.contains(key)) return true;
         const json& v = obj[key];
-        if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
+        if (v.is_array() && v.size() == 2 && fits(v[0]) && fits(v[1])) {
             out = {v[0].get<float>(), v[1].get<float>()};
             return true;
         }
@@ -70,7 +76,7 @@ struct Reader {
         if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
             float c[4] = {1, 1, 1, 1};
             for (size_t i = 0; i < v.size(); ++i) {
-                if (!v[i].is_number()) return fail(where, "must hold numbers");
+                if (!fits(v[i])) return fail(where, "must hold numbers");
                 c[i] = v[i].get<float>();
             }
             out = {c[0], c[1], c[2], c[3]};
@@ -84,7 +90,7 @@ struct Reader {
         if (!obj.contains(key)) return true;
         const json& v = obj[key];
         const std::string at = where + "." + key;
-        if (v.is_number()) {
+        if (fits(v)) {
             out = {{0, v.get<float>()}};
             return true;
         }
@@ -92,8 +98,8 @@ struct Reader {
         out.clear();
         for (size_t i = 0; i < v.size(); ++i) {
             const json& k = v[i];
-            if (!k.is_object() || !k.contains("t") || !k["t"].is_number() || !k.contains("v") ||
-                !k["v"].is_number())
+            if (!k.is_object() || !k.contains("t") || !fits(k["t"]) || !k.contains("v") ||
+                !fits(k["v"]))
                 return fail(at + "[" + std::to_string(i) + "]",
                             "must be {\"t\": number, \"v\": number}");
             out.push_back({k["t"].get<float>(), k["v"].get<float>()});
@@ -116,7 +122,7 @@ struct Reader {
         for (size_t i = 0; i < v.size(); ++i) {
             const json& k = v[i];
             const std::string ki = at + "[" + std::to_string(i) + "]";
-            if (!k.is_object() || !k.contains("t") || !k["t"].is_number() || !k.contains("c"))
+            if (!k.is_object() || !k.contains("t") || !fits(k["t"]) || !k.contains("c"))
                 return fail(ki, "must be {\"t\": number, \"c\": colour}");
             ColorKey ck{k["t"].get<float>(), {}};
             if (!color(k["c"], ck.c, ki + ".c")) return false;
@@ -230,8 +236,9 @@ ParticleEffect placeholder_effect(std::string name) {
 
 ParticleEffectResult parse_particle_effect(std::string_view text, std::string_view file_name) {
     Reader r{std::string(file_name), {}};
-    const json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return {std::nullopt, r.file + ": not valid JSON"};
+    platform::JsonRead read = platform::parse_json(text, r.file);
+    if (!read.ok()) return {std::nullopt, read.error};
+    const json& doc = read.value;
     if (!doc.is_object()) return {std::nullopt, r.file + ": must hold an object"};
     ParticleEffect fx;
     fx.name =

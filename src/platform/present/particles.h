@@ -69,7 +69,7 @@ struct ParticleEffect {
     std::vector<ParticleEmitterDef> emitters;
 };
 
-struct ParticleEffectResult {
+struct [[nodiscard]] ParticleEffectResult {
     std::optional<ParticleEffect> effect;
     std::string error;  // names the file and the field when the effect is missing
 };

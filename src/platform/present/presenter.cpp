@@ -16,7 +16,8 @@ std::string assets_root(const Engine& engine) {
 }
 
 std::vector<std::string> font_dirs_or_default(std::vector<std::string> dirs) {
-    return dirs.empty() ? FontLibrary::default_search_dirs(GAME_SOURCE_ROOT) : dirs;
+    if (dirs.empty()) return FontLibrary::default_search_dirs(GAME_SOURCE_ROOT);
+    return dirs;
 }
 
 }  // namespace
@@ -29,13 +30,17 @@ Presenter::Presenter(Engine& engine, RenderDevice& device, std::vector<std::stri
       text_(device.sdl(), fonts_, engine.log()),
       effects_(assets_root(engine), engine.log()),
       world_(device, textures_, effects_),
-      ui_(device, textures_, text_) {}
+      ui_(device, textures_, text_) {
+    // Layout and presses follow the screen's shape from the first frame on.
+    engine.set_screen(device.letterbox().screen(device.output_width(), device.output_height()));
+}
 
 void Presenter::simulate() {
     if (Scene* scene = engine_.scene()) world_.simulate(*scene, engine_.clock().delta_time());
 }
 
 void Presenter::draw() {
+    engine_.set_screen(device_.letterbox().screen(device_.output_width(), device_.output_height()));
     device_.begin_frame(background);
     if (Scene* scene = engine_.scene()) {
         world_.draw(engine_, *scene, engine_.camera());

@@ -139,9 +139,10 @@ void RenderDevice::begin_frame(Color background) {
     const SDL_Color bg = to_sdl(background);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, bg.a);
-    SDL_RenderFillRectF(renderer_, &letterbox_.area);
+    const SDL_FRect whole{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    SDL_RenderFillRectF(renderer_, &whole);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    push_clip(letterbox_.area);
+    push_clip(whole);
 }
 
 PixelImage RenderDevice::read_pixels() const {

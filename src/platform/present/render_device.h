@@ -2,7 +2,8 @@
 // fallback, resizable, fullscreen toggle) or a headless software renderer over a plain surface.
 //
 // Drawing happens in output pixels, y down. The 1920x1080 interface and the world camera are
-// fitted into the largest 16:9 area of the output (the letterbox); the bars stay black.
+// fitted into the largest 16:9 area of the output (the letterbox); on a screen of another shape
+// the drawing goes on past that frame to the screen's edges (see Letterbox::screen).
 #pragma once
 
 #include <SDL.h>
@@ -42,6 +43,13 @@ struct Letterbox {
     }
     Vec2 pixels_to_canvas(Vec2 px) const {
         return {(px.x - area.x) / scale, (area.y + area.h - px.y) / scale};
+    }
+    // The whole output in canvas units: the frame (0, 0, 1920, 1080) with what lies beyond it
+    // on each side.
+    Rect screen(int width, int height) const {
+        const Vec2 low = pixels_to_canvas({0, static_cast<float>(height)});
+        return {low.x, low.y, static_cast<float>(width) / scale,
+                static_cast<float>(height) / scale};
     }
 };
 

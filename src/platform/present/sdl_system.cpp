@@ -55,4 +55,10 @@ SdlSystem::~SdlSystem() {
     SDL_Quit();
 }
 
+bool open_url_with_system(const std::string& url, std::string& error) {
+    if (SDL_OpenURL(url.c_str()) == 0) return true;
+    error = SDL_GetError();
+    return false;
+}
+
 }  // namespace platform

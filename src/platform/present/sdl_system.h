@@ -16,6 +16,9 @@ struct SdlOptions {
     bool audio = true;  // start the audio subsystem (the mixer opens the device itself)
 };
 
+// Hands a link to the system's browser or store app; false with `error` filled when it cannot.
+bool open_url_with_system(const std::string& url, std::string& error);
+
 class SdlSystem {
   public:
     // Null with `error` filled when SDL or a helper library cannot start.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/present/svg_size.h"
 #include "platform/store/log.h"
 
 namespace platform {
@@ -48,48 +49,6 @@ void put_pixel(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b, Uint8 a)
     p[1] = g;
     p[2] = b;
     p[3] = a;
-}
-
-// A positive number at the start of an attribute's value ("64", "12.5px").
-bool positive_attribute(std::string_view tag, std::string_view name, int count) {
-    size_t at = 0;
-    while ((at = tag.find(name, at)) != std::string_view::npos) {
-        const bool word_start = at == 0 || std::isspace(static_cast<unsigned char>(tag[at - 1]));
-        size_t p = at + name.size();
-        at = p;
-        if (!word_start) continue;
-        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
-        if (p >= tag.size() || tag[p] != '=') continue;
-        ++p;
-        while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p]))) ++p;
-        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) continue;
-        const std::string value(tag.substr(p + 1, tag.find(tag[p], p + 1) - p - 1));
-        // viewBox is "min-x min-y width height": its last two numbers are the size.
-        float v[4] = {0, 0, 0, 0};
-        const char* cursor = value.c_str();
-        bool ok = true;
-        for (int i = 0; i < count && ok; ++i) {
-            while (*cursor == ' ' || *cursor == ',') ++cursor;
-            char* end = nullptr;
-            v[i] = std::strtof(cursor, &end);
-            ok = end != cursor;
-            cursor = end;
-        }
-        if (ok && v[count - 1] > 0 && (count < 4 || v[2] > 0)) return true;
-    }
-    return false;
-}
-
-// Whether the root element gives the picture a size. The SVG reader cannot place a picture
-// without one (and leaks its parse of such a file), so such files are refused before it.
-bool svg_has_size(std::string_view text) {
-    const size_t open = text.find("<svg");
-    if (open == std::string_view::npos) return false;
-    const size_t close = text.find('>', open);
-    if (close == std::string_view::npos) return false;
-    const std::string_view tag = text.substr(open + 4, close - open - 4);
-    return (positive_attribute(tag, "width", 1) && positive_attribute(tag, "height", 1)) ||
-           positive_attribute(tag, "viewBox", 4);
 }
 
 }  // namespace
@@ -156,7 +115,10 @@ void TextureCache::load_source(const std::string& path, Source& src) {
     text << in.rdbuf();
     src.bytes = text.str();
     if (src.svg) {
-        if (!svg_has_size(src.bytes)) {
+        // The root element tells the proportions; the SVG reader cannot place a picture
+        // without a size (and leaks its parse of such a file), so such files are refused here.
+        const std::optional<SvgSize> size = svg_natural_size(src.bytes);
+        if (!size) {
             src.broken = true;
             src.bytes.clear();
             report("sprite \"" + path +
@@ -164,21 +126,9 @@ void TextureCache::load_source(const std::string& path, Source& src) {
                    "height or a viewBox); drawing a placeholder");
             return;
         }
-        // One raster at the author's size tells the proportions and whether the file parses.
-        SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, 0, 0) : nullptr;
-        if (rw) SDL_RWclose(rw);
-        if (!s || s->w <= 0 || s->h <= 0) {
-            src.broken = true;
-            report("sprite \"" + path + "\" could not be read as SVG (" + IMG_GetError() +
-                   "); drawing a placeholder");
-            if (s) SDL_FreeSurface(s);
-            src.bytes.clear();
-            return;
-        }
-        src.natural_w = s->w;
-        src.natural_h = s->h;
-        SDL_FreeSurface(s);
+        src.natural_w = size->width;
+        src.natural_h = size->height;
+        src.text_hash = RasterCache::hash(src.bytes);
         return;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
@@ -215,9 +165,19 @@ TextureInfo TextureCache::upload(SDL_Surface* surface, bool linear) {
 
 TextureInfo TextureCache::rasterise_svg(const std::string& path, Source& src, int bucket) {
     const bool wide = src.natural_w >= src.natural_h;
-    SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, wide ? bucket : 0, wide ? 0 : bucket) : nullptr;
-    if (rw) SDL_RWclose(rw);
+    const std::string key = RasterCache::key(src.text_hash, src.bytes.size(), bucket, wide);
+    SDL_Surface* s = disk_.load(key);
+    if (s) {
+        ++stats_.from_disk;
+    } else {
+        SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+        s = rw ? IMG_LoadSizedSVG_RW(rw, wide ? bucket : 0, wide ? 0 : bucket) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        if (s) {
+            ++stats_.rasterised;
+            disk_.store(key, *s);
+        }
+    }
     TextureInfo info;
     if (s) {
         info = upload(s, true);

@@ -2,6 +2,8 @@
 //
 // SVG files are kept as text and rasterised per size bucket (steps of about 1.4x), so a sprite
 // that grows is drawn again sharply and one drawn at many sizes costs a few rasters, not many.
+// Proportions come from the root element, never from a raster; with a disk cache in use, rasters
+// made once are read back in later runs instead of being made again.
 // A missing or broken file is reported once, naming the file, and draws a magenta and black
 // checker with a cross instead, so the game goes on and the fault is plain to see.
 #pragma once
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/present/raster_cache.h"
 
 namespace platform {
 
@@ -45,6 +48,14 @@ class TextureCache {
     // Procedural textures for particles and flat shapes.
     const TextureInfo& builtin(BuiltinTexture which);
 
+    // Keeps SVG rasters in (and takes them from) this on-disk cache from now on.
+    void use_disk_cache(RasterCache cache) { disk_ = std::move(cache); }
+    struct RasterStats {
+        size_t rasterised = 0;  // SVG rasters made by the rasteriser
+        size_t from_disk = 0;   // SVG rasters read back from the disk cache
+    };
+    [[nodiscard]] const RasterStats& raster_stats() const { return stats_; }
+
     // Every problem reported so far, one line each, in order.
     const std::vector<std::string>& problems() const { return problems_; }
     size_t raster_count() const;
@@ -59,6 +70,7 @@ class TextureCache {
         std::string bytes;  // SVG text, kept for rasterising at new sizes
         int natural_w = 1;
         int natural_h = 1;
+        uint64_t text_hash = 0;              // of `bytes`, naming its rasters in the disk cache
         std::map<int, TextureInfo> rasters;  // by bucket of the larger side; PNG: one entry, 0
     };
 
@@ -76,6 +88,8 @@ class TextureCache {
     std::map<BuiltinTexture, TextureInfo> builtins_;
     TextureInfo fallback_;
     std::vector<std::string> problems_;
+    RasterCache disk_;
+    RasterStats stats_;
 };
 
 }  // namespace platform

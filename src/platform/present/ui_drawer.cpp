@@ -143,9 +143,52 @@ void UiDrawer::draw_image(const Image& image, const RectTransform& rect, Color c
                 px = {px.x, px.y + (px.h - h) / 2, px.w, h};
             }
         }
+        if (image.cover && image.fill_method == FillMethod::None) {
+            draw_cover(image, px, color, rect.pivot.y);
+            return;
+        }
         texture = textures_.get(image.sprite, px.w, px.h).texture;
     }
     draw_fill(texture, px, image, color);
+}
+
+void UiDrawer::draw_cover(const Image& image, const SDL_FRect& px, Color color, float pivot_y) {
+    const float aspect = textures_.aspect(image.sprite);
+    if (aspect <= 0) return;
+    const auto quad = [](float x, float y, float w, float h) {
+        return Quad{{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}};
+    };
+    if (px.w / px.h > aspect) {
+        // Wider than the picture: it fills the width, cropped evenly above and below.
+        const float h = px.w / aspect;
+        UvRect uv;
+        uv.v0 = (1 - px.h / h) / 2;
+        uv.v1 = 1 - uv.v0;
+        SDL_Texture* texture = textures_.get(image.sprite, px.w, h).texture;
+        device_.draw_quad(texture, quad(px.x, px.y, px.w, px.h), color, Blend::Alpha, uv);
+        return;
+    }
+    // Taller: the whole picture across the width, held at the rectangle's pivot height (0 on
+    // the bottom edge, 0.5 in the middle), its first and last rows drawn on to the top and the
+    // bottom.
+    const float h = px.w / aspect;
+    const float top = px.y + (px.h - h) * (1 - std::clamp(pivot_y, 0.0f, 1.0f));
+    const float bottom = top + h;
+    SDL_Texture* texture = textures_.get(image.sprite, px.w, h).texture;
+    constexpr float kEdgeRows = 0.004f;
+    if (top > px.y) {
+        UvRect first;
+        first.v1 = kEdgeRows;
+        device_.draw_quad(texture, quad(px.x, px.y, px.w, top - px.y + 1), color, Blend::Alpha,
+                          first);
+    }
+    if (bottom < px.y + px.h) {
+        UvRect last;
+        last.v0 = 1 - kEdgeRows;
+        device_.draw_quad(texture, quad(px.x, bottom - 1, px.w, px.y + px.h - bottom + 1), color,
+                          Blend::Alpha, last);
+    }
+    device_.draw_quad(texture, quad(px.x, top, px.w, h), color, Blend::Alpha, {});
 }
 
 void UiDrawer::draw_fill(SDL_Texture* texture, const SDL_FRect& px, const Image& image,

@@ -28,6 +28,7 @@ class UiDrawer {
     size_t drawn() const { return drawn_; }
 
   private:
+    void draw_cover(const Image& image, const SDL_FRect& px, Color color, float pivot_y);
     void draw_image(const Image& image, const RectTransform& rect, Color color);
     void draw_fill(SDL_Texture* texture, const SDL_FRect& px, const Image& image, Color color);
     void draw_radial(SDL_Texture* texture, const SDL_FRect& px, float amount, int origin,

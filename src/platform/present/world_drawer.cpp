@@ -10,6 +10,7 @@
 #include "platform/present/texture_cache.h"
 #include "platform/scene.h"
 #include "platform/skeleton_animation.h"
+#include "platform/ui.h"
 
 namespace platform {
 
@@ -87,12 +88,13 @@ void WorldDrawer::draw(Engine& engine, Scene& scene, const Camera& camera) {
     collect(scene);
     drawn_ = 0;
     const Affine2 world_to_px = world_to_pixels(camera, device_.letterbox());
+    const double now = engine.clock().time();
     for (const Item& item : items_) {
         Renderer* r = item.renderer;
         if (auto* sprite = dynamic_cast<SpriteRenderer*>(r)) {
-            draw_sprite(*sprite, world_to_px);
+            draw_sprite(*sprite, world_to_px, now);
         } else if (auto* mesh = dynamic_cast<MeshRenderer*>(r)) {
-            draw_mesh(engine, *mesh, world_to_px);
+            draw_mesh(engine, *mesh, world_to_px, now);
         } else if (auto* fx = dynamic_cast<ParticleRenderer*>(r)) {
             auto it = particles_.find(fx);
             if (it == particles_.end()) continue;
@@ -102,9 +104,36 @@ void WorldDrawer::draw(Engine& engine, Scene& scene, const Camera& camera) {
         }
         ++drawn_;
     }
+    draw_bars(scene, world_to_px);
 }
 
-void WorldDrawer::draw_sprite(const SpriteRenderer& sprite, const Affine2& world_to_px) {
+void WorldDrawer::draw_bars(Scene& scene, const Affine2& world_to_px) {
+    bars_drawn_ = 0;
+    for (GameObject* object : scene.objects()) {
+        const Slider* bar = object->get_component<Slider>();
+        if (!bar || !object->active_in_hierarchy()) continue;
+        const GameObject& o = *object;
+        if (o.get_component<RectTransform>()) continue;  // an interface slider
+        const float share = bar->normalized_value();
+        if (bar->value() <= bar->min_value() || bar->value() >= bar->max_value()) continue;
+        const Vec3 s = o.world_scale();
+        const Vec2 half{bar->bar_size.x * std::abs(s.x) / 2, bar->bar_size.y * std::abs(s.y) / 2};
+        const Vec2 c = to_vec2(o.position());
+        const Vec2 a = world_to_px.apply({c.x - half.x, c.y + half.y});
+        const Vec2 b = world_to_px.apply({c.x + half.x, c.y - half.y});
+        const SDL_FRect back{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                             std::abs(b.y - a.y)};
+        const float edge = std::max(1.0f, back.h * 0.18f);
+        device_.fill_rect({back.x - edge, back.y - edge, back.w + 2 * edge, back.h + 2 * edge},
+                          {0.1f, 0.07f, 0.05f, 0.9f});
+        device_.fill_rect(back, {0.25f, 0.2f, 0.17f, 0.9f});
+        device_.fill_rect({back.x, back.y, back.w * share, back.h}, bar->bar_color);
+        ++bars_drawn_;
+    }
+}
+
+void WorldDrawer::draw_sprite(const SpriteRenderer& sprite, const Affine2& world_to_px,
+                              double now) {
     if (sprite.sprite.empty() || sprite.color.a <= 0) return;
     const Affine2 m = world_to_px * object_to_world(sprite.object());
     const float w = sprite.size.x, h = sprite.size.y;
@@ -116,9 +145,12 @@ void WorldDrawer::draw_sprite(const SpriteRenderer& sprite, const Affine2& world
     UvRect uv;
     if (sprite.flip_x) std::swap(uv.u0, uv.u1);
     device_.draw_quad(tex.texture, q, sprite.color, Blend::Alpha, uv);
+    if (const float f = sprite.flash_strength(now); f > 0)
+        device_.draw_quad(tex.texture, q, {f, f, f, sprite.color.a}, Blend::Add, uv);
 }
 
-void WorldDrawer::draw_mesh(Engine& engine, const MeshRenderer& mesh, const Affine2& world_to_px) {
+void WorldDrawer::draw_mesh(Engine& engine, const MeshRenderer& mesh, const Affine2& world_to_px,
+                            double now) {
     const auto* skeleton = mesh.object().get_component<SkeletonAnimation>();
     if (!skeleton || mesh.color.a <= 0) return;
     const Rig* rig = nullptr;
@@ -131,6 +163,7 @@ void WorldDrawer::draw_mesh(Engine& engine, const MeshRenderer& mesh, const Affi
         sample(*rig, nullptr, 0, pose_);
     }
     const Affine2 m = world_to_px * object_to_world(mesh.object());
+    const float flash = mesh.flash_strength(now) * 0.85f;
     for (const PosePart& pp : pose_.parts) {
         const RigPart& part = rig->parts[static_cast<size_t>(pp.part)];
         if (pp.image.empty() || pp.alpha <= 0) continue;
@@ -141,6 +174,7 @@ void WorldDrawer::draw_mesh(Engine& engine, const MeshRenderer& mesh, const Affi
         const TextureInfo& tex =
             textures_.get(pp.image, distance(q.p[0], q.p[1]), distance(q.p[0], q.p[3]));
         device_.draw_quad(tex.texture, q, tint, Blend::Alpha);
+        if (flash > 0) device_.draw_quad(tex.texture, q, {flash, flash, flash, tint.a}, Blend::Add);
     }
 }
 

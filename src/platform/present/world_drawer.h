@@ -3,6 +3,9 @@
 //
 // Particle renderers are data; their simulations live here, one per renderer, advanced on game
 // time by simulate() and dropped when the renderer's object is hidden or removed.
+//
+// A renderer's flash draws its picture a second time, added on top, fading out. A slider on a
+// world object is drawn as a bar (a health bar) while its value lies strictly between its bounds.
 #pragma once
 
 #include <unordered_map>
@@ -33,6 +36,8 @@ class WorldDrawer {
     size_t particle_systems() const { return particles_.size(); }
     // How many renderers the last draw() drew, for tests and the benchmark.
     size_t drawn() const { return drawn_; }
+    // How many world bars the last draw() drew.
+    size_t bars_drawn() const { return bars_drawn_; }
 
   private:
     struct ParticleSlot {
@@ -48,8 +53,11 @@ class WorldDrawer {
         size_t sequence;
     };
     void collect(Scene& scene);
-    void draw_sprite(const SpriteRenderer& sprite, const Affine2& world_to_px);
-    void draw_mesh(Engine& engine, const MeshRenderer& mesh, const Affine2& world_to_px);
+    void draw_sprite(const SpriteRenderer& sprite, const Affine2& world_to_px, double now);
+    void draw_mesh(Engine& engine, const MeshRenderer& mesh, const Affine2& world_to_px,
+                   double now);
+    // Sliders of world objects: bars over the units, drawn above the whole world.
+    void draw_bars(Scene& scene, const Affine2& world_to_px);
 
     RenderDevice& device_;
     TextureCache& textures_;
@@ -58,6 +66,7 @@ class WorldDrawer {
     std::vector<Item> items_;
     Pose pose_;
     size_t drawn_ = 0;
+    size_t bars_drawn_ = 0;
     uint32_t next_seed_ = 1;
 };
 

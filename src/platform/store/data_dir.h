@@ -10,7 +10,7 @@
 
 namespace platform {
 
-struct DataDirResult {
+struct [[nodiscard]] DataDirResult {
     std::filesystem::path path;  // the folder chosen; set even when it could not be made
     std::string error;           // empty when the folder exists and is a folder
     bool ok() const { return error.empty(); }

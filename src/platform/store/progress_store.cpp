@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "platform/store/progress_connection.h"
 
 namespace platform {
@@ -35,6 +37,14 @@ bool ProgressStore::has_key(std::string_view key) const {
     return values_.contains(key);
 }
 
+ProgressStore::Transaction::Transaction(ProgressStore& store) : store_(&store) {
+    ++store_->transaction_depth_;
+}
+
+ProgressStore::Transaction::~Transaction() {
+    if (--store_->transaction_depth_ == 0) store_->commit_transaction();
+}
+
 void ProgressStore::set(std::string_view key, std::int32_t value) {
     const auto it = values_.find(key);
     if (it != values_.end()) {
@@ -43,6 +53,11 @@ void ProgressStore::set(std::string_view key, std::int32_t value) {
         it->second = value;
     } else {
         values_.emplace(std::string(key), value);
+    }
+    if (transaction_depth_ > 0) {
+        if (std::find(pending_keys_.begin(), pending_keys_.end(), key) == pending_keys_.end())
+            pending_keys_.emplace_back(key);
+        return;
     }
     if (disk_behind_) {
         write_everything();
@@ -53,6 +68,11 @@ void ProgressStore::set(std::string_view key, std::int32_t value) {
 
 void ProgressStore::delete_all() {
     values_.clear();
+    if (transaction_depth_ > 0) {
+        pending_keys_.clear();
+        pending_clear_ = true;
+        return;
+    }
     if (disk_behind_) {
         write_everything();
         return;
@@ -65,6 +85,10 @@ void ProgressStore::delete_all() {
 }
 
 void ProgressStore::save() {
+    if (transaction_depth_ > 0) {
+        pending_save_ = true;
+        return;
+    }
     if (disk_behind_) {
         write_everything();
         return;
@@ -89,6 +113,47 @@ void ProgressStore::write_one(std::string_view key, std::int32_t value) {
     }
 }
 
+void ProgressStore::commit_transaction() {
+    const bool save_after = pending_save_;
+    if (disk_behind_) {
+        write_everything();
+    } else if (pending_clear_ || !pending_keys_.empty()) {
+        write_pending();
+    }
+    pending_keys_.clear();
+    pending_clear_ = false;
+    pending_save_ = false;
+    if (save_after) save();
+}
+
+// The transaction's changes in one SQLite transaction; on failure none of them is on disk, and
+// the next write makes the disk match memory as a whole.
+void ProgressStore::write_pending() {
+    if (!connection_) return;
+    ProgressConnection& c = *connection_;
+    sqlite3* db = c.db.get();
+    sql::Status s = sql::run(db, c.begin.get());
+    if (s.ok() && pending_clear_) s = sql::run(db, c.clear.get());
+    for (auto key = pending_keys_.begin(); s.ok() && key != pending_keys_.end(); ++key) {
+        const auto it = values_.find(*key);
+        if (it == values_.end()) continue;  // cleared after it was set
+        sqlite3_bind_text(c.upsert.get(), 1, key->data(), static_cast<int>(key->size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int(c.upsert.get(), 2, it->second);
+        s = sql::run(db, c.upsert.get());
+    }
+    if (s.ok()) s = sql::run(db, c.commit.get());
+    if (!s.ok()) {
+        // The failure worth reporting is the write's; a failed rollback adds nothing to it.
+        if (sqlite3_get_autocommit(db) == 0) (void)sql::run(db, c.rollback.get());
+        note_failure(
+            "cannot write " + std::to_string(pending_keys_.size()) + " progress values together",
+            s.message);
+    } else if (file_has_moved(db)) {
+        note_failure("cannot write the progress store", kMovedMessage);
+    }
+}
+
 // After a failed write the disk may lack any number of changes, so it is made to match memory
 // as a whole, in one transaction.
 void ProgressStore::write_everything() {
@@ -105,7 +170,8 @@ void ProgressStore::write_everything() {
     }
     if (s.ok()) s = sql::run(db, c.commit.get());
     if (!s.ok()) {
-        if (sqlite3_get_autocommit(db) == 0) sql::run(db, c.rollback.get());
+        // The write's own failure is the one to report; a failed rollback adds nothing to it.
+        if (sqlite3_get_autocommit(db) == 0) static_cast<void>(sql::run(db, c.rollback.get()));
         note_failure("cannot write the progress store", s.message);
         return;
     }
@@ -118,9 +184,11 @@ void ProgressStore::write_everything() {
 }
 
 void ProgressStore::note_failure(const std::string& what, const std::string& why) {
+    const bool was_healthy = !disk_behind_;
     disk_behind_ = true;
     last_error_ = what + ": " + why;
     log_->error(last_error_);
+    if (was_healthy && on_write_failure_) on_write_failure_();
 }
 
 }  // namespace platform

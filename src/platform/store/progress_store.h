@@ -5,6 +5,14 @@
 //     platform::ProgressStore store = platform::ProgressStore::open(dir / "progress.db", log);
 //     if (auto notice = store.recovery_notice()) show_to_player(*notice);
 //     store.set("Coin", store.get("Coin") + 5);
+//
+// Writes that belong together go in one transaction, so a crash keeps all of them or none:
+//
+//     {
+//         auto whole = store.transaction();
+//         store.set("PowerUp_Fire", store.get("PowerUp_Fire") + 1);
+//         store.set("Coin", store.get("Coin") - price);
+//     }  // both reach the disk here, in one commit
 #pragma once
 
 #include <cstdint>
@@ -15,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/store/log.h"
 
@@ -25,12 +34,31 @@ using ProgressValues = std::map<std::string, std::int32_t, std::less<>>;
 
 class ProgressStore {
   public:
+    // While one is open, sets, delete_all() and save() change memory at once (every get sees
+    // them) and reach the disk together when the outermost transaction ends, in one durable
+    // commit. A transaction opened inside another joins it.
+    class Transaction {
+      public:
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        ~Transaction();
+
+      private:
+        friend class ProgressStore;
+        explicit Transaction(ProgressStore& store);
+        ProgressStore* store_;
+    };
+    [[nodiscard]] Transaction transaction() { return Transaction(*this); }
+
     // Always yields a usable store. A file that cannot be read as a store (garbage, a
     // truncated or foreign database, a folder) is moved aside to
     // "<file>.corrupt-YYYYMMDD-HHMMSS" with its -wal/-shm/-journal companions, and a fresh
-    // store is started; recovery_notice() then says so. When no file can be used at all the
-    // store keeps its values in memory for this run and is not healthy(). `log` must outlive
-    // the store.
+    // store is started; recovery_notice() then says so. A file that reads but cannot be
+    // written (no write permission, a newer write format) is moved aside to
+    // "<file>.readonly-..." the same way, and its values go on in the fresh store. Rows that
+    // are not a text key with a 32-bit value are logged and dropped; the other rows are kept.
+    // When no file can be used at all the store keeps its values in memory for this run and is
+    // not healthy(). `log` must outlive the store.
     [[nodiscard]] static ProgressStore open(const std::filesystem::path& file, Log& log);
 
     ProgressStore(ProgressStore&& other) noexcept;
@@ -55,8 +83,12 @@ class ProgressStore {
     bool healthy() const { return !disk_behind_; }
     // The latest failure, empty when none has happened.
     const std::string& last_error() const { return last_error_; }
-    // A short message in Persian for the player when the saved progress could not be used.
+    // A short message in Persian for the player when the saved progress could not be used as
+    // it was, and the strings-file key of the player's wording of it.
     std::optional<std::string> recovery_notice() const { return recovery_notice_; }
+    std::string_view recovery_notice_key() const { return recovery_notice_key_; }
+    // Called once each time the store goes from healthy to failing writes during the run.
+    void on_write_failure(std::function<void()> handler) { on_write_failure_ = std::move(handler); }
     // Where an unusable store file was moved; empty when none was.
     const std::filesystem::path& kept_aside_as() const { return kept_aside_; }
     const std::filesystem::path& file() const { return file_; }
@@ -67,6 +99,10 @@ class ProgressStore {
 
     // Opening, in progress_store_open.cpp.
     void start();
+    void tell(std::string_view key, const char* fallback);
+
+    void commit_transaction();
+    void write_pending();
 
     // Writing, in progress_store.cpp.
     void write_one(std::string_view key, std::int32_t value);
@@ -80,7 +116,15 @@ class ProgressStore {
     bool disk_behind_ = false;
     std::string last_error_;
     std::optional<std::string> recovery_notice_;
+    std::string_view recovery_notice_key_;
     std::filesystem::path kept_aside_;
+    std::function<void()> on_write_failure_;
+
+    // The open transaction: how deep, and what it changed.
+    int transaction_depth_ = 0;
+    std::vector<std::string> pending_keys_;
+    bool pending_clear_ = false;
+    bool pending_save_ = false;
 };
 
 }  // namespace platform

@@ -11,17 +11,21 @@
 namespace platform {
 namespace {
 
-// Not an SQLite code: the file is readable but is not a progress store of ours.
+// Not SQLite codes: the file is readable but is not a progress store of ours; the file is a
+// store of ours that this process cannot write.
 constexpr int kForeignFile = -1;
+constexpr int kReadOnlyFile = -2;
 constexpr int kBusyTimeoutMs = 1000;
 constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
 
-constexpr const char* kRecoveredNotice =
-    "فایل پیشرفت بازی خراب بود؛ نسخه‌ای از آن کنار گذاشته شد و بازی از نو آغاز "
-    "شد.";
-constexpr const char* kNotSavingNotice =
-    "فایل پیشرفت بازی باز نشد؛ پیشرفت این نوبت بازی ذخیره "
-    "نمی‌شود.";
+// The player's wording lives in the strings file; these cover a broken one. (clang-format
+// splits Persian literals anew on every run, so it leaves these lines alone.)
+// clang-format off
+constexpr const char* kRecoveredNotice = "فایل پیشرفت بازی خراب بود؛ نسخه‌ای از آن کنار گذاشته شد و بازی از نو آغاز شد.";
+constexpr const char* kReadOnlyNotice = "فایل پیشرفت بازی نوشتنی نبود؛ کنار گذاشته شد و پیشرفت در فایلی تازه ذخیره می‌شود.";
+constexpr const char* kRowsDroppedNotice = "چند مقدار از پیشرفت ذخیره‌شده خوانا نبود و کنار گذاشته شد؛ بقیهٔ پیشرفت سالم است.";
+constexpr const char* kNotSavingNotice = "فایل پیشرفت بازی باز نشد؛ پیشرفت این نوبت بازی ذخیره نمی‌شود.";
+// clang-format on
 
 sql::Status foreign(std::string message) {
     return {kForeignFile, std::move(message)};
@@ -67,7 +71,14 @@ sql::Status check_integrity(sqlite3* db) {
     return {};
 }
 
-sql::Status load_rows(sqlite3* db, ProgressValues& out) {
+// Rows the game cannot hold: the same test as load_rows makes, in SQL, to drop them.
+constexpr std::string_view kDeleteBadRows =
+    "DELETE FROM progress WHERE typeof(key) != 'text' OR typeof(value) != 'integer' "
+    "OR value < -2147483648 OR value > 2147483647";
+
+// Loads every row that is a text key with a 32-bit integer value; the others are logged with
+// what they held and counted in `dropped`.
+sql::Status load_rows(sqlite3* db, ProgressValues& out, int& dropped, Log& log) {
     sql::Statement rows;
     if (auto s = sql::prepare(db, "SELECT key, value FROM progress", rows); !s.ok()) return s;
     int code;
@@ -78,7 +89,13 @@ sql::Status load_rows(sqlite3* db, ProgressValues& out) {
             sqlite3_column_type(row, 1) != SQLITE_INTEGER ||
             value < std::numeric_limits<std::int32_t>::min() ||
             value > std::numeric_limits<std::int32_t>::max()) {
-            return foreign("a row is not a text key with a 32-bit integer value");
+            ++dropped;
+            log.warn(
+                "progress store: dropping a row that is not a text key with a 32-bit value: "
+                "key \"" +
+                sql::column_text(row, 0).substr(0, 80) + "\", value \"" +
+                sql::column_text(row, 1).substr(0, 80) + "\"");
+            continue;
         }
         out.insert_or_assign(sql::column_text(row, 0), static_cast<std::int32_t>(value));
     }
@@ -86,17 +103,29 @@ sql::Status load_rows(sqlite3* db, ProgressValues& out) {
     return {};
 }
 
+// SQLite opens a file it may not write (permissions, a newer write format in its header) for
+// reading only, and says so only at the first write: a write of the same schema version, rolled
+// back, tells now.
+sql::Status check_writable(sqlite3* db) {
+    sql::Status s = sql::run(db, "BEGIN IMMEDIATE");
+    if (s.ok()) s = sql::run(db, "PRAGMA user_version = " + std::to_string(kProgressSchemaVersion));
+    if (sqlite3_get_autocommit(db) == 0) (void)sql::run(db, "ROLLBACK");  // nothing was written
+    if ((s.code & 0xff) == SQLITE_READONLY) return {kReadOnlyFile, s.message};
+    return s;
+}
+
 sql::Status create_schema(sqlite3* db) {
     if (auto s = sql::run(db, "BEGIN IMMEDIATE"); !s.ok()) return s;
     sql::Status s = sql::run(db, kCreateProgressTable);
     if (s.ok()) s = sql::run(db, "PRAGMA user_version = " + std::to_string(kProgressSchemaVersion));
     if (s.ok()) s = sql::run(db, "COMMIT");
-    if (!s.ok() && sqlite3_get_autocommit(db) == 0) sql::run(db, "ROLLBACK");
+    // The first failure is the one to report; a failed rollback adds nothing to it.
+    if (!s.ok() && sqlite3_get_autocommit(db) == 0) static_cast<void>(sql::run(db, "ROLLBACK"));
     return s;
 }
 
 // Reads an existing store into `out`, or lays out an empty file as a new one.
-sql::Status read_or_create(sqlite3* db, ProgressValues& out) {
+sql::Status read_or_create(sqlite3* db, ProgressValues& out, int& dropped, Log& log) {
     std::int64_t version = 0;
     if (auto s = sql::query_int(db, "PRAGMA user_version", version); !s.ok()) return s;
     if (version == 0) {
@@ -115,7 +144,10 @@ sql::Status read_or_create(sqlite3* db, ProgressValues& out) {
     }
     if (auto s = check_columns(db); !s.ok()) return s;
     if (auto s = check_integrity(db); !s.ok()) return s;
-    return load_rows(db, out);
+    if (auto s = load_rows(db, out, dropped, log); !s.ok()) return s;
+    if (auto s = check_writable(db); !s.ok()) return s;
+    if (dropped > 0) return sql::run(db, kDeleteBadRows);
+    return {};
 }
 
 sql::Status prepare_statements(ProgressConnection& c) {
@@ -137,15 +169,15 @@ sql::Status prepare_statements(ProgressConnection& c) {
 }
 
 // Opens `file` as a store, filling `values`. On failure `out` is closed, leaving the file's
-// bytes as they were.
+// bytes as they were; `values` keeps what was read only when the file is merely read-only.
 sql::Status connect(const std::filesystem::path& file, std::unique_ptr<ProgressConnection>& out,
-                    ProgressValues& values) {
+                    ProgressValues& values, int& dropped, Log& log) {
     auto c = std::make_unique<ProgressConnection>();
     sql::Status s = sql::open(file, c->db);
     sqlite3* db = c->db.get();
     if (s.ok()) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        s = read_or_create(db, values);
+        s = read_or_create(db, values, dropped, log);
     }
     // FULL syncs the write-ahead log at every commit, which is what makes each set durable.
     if (s.ok()) s = sql::run(db, "PRAGMA journal_mode = WAL");
@@ -154,7 +186,7 @@ sql::Status connect(const std::filesystem::path& file, std::unique_ptr<ProgressC
     if (!s.ok()) {
         // Closing would otherwise fold a write-ahead log into a file we are about to keep aside.
         if (db != nullptr) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        values.clear();
+        if (s.code != kReadOnlyFile) values.clear();
         return s;
     }
     out = std::move(c);
@@ -163,8 +195,9 @@ sql::Status connect(const std::filesystem::path& file, std::unique_ptr<ProgressC
 
 // Renames the file and its companions to one unused name; a companion that cannot be moved is
 // deleted so it cannot be mistaken for part of the fresh store.
-std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file, Log& log) {
-    const std::filesystem::path aside = unused_aside_name(file, "corrupt", kCompanions);
+std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file,
+                                                std::string_view tag, Log& log) {
+    const std::filesystem::path aside = unused_aside_name(file, tag, kCompanions);
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
     if (ec) {
@@ -197,38 +230,58 @@ ProgressStore ProgressStore::open(const std::filesystem::path& file, Log& log) {
     return store;
 }
 
+void ProgressStore::tell(std::string_view key, const char* fallback) {
+    recovery_notice_ = fallback;
+    recovery_notice_key_ = key;
+}
+
 void ProgressStore::start() {
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
 
+    int dropped = 0;
     sql::Status status;
     if (path_exists(file_) && !std::filesystem::is_regular_file(file_, ec)) {
         status = foreign("not a regular file");
     } else {
-        status = connect(file_, connection_, values_);
+        status = connect(file_, connection_, values_, dropped, *log_);
     }
     if (status.ok()) {
         log_->info("progress store " + file_.string() + ": " + std::to_string(values_.size()) +
                    " keys");
+        if (dropped > 0) tell("engine.store_rows_dropped", kRowsDroppedNotice);
         return;
     }
 
-    if (path_exists(file_) && means_unusable_file(status.code)) {
-        log_->error("progress store " + file_.string() + " is unusable: " + status.message);
-        if (auto aside = move_aside(file_, *log_)) {
+    const bool read_only = status.code == kReadOnlyFile;
+    if (path_exists(file_) && (read_only || means_unusable_file(status.code))) {
+        log_->error("progress store " + file_.string() + " is " +
+                    (read_only ? "not writable: " : "unusable: ") + status.message);
+        if (auto aside = move_aside(file_, read_only ? "readonly" : "corrupt", *log_)) {
             kept_aside_ = *aside;
-            log_->warn("kept the unusable progress store as " + kept_aside_.string() +
-                       "; starting with fresh progress");
-            status = connect(file_, connection_, values_);
+            log_->warn("kept the " + std::string(read_only ? "unwritable" : "unusable") +
+                       " progress store as " + kept_aside_.string() + "; starting a fresh one");
+            // What a read-only file held goes on in the fresh one.
+            ProgressValues carried = std::move(values_);
+            values_.clear();
+            int fresh_dropped = 0;
+            status = connect(file_, connection_, values_, fresh_dropped, *log_);
             if (status.ok()) {
-                recovery_notice_ = kRecoveredNotice;
+                if (read_only) {
+                    values_ = std::move(carried);
+                    write_everything();
+                    tell("engine.store_read_only", kReadOnlyNotice);
+                } else {
+                    tell("engine.store_recovered", kRecoveredNotice);
+                }
                 return;
             }
+            if (read_only) values_ = std::move(carried);
         }
     }
     connection_.reset();
     disk_behind_ = true;
-    recovery_notice_ = kNotSavingNotice;
+    tell("engine.store_not_saving", kNotSavingNotice);
     note_failure("cannot open progress store " + file_.string() +
                      "; progress is kept in memory for this run only",
                  status.message);

@@ -24,7 +24,7 @@ using Db = std::unique_ptr<sqlite3, DbCloser>;
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 // The outcome of a call: 0 (SQLITE_OK) or an extended result code, with a readable message.
-struct Status {
+struct [[nodiscard]] Status {
     int code = 0;
     std::string message;
     bool ok() const { return code == 0; }

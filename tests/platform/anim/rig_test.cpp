@@ -66,6 +66,37 @@ TEST(RigLoading, TextThatIsNotJsonIsReportedWithItsPosition) {
     EXPECT_NE(loaded.error.find("line 2"), std::string::npos) << loaded.error;
 }
 
+json good_rig();
+
+// Text that once crashed the reader: a number beyond double's range (the one cause behind
+// hundreds of fuzzer crashes), and nesting deep enough to overflow the stack.
+TEST(RigLoading, NumbersBeyondRangeAndDeepNestingAreErrors) {
+    const std::string good = good_rig().dump();
+    ASSERT_TRUE(parse_rig(good, "r.rig.json")) << parse_rig(good, "r.rig.json").error;
+    struct Case {
+        std::string from, to, expected;
+    };
+    const Case cases[] = {
+        {"\"y\":0.9", "\"y\":1e400", "r.rig.json: not valid JSON"},
+        {"\"duration\":1.2", "\"duration\":-1e400", "r.rig.json: not valid JSON"},
+        {"\"width\":0.8", "\"width\":1e300", "r.rig.json: parts[0].width: is out of range"},
+        {"\"order\":3", "\"order\":18446744073709551615",
+         "r.rig.json: parts[0].order: is out of range"},
+        {"\"parts\":[",
+         "\"parts\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"x\":[",
+         "r.rig.json: nested deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        const RigLoadResult loaded = parse_rig(text, "r.rig.json");
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(loaded.error.rfind(c.expected, 0), 0u) << loaded.error;
+    }
+}
+
 // The example rig of the artists' format description.
 json good_rig() {
     return json::parse(R"({

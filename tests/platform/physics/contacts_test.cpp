@@ -58,6 +58,19 @@ TEST_F(Contacts, DisabledShapeTouchesNothingAndEnablingStartsAnew) {
     EXPECT_THAT(step(), ElementsAre(UserPair{1, 2}, UserPair{2, 3}));
 }
 
+TEST_F(Contacts, SwitchedOffAndOnBetweenStepsStartsAnew) {
+    box(1, {0, 0});
+    ShapeId other = box(2, {0.5f, 0});
+    EXPECT_THAT(step(), ElementsAre(UserPair{1, 2}));
+    world.set_shape_enabled(other, false);
+    world.set_shape_enabled(other, true);
+    EXPECT_THAT(step(), ElementsAre(UserPair{1, 2}));
+    // A new shape in the same place, in the slot the removed one left: a new contact.
+    world.remove_shape(other);
+    box(3, {0.5f, 0});
+    EXPECT_THAT(step(), ElementsAre(UserPair{1, 3}));
+}
+
 TEST_F(Contacts, ShapeCreatedDisabledStartsWhenEnabled) {
     box(1, {0, 0});
     BodyId body = world.create_body({0, 0}, 2);
@@ -89,8 +102,8 @@ TEST_F(Contacts, PausedStepStillStartsContactsAndMovesNothing) {
     EXPECT_THAT(step(0.0f), ElementsAre(UserPair{1, 3}));
 }
 
-// Bodies moved only by teleports fall asleep in Box2D after half a second and stop
-// reporting unless sleep is off.
+// Bodies moved only by teleports, and bodies that rest for seconds, keep reporting: only
+// what changed is tested again, but what is tested must not depend on how long it rested.
 TEST_F(Contacts, TeleportedBodiesStillReportAfterSeconds) {
     box(1, {0, 0});  // never moves
     ShapeId walker = box(2, {-20, 0});

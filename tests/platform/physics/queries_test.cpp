@@ -94,7 +94,7 @@ TEST_F(Rays, FollowsAMovedBodyAndForgetsARemovedShape) {
     EXPECT_EQ(world.shape_user(hit->shape), 1u);
 }
 
-// Box2D reports hits in the order of its tree, not by distance.
+// The index holds shapes in no order of distance from any ray.
 TEST_F(PhysicsFixture, RayReturnsTheNearestWhateverTheCreationOrder) {
     std::vector<int> slots(40);
     for (int i = 0; i < 40; ++i) slots[static_cast<size_t>(i)] = i;

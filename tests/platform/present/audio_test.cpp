@@ -143,5 +143,61 @@ TEST_F(MixerTest, SourcesOfAnEnginePlayThroughTheMixer) {
     engine.set_audio(std::make_unique<SilentAudio>());
 }
 
+// A crowded battle: each kind of sound has its own volume and its own limit.
+TEST_F(MixerTest, GroupsScaleVolumesAndCapHowManyPlayAtOnce) {
+    std::filesystem::create_directories(assets_.root() / "fx");
+    std::filesystem::create_directories(assets_.root() / "voice");
+    for (const char* clip : {"fx/a.wav", "fx/b.wav", "fx/c.wav", "voice/a.wav"})
+        write_wav(assets_.root() / clip, 5);
+    audio_.reset();
+    audio_ = MixerAudio::open(assets_.root().string(), log_,
+                              {.channels = 2,
+                               .max_channels = 16,
+                               .force_dummy = true,
+                               .groups = {{.prefix = "fx/", .gain = 0.5f, .max_voices = 2},
+                                          {.prefix = "voice/", .gain = 1.0f}},
+                               .same_clip_gap = 10});
+    ASSERT_TRUE(audio_);
+    const VoiceId first = audio_->play("fx/a.wav", 0.8f, false);
+    ASSERT_NE(first, 0u);
+    EXPECT_NEAR(audio_->voice_volume(first), 0.4f, 0.01f) << "source volume times group gain";
+    EXPECT_EQ(audio_->play("fx/a.wav", 1, false), 0u) << "the same clip again at once";
+    EXPECT_NE(audio_->play("fx/b.wav", 1, false), 0u);
+    EXPECT_EQ(audio_->play("fx/c.wav", 1, false), 0u) << "a third effect is over the limit";
+    EXPECT_EQ(audio_->playing_in_group_of("fx/c.wav"), 2);
+    const VoiceId voice = audio_->play("voice/a.wav", 0.8f, false);
+    EXPECT_NE(voice, 0u) << "a full effect group leaves the voices alone";
+    EXPECT_NEAR(audio_->voice_volume(voice), 0.8f, 0.01f);
+    audio_->set_volume(first, 0.2f);
+    EXPECT_NEAR(audio_->voice_volume(first), 0.1f, 0.01f) << "a new volume keeps the group gain";
+    audio_->stop(first);
+    EXPECT_NE(audio_->play("fx/c.wav", 1, false), 0u) << "a stopped effect frees its place";
+}
+
+// The game's first scene starts its music before the window opens the sound device.
+TEST_F(MixerTest, MusicStartedBeforeTheDeviceOpensIsHeardThroughIt) {
+    EngineConfig config;
+    config.log_to_stderr = false;
+    config.assets_dir = assets_.root();
+    Engine engine(config);
+    engine.add_scene("Menu", [&](Scene& s) {
+        auto& music = s.create("music").add_component<AudioSource>();
+        music.clip = "long.wav";
+        music.loop = true;
+        music.play();
+    });
+    engine.load_scene(0);
+    engine.run_frames(3);
+    ASSERT_TRUE(engine.scene()->find("music")->get_component<AudioSource>()->is_playing())
+        << "the music plays on the silent back end the engine starts with";
+    ASSERT_EQ(audio_->playing_count(), 0);
+    MixerAudio* mixer = audio_.get();
+    engine.set_audio(std::move(audio_));
+    EXPECT_EQ(mixer->playing_count(), 1) << "the menu music plays through the device";
+    auto* music = engine.scene()->find("music")->get_component<AudioSource>();
+    EXPECT_TRUE(music->is_playing());
+    engine.set_audio(std::make_unique<SilentAudio>());
+}
+
 }  // namespace
 }  // namespace present_test

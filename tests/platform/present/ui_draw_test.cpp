@@ -1,5 +1,5 @@
 // Interface drawing: fills as shares of coloured pixels, button looks, scroll clipping, the
-// caret of a focused field, letterboxing.
+// caret of a focused field, screens of any shape.
 #include <gtest/gtest.h>
 
 #include "platform/ui.h"
@@ -169,16 +169,83 @@ TEST_F(UiDrawTest, OpenTriggerGrowsAndFadesInTheNotice) {
     EXPECT_TRUE(is_red(done.at(500, 580)));
 }
 
-TEST_F(UiDrawTest, WideOutputsAreLetterboxedTo16By9) {
-    start(
-        [&](Scene& s) { red_box(s, canvas(s)).object().get_component<RectTransform>()->stretch(); },
-        {}, 1000, 400);
-    const PixelImage img = run_and_capture();
-    // 16:9 inside 1000x400 is 711x400, centred: bars of 144 pixels on each side.
-    EXPECT_TRUE(is_red(img.at(150, 200)));
-    EXPECT_TRUE(is_red(img.at(850, 200)));
-    EXPECT_TRUE(is_near(img.at(140, 200), 0, 0, 0, 0));
-    EXPECT_TRUE(is_near(img.at(860, 200), 0, 0, 0, 0));
+// A screen of any shape is filled to its edges: a stretched background reaches every edge, an
+// element anchored to a corner sits in the screen's corner, and what is placed in the middle
+// keeps the 1920x1080 frame's scale.
+TEST_F(UiDrawTest, AnyScreenShapeIsFilledAndCornerAnchorsFollowTheScreen) {
+    struct Case {
+        int width, height;
+    };
+    for (const Case& c : {Case{2340, 1080}, Case{1000, 400}, Case{800, 600}, Case{960, 540}}) {
+        start(
+            [&](Scene& s) {
+                GameObject& root = canvas(s);
+                auto& back = s.create("background", &root);
+                back.add_component<RectTransform>().stretch();
+                back.add_component<Image>().color = {0, 0, 1, 1};
+                auto& corner = s.create("corner", &root);
+                corner.add_component<RectTransform>().place({1, 1}, {-50, -50}, {100, 100});
+                corner.add_component<Image>().color = Color::red();
+                auto& middle = s.create("middle", &root);
+                middle.add_component<RectTransform>().place({0.5f, 0.5f}, {0, 0}, {200, 200});
+                middle.add_component<Image>().color = {0, 1, 0, 1};
+            },
+            {}, c.width, c.height);
+        const PixelImage img = run_and_capture();
+        const std::string shape = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const float k = std::min(c.width / 1920.0f, c.height / 1080.0f);
+        const int w = c.width, h = c.height;
+        for (auto [x, y] : {std::pair{1, h / 2}, {w - 2, h / 2}, {w / 2, h - 2}, {1, h - 2}})
+            EXPECT_TRUE(is_near(img.at(x, y), 0, 0, 255))
+                << shape << " no bar at " << x << "," << y;
+        EXPECT_TRUE(is_red(img.at(w - static_cast<int>(50 * k), static_cast<int>(50 * k))))
+            << shape << ": the corner element is in the screen's corner";
+        EXPECT_TRUE(is_near(img.at(w / 2 + static_cast<int>(90 * k), h / 2), 0, 255, 0)) << shape;
+        EXPECT_TRUE(is_near(img.at(w / 2 + static_cast<int>(110 * k) + 1, h / 2), 0, 0, 255))
+            << shape << ": the middle keeps the frame's scale";
+    }
+}
+
+// A cover background at its own proportions: on a wide screen it fills the width; on a tall one
+// it spans the width at its pivot's height and its first and last rows go on to the edges.
+TEST_F(UiDrawTest, CoverBackgroundsFillAnyShapeAtTheirOwnProportions) {
+    TempAssets assets;
+    // 16:9, a green top band, a red body and a blue bottom band, each 10% of the height.
+    assets.write("scene.svg",
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"160\" height=\"90\">"
+                 "<rect width=\"160\" height=\"90\" fill=\"#ff0000\"/>"
+                 "<rect width=\"160\" height=\"9\" fill=\"#00ff00\"/>"
+                 "<rect y=\"81\" width=\"160\" height=\"9\" fill=\"#0000ff\"/></svg>");
+    struct Case {
+        int width, height;
+        float pivot_y;
+    };
+    for (const Case& c : {Case{2340, 1080, 0.5f}, Case{800, 600, 0.5f}, Case{800, 600, 0}}) {
+        start(
+            [&](Scene& s) {
+                auto& bg = s.create("background", &canvas(s));
+                auto& rect = bg.add_component<RectTransform>();
+                rect.stretch();
+                rect.pivot = {0.5f, c.pivot_y};
+                auto& img = bg.add_component<Image>();
+                img.sprite = "scene.svg";
+                img.cover = true;
+            },
+            assets.root(), c.width, c.height);
+        const PixelImage img = run_and_capture();
+        const std::string shape = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  " pivot " + std::to_string(c.pivot_y);
+        const int w = c.width, h = c.height;
+        EXPECT_TRUE(is_red(img.at(2, h / 2))) << shape << ": the picture spans the width";
+        EXPECT_TRUE(is_red(img.at(w - 3, h / 2))) << shape;
+        if (c.width * 9 > c.height * 16) continue;  // wide: top and bottom are cropped
+        EXPECT_TRUE(is_near(img.at(w / 2, 1), 0, 255, 0)) << shape << ": the sky goes on up";
+        const int picture_height = w * 9 / 16;
+        const int lowest = c.pivot_y == 0 ? h - 3 : (h + picture_height) / 2 + 20;
+        EXPECT_TRUE(is_near(img.at(w / 2, lowest), 0, 0, 255)) << shape;
+        EXPECT_TRUE(is_near(img.at(w / 2, h - 2), 0, 0, 255))
+            << shape << ": the ground goes on down";
+    }
 }
 
 }  // namespace

@@ -248,7 +248,16 @@ TEST(ParticleEffects, ErrorsNameTheFileAndTheField) {
          "emitters[0].bursts[0].count"},
         {R"({"emitters": [{"lifetime": 0}]})", "emitters[0].lifetime"},
         {R"({"duration": 0, "emitters": [{}]})", "effect.duration"},
+        // Numbers beyond float's range, and nesting too deep to walk.
+        {R"({"emitters": [{"rate": 1e39}]})", "emitters[0].rate"},
+        {R"({"emitters": [{"speed": [0, -1e300]}]})", "emitters[0].speed"},
+        {R"({"emitters": [{"color": [1, 1, 1e300]}]})", "emitters[0].color"},
+        {R"({"emitters": [{"rate": 1e400}]})", "not valid JSON"},
     };
+    const std::string deep =
+        R"({"emitters": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_NE(parse_particle_effect(deep, "fx.json").error.find("fx.json: nested deeper"),
+              std::string::npos);
     for (const Case& c : cases) {
         const ParticleEffectResult r = parse_particle_effect(c.json, "fx.json");
         EXPECT_FALSE(r.effect) << c.json;
@@ -304,6 +313,56 @@ TEST_F(WorldDrawTest, BrokenEffectFileShowsAPlaceholderAndIsNamed) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("effects/bad.json"), std::string::npos);
     EXPECT_NE(problems[0].find("rate"), std::string::npos);
+}
+
+// A unit's health bar: a world slider drawn only while its value lies between its bounds, its
+// fill as long as the share of health left; and the white flash of a hit that fades away.
+TEST_F(WorldDrawTest, HealthBarsShowOnlyWhileHurtAndAHitFlashFades) {
+    struct Case {
+        float value;
+        bool drawn;
+    };
+    const Case cases[] = {{10, false}, {5, true}, {1, true}, {0, false}};
+    for (const Case& c : cases) {
+        start(
+            [&](Scene& s) {
+                auto& bar = s.create("health_bar");
+                bar.set_position({0, 0, 0});
+                auto& slider = bar.add_component<Slider>();
+                slider.set_max(10);
+                slider.set_value(c.value);
+                slider.bar_color = Color::red();
+                slider.bar_size = {4, 0.5f};
+            },
+            assets_.root());
+        const PixelImage img = run_and_capture();
+        EXPECT_EQ(presenter_->world().bars_drawn(), c.drawn ? 1u : 0u) << c.value;
+        // Red from the bar's left end to the share of health left, never beyond it.
+        const int red = count_pixels(img, 0, 0, img.width, img.height,
+                                     [](Pixel p) { return is_near(p, 255, 0, 0); });
+        const Vec2 left = pixel({-2, 0}), right = pixel({2, 0});
+        const float full = right.x - left.x;
+        if (!c.drawn) {
+            EXPECT_EQ(red, 0) << c.value;
+            continue;
+        }
+        EXPECT_TRUE(is_near(at(img, {-1.9f, 0}), 255, 0, 0)) << c.value;
+        EXPECT_FALSE(is_near(at(img, {-2 + 4 * c.value / 10 + 0.2f, 0}), 255, 0, 0)) << c.value;
+        const float row = static_cast<float>(red) / (pixel({0, -0.25f}).y - pixel({0, 0.25f}).y);
+        EXPECT_NEAR(row, full * c.value / 10, full * 0.05f) << c.value;
+    }
+
+    start(
+        [&](Scene& s) {
+            square(s, "castle", {0, 0, 0}, {0.5f, 0, 0, 1}, "Default", 0);
+        },
+        assets_.root());
+    auto* sprite = engine_->scene()->find("castle")->get_component<SpriteRenderer>();
+    sprite->flash(engine_->clock().time(), 0.25f);
+    const Pixel lit = at(run_and_capture(), {0, 0});
+    EXPECT_GT(lit.g, 100) << "the flash lightens the picture";
+    const Pixel after = at(run_and_capture(30), {0, 0});
+    EXPECT_TRUE(is_near(after, 128, 0, 0)) << "and is gone a quarter second later";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The progress store facing bad files and failing disks: an unusable file is kept aside and
-// the game starts afresh with a notice; a failed write is kept in memory and retried.
+// the game starts afresh with a notice; a file that cannot be written is kept aside and its
+// values go on in a fresh one; bad rows are dropped and the rest kept; a failed write is kept in
+// memory and retried.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@ void make_good_store(const std::filesystem::path& file) {
     Log quiet;
     quiet.set_stderr(false);
     ProgressStore store = ProgressStore::open(file, quiet);
+    const auto whole = store.transaction();
     for (int i = 0; i < 400; ++i) store.set("key_" + std::to_string(i), i * 1000);
 }
 
@@ -127,10 +130,6 @@ void newer_schema_version(const std::filesystem::path& file) {
     make_good_store(file);
     raw_sql(file, "PRAGMA user_version = 2;");
 }
-void value_out_of_range(const std::filesystem::path& file) {
-    make_good_store(file);
-    raw_sql(file, "INSERT INTO progress VALUES ('Coin', 4294967296);");
-}
 void folder(const std::filesystem::path& file) {
     std::filesystem::create_directories(file / "inside");
 }
@@ -144,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"foreign_table", foreign_table},
                       BadFile{"same_table_name_other_columns", same_table_name_other_columns},
                       BadFile{"newer_schema_version", newer_schema_version},
-                      BadFile{"value_out_of_range", value_out_of_range}, BadFile{"folder", folder}),
+                      BadFile{"folder", folder}),
     [](const ::testing::TestParamInfo<BadFile>& param) { return std::string(param.param.name); });
 
 TEST_F(ProgressRecovery, CompanionFilesMoveAsideWithTheirDatabase) {
@@ -243,6 +242,77 @@ TEST_F(ProgressRecovery, AWriteBlockedByAnotherWriterIsRetriedWithTheNextOne) {
         EXPECT_EQ(reader.get("levelG"), 3);
         EXPECT_FALSE(reader.has_key("Coin"));
     }
+}
+
+// Ways a good store file becomes one this process may read but not write.
+struct UnwritableFile {
+    const char* name;
+    void (*make)(const std::filesystem::path& file);
+};
+
+class ReadOnlyFile : public ProgressRecovery,
+                     public ::testing::WithParamInterface<UnwritableFile> {};
+
+TEST_P(ReadOnlyFile, IsKeptAsideAndItsValuesGoOnInAFreshStore) {
+    make_good_store(file_);
+    GetParam().make(file_);
+    if (access(file_.c_str(), W_OK) == 0 && std::string(GetParam().name) == "no_permission")
+        GTEST_SKIP() << "this user may write any file";
+    const std::string original = read_bytes(file_);
+    {
+        ProgressStore store = open();
+        EXPECT_EQ(store.recovery_notice_key(), "engine.store_read_only");
+        EXPECT_TRUE(store.healthy()) << store.last_error();
+        EXPECT_EQ(store.size(), 400u);
+        EXPECT_EQ(store.get("key_399"), 399000);
+        EXPECT_TRUE(store.kept_aside_as().filename().string().starts_with("progress.db.readonly-"));
+        EXPECT_TRUE(read_bytes(store.kept_aside_as()) == original) << "the kept file changed";
+        store.set("Coin", 12);
+        EXPECT_TRUE(store.healthy()) << store.last_error();
+    }
+    ProgressStore second = open();
+    EXPECT_FALSE(second.recovery_notice());
+    EXPECT_EQ(second.get("Coin"), 12);
+    EXPECT_EQ(second.get("key_7"), 7000);
+}
+
+// Byte 18 of the header is the format SQLite needs to write the file; a newer one makes it
+// read-only to this SQLite.
+void newer_write_format(const std::filesystem::path& file) {
+    raw_sql(file, "PRAGMA wal_checkpoint(TRUNCATE);");
+    std::string bytes = read_bytes(file);
+    ASSERT_GT(bytes.size(), 18u);
+    bytes[18] = 3;
+    write_bytes(file, bytes);
+}
+void no_permission(const std::filesystem::path& file) {
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgressStore, ReadOnlyFile,
+                         ::testing::Values(UnwritableFile{"newer_write_format", newer_write_format},
+                                           UnwritableFile{"no_permission", no_permission}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ProgressRecovery, BadRowsAreDroppedAndEveryOtherRowIsKept) {
+    make_good_store(file_);
+    raw_sql(file_,
+            "INSERT INTO progress VALUES ('Coin', 4294967296);"
+            "INSERT INTO progress VALUES ('Gem', 'lots');"
+            "INSERT INTO progress VALUES ('levelG', 2.5);");
+    {
+        ProgressStore store = open();
+        EXPECT_EQ(store.recovery_notice_key(), "engine.store_rows_dropped");
+        EXPECT_TRUE(store.kept_aside_as().empty());
+        EXPECT_EQ(store.size(), 400u);
+        EXPECT_EQ(store.get("key_123"), 123000);
+        EXPECT_FALSE(store.has_key("Coin"));
+        EXPECT_TRUE(logged("4294967296"));
+        EXPECT_TRUE(logged("lots"));
+    }
+    ProgressStore second = open();
+    EXPECT_FALSE(second.recovery_notice()) << "the bad rows are told once";
+    EXPECT_EQ(second.size(), 400u);
 }
 
 }  // namespace

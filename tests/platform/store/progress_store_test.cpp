@@ -1,12 +1,15 @@
-// The progress store's values: absent keys, exact 32-bit values, markers, delete-all, and
-// persistence across a normal close and a killed process.
+// The progress store's values: absent keys, exact 32-bit values, markers, delete-all,
+// persistence across a normal close and a killed process, and transactions that reach the disk
+// whole.
 #include "platform/store/progress_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <limits>
 
 #include "temp_folder.h"
@@ -210,6 +213,103 @@ TEST_F(ProgressStoreTest, AKilledProcessMidSessionLosesNothingBeforeTheKill) {
     ProgressStore after = open();
     ASSERT_EQ(after.size(), 20u);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(after.get("k" + std::to_string(i)), 180 + i);
+}
+
+// What a transaction does before the process is killed, and what the disk must then hold.
+struct KilledTransaction {
+    const char* name;
+    bool ended;  // the transaction ended before the kill
+};
+
+class TransactionKill : public ProgressStoreTest,
+                        public ::testing::WithParamInterface<KilledTransaction> {};
+
+TEST_P(TransactionKill, LeavesAllOfItsWritesOrNone) {
+    {
+        ProgressStore before = open();
+        before.set("Coin", 500);
+        before.set("PowerUp_Fire", 10);
+        before.set("levelG", 3);
+    }
+    const bool ended = GetParam().ended;
+    in_killed_child([&] {
+        Log child_log;
+        child_log.set_stderr(false);
+        ProgressStore store = ProgressStore::open(file_, child_log);
+        {
+            const auto purchase = store.transaction();
+            store.set("PowerUp_Fire", store.get("PowerUp_Fire") + 1);
+            store.save();  // the save a purchase makes between its writes
+            {
+                const auto inner = store.transaction();  // joins the outer one
+                store.set("Coin", store.get("Coin") - 100);
+            }
+            store.set("Gem", 7);
+            if (store.get("Coin") != 400) _exit(5);  // reads see the open transaction
+            if (!ended) die_now();
+        }
+        die_now();
+    });
+    ProgressStore after = open();
+    EXPECT_EQ(after.get("PowerUp_Fire"), ended ? 11 : 10);
+    EXPECT_EQ(after.get("Coin"), ended ? 400 : 500);
+    EXPECT_EQ(after.has_key("Gem"), ended);
+    EXPECT_EQ(after.get("levelG"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgressStore, TransactionKill,
+                         ::testing::Values(KilledTransaction{"killed_inside", false},
+                                           KilledTransaction{"killed_after", true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ProgressStoreTest, DeleteAllInATransactionCommitsWithTheSeedsAfterIt) {
+    ProgressStore store = open();
+    store.set("Coin", 50);
+    store.set("castel", 9);
+    {
+        const auto whole = store.transaction();
+        store.delete_all();
+        store.set("castel", 5);
+        EXPECT_FALSE(store.has_key("Coin"));
+        ProgressStore reader = open();
+        EXPECT_EQ(reader.get("Coin"), 50) << "nothing reaches the disk before the end";
+    }
+    ProgressStore reader = open();
+    EXPECT_EQ(reader.size(), 1u);
+    EXPECT_EQ(reader.get("castel"), 5);
+}
+
+TEST_F(ProgressStoreTest, ABlockedCommitWritesNoneAndIsRetriedWhole) {
+    ProgressStore store = open();
+    store.set("Coin", 1);
+    int failures = 0;
+    store.on_write_failure([&] { ++failures; });
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        const auto whole = store.transaction();
+        store.set("Coin", 2);
+        store.set("Health_swordman", 4);
+    }
+    EXPECT_FALSE(store.healthy());
+    store.set("Gem", 1);  // fails again: the failure is told once
+    EXPECT_EQ(failures, 1);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    {
+        ProgressStore reader = open();
+        EXPECT_EQ(reader.get("Coin"), 1);
+        EXPECT_FALSE(reader.has_key("Health_swordman"));
+    }
+    store.save();
+    EXPECT_TRUE(store.healthy()) << store.last_error();
+    ProgressStore reader = open();
+    EXPECT_EQ(reader.get("Coin"), 2);
+    EXPECT_EQ(reader.get("Health_swordman"), 4);
+    EXPECT_EQ(reader.get("Gem"), 1);
 }
 
 }  // namespace

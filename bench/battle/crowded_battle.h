@@ -1,0 +1,35 @@
+// A crowded battle for the benchmarks, headless and without drawing: every tile of the five
+// lanes holds a soldier (the six types in turn, placed through the placement step itself) and
+// `enemies` enemies, half of them archers, walk, fight and shoot. Nothing falls: every unit has
+// a million health, so the crowd stays the same size while it is measured.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/engine.h"
+
+namespace bench {
+
+class CrowdedBattle {
+  public:
+    // Builds the battle and plays it until every enemy is on the field and the fights have
+    // begun. Each instance keeps its own content folder. With `quiet_audio` the engine gets a
+    // sound back end that records nothing, instead of the headless one that keeps every clip
+    // it was asked to play (for tests).
+    explicit CrowdedBattle(int enemies, bool quiet_audio = false);
+    CrowdedBattle(const CrowdedBattle&) = delete;
+    CrowdedBattle& operator=(const CrowdedBattle&) = delete;
+    ~CrowdedBattle();
+
+    platform::Engine& engine() { return *engine_; }
+    void frame() { engine_->step(platform::Engine::kFixedStep); }
+    int soldiers() const;
+    int enemies() const;
+
+  private:
+    std::filesystem::path content_;
+    std::unique_ptr<platform::Engine> engine_;
+};
+
+}  // namespace bench

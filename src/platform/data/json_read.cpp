@@ -1,0 +1,114 @@
+#include "platform/data/json_read.h"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace platform {
+
+using nlohmann::json;
+
+namespace {
+
+// A first pass that only counts nesting, so the real parse never sees a document too deep to
+// walk. It also catches every syntax error and every number nlohmann cannot hold.
+class DepthCheck : public nlohmann::json_sax<json> {
+  public:
+    std::string error;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return enter(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t) override { return enter(); }
+    bool end_array() override { return leave(); }
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& e) override {
+        // what() reads "[json.exception.parse_error.101] parse error at line 3, ...".
+        std::string message = e.what();
+        if (const size_t close = message.find("] "); close != std::string::npos)
+            message.erase(0, close + 2);
+        error = "not valid JSON: " + message;
+        return false;
+    }
+
+  private:
+    bool enter() {
+        if (++depth_ <= kMaxJsonDepth) return true;
+        error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
+    bool leave() {
+        --depth_;
+        return true;
+    }
+    int depth_ = 0;
+};
+
+}  // namespace
+
+JsonRead parse_json(std::string_view text, std::string_view source) {
+    JsonRead out;
+    DepthCheck check;
+    const bool fine = json::sax_parse(text.begin(), text.end(), &check, json::input_format_t::json,
+                                      /*strict=*/true, /*ignore_comments=*/false);
+    if (!fine) {
+        out.error = std::string(source) + ": " +
+                    (check.error.empty() ? std::string("not valid JSON") : check.error);
+        return out;
+    }
+    out.value = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (out.value.is_discarded()) {
+        out.value = json();
+        out.error = std::string(source) + ": not valid JSON";
+    }
+    return out;
+}
+
+JsonRead read_json_file(const std::filesystem::path& file, std::string_view source) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec) return {json(), std::string(source) + ": the file could not be read"};
+    if (size > kMaxJsonFileBytes) return {json(), std::string(source) + ": the file is too large"};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {json(), std::string(source) + ": the file could not be read"};
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return {json(), std::string(source) + ": the file could not be read"};
+    return parse_json(text.str(), source);
+}
+
+std::optional<float> json_float(const json& value) {
+    if (!value.is_number()) return std::nullopt;
+    const auto v = value.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(v);
+}
+
+std::optional<int32_t> json_int32(const json& value) {
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<uint64_t>();
+        if (v > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
+        return static_cast<int32_t>(v);
+    }
+    if (!value.is_number_integer()) return std::nullopt;
+    const auto v = value.get<int64_t>();
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int32_t>(v);
+}
+
+std::string json_excerpt(const json& value) {
+    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() > 60) text = text.substr(0, 57) + "...";
+    return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,197 @@
+// The on-disk raster cache: file layout, run-length coding and checks.
+#include "platform/present/raster_cache.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bumped whenever the layout below or the rasteriser's output changes.
+constexpr char kMagic[8] = {'D', 'Z', 'R', 'A', 'S', 'T', '0', '1'};
+constexpr uint32_t kMaxSide = 8192;
+constexpr uint32_t kRunBit = 0x80000000u;
+
+struct Header {
+    char magic[8];
+    uint32_t width;
+    uint32_t height;
+    uint32_t format;  // an SDL_PixelFormatEnum of 32 bits per pixel
+    uint32_t reserved;
+    uint64_t payload_bytes;
+    uint64_t payload_hash;
+};
+
+uint64_t fnv1a(const void* data, size_t size, uint64_t h = 1469598103934665603ull) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Words: a control word (count, with kRunBit for a run) then one pixel for a run or `count`
+// pixels as they are. Flat colour and transparent margins shrink to a few words.
+std::vector<uint32_t> encode(const std::vector<uint32_t>& pixels) {
+    std::vector<uint32_t> out;
+    out.reserve(pixels.size() / 4 + 16);
+    size_t i = 0;
+    while (i < pixels.size()) {
+        size_t run = 1;
+        while (i + run < pixels.size() && pixels[i + run] == pixels[i] && run < kRunBit - 1) ++run;
+        if (run >= 3) {
+            out.push_back(kRunBit | static_cast<uint32_t>(run));
+            out.push_back(pixels[i]);
+            i += run;
+            continue;
+        }
+        // Literal pixels up to the next run of three.
+        size_t end = i;
+        while (end < pixels.size() && end - i < kRunBit - 1) {
+            if (end + 2 < pixels.size() && pixels[end] == pixels[end + 1] &&
+                pixels[end] == pixels[end + 2])
+                break;
+            ++end;
+        }
+        out.push_back(static_cast<uint32_t>(end - i));
+        out.insert(out.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i),
+                   pixels.begin() + static_cast<std::ptrdiff_t>(end));
+        i = end;
+    }
+    return out;
+}
+
+// False when the words do not make exactly `out.size()` pixels.
+bool decode(const std::vector<uint32_t>& words, std::vector<uint32_t>& out) {
+    size_t w = 0, p = 0;
+    while (w < words.size()) {
+        const uint32_t control = words[w++];
+        const size_t count = control & ~kRunBit;
+        if (count == 0 || count > out.size() - p) return false;
+        if (control & kRunBit) {
+            if (w >= words.size()) return false;
+            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(p), count, words[w++]);
+        } else {
+            if (count > words.size() - w) return false;
+            std::memcpy(out.data() + p, words.data() + w, count * sizeof(uint32_t));
+            w += count;
+        }
+        p += count;
+    }
+    return p == out.size();
+}
+
+}  // namespace
+
+fs::path RasterCache::default_dir() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "dezhban" / "rasters";
+    // A home that does not exist is not made by the game (a service user's "/nonexistent").
+    const char* home = std::getenv("HOME");
+    std::error_code ec;
+    if (home && *home && fs::is_directory(home, ec))
+        return fs::path(home) / ".cache" / "dezhban" / "rasters";
+    return {};
+}
+
+uint64_t RasterCache::hash(std::string_view bytes) {
+    return fnv1a(bytes.data(), bytes.size());
+}
+
+std::string RasterCache::key(uint64_t text_hash, size_t text_length, int bucket, bool wide) {
+    // The rasteriser's version is part of the name: an upgraded library may draw differently.
+    const SDL_version* image = IMG_Linked_Version();
+    char name[96];
+    std::snprintf(name, sizeof name, "%016llx-%zu-%c%d-i%d.%d.%d",
+                  static_cast<unsigned long long>(text_hash), text_length, wide ? 'w' : 'h', bucket,
+                  image->major, image->minor, image->patch);
+    return name;
+}
+
+fs::path RasterCache::file(const std::string& key) const {
+    return dir_ / (key + ".raster");
+}
+
+SDL_Surface* RasterCache::load(const std::string& key) const {
+    if (!enabled()) return nullptr;
+    std::ifstream in(file(key), std::ios::binary);
+    Header h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return nullptr;
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.width == 0 || h.height == 0 ||
+        h.width > kMaxSide || h.height > kMaxSide || SDL_BITSPERPIXEL(h.format) != 32 ||
+        h.payload_bytes % sizeof(uint32_t) != 0 ||
+        h.payload_bytes > (uint64_t{h.width} * h.height * 2 + 2) * sizeof(uint32_t))
+        return nullptr;
+    std::vector<uint32_t> words(h.payload_bytes / sizeof(uint32_t));
+    if (!in.read(reinterpret_cast<char*>(words.data()),
+                 static_cast<std::streamsize>(h.payload_bytes)))
+        return nullptr;
+    if (in.peek() != std::ifstream::traits_type::eof()) return nullptr;  // longer than written
+    if (fnv1a(words.data(), h.payload_bytes) != h.payload_hash) return nullptr;
+    std::vector<uint32_t> pixels(size_t{h.width} * h.height);
+    if (!decode(words, pixels)) return nullptr;
+
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width),
+                                                    static_cast<int>(h.height), 32, h.format);
+    if (!s) return nullptr;
+    for (uint32_t y = 0; y < h.height; ++y)
+        std::memcpy(static_cast<char*>(s->pixels) + size_t{y} * static_cast<size_t>(s->pitch),
+                    pixels.data() + size_t{y} * h.width, size_t{h.width} * sizeof(uint32_t));
+    return s;
+}
+
+bool RasterCache::store(const std::string& key, const SDL_Surface& surface) const {
+    if (!enabled() || !surface.format || surface.format->BytesPerPixel != 4 || surface.w <= 0 ||
+        surface.h <= 0 || static_cast<uint32_t>(surface.w) > kMaxSide ||
+        static_cast<uint32_t>(surface.h) > kMaxSide)
+        return false;
+    const auto w = static_cast<size_t>(surface.w), h = static_cast<size_t>(surface.h);
+    std::vector<uint32_t> pixels(w * h);
+    for (size_t y = 0; y < h; ++y)
+        std::memcpy(
+            pixels.data() + y * w,
+            static_cast<const char*>(surface.pixels) + y * static_cast<size_t>(surface.pitch),
+            w * sizeof(uint32_t));
+    const std::vector<uint32_t> words = encode(pixels);
+    Header header{};
+    std::memcpy(header.magic, kMagic, sizeof kMagic);
+    header.width = static_cast<uint32_t>(w);
+    header.height = static_cast<uint32_t>(h);
+    header.format = surface.format->format;
+    header.payload_bytes = words.size() * sizeof(uint32_t);
+    header.payload_hash = fnv1a(words.data(), header.payload_bytes);
+
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    const fs::path target = file(key);
+    fs::path temp = target;
+    temp += ".tmp" + std::to_string(std::random_device{}());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&header), sizeof header);
+        out.write(reinterpret_cast<const char*>(words.data()),
+                  static_cast<std::streamsize>(header.payload_bytes));
+        if (!out.flush()) {
+            out.close();
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    fs::rename(temp, target, ec);
+    if (!ec) return true;
+    fs::remove(temp, ec);
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+// Rasters of the art kept on disk between runs, so that a second start and every level load skip
+// the SVG rasteriser. An entry is named by a hash and the length of the SVG text, the raster's
+// size and the rasteriser's version, so changed art or a new library never meets an old raster.
+// Pixels are stored run-length coded with a checksum; a damaged, truncated or unreadable entry is a
+// miss (and is written afresh when the raster is made again). Writes go to a temporary file renamed
+// into place, so two copies of the game may share the folder.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class RasterCache {
+  public:
+    // An empty folder turns the cache off: every load misses, every store does nothing.
+    explicit RasterCache(std::filesystem::path dir = {}) : dir_(std::move(dir)) {}
+
+    // $XDG_CACHE_HOME/dezhban/rasters (an absolute XDG_CACHE_HOME only), else
+    // $HOME/.cache/dezhban/rasters when $HOME is a folder; empty otherwise (no cache).
+    static std::filesystem::path default_dir();
+
+    [[nodiscard]] bool enabled() const { return !dir_.empty(); }
+    [[nodiscard]] const std::filesystem::path& dir() const { return dir_; }
+
+    // Names the raster of an SVG text (given by its hash and length) whose larger side, the width
+    // when `wide`, is `bucket` pixels.
+    [[nodiscard]] static std::string key(uint64_t text_hash, size_t text_length, int bucket,
+                                         bool wide);
+    [[nodiscard]] static uint64_t hash(std::string_view bytes);
+
+    // A new surface the caller frees, or null on a miss or a damaged entry.
+    [[nodiscard]] SDL_Surface* load(const std::string& key) const;
+    // Keeps the surface's pixels (a 32-bit format); false when it could not be written.
+    bool store(const std::string& key, const SDL_Surface& surface) const;
+
+  private:
+    std::filesystem::path file(const std::string& key) const;
+
+    std::filesystem::path dir_;
+};
+
+}  // namespace platform

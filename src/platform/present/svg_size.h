@@ -1,0 +1,21 @@
+// The size an SVG picture is drawn at by its author, read from its root element alone, in the
+// pixels the SVG rasteriser gives it (96 dots per inch), so learning a picture's proportions
+// costs no raster.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+struct SvgSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Each side is the root <svg>'s width or height in an absolute unit (none, px, pt, pc, mm, cm,
+// in), else the viewBox's, rounded up to whole pixels as the rasteriser does. Nothing when the
+// text has no root element or a side is missing, zero or negative.
+std::optional<SvgSize> svg_natural_size(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+// The campaign's own saved progress and its chapters.
+//
+// Besides the game's fixed keys (keys.h) the campaign keeps two of its own: the highest level
+// ever reached, which the map's locks follow (replaying an earlier level lowers "levelG" but
+// never this), and the best stars of each won level. The chapters come from
+// content/chapters.json, written by tools/campaign/make_levels.py.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "progress/keys.h"
+
+namespace progress {
+
+// The highest level the player has been allowed to play, 1 to 200.
+inline constexpr std::string_view kHighestLevel = "levelReached";
+
+// "Stars_7": the best result of level 7, 1 to 3; absent while the level was never won.
+inline std::string stars_key(int32_t level) {
+    return "Stars_" + std::to_string(level);
+}
+
+// Stars of a victory: 3 when the castle lost nothing, 2 when it kept at least half of the
+// health it started with, 1 for any other win.
+inline int32_t stars_for(int32_t castle_at_start, int32_t castle_left) {
+    if (castle_left >= castle_at_start) return 3;
+    if (2 * static_cast<int64_t>(castle_left) >= castle_at_start) return 2;
+    return 1;
+}
+
+// The level after `level`, as far as the campaign goes.
+inline int32_t level_after(int32_t level) {
+    return std::min(level + 1, kLastLevelNumber);
+}
+
+struct Chapter {
+    std::string name;   // key of the strings file
+    std::string story;  // key of the strings file
+    std::string art;    // picture of the map's chapter panel; empty keeps the scene's
+    int32_t first_level = 1;
+    int32_t last_level = 1;
+    // Pictures of the level scene replaced by the chapter's own look: (scene's, chapter's).
+    std::vector<std::pair<std::string, std::string>> sprites;
+};
+
+struct ChaptersResult {
+    std::vector<Chapter> chapters;
+    std::string error;  // "<source>: <field>: <what is wrong>" when the file cannot be used
+    bool ok() const { return error.empty(); }
+};
+
+// Reads the chapter list. Chapters must follow each other without gaps from level 1.
+inline ChaptersResult parse_chapters(std::string_view text, const std::string& source) {
+    ChaptersResult out;
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    auto fail = [&](const std::string& where, const std::string& what) {
+        out.chapters.clear();
+        out.error = source + ": " + where + ": " + what;
+        return out;
+    };
+    if (doc.is_discarded() || !doc.is_object()) return fail("(file)", "not a JSON object");
+    const auto list = doc.find("chapters");
+    if (list == doc.end() || !list->is_array() || list->empty())
+        return fail("chapters", "expected a list of chapters");
+    int32_t next_first = 1;
+    for (size_t i = 0; i < list->size(); ++i) {
+        const nlohmann::json& c = (*list)[i];
+        const std::string where = "chapters[" + std::to_string(i) + "]";
+        if (!c.is_object()) return fail(where, "expected an object");
+        Chapter ch;
+        const auto name = c.find("name");
+        const auto story = c.find("story");
+        const auto art = c.find("art");
+        const auto first = c.find("first_level");
+        const auto last = c.find("last_level");
+        if (name == c.end() || !name->is_string()) return fail(where + ".name", "expected a text");
+        if (story != c.end() && !story->is_string())
+            return fail(where + ".story", "expected a text");
+        if (art != c.end() && !art->is_string()) return fail(where + ".art", "expected a text");
+        if (first == c.end() || !first->is_number_integer() || last == c.end() ||
+            !last->is_number_integer())
+            return fail(where, "needs whole numbers first_level and last_level");
+        ch.name = name->get<std::string>();
+        if (story != c.end()) ch.story = story->get<std::string>();
+        if (art != c.end()) ch.art = art->get<std::string>();
+        ch.first_level = first->get<int32_t>();
+        ch.last_level = last->get<int32_t>();
+        if (ch.first_level != next_first)
+            return fail(where + ".first_level", "expected " + std::to_string(next_first));
+        if (ch.last_level < ch.first_level || ch.last_level > kLastLevelNumber)
+            return fail(where + ".last_level", "out of range");
+        next_first = ch.last_level + 1;
+        if (const auto sprites = c.find("sprites"); sprites != c.end()) {
+            if (!sprites->is_object()) return fail(where + ".sprites", "expected an object");
+            for (const auto& [from, to] : sprites->items()) {
+                if (!to.is_string()) return fail(where + ".sprites." + from, "expected a text");
+                ch.sprites.emplace_back(from, to.get<std::string>());
+            }
+        }
+        out.chapters.push_back(std::move(ch));
+    }
+    return out;
+}
+
+// Index of the chapter holding `level`, or -1.
+inline int chapter_of(const std::vector<Chapter>& chapters, int32_t level) {
+    for (size_t i = 0; i < chapters.size(); ++i)
+        if (level >= chapters[i].first_level && level <= chapters[i].last_level)
+            return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace progress

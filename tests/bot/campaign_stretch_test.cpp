@@ -1,0 +1,192 @@
+// The bot plays the first levels of the real campaign headless at 60 Hz, through taps only, with
+// each strategy; the runner carries the economy from level to level through the shop; the
+// report writes what the runner saw.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "battle/game_manager.h"
+#include "campaign.h"
+#include "report.h"
+
+namespace {
+
+using namespace bot;
+
+CampaignOptions stretch(Strategy s, int levels = STRETCH_LEVELS) {
+    CampaignOptions o;
+    o.strategy = s;
+    o.seed = 5;
+    o.last_level = levels;
+    o.max_attempts = 2;
+    return o;
+}
+
+// Coins a battle pays: the victory payout of its level, or the 5 of a defeat.
+int payout_coins(const AttemptRow& r) {
+    return r.won ? battle::GameManager::victory_payout(r.level).first : 5;
+}
+int payout_gems(const AttemptRow& r) {
+    return r.won ? battle::GameManager::victory_payout(r.level).second : 0;
+}
+
+class CampaignStretch : public ::testing::TestWithParam<Strategy> {};
+
+// Every battle ends in an outcome, the levels come in order, and what the shop took and the
+// next battle paid is exactly what the wallet shows after it: nothing is lost between scenes.
+TEST_P(CampaignStretch, PlaysLevelsInOrderAndCarriesTheWallet) {
+    const CampaignResult result = run_campaign(stretch(GetParam()));
+    ASSERT_FALSE(result.rows.empty());
+    EXPECT_EQ(result.rows.front().level, 1);
+    int coins = 0, gems = 0;
+    for (size_t i = 0; i < result.rows.size(); ++i) {
+        const AttemptRow& r = result.rows[i];
+        SCOPED_TRACE("level " + std::to_string(r.level) + " attempt " + std::to_string(r.attempt));
+        EXPECT_TRUE(r.finished) << "the battle reached its victory or defeat panel";
+        EXPECT_GT(r.frames, 60 * 20) << "a battle lasts longer than its first waves' delay";
+        EXPECT_GT(r.placed, 0) << "soldiers were placed by taps";
+        if (i > 0) {
+            const AttemptRow& before = result.rows[i - 1];
+            EXPECT_EQ(r.level, before.won ? before.level + 1 : before.level);
+            EXPECT_EQ(r.attempt, before.won ? 1 : before.attempt + 1);
+        }
+        EXPECT_EQ(r.coins, coins + payout_coins(r));
+        EXPECT_EQ(r.gems, gems + payout_gems(r));
+        coins = r.coins - r.coins_spent;
+        gems = r.gems - r.gems_spent;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strategies, CampaignStretch, ::testing::ValuesIn(kStrategies),
+                         [](const auto& param_info) {
+                             return std::string(strategy_name(param_info.param));
+                         });
+
+// The strong strategy wins the opening levels at the first attempt and shops once the shop
+// opens (from level 3): the levels load, play and pay.
+TEST(CampaignRunner, StrongWinsTheOpeningAndShops) {
+    const CampaignResult result = run_campaign(stretch(Strategy::Strong));
+    EXPECT_EQ(result.levels_won, STRETCH_LEVELS);
+    EXPECT_EQ(result.walls, 0);
+    int bought = 0, castle_lost = 0;
+    for (const AttemptRow& r : result.rows) {
+        EXPECT_TRUE(r.won) << "level " << r.level;
+        bought += r.bought;
+        castle_lost += r.castle_start - r.castle_left;
+        EXPECT_GE(r.pickups, 1) << "the strong strategy taps iron pickups";
+    }
+    EXPECT_GT(bought, 0) << "coins were spent in the shop";
+    EXPECT_LT(castle_lost, STRETCH_LEVELS * 5);
+}
+
+// The same seed plays the same campaign, attempt for attempt.
+TEST(CampaignRunner, SameSeedSameCampaign) {
+    const CampaignResult a = run_campaign(stretch(Strategy::Medium, 2));
+    const CampaignResult b = run_campaign(stretch(Strategy::Medium, 2));
+    std::ostringstream ta, tb;
+    write_attempts_csv(ta, a.rows);
+    write_attempts_csv(tb, b.rows);
+    EXPECT_EQ(ta.str(), tb.str());
+    EXPECT_EQ(a.frames, b.frames);
+}
+
+// A level file that cannot be read is a level that never ends in an outcome: the runner records
+// its attempts as unfinished, goes past it and plays the next level; nothing stops or crashes.
+TEST(CampaignRunner, GoesPastABrokenLevel) {
+    const std::filesystem::path content =
+        std::filesystem::temp_directory_path() / ("bot_broken_level_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(content);
+    std::filesystem::copy(std::filesystem::path(GAME_SOURCE_ROOT) / "content", content,
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(content / "levels/level_02.json") << "{ \"level\": 2, \"enemy\": [";
+    CampaignOptions options = stretch(Strategy::Strong, 3);
+    options.content_dir = content;
+    const CampaignResult result = run_campaign(options);
+    std::filesystem::remove_all(content);
+
+    std::map<int, std::vector<AttemptRow>> by_level;
+    for (const AttemptRow& r : result.rows) by_level[r.level].push_back(r);
+    ASSERT_EQ(by_level[2].size(), 2u) << "two attempts, as allowed";
+    for (const AttemptRow& r : by_level[2]) {
+        EXPECT_FALSE(r.finished);
+        EXPECT_FALSE(r.won);
+    }
+    ASSERT_EQ(by_level[3].size(), 1u);
+    EXPECT_TRUE(by_level[3].front().won) << "the level after it is played and won";
+    EXPECT_EQ(result.walls, 1);
+}
+
+// The report plays every strategy in its own processes and writes its files and the summary;
+// the attempts file reads back as it was written.
+TEST(BalanceReport, WritesEveryStrategysLevels) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bot_report_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    ReportOptions options;
+    options.out_dir = dir;
+    options.campaign = stretch(Strategy::Weak, 1);
+    options.plot = false;
+    ASSERT_EQ(run_report(options), 0);
+
+    std::ifstream attempts(dir / "attempts.csv");
+    std::vector<AttemptRow> rows;
+    std::string error;
+    ASSERT_TRUE(read_attempts_csv(attempts, rows, error)) << error;
+    std::map<std::string, int> per_strategy;
+    for (const AttemptRow& r : rows) {
+        EXPECT_EQ(r.level, 1);
+        ++per_strategy[r.strategy];
+    }
+    for (Strategy s : kStrategies) EXPECT_GE(per_strategy[std::string(strategy_name(s))], 1);
+
+    std::ostringstream again;
+    write_attempts_csv(again, rows);
+    std::ifstream original(dir / "attempts.csv");
+    EXPECT_EQ(again.str(), std::string(std::istreambuf_iterator<char>(original), {}));
+
+    std::ifstream levels(dir / "balance.csv");
+    int lines = 0;
+    for (std::string line; std::getline(levels, line);) ++lines;
+    EXPECT_EQ(lines, 1 + static_cast<int>(kStrategies.size())) << "a header, then one line each";
+    std::ifstream isolated_file(dir / "isolated.csv");
+    std::vector<AttemptRow> isolated;
+    ASSERT_TRUE(read_attempts_csv(isolated_file, isolated, error)) << error;
+    EXPECT_EQ(isolated.size(), kStrategies.size()) << "level 1 alone, once per strategy";
+    std::ifstream summary(dir / "summary.txt");
+    const std::string text(std::istreambuf_iterator<char>(summary), {});
+    for (Strategy s : kStrategies)
+        EXPECT_NE(text.find(std::string(strategy_name(s)) + ": "), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(BalanceReport, RefusesAForeignAttemptsFile) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"no header", "weak,1,1\n"},
+        {"short line", "HEADER\nweak,1,1\n"},
+        {"not a number", "HEADER\nROW\n"},
+    };
+    std::ostringstream good;
+    write_attempts_csv(good, {AttemptRow{}});
+    const std::string header = good.str().substr(0, good.str().find('\n'));
+    std::string row = good.str().substr(header.size() + 1);
+    row = row.substr(0, row.find('\n'));
+    row.replace(row.find(",0,"), 3, ",x,");
+    for (auto [name, text] : cases) {
+        SCOPED_TRACE(name);
+        for (auto [key, value] : {std::pair{"HEADER", header}, std::pair{"ROW", row}})
+            if (auto at = text.find(key); at != std::string::npos)
+                text.replace(at, std::string(key).size(), value);
+        std::istringstream in(text);
+        std::vector<AttemptRow> rows;
+        std::string error;
+        EXPECT_FALSE(read_attempts_csv(in, rows, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+}  // namespace

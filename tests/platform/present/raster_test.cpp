@@ -1,0 +1,261 @@
+// Picture sizes read from the root element, and the on-disk raster cache: sizes agree with the
+// rasteriser, rasters come back pixel for pixel, damaged entries are misses, and a second
+// texture cache on the same folder makes no raster of its own.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/present/raster_cache.h"
+#include "platform/present/svg_size.h"
+#include "platform/present/texture_cache.h"
+#include "platform/store/log.h"
+
+namespace {
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+const fs::path kAssets = fs::path(GAME_SOURCE_ROOT) / "assets";
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The rasteriser's own idea of the size: a raster at the author's size.
+SDL_Surface* raster(const std::string& svg, int width = 0, int height = 0) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    return s;
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        path_ = fs::temp_directory_path() / ("raster_test_" + std::to_string(::getpid()) + "_" +
+                                             std::to_string(reinterpret_cast<uintptr_t>(this)));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+std::string svg_with(const std::string& root_attributes) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + root_attributes +
+           "><rect x=\"1\" y=\"1\" width=\"8\" height=\"6\" fill=\"#c4572f\"/></svg>";
+}
+
+TEST(SvgNaturalSize, AgreesWithTheRasteriserOnEveryShippedPicture) {
+    int checked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kAssets)) {
+        if (entry.path().extension() != ".svg") continue;
+        const std::string text = read_file(entry.path());
+        SDL_Surface* s = raster(text);
+        ASSERT_NE(s, nullptr) << entry.path();
+        const std::optional<SvgSize> size = svg_natural_size(text);
+        ASSERT_TRUE(size) << entry.path();
+        EXPECT_EQ(size->width, s->w) << entry.path();
+        EXPECT_EQ(size->height, s->h) << entry.path();
+        SDL_FreeSurface(s);
+        ++checked;
+    }
+    EXPECT_GT(checked, 100);
+}
+
+TEST(SvgNaturalSize, AgreesWithTheRasteriserOnUnitsAndViewBoxes) {
+    const char* roots[] = {
+        "width=\"12.5\" height=\"7.2\"",
+        "width=\"40px\" height=\"30px\" viewBox=\"0 0 10 10\"",
+        "width=\"1in\" height=\"48pt\"",
+        "width=\"2cm\" height=\"15mm\"",
+        "width=\"3pc\" height=\"20\"",
+        "viewBox=\"0 0 30 20\"",
+        "viewBox=\"5,5,50.5,25\"",
+        "width=\"100%\" height=\"100%\" viewBox=\"0 0 40 30\"",
+        "width=\"64\" viewBox=\"0 0 32 16\"",
+        "height = '33' width = '21'",
+    };
+    for (const char* root : roots) {
+        const std::string text = svg_with(root);
+        SDL_Surface* s = raster(text);
+        ASSERT_NE(s, nullptr) << root;
+        const std::optional<SvgSize> size = svg_natural_size(text);
+        ASSERT_TRUE(size) << root;
+        EXPECT_EQ(size->width, s->w) << root;
+        EXPECT_EQ(size->height, s->h) << root;
+        SDL_FreeSurface(s);
+    }
+}
+
+TEST(SvgNaturalSize, RefusesPicturesWithoutASize) {
+    const std::string texts[] = {
+        "<html></html>",
+        svg_with(""),
+        svg_with("width=\"10\""),
+        svg_with("width=\"0\" height=\"10\""),
+        svg_with("width=\"-4\" height=\"10\""),
+        svg_with("viewBox=\"0 0 0 10\""),
+        svg_with("viewBox=\"0 0 10\""),
+        svg_with("width=\"10em\" height=\"10\""),
+        "<svgfont width=\"10\" height=\"10\"/>",
+        "<svg width=\"10\" height=\"10",
+    };
+    for (const std::string& text : texts) EXPECT_FALSE(svg_natural_size(text)) << text;
+}
+
+TEST(RasterCache, GivesBackTheSamePixels) {
+    TempDir dir;
+    const RasterCache cache(dir.path());
+    const std::string text = read_file(kAssets / "menu" / "logo.svg");
+    SDL_Surface* made = raster(text, 300, 0);
+    ASSERT_NE(made, nullptr);
+    const std::string key = RasterCache::key(RasterCache::hash(text), text.size(), 300, true);
+    ASSERT_TRUE(cache.store(key, *made));
+
+    SDL_Surface* back = cache.load(key);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->w, made->w);
+    EXPECT_EQ(back->h, made->h);
+    EXPECT_EQ(back->format->format, made->format->format);
+    for (int y = 0; y < made->h; ++y)
+        ASSERT_EQ(std::memcmp(static_cast<char*>(back->pixels) + y * back->pitch,
+                              static_cast<char*>(made->pixels) + y * made->pitch,
+                              static_cast<size_t>(made->w) * 4),
+                  0)
+            << "row " << y;
+    SDL_FreeSurface(back);
+
+    EXPECT_EQ(cache.load(RasterCache::key(RasterCache::hash(text), text.size(), 301, true)),
+              nullptr);
+    const RasterCache off;
+    EXPECT_FALSE(off.store(key, *made));
+    EXPECT_EQ(off.load(key), nullptr);
+    SDL_FreeSurface(made);
+}
+
+TEST(RasterCache, DamagedEntriesAreMissesAndAreWrittenAfresh) {
+    TempDir dir;
+    const RasterCache cache(dir.path());
+    const std::string text = read_file(kAssets / "hud" / "btn_pause.svg");
+    SDL_Surface* made = raster(text, 128, 0);
+    ASSERT_NE(made, nullptr);
+    const std::string key = RasterCache::key(RasterCache::hash(text), text.size(), 128, true);
+
+    struct Damage {
+        const char* name;
+        std::function<void(std::string&)> apply;
+    };
+    const Damage damages[] = {
+        {"emptied", [](std::string& b) { b.clear(); }},
+        {"cut in half", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"header only", [](std::string& b) { b.resize(40); }},
+        {"one pixel byte flipped", [](std::string& b) { b[b.size() - 7] ^= 0x5a; }},
+        {"a byte too many", [](std::string& b) { b.push_back('x'); }},
+        {"magic changed", [](std::string& b) { b[0] = 'X'; }},
+        {"width doubled", [](std::string& b) { b[9] = static_cast<char>(b[9] + 1); }},
+    };
+    for (const Damage& d : damages) {
+        ASSERT_TRUE(cache.store(key, *made)) << d.name;
+        const fs::path file = dir.path() / (key + ".raster");
+        std::string bytes = read_file(file);
+        d.apply(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_EQ(cache.load(key), nullptr) << d.name;
+
+        ASSERT_TRUE(cache.store(key, *made)) << d.name;
+        SDL_Surface* back = cache.load(key);
+        EXPECT_NE(back, nullptr) << d.name;
+        if (back) SDL_FreeSurface(back);
+    }
+    SDL_FreeSurface(made);
+}
+
+TEST(TextureCache, ASecondRunTakesItsRastersFromDisk) {
+    TempDir dir;
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    Log quiet;
+    quiet.set_stderr(false);
+    const char* sprites[] = {"menu/logo.svg", "hud/btn_pause.svg", "battle/castle.svg"};
+
+    struct Run {
+        TextureCache::RasterStats stats;
+        std::vector<std::pair<int, int>> sizes;
+    };
+    auto run = [&] {
+        TextureCache textures(renderer, kAssets.string(), quiet);
+        textures.use_disk_cache(RasterCache(dir.path()));
+        Run r;
+        for (const char* sprite : sprites)
+            for (float pixels : {60.0f, 200.0f}) {
+                const TextureInfo& t = textures.get(sprite, pixels, pixels);
+                EXPECT_FALSE(t.fallback) << sprite;
+                r.sizes.emplace_back(t.width, t.height);
+            }
+        r.stats = textures.raster_stats();
+        return r;
+    };
+    const Run first = run();
+    const Run second = run();
+    EXPECT_EQ(first.stats.rasterised, std::size(sprites) * 2);
+    EXPECT_EQ(first.stats.from_disk, 0u);
+    EXPECT_EQ(second.stats.rasterised, 0u);
+    EXPECT_EQ(second.stats.from_disk, first.stats.rasterised);
+    EXPECT_EQ(second.sizes, first.sizes);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RasterCache, FolderFollowsTheCacheHomeAndNeverMakesAHome) {
+    TempDir home;
+    const std::string saved_xdg =
+        std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+    const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const fs::path cache_home = home.path() / "cache";
+    struct Case {
+        const char* xdg;  // null: unset
+        std::string home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {cache_home.c_str(), home.path().string(), cache_home / "dezhban" / "rasters"},
+        {"relative/cache", home.path().string(), home.path() / ".cache" / "dezhban" / "rasters"},
+        {nullptr, home.path().string(), home.path() / ".cache" / "dezhban" / "rasters"},
+        {nullptr, (home.path() / "missing").string(), fs::path()},
+        {"", "", fs::path()},
+    };
+    for (const Case& c : cases) {
+        if (c.xdg)
+            setenv("XDG_CACHE_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
+        setenv("HOME", c.home.c_str(), 1);
+        EXPECT_EQ(RasterCache::default_dir(), c.expected)
+            << (c.xdg ? c.xdg : "(unset)") << " " << c.home;
+    }
+    setenv("XDG_CACHE_HOME", saved_xdg.c_str(), 1);
+    setenv("HOME", saved_home.c_str(), 1);
+}
+
+}  // namespace

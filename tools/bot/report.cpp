@@ -1,0 +1,353 @@
+#include "report.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+extern char** environ;
+
+namespace bot {
+
+namespace {
+
+std::string seconds_text(double s) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", s);
+    return buffer;
+}
+
+std::vector<std::string> split(const std::string& line) {
+    std::vector<std::string> cells;
+    std::stringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    return cells;
+}
+
+// The columns of attempts.csv, each written and read through one pointer to its field.
+struct Column {
+    const char* name;
+    int AttemptRow::*number = nullptr;
+    bool AttemptRow::*flag = nullptr;
+    int stock = -1;  // index into AttemptRow::stocks
+};
+
+const std::vector<Column>& columns() {
+    static const std::vector<Column> list{
+        {"level", &AttemptRow::level},
+        {"attempt", &AttemptRow::attempt},
+        {"won", nullptr, &AttemptRow::won},
+        {"finished", nullptr, &AttemptRow::finished},
+        {"castle_start", &AttemptRow::castle_start},
+        {"castle_left", &AttemptRow::castle_left},
+        {"fire", nullptr, nullptr, 0},
+        {"volley", nullptr, nullptr, 1},
+        {"horse", nullptr, nullptr, 2},
+        {"placed", &AttemptRow::placed},
+        {"power_ups", &AttemptRow::power_ups},
+        {"pickups", &AttemptRow::pickups},
+        {"coins", &AttemptRow::coins},
+        {"gems", &AttemptRow::gems},
+        {"bought", &AttemptRow::bought},
+        {"coins_spent", &AttemptRow::coins_spent},
+        {"gems_spent", &AttemptRow::gems_spent},
+        {"next_coin_price", &AttemptRow::next_coin_price},
+        {"next_gem_price", &AttemptRow::next_gem_price},
+    };
+    return list;
+}
+
+// strategy, then the integer columns, then the battle's seconds and frames.
+std::string attempts_header() {
+    std::string h = "strategy";
+    for (const Column& c : columns()) h += std::string(",") + c.name;
+    return h + ",seconds,frames";
+}
+
+int& stock_of(AttemptRow& r, const Column& c) {
+    return r.stocks[static_cast<size_t>(c.stock)];
+}
+
+// One worker's job: a strategy's campaign, or every level of it played alone from a fresh store.
+struct Task {
+    Strategy strategy;
+    bool isolated;
+};
+
+std::filesystem::path part_file(const std::filesystem::path& dir, const Task& t) {
+    return dir / (std::string(t.isolated ? "isolated-" : "attempts-") +
+                  std::string(strategy_name(t.strategy)) + ".csv");
+}
+
+std::vector<AttemptRow> play(const ReportOptions& options, const Task& t) {
+    CampaignOptions campaign = options.campaign;
+    campaign.strategy = t.strategy;
+    auto note = [](const AttemptRow& row) {
+        std::fprintf(stderr, "%s level %d attempt %d: %s\n", row.strategy.c_str(), row.level,
+                     row.attempt, row.won ? "won" : "lost");
+    };
+    if (!t.isolated) return run_campaign(campaign, note).rows;
+    // The campaign's own length: its last level, or every level file.
+    std::vector<AttemptRow> rows;
+    campaign.max_attempts = 1;
+    for (int level = campaign.first_level;; ++level) {
+        campaign.first_level = campaign.last_level = level;
+        const CampaignResult one = run_campaign(campaign, note);
+        if (one.rows.empty() || one.rows.front().level != level) break;
+        rows.push_back(one.rows.front());
+        if (options.campaign.last_level > 0 && level >= options.campaign.last_level) break;
+    }
+    return rows;
+}
+
+// Runs one task in a child process; the child's only output is its CSV file.
+pid_t start_worker(const ReportOptions& options, const Task& t) {
+    std::cout.flush();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const std::vector<AttemptRow> rows = play(options, t);
+    std::ofstream out(part_file(options.out_dir, t));
+    write_attempts_csv(out, rows);
+    out.close();
+    ::_exit(out ? 0 : 1);
+}
+
+struct StrategyTotals {
+    int levels = 0, won = 0, first_try = 0;
+    double seconds = 0;
+    std::vector<int> walls, retried, dips;
+};
+
+void write_summary(std::ostream& out, const std::vector<LevelRow>& levels) {
+    std::map<std::string, std::vector<const LevelRow*>> by_strategy;
+    for (const LevelRow& r : levels) by_strategy[r.strategy].push_back(&r);
+    for (Strategy s : kStrategies) {
+        const auto& list = by_strategy[std::string(strategy_name(s))];
+        StrategyTotals t;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const LevelRow& r = *list[i];
+            ++t.levels;
+            t.seconds += r.seconds;
+            if (r.won) ++t.won;
+            if (r.won && r.attempts == 1) ++t.first_try;
+            if (!r.won) t.walls.push_back(r.level);
+            if (r.won && r.attempts > 1) t.retried.push_back(r.level);
+            // A dip: not won at the first attempt between two levels that were.
+            const bool first = r.won && r.attempts == 1;
+            if (!first && i > 0 && i + 1 < list.size()) {
+                const LevelRow& a = *list[i - 1];
+                const LevelRow& b = *list[i + 1];
+                if (a.won && a.attempts == 1 && b.won && b.attempts == 1) t.dips.push_back(r.level);
+            }
+        }
+        auto join = [](const std::vector<int>& v) {
+            std::string text;
+            for (int n : v) text += (text.empty() ? "" : " ") + std::to_string(n);
+            return text.empty() ? std::string("none") : text;
+        };
+        out << strategy_name(s) << ": " << t.won << " of " << t.levels << " levels won, "
+            << t.first_try << " at the first attempt; " << seconds_text(t.seconds / 60)
+            << " minutes of battle\n"
+            << "  never won: " << join(t.walls) << "\n"
+            << "  won after a retry: " << join(t.retried) << "\n"
+            << "  dips (lost between two first-attempt wins): " << join(t.dips) << "\n";
+    }
+}
+
+int plot(const std::filesystem::path& dir) {
+    const std::filesystem::path script =
+        std::filesystem::path(GAME_SOURCE_ROOT) / "tools/bot/balance.gp";
+    const std::string d = dir.string();
+    if (d.find('\'') != std::string::npos) {
+        std::cerr << "the output folder's name may not hold a quote: " << d << "\n";
+        return 1;
+    }
+    std::string vars = "dir='" + d + "'";
+    std::string script_arg = script.string();
+    std::vector<char*> argv{const_cast<char*>("gnuplot"), const_cast<char*>("-e"), vars.data(),
+                            script_arg.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "gnuplot", nullptr, nullptr, argv.data(), environ) != 0) {
+        std::cerr << "gnuplot is not installed (tools/bot/report.sh installs it); no plots\n";
+        return 1;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+std::vector<LevelRow> summarize(const std::vector<AttemptRow>& attempts) {
+    std::vector<LevelRow> levels;
+    for (const AttemptRow& a : attempts) {
+        if (levels.empty() || levels.back().strategy != a.strategy ||
+            levels.back().level != a.level) {
+            levels.push_back({});
+            levels.back().strategy = a.strategy;
+            levels.back().level = a.level;
+        }
+        LevelRow& r = levels.back();
+        if (r.won) continue;  // attempts after a win do not happen; keep the winning one
+        r.attempts = a.attempt;
+        r.won = a.won;
+        r.seconds = a.seconds;
+        r.castle_left = a.castle_left;
+        r.castle_start = a.castle_start;
+        r.coins = a.coins;
+        r.gems = a.gems;
+        r.next_coin_price = a.next_coin_price;
+        r.next_gem_price = a.next_gem_price;
+    }
+    return levels;
+}
+
+void write_attempts_csv(std::ostream& out, const std::vector<AttemptRow>& rows) {
+    out << attempts_header() << "\n";
+    for (AttemptRow r : rows) {
+        out << r.strategy;
+        for (const Column& c : columns()) {
+            out << ',';
+            if (c.number) out << r.*c.number;
+            if (c.flag) out << (r.*c.flag ? 1 : 0);
+            if (c.stock >= 0) out << stock_of(r, c);
+        }
+        out << ',' << seconds_text(r.seconds) << ',' << r.frames << "\n";
+    }
+}
+
+bool read_attempts_csv(std::istream& in, std::vector<AttemptRow>& rows, std::string& error) {
+    std::string line;
+    if (!std::getline(in, line) || line != attempts_header()) {
+        error = "not an attempts file (its first line differs)";
+        return false;
+    }
+    const size_t cells = columns().size() + 3;
+    for (int number = 2; std::getline(in, line); ++number) {
+        const std::vector<std::string> cell = split(line);
+        if (cell.size() != cells) {
+            error =
+                "line " + std::to_string(number) + ": " + std::to_string(cells) + " cells expected";
+            return false;
+        }
+        try {
+            AttemptRow r;
+            r.strategy = cell[0];
+            for (size_t i = 0; i < columns().size(); ++i) {
+                const Column& c = columns()[i];
+                const int value = std::stoi(cell[i + 1]);
+                if (c.number) r.*c.number = value;
+                if (c.flag) r.*c.flag = value != 0;
+                if (c.stock >= 0) stock_of(r, c) = value;
+            }
+            r.seconds = std::stod(cell[cells - 2]);
+            r.frames = std::stoll(cell[cells - 1]);
+            rows.push_back(r);
+        } catch (const std::exception&) {
+            error = "line " + std::to_string(number) + ": a cell is not a number";
+            return false;
+        }
+    }
+    return true;
+}
+
+void write_levels_csv(std::ostream& out, const std::vector<LevelRow>& rows) {
+    out << "strategy,level,attempts,won,seconds,castle_start,castle_left,coins,gems,"
+           "next_coin_price,next_gem_price\n";
+    for (const LevelRow& r : rows)
+        out << r.strategy << ',' << r.level << ',' << r.attempts << ',' << r.won << ','
+            << seconds_text(r.seconds) << ',' << r.castle_start << ',' << r.castle_left << ','
+            << r.coins << ',' << r.gems << ',' << r.next_coin_price << ',' << r.next_gem_price
+            << "\n";
+}
+
+namespace {
+
+bool collect(const std::filesystem::path& dir, const Task& t, std::vector<AttemptRow>& rows) {
+    std::ifstream in(part_file(dir, t));
+    std::string error;
+    if (!read_attempts_csv(in, rows, error)) {
+        std::cerr << part_file(dir, t).string() << ": " << error << "\n";
+        return false;
+    }
+    std::filesystem::remove(part_file(dir, t));
+    return true;
+}
+
+// Per strategy: "level:castle left/castle at the start" for a win, "level:lost" for a loss; then
+// the power-ups each level took, which tells apart levels that the castle's health alone does not.
+void write_isolated_summary(std::ostream& out, const std::vector<AttemptRow>& rows) {
+    out << "each level alone from a fresh store, one attempt:\n";
+    for (Strategy s : kStrategies) {
+        std::string castle, powers;
+        for (const AttemptRow& r : rows) {
+            if (r.strategy != strategy_name(s)) continue;
+            const std::string level = " " + std::to_string(r.level) + ":";
+            castle += level +
+                      (r.won ? std::to_string(r.castle_left) + "/" + std::to_string(r.castle_start)
+                             : std::string("lost"));
+            powers += level + std::to_string(r.power_ups);
+        }
+        out << "  " << strategy_name(s) << ", castle left:" << castle << "\n"
+            << "  " << strategy_name(s) << ", power-ups used:" << powers << "\n";
+    }
+}
+
+}  // namespace
+
+int run_report(const ReportOptions& options) {
+    std::filesystem::create_directories(options.out_dir);
+    std::vector<Task> tasks;
+    for (Strategy s : kStrategies) tasks.push_back({s, false});
+    if (options.isolated)
+        for (Strategy s : kStrategies) tasks.push_back({s, true});
+    // At most `jobs` workers at once, the longest (the campaigns) first.
+    size_t next = 0;
+    int running = 0;
+    bool failed = false;
+    while (next < tasks.size() || running > 0) {
+        while (next < tasks.size() && running < options.jobs) {
+            if (start_worker(options, tasks[next++]) < 0) return 1;
+            ++running;
+        }
+        int status = 0;
+        if (::wait(&status) < 0) break;
+        --running;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = true;
+    }
+    if (failed) {
+        std::cerr << "a strategy's campaign failed\n";
+        return 1;
+    }
+    std::vector<AttemptRow> all, isolated;
+    for (const Task& t : tasks)
+        if (!collect(options.out_dir, t, t.isolated ? isolated : all)) return 1;
+    const std::vector<LevelRow> levels = summarize(all);
+    {
+        std::ofstream out(options.out_dir / "attempts.csv");
+        write_attempts_csv(out, all);
+    }
+    {
+        std::ofstream out(options.out_dir / "balance.csv");
+        write_levels_csv(out, levels);
+    }
+    std::ostringstream summary;
+    write_summary(summary, levels);
+    if (options.isolated) {
+        std::ofstream out(options.out_dir / "isolated.csv");
+        write_attempts_csv(out, isolated);
+        write_isolated_summary(summary, isolated);
+    }
+    std::ofstream(options.out_dir / "summary.txt") << summary.str();
+    std::cout << summary.str();
+    if (options.plot) return plot(options.out_dir);
+    return 0;
+}
+
+}  // namespace bot

@@ -1,0 +1,245 @@
+"""Writes the campaign: content/levels/level_NN.json for every level and content/chapters.json.
+
+    python3 tools/campaign/make_levels.py [CONTENT_DIR]
+
+The difficulty model is written down in docs/campaign.md; the numbers below are that model.
+The output depends on nothing but this file, so a second run writes the same bytes (the test
+suite runs it into a temporary folder and compares). Edit this file, not its outputs, and
+commit both.
+"""
+import json
+import math
+import os
+import random
+import sys
+
+LEVELS = 200
+CHAPTER_LENGTH = 20
+MIN_ENEMIES = 6
+
+# Enemy kinds: the template each wave clones, its name in the wave labels, its base values at
+# level 1 (health, speed, damage, iron dropped), and the level that first shows it.
+KINDS = {
+    "enemy_sword":   dict(label="شمشیرزن", health=4, speed=0.80, damage=1, iron=12, first=1),
+    "enemy_spear":   dict(label="نیزه‌دار", health=6, speed=0.73, damage=2, iron=14, first=3),
+    "enemy_archer":  dict(label="کماندار", health=4, speed=0.97, damage=1, iron=14, first=5),
+    "enemy_axe":     dict(label="تبرزن", health=13, speed=0.68, damage=4, iron=20, first=8),
+    "enemy_captain": dict(label="سردار", health=26, speed=0.90, damage=4, iron=30, first=20),
+    "enemy_runner":  dict(label="یورشگر", health=3, speed=1.35, damage=1, iron=10, first=24),
+    "enemy_shield":  dict(label="سپردار", health=12, speed=0.58, damage=1, iron=18, first=44),
+    "enemy_longbow": dict(label="کمان‌کش", health=5, speed=0.85, damage=3, iron=18, first=64),
+    "enemy_brute":   dict(label="گرزدار", health=24, speed=0.52, damage=5, iron=28, first=84),
+}
+
+# Chapters: the strings-file key of the name and its story line, and the battlefield look.
+LOOKS = {
+    "meadow": {},
+    "desert": {"battle/background.svg": "battle/looks/desert_background.svg",
+               "battle/tile_grass.svg": "battle/tile_sand.svg",
+               "battle/tile_grass_dark.svg": "battle/looks/desert_tile_dune.svg",
+               "battle/tile_stone.svg": "battle/tile_stone.svg"},
+    "autumn": {"battle/background.svg": "battle/looks/autumn_background.svg",
+               "battle/tile_grass.svg": "battle/looks/autumn_tile_leaves.svg",
+               "battle/tile_grass_dark.svg": "battle/looks/autumn_tile_leaves_dark.svg"},
+    "snow":   {"battle/background.svg": "battle/looks/snow_background.svg",
+               "battle/tile_grass.svg": "battle/looks/snow_tile.svg",
+               "battle/tile_grass_dark.svg": "battle/looks/snow_tile_dark.svg",
+               "battle/tile_dirt.svg": "battle/looks/snow_tile_ice.svg",
+               "battle/tile_sand.svg": "battle/looks/snow_tile.svg"},
+    "dusk":   {"battle/background.svg": "battle/looks/dusk_background.svg",
+               "battle/tile_grass.svg": "battle/looks/dusk_tile.svg",
+               "battle/tile_grass_dark.svg": "battle/looks/dusk_tile_dark.svg",
+               "battle/tile_dirt.svg": "battle/looks/dusk_tile_dirt.svg",
+               "battle/tile_sand.svg": "battle/tile_stone.svg"},
+}
+# The picture of the map's chapter panel, by look.
+CHAPTER_ART = {"meadow": "menu/chapter1.svg", "desert": "menu/chapter_desert.svg",
+               "autumn": "menu/chapter_autumn.svg", "snow": "menu/chapter_snow.svg",
+               "dusk": "menu/chapter_dusk.svg"}
+CHAPTER_LOOKS = ["meadow", "desert", "autumn", "snow", "dusk", "meadow", "desert", "autumn", "snow", "dusk"]
+# The second pass through each look lays its lanes in stone nearer the castle: a road built
+# by an army that has come this far.
+SECOND_PASS = {"battle/tile_dirt.svg": "battle/tile_stone.svg"}
+
+# Levels that open with a tutorial, and their pages (keys of the strings file).
+TUTORIALS = {
+    1: ["battle.tutorial.welcome", "battle.tutorial.place", "battle.tutorial.iron", "battle.tutorial.pickup",
+        "battle.tutorial.castle"],
+    6: ["battle.tutorial.powerups", "battle.tutorial.powerups_use", "battle.tutorial.horse"],
+}
+
+
+def saturate(level, scale):
+    """0 at level 1, rising towards 1 with the given length in levels."""
+    return 1 - math.exp(-(level - 1) / scale)
+
+
+def chapter_of(level):
+    return (level - 1) // CHAPTER_LENGTH
+
+
+def role(level):
+    """captain (a chapter's last level), breather (the level after a captain or after a new
+    kind), debut (a new kind's first level), or plain."""
+    if level % CHAPTER_LENGTH == 0:
+        return "captain"
+    if level > 1 and (level - 1) % CHAPTER_LENGTH == 0:
+        return "breather"
+    if any(k["first"] == level for n, k in KINDS.items() if n != "enemy_captain"):
+        return "debut" if level > 1 else "plain"
+    if any(k["first"] == level - 1 for n, k in KINDS.items() if n != "enemy_captain" and k["first"] > 1):
+        return "breather"
+    return "plain"
+
+
+# How hard a level of each role is against the plain curve.
+ROLE_PRESSURE = {"plain": 1.0, "debut": 0.9, "breather": 0.8, "captain": 1.1}
+
+
+def curve(level):
+    """The plain curve: multipliers of health, damage and speed, the wave interval in seconds
+    and the time over which the level's enemies come, in seconds."""
+    ramp = (level - 1) % CHAPTER_LENGTH / (CHAPTER_LENGTH - 1)  # 0 to 1 across a chapter
+    health = (1 + 1.8 * saturate(level, 50)) * (1 + 0.08 * ramp)
+    damage = 1 + 1.0 * saturate(level, 70)
+    speed = 1 + 0.25 * saturate(level, 90)
+    interval = max(2.0, 7.0 - 4.8 * saturate(level, 20))
+    spawn_time = 40 + 120 * saturate(level, 60)
+    return health, damage, speed, interval, spawn_time
+
+
+def active_lanes(level):
+    if level <= 4:
+        return ["2", "3", "4"]
+    if level <= 9:
+        return ["1", "2", "3", "4"]
+    return ["1", "2", "3", "4", "5"]
+
+
+def starting_iron(level):
+    return min(100 + 5 * (level - 1), 200 + 5 * chapter_of(level))
+
+
+def unlocked(level):
+    return [n for n, k in KINDS.items() if k["first"] <= level and n != "enemy_captain"]
+
+
+def wave_kinds(level, rng, waves):
+    """The kind of each wave: a debut opens with its new kind; otherwise kinds are drawn with
+    more weight on the newer ones, never the same kind twice in a row."""
+    kinds = unlocked(level)
+    newest = max(kinds, key=lambda n: KINDS[n]["first"])
+    out = [newest] if role(level) == "debut" else []
+    weights = [1 + i for i in range(len(kinds))]
+    while len(out) < waves:
+        pick = rng.choices(kinds, weights)[0]
+        if out and pick == out[-1] and len(kinds) > 1:
+            continue
+        out.append(pick)
+    return out
+
+
+def wave(kind, index, count, health_mul, damage_mul, speed_mul):
+    k = KINDS[kind]
+    return {
+        "name_": f"موج {index}: {k['label']}",
+        "kind": kind,
+        "Iron_After_Die": k["iron"],
+        "Health": max(1, round(k["health"] * health_mul)),
+        "speed": round(k["speed"] * speed_mul, 2),
+        "PowerDamage": max(1, round(k["damage"] * damage_mul)),
+        "Number_to_Create": count,
+    }
+
+
+def level_data(level):
+    rng = random.Random(level * 7919)
+    kind_of_role = role(level)
+    pressure = ROLE_PRESSURE[kind_of_role]
+    health, damage, speed, interval, spawn_time = curve(level)
+    health *= pressure
+    if kind_of_role == "breather":
+        interval *= 1.15
+    # The level's budget of enemy health: as many swordsmen of the curve as its time holds.
+    swordsmen = spawn_time / interval * pressure
+    budget = swordsmen * KINDS["enemy_sword"]["health"] * health
+    waves = min(2 + (level - 1) // 12, 7, max(2, round(swordsmen) // 4))
+    kinds = wave_kinds(level, rng, waves)
+    # Later waves take a larger share of the budget; each wave's count follows from its
+    # kind's health, so a wave of brutes is short and a wave of runners long.
+    shares = [1 + 0.25 * i for i in range(waves)]
+    counts = []
+    for kind, share in zip(kinds, shares):
+        each = max(1, round(KINDS[kind]["health"] * health))
+        counts.append(max(1, round(budget * share / sum(shares) / each)))
+    if kind_of_role == "debut":
+        counts[0] = min(counts[0], 3)
+    # More enemies than a new castle's health: an undefended castle always falls.
+    counts[-1] += max(0, MIN_ENEMIES - sum(counts))
+    enemy = [wave(kind, i + 1, counts[i], health, damage, speed) for i, kind in enumerate(kinds)]
+    if kind_of_role == "captain":
+        captains = 1 + chapter_of(level) // 2
+        enemy.append(wave("enemy_captain", len(enemy) + 1, captains, health, damage, speed))
+    # Heavier kinds come further apart, so a level lasts about its spawn time whatever its mix.
+    wavs = []
+    for i, w in enumerate(enemy):
+        heft = (KINDS[w["kind"]]["health"] / KINDS["enemy_sword"]["health"]) ** 0.7
+        wavs.append(round(min(max(2.0, (interval - 0.2 * i) * heft), 3 * interval), 2))
+    pages = TUTORIALS.get(level, [])
+    return {
+        "level": level,
+        "Start_Fight_Time": 8 if level == 1 else 6,
+        "wavs": wavs,
+        "SumSoldiers": 0,
+        "active_lanes": active_lanes(level),
+        "battle": {
+            "getIrons_user": starting_iron(level),
+            "Health_Castle": 5,
+            "Showtutorial": bool(pages),
+            "Description": pages,
+        },
+        "enemy": enemy,
+    }
+
+
+def chapters():
+    out = []
+    for c, look in enumerate(CHAPTER_LOOKS):
+        sprites = dict(LOOKS[look])
+        if c >= len(LOOKS):
+            for old, new in SECOND_PASS.items():
+                sprites.setdefault(old, new)
+        out.append({
+            "name": f"campaign.chapter.{c + 1}.name",
+            "story": f"campaign.chapter.{c + 1}.story",
+            "first_level": c * CHAPTER_LENGTH + 1,
+            "last_level": (c + 1) * CHAPTER_LENGTH,
+            "look": look,
+            "art": CHAPTER_ART[look],
+            "sprites": dict(sorted(sprites.items())),
+        })
+    return {
+        "comment": "Written by tools/campaign/make_levels.py: the chapters of the campaign, their names "
+                   "(keys of strings.fa.txt), the picture of the map's chapter panel and battlefield looks "
+                   "(pictures of the level scene replaced by the chapter's own).",
+        "chapters": out,
+    }
+
+
+def write_json(path, data):
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(json.dumps(data, indent=1, ensure_ascii=False) + "\n")
+
+
+def main(argv):
+    here = os.path.dirname(os.path.abspath(__file__))
+    content = argv[0] if argv else os.path.join(here, "..", "..", "content")
+    levels = os.path.join(content, "levels")
+    os.makedirs(levels, exist_ok=True)
+    for level in range(1, LEVELS + 1):
+        write_json(os.path.join(levels, f"level_{level:02d}.json"), level_data(level))
+    write_json(os.path.join(content, "chapters.json"), chapters())
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
