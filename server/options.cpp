@@ -119,6 +119,15 @@ const std::vector<Setting>& settings() {
              o.tls_private_key = v;
              return std::string();
          }},
+        {"allowed-origin", "DEZHBAN_SERVER_ALLOWED_ORIGIN",
+         "the one web origin whose pages may call the service, e.g. https://play.example (none)",
+         [](ServerOptions& o, const std::string& v) {
+             const bool web = v.rfind("https://", 0) == 0 || v.rfind("http://", 0) == 0;
+             if (!web || v.back() == '/' || v.find_first_of(" \t\r\n,*") != std::string::npos)
+                 return std::string("expected a scheme and host, such as https://play.example");
+             o.service.allowed_origin = v;
+             return std::string();
+         }},
         {"access-log", "DEZHBAN_SERVER_ACCESS_LOG",
          "one line per request on stderr: on or off (on)",
          [](ServerOptions& o, const std::string& v) {

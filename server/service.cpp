@@ -43,6 +43,8 @@ StatusText status_text(int status) {
     switch (status) {
         case 400:
             return {"bad_request", "the request is malformed"};
+        case 403:
+            return {"forbidden", "pages of this origin may not call the service"};
         case 404:
             return {"not_found", "no such request"};
         case 405:
@@ -210,13 +212,29 @@ void Service::handle(const HttpRequest& req, Responder reply) {
         {"GET", "/v1/leaderboard/me", &Service::own_leaderboard_entry, nullptr},
         {"GET", "/health", &Service::health, nullptr},
     };
+    // A browser page of the configured origin may read the answers; any other origin is told
+    // nothing, so its page cannot.
+    const std::string origin = req.header("Origin");
+    const bool allowed_page =
+        !settings_.allowed_origin.empty() && origin == settings_.allowed_origin;
     const Responder finish = [this, request_line = req.method + " " + req.path,
-                              address = req.remote_address,
+                              address = req.remote_address, allowed_page, origin,
                               reply = std::move(reply)](HttpResponse res) {
         if (log_) log_(request_line + " " + std::to_string(res.status) + " " + address);
+        if (allowed_page) res.headers.emplace_back("Access-Control-Allow-Origin", origin);
+        if (!settings_.allowed_origin.empty()) res.headers.emplace_back("Vary", "Origin");
         reply(std::move(res));
     };
     HttpResponse res;
+    if (req.method == "OPTIONS") {
+        // A browser's check before a cross-origin request: answered for the allowed origin only.
+        if (!allowed_page) return finish(refusal(403));
+        res.status = 204;
+        res.headers.emplace_back("Access-Control-Allow-Methods", "GET, POST");
+        res.headers.emplace_back("Access-Control-Allow-Headers", "Authorization, Content-Type");
+        res.headers.emplace_back("Access-Control-Max-Age", "600");
+        return finish(std::move(res));
+    }
     if (req.path != "/health" && !by_address_.allow(req.remote_address)) {
         res.headers.emplace_back("Retry-After", "1");
         send_error(res, 429, "rate_limited", "too many requests from this address");

@@ -38,6 +38,9 @@ struct ServiceSettings {
     // How long a session or the title data read from the store is reused without asking it
     // again; 0 asks every time.
     std::int64_t read_cache_seconds = 1;
+    // The one web origin (scheme, host and port) whose pages may call the service from a
+    // browser; empty: none, and no cross-origin answer is given.
+    std::string allowed_origin;
 };
 
 // One line per request: method, path, status, address. Never headers or bodies.

@@ -26,3 +26,6 @@ bash tools/tidy.sh build-asan --jobs "$jobs"
 
 # A short fuzz run of every content reader (about a minute in all), in its own clang build.
 bash tools/fuzz.sh --jobs "$jobs"
+
+# The browser build, played in headless Chromium against the service built above.
+bash tools/web/test.sh --jobs "$jobs"

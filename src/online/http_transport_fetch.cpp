@@ -76,12 +76,12 @@ void HttpTransport::fail_later(HttpCallback done, std::string why) {
     ready_.emplace_back(std::move(done), failure(std::move(why)));
 }
 
-void HttpTransport::send(HttpRequest request, HttpCallback done) {
+void HttpTransport::send(const HttpRequest& request, HttpCallback done) {
     if (!settings_.configured()) return fail_later(std::move(done), "no backend address is set");
 
     auto t = std::make_unique<HttpInbox::Transfer>();
     t->id = next_id_++;
-    t->body = std::move(request.body);
+    t->body = request.body;
     t->header_text = {"Accept", "application/json"};
     if (!request.bearer.empty()) {
         t->header_text.push_back("Authorization");

@@ -167,6 +167,53 @@ TEST_P(ServiceTest, EveryPlayerRequestNeedsAValidTicket) {
     EXPECT_EQ(call("GET", "/v1/title-data", "", mine).status, 200);
 }
 
+// A browser page may call the service only from the one origin set: its checks are answered and
+// its answers may be read; any other origin gets neither.
+TEST_P(ServiceTest, BrowserPagesOfTheAllowedOriginOnly) {
+    ServiceSettings settings = backend::testing::unlimited_settings();
+    settings.allowed_origin = "https://play.dezhban.test";
+    start(settings);
+    const std::string ticket = ticket_of();
+    struct Case {
+        const char* origin;
+        bool allowed;
+    };
+    for (const Case c : {Case{"https://play.dezhban.test", true}, Case{"https://evil.test", false},
+                         Case{"http://play.dezhban.test", false},
+                         Case{"https://play.dezhban.test.evil.test", false}, Case{"null", false}}) {
+        SCOPED_TRACE(c.origin);
+        auto check =
+            client_->Options("/v1/title-data",
+                             httplib::Headers{{"Origin", c.origin},
+                                              {"Access-Control-Request-Method", "GET"},
+                                              {"Access-Control-Request-Headers", "authorization"}});
+        ASSERT_TRUE(check);
+        EXPECT_EQ(check->status, c.allowed ? 204 : 403);
+        EXPECT_EQ(check->get_header_value("Access-Control-Allow-Origin"),
+                  c.allowed ? c.origin : "");
+        if (c.allowed) {
+            EXPECT_NE(check->get_header_value("Access-Control-Allow-Headers").find("Authorization"),
+                      std::string::npos);
+        }
+        auto read = client_->Get(
+            "/v1/title-data",
+            httplib::Headers{{"Origin", c.origin}, {"Authorization", "Bearer " + ticket}});
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->status, 200) << "the service answers; the browser decides who reads it";
+        EXPECT_EQ(read->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
+    }
+}
+
+// Without an origin set no page may call it at all.
+TEST_P(ServiceTest, NoOriginSetNoBrowserPage) {
+    auto check =
+        client_->Options("/v1/login", httplib::Headers{{"Origin", "https://play.dezhban.test"},
+                                                       {"Access-Control-Request-Method", "POST"}});
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->status, 403);
+    EXPECT_FALSE(check->has_header("Access-Control-Allow-Origin"));
+}
+
 TEST_P(ServiceTest, AValidTicketSentWithAnotherSchemeIsRefused) {
     const std::string mine = ticket_of();
     for (const std::string& header : {"Basic " + mine, "Token " + mine, "Digest " + mine, mine,

@@ -79,6 +79,17 @@ function check(ok, what) {
   await until('three seconds of the menu', async () => (await gameTime()) >= 3, 10);
   await page.screenshot({ path: path.join(out, 'browser-menu.png') });
 
+  // Against a service, a new player is asked for a name: typed on the keyboard, confirmed by touch.
+  await page.waitForTimeout(1500);
+  if (await locate('btn_name_ok')) {
+    await tap('name_field');
+    await page.keyboard.type('Rostam', { delay: 40 });
+    await tap('btn_name_ok');
+    await until('the name panel closes once the service takes the name',
+                async () => !(await locate('btn_name_ok')), 10);
+    check(true, 'a name given through the browser');
+  }
+
   const music = await query('stored', 'Music');
   await tap('btn_setting');
   await page.waitForTimeout(800);

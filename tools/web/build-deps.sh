@@ -20,6 +20,8 @@ if [[ ! -e $deps ]]; then
     mkdir -p "$cache" "$root/.deps"
     ln -s "$cache" "$deps"
 fi
+# Built where the files really are, so the paths the libraries record stay true in any clone.
+deps=$(realpath "$deps")
 src=$deps/src
 prefix=$deps/prefix
 mkdir -p "$src" "$prefix"

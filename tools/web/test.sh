@@ -15,18 +15,45 @@ if [[ ! -d .deps/web/npm/node_modules/playwright-core ]]; then
     npm install --silent --no-audit --no-fund --prefix .deps/web/npm playwright-core >/dev/null
 fi
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+port=$(free_port)
+out=build-web/browser-test
+rm -rf "$out" && mkdir -p "$out"
+
+# The backend service, answering the browser's cross-origin checks for this page's origin only;
+# the page finds it through backend.conf beside it.
+service_pid=
+if [[ -x build/server/dezhban-server ]]; then
+    build/server/dezhban-server --host 127.0.0.1 --port 0 --port-file "$out/service-port" \
+        --db "$out/backend.db" --access-log off --allowed-origin "http://127.0.0.1:$port" &
+    service_pid=$!
+    for _ in $(seq 50); do [[ -s $out/service-port ]] && break; sleep 0.1; done
+    echo "url = http://127.0.0.1:$(cat "$out/service-port")" >build-web/src/app/backend.conf
+else
+    rm -f build-web/src/app/backend.conf
+fi
+
 bash tools/web/serve.sh "$port" >/dev/null 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+trap 'kill "$server" $service_pid 2>/dev/null || true; wait 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
     curl -fs "http://127.0.0.1:$port/dezhban.html" >/dev/null && break
     sleep 0.1
 done
 
-out=build-web/browser-test
 PLAYWRIGHT_CORE=$PWD/.deps/web/npm/node_modules/playwright-core \
     node tools/web/browser_test.js "http://127.0.0.1:$port/dezhban.html" "$out"
+
+# Through the browser's fetch the page logged in and left its level on the leaderboard.
+if [[ -n $service_pid ]]; then
+    players=$(build/server/dezhban-admin --db "$out/backend.db" players | grep -c . || true)
+    board=$(build/server/dezhban-admin --db "$out/backend.db" leaderboard | grep -c . || true)
+    named=$(build/server/dezhban-admin --db "$out/backend.db" players | grep -c Rostam || true)
+    echo "service: $players account lines, $board leaderboard lines, $named named Rostam"
+    if [[ $players -lt 1 || $board -lt 1 || $named -lt 1 ]]; then
+        echo "FAIL the page never reached the service"; exit 1
+    fi
+fi
 
 # The browser's menu beside the desktop build's, at the same size and game time.
 if [[ -x build/src/app/dezhban ]] && bash tools/apt-install-missing.sh imagemagick; then
