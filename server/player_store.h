@@ -91,6 +91,14 @@ class PlayerStore {
     // Finds the account of `custom_id_hash` (creating it when allowed), records the login and
     // the new session, and drops that player's expired sessions, all at once.
     virtual StoreResult<LoginOutcome> login(const LoginRequest& request) = 0;
+    // The same, but `done` may run later on another thread, after the commit. The arguments
+    // are taken by value for stores that keep them past the call; this one answers at once.
+    virtual void login_later(LoginRequest request,
+                             std::function<void(StoreResult<LoginOutcome>)> done) {
+        const LoginRequest kept = std::move(request);
+        const auto answer = std::move(done);
+        answer(login(kept));
+    }
     // The session of a hashed ticket, expired or not; nullopt when there is none.
     virtual StoreResult<std::optional<Session>> find_session(std::string_view ticket_hash) = 0;
 
@@ -103,7 +111,10 @@ class PlayerStore {
     // another thread), so the caller's thread need not wait for the commit.
     virtual void set_statistics_later(std::string player_id, std::vector<StatisticValue> values,
                                       std::int64_t now, std::function<void(StoreStatus)> done) {
-        done(set_statistics(player_id, values, now));
+        const std::string player = std::move(player_id);
+        const std::vector<StatisticValue> kept = std::move(values);
+        const auto answer = std::move(done);
+        answer(set_statistics(player, kept, now));
     }
     // Writes every entry, or none when the player would then hold more than `max_keys` keys.
     virtual StoreResult<UserDataWrite> set_user_data(std::string_view player_id,

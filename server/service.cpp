@@ -194,20 +194,23 @@ void Service::store_unavailable(HttpResponse& res, std::string_view why) {
 
 void Service::handle(const HttpRequest& req, Responder reply) {
     using Handler = void (Service::*)(const HttpRequest&, HttpResponse&);
+    // Answered once their commit is done, perhaps from the store's thread.
+    using Deferred = void (Service::*)(const HttpRequest&, const Responder&);
     struct Route {
         std::string_view method;
         std::string_view path;
-        Handler handler;  // null: the statistics, answered once their commit is done
+        Handler handler;
+        Deferred deferred;
     };
     static constexpr Route kRoutes[] = {
-        {"POST", "/v1/login", &Service::login},
-        {"GET", "/v1/title-data", &Service::title_data},
-        {"POST", "/v1/statistics", nullptr},
-        {"POST", "/v1/display-name", &Service::display_name},
-        {"POST", "/v1/user-data", &Service::user_data},
-        {"GET", "/v1/leaderboard", &Service::leaderboard},
-        {"GET", "/v1/leaderboard/me", &Service::own_leaderboard_entry},
-        {"GET", "/health", &Service::health},
+        {"POST", "/v1/login", nullptr, &Service::login},
+        {"GET", "/v1/title-data", &Service::title_data, nullptr},
+        {"POST", "/v1/statistics", nullptr, &Service::statistics},
+        {"POST", "/v1/display-name", &Service::display_name, nullptr},
+        {"POST", "/v1/user-data", &Service::user_data, nullptr},
+        {"GET", "/v1/leaderboard", &Service::leaderboard, nullptr},
+        {"GET", "/v1/leaderboard/me", &Service::own_leaderboard_entry, nullptr},
+        {"GET", "/health", &Service::health, nullptr},
     };
     // A browser page of the configured origin may read the answers; any other origin is told
     // nothing, so its page cannot.
@@ -246,7 +249,7 @@ void Service::handle(const HttpRequest& req, Responder reply) {
     }
     if (found == nullptr) return finish(refusal(path_known ? 405 : 404));
     try {
-        if (found->handler == nullptr) return statistics(req, finish);
+        if (found->deferred != nullptr) return (this->*(found->deferred))(req, finish);
         (this->*(found->handler))(req, res);
     } catch (...) {
         res = refusal(500);
@@ -289,39 +292,56 @@ std::optional<std::string> Service::authenticate(const HttpRequest& req, HttpRes
     return session->player_id;
 }
 
-void Service::login(const HttpRequest& req, HttpResponse& res) {
+void Service::login(const HttpRequest& req, const Responder& finish) {
+    HttpResponse res;
+    const auto refuse = [&finish, &res] { finish(std::move(res)); };
     const auto body = parse_object(req, res);
-    if (!body) return;
+    if (!body) return refuse();
     const auto id = body->find("custom_id");
-    if (id == body->end() || !id->is_string()) return bad_request(res, "custom_id must be text");
+    if (id == body->end() || !id->is_string()) {
+        bad_request(res, "custom_id must be text");
+        return refuse();
+    }
     const auto& custom_id = id->get_ref<const std::string&>();
     if (auto problem = check_custom_id(custom_id); !problem.empty()) {
-        return bad_request(res, problem);
+        bad_request(res, problem);
+        return refuse();
     }
     bool create = true;
     bool want_profile = true;
-    if (!read_flag(*body, "create_account", create, res)) return;
-    if (!read_flag(*body, "want_profile", want_profile, res)) return;
+    if (!read_flag(*body, "create_account", create, res)) return refuse();
+    if (!read_flag(*body, "want_profile", want_profile, res)) return refuse();
 
-    const std::string ticket = random_hex(kTicketBytes);
+    std::string ticket = random_hex(kTicketBytes);
     const std::int64_t now = now_();
-    const LoginRequest request{.custom_id_hash = sha256_hex(custom_id),
-                               .create_account = create,
-                               .new_player_id = random_hex(kPlayerIdBytes),
-                               .ticket_hash = sha256_hex(ticket),
-                               .now = now,
-                               .ticket_expires_at = now + settings_.ticket_lifetime_seconds};
-    const auto outcome = store_.login(request);
-    if (!outcome.ok()) return store_unavailable(res, outcome.error);
-    if (outcome.value.status == LoginStatus::not_found) {
-        return send_error(res, 404, "not_found", "no account has this custom_id");
-    }
-    json answer{{"player_id", outcome.value.profile.player_id},
-                {"session_ticket", ticket},
-                {"ticket_expires_at", request.ticket_expires_at},
-                {"newly_created", outcome.value.status == LoginStatus::created}};
-    if (want_profile) answer["info"] = json{{"profile", profile_json(outcome.value.profile)}};
-    send_json(res, 200, answer);
+    LoginRequest request{.custom_id_hash = sha256_hex(custom_id),
+                         .create_account = create,
+                         .new_player_id = random_hex(kPlayerIdBytes),
+                         .ticket_hash = sha256_hex(ticket),
+                         .now = now,
+                         .ticket_expires_at = now + settings_.ticket_lifetime_seconds};
+    const std::int64_t expires_at = request.ticket_expires_at;
+    // Answered once the session is committed, from the store's thread where it has one.
+    store_.login_later(
+        std::move(request), [this, finish, ticket = std::move(ticket), expires_at,
+                             want_profile](const StoreResult<LoginOutcome>& outcome) {
+            HttpResponse done;
+            if (!outcome.ok()) {
+                store_unavailable(done, outcome.error);
+            } else if (outcome.value.status == LoginStatus::not_found) {
+                send_error(done, 404, "not_found", "no account has this custom_id");
+            } else {
+                json answer{{"player_id", outcome.value.profile.player_id},
+                            {"session_ticket", ticket},
+                            {"ticket_expires_at", expires_at},
+                            {"newly_created", outcome.value.status == LoginStatus::created}};
+                if (want_profile) {
+                    answer["info"] = json{{"profile", profile_json(outcome.value.profile)}};
+                }
+                send_json(done, 200, answer);
+            }
+            finish(std::move(done));
+        });
 }
 
 void Service::title_data(const HttpRequest& req, HttpResponse& res) {

@@ -66,7 +66,7 @@ class Service {
     void set_problem_log(AccessLog log);
 
   private:
-    void login(const HttpRequest& req, HttpResponse& res);
+    void login(const HttpRequest& req, const Responder& finish);
     void title_data(const HttpRequest& req, HttpResponse& res);
     void statistics(const HttpRequest& req, const Responder& finish);
     void display_name(const HttpRequest& req, HttpResponse& res);

@@ -298,53 +298,76 @@ void SqlitePlayerStore::write_batch(const std::vector<std::shared_ptr<Pending>>&
     if (auto e = tx.commit(); !e.empty()) fail_all(e);
 }
 
+namespace {
+
+// Finds or creates the account, records the login and the new session, drops that player's
+// expired and oldest sessions.
+SqlitePlayerStore::StepResult login_step(sqlite::Database& db, const LoginRequest& request,
+                                         LoginOutcome& outcome) {
+    std::string player_id;
+    {
+        auto q = db.query("SELECT player_id FROM players WHERE custom_id_hash = ?1");
+        q.bind(1, request.custom_id_hash);
+        if (q.next_row()) player_id = q.text(0);
+        if (!q.error().empty()) return {.error = "login: " + q.error(), .undo = false};
+    }
+    if (player_id.empty()) {
+        if (!request.create_account) return {};
+        player_id = request.new_player_id;
+        auto q = db.query(
+            "INSERT INTO players (player_id, custom_id_hash, created_at, last_login_at) "
+            "VALUES (?1, ?2, ?3, ?3)");
+        q.bind(1, player_id).bind(2, request.custom_id_hash).bind(3, request.now);
+        if (!q.run()) return {.error = "creating an account: " + q.error(), .undo = false};
+        outcome.status = LoginStatus::created;
+    } else {
+        auto q = db.query("UPDATE players SET last_login_at = ?2 WHERE player_id = ?1");
+        q.bind(1, player_id).bind(2, request.now);
+        if (!q.run()) return {.error = "recording a login: " + q.error(), .undo = false};
+        outcome.status = LoginStatus::found;
+    }
+    {
+        auto q = db.query(
+            "INSERT INTO sessions (ticket_hash, player_id, expires_at) VALUES (?1, ?2, ?3)");
+        q.bind(1, request.ticket_hash).bind(2, player_id).bind(3, request.ticket_expires_at);
+        if (!q.run()) return {.error = "opening a session: " + q.error(), .undo = false};
+    }
+    {
+        auto q = db.query(
+            "DELETE FROM sessions WHERE player_id = ?1 AND (expires_at <= ?2 OR ticket_hash "
+            "NOT IN (SELECT ticket_hash FROM sessions WHERE player_id = ?1 "
+            "ORDER BY expires_at DESC LIMIT ?3))");
+        q.bind(1, player_id).bind(2, request.now).bind(3, kSessionsKept);
+        if (!q.run()) return {.error = "dropping old sessions: " + q.error(), .undo = false};
+    }
+    std::string problem;
+    auto profile = profile_of(db, player_id, problem);
+    if (!profile) return {.error = "login: " + problem, .undo = false};
+    outcome.profile = *profile;
+    return {};
+}
+
+}  // namespace
+
 StoreResult<LoginOutcome> SqlitePlayerStore::login(const LoginRequest& request) {
     LoginOutcome outcome;
-    const std::string error = write([&](sqlite::Database& db) -> StepResult {
-        std::string player_id;
-        {
-            auto q = db.query("SELECT player_id FROM players WHERE custom_id_hash = ?1");
-            q.bind(1, request.custom_id_hash);
-            if (q.next_row()) player_id = q.text(0);
-            if (!q.error().empty()) return {.error = "login: " + q.error(), .undo = false};
-        }
-        if (player_id.empty()) {
-            if (!request.create_account) return {};
-            player_id = request.new_player_id;
-            auto q = db.query(
-                "INSERT INTO players (player_id, custom_id_hash, created_at, last_login_at) "
-                "VALUES (?1, ?2, ?3, ?3)");
-            q.bind(1, player_id).bind(2, request.custom_id_hash).bind(3, request.now);
-            if (!q.run()) return {.error = "creating an account: " + q.error(), .undo = false};
-            outcome.status = LoginStatus::created;
-        } else {
-            auto q = db.query("UPDATE players SET last_login_at = ?2 WHERE player_id = ?1");
-            q.bind(1, player_id).bind(2, request.now);
-            if (!q.run()) return {.error = "recording a login: " + q.error(), .undo = false};
-            outcome.status = LoginStatus::found;
-        }
-        {
-            auto q = db.query(
-                "INSERT INTO sessions (ticket_hash, player_id, expires_at) VALUES (?1, ?2, ?3)");
-            q.bind(1, request.ticket_hash).bind(2, player_id).bind(3, request.ticket_expires_at);
-            if (!q.run()) return {.error = "opening a session: " + q.error(), .undo = false};
-        }
-        {
-            auto q = db.query(
-                "DELETE FROM sessions WHERE player_id = ?1 AND (expires_at <= ?2 OR ticket_hash "
-                "NOT IN (SELECT ticket_hash FROM sessions WHERE player_id = ?1 "
-                "ORDER BY expires_at DESC LIMIT ?3))");
-            q.bind(1, player_id).bind(2, request.now).bind(3, kSessionsKept);
-            if (!q.run()) return {.error = "dropping old sessions: " + q.error(), .undo = false};
-        }
-        std::string problem;
-        auto profile = profile_of(db, player_id, problem);
-        if (!profile) return {.error = "login: " + problem, .undo = false};
-        outcome.profile = *profile;
-        return {};
-    });
+    const std::string error =
+        write([&](sqlite::Database& db) -> StepResult { return login_step(db, request, outcome); });
     if (!error.empty()) return store_failure<LoginOutcome>("login: " + error);
     return {.value = outcome, .error = ""};
+}
+
+void SqlitePlayerStore::login_later(LoginRequest request,
+                                    std::function<void(StoreResult<LoginOutcome>)> done) {
+    auto outcome = std::make_shared<LoginOutcome>();
+    write_later(
+        [request = std::move(request), outcome](sqlite::Database& db) -> StepResult {
+            return login_step(db, request, *outcome);
+        },
+        [outcome, done = std::move(done)](const std::string& error) {
+            if (!error.empty()) return done(store_failure<LoginOutcome>("login: " + error));
+            done({.value = *outcome, .error = ""});
+        });
 }
 
 StoreResult<std::optional<Session>> SqlitePlayerStore::find_session(std::string_view ticket_hash) {

@@ -32,6 +32,8 @@ class SqlitePlayerStore final : public PlayerStore {
     SqlitePlayerStore& operator=(const SqlitePlayerStore&) = delete;
 
     StoreResult<LoginOutcome> login(const LoginRequest& request) override;
+    void login_later(LoginRequest request,
+                     std::function<void(StoreResult<LoginOutcome>)> done) override;
     StoreResult<std::optional<Session>> find_session(std::string_view ticket_hash) override;
     StoreStatus set_display_name(std::string_view player_id, std::string_view name) override;
     StoreStatus set_statistics(std::string_view player_id,
@@ -56,16 +58,17 @@ class SqlitePlayerStore final : public PlayerStore {
     StoreStatus check() override;
     int schema_version() const override { return kSchemaVersion; }
 
+    // The outcome of one write's statements, run inside a transaction it shares with others.
+    struct StepResult {
+        std::string error;  // set: the step failed
+        bool undo = false;  // the step refused: its changes are undone, without an error
+    };
+
     // The health check reports a full disk below this much free space (1 MiB by default).
     void set_min_free_bytes(std::uint64_t bytes) { min_free_bytes_ = bytes; }
 
   private:
     class ReaderLease;
-    // One write's statements, run inside a transaction it shares with other writes.
-    struct StepResult {
-        std::string error;  // set: the step failed
-        bool undo = false;  // the step refused: its changes are undone, without an error
-    };
     using Step = std::function<StepResult(sqlite::Database&)>;
     struct Pending {
         Step step;
