@@ -101,8 +101,11 @@ class PlayerStore {
                                        std::int64_t now) = 0;
     // The same, but it may return before the write is done: `done` runs once it is (perhaps on
     // another thread), so the caller's thread need not wait for the commit.
+    // By value: a store that writes on another thread takes them there.
+    // NOLINTBEGIN(performance-unnecessary-value-param)
     virtual void set_statistics_later(std::string player_id, std::vector<StatisticValue> values,
                                       std::int64_t now, std::function<void(StoreStatus)> done) {
+        // NOLINTEND(performance-unnecessary-value-param)
         done(set_statistics(player_id, values, now));
     }
     // Writes every entry, or none when the player would then hold more than `max_keys` keys.
