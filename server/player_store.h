@@ -109,6 +109,7 @@ class PlayerStore {
                                        std::int64_t now) = 0;
     // The same, but it may return before the write is done: `done` runs once it is (perhaps on
     // another thread), so the caller's thread need not wait for the commit.
+    // By value: a store that writes on another thread takes them there.
     virtual void set_statistics_later(std::string player_id, std::vector<StatisticValue> values,
                                       std::int64_t now, std::function<void(StoreStatus)> done) {
         const std::string player = std::move(player_id);

@@ -204,7 +204,7 @@ void backendManager::OnUpdateDisplayname(const UpdateResult& /*result*/) {
     set_shown(panel_displayname, false);
 }
 
-void backendManager::SendDataPlayer(std::string Packname, std::string Pricing) {
+void backendManager::SendDataPlayer(const std::string& Packname, const std::string& Pricing) {
     if (progress::is_pack_record(Packname) && Pricing == kRecordValue) {
         platform::ProgressStore& store = engine().store();
         store.set(progress::unsent_record_key(Packname), 1);

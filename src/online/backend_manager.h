@@ -55,7 +55,7 @@ class backendManager : public platform::BehaviourOf<backendManager> {
     // One user-data record `Packname` -> `Pricing`, for the shop's special packs. A special
     // pack's record is kept in the store until the service acknowledges it, and the next login
     // sends what is still kept (the menu may end, or the game quit, before the answer).
-    void SendDataPlayer(std::string Packname, std::string Pricing);
+    void SendDataPlayer(const std::string& Packname, const std::string& Pricing);
 
     // Requests not yet answered, for tests and the debug overlay.
     std::size_t requests_in_flight() const;

@@ -20,8 +20,11 @@ struct Allocator {
     Allocator() = default;
     template <class U>
     Allocator(const Allocator<U>&) noexcept {}  // NOLINT: rebinding converts implicitly
+    // T may itself be a pointer: n of them is n * sizeof(T).
+    // NOLINTBEGIN(bugprone-sizeof-expression)
     T* allocate(std::size_t n) { return static_cast<T*>(pool::allocate(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) noexcept { pool::release(p, n * sizeof(T)); }
+    // NOLINTEND(bugprone-sizeof-expression)
     template <class U>
     bool operator==(const Allocator<U>&) const noexcept {
         return true;
