@@ -33,7 +33,8 @@ constexpr Item soldier(int page) {
 constexpr Item power(int index, int keep = 0) {
     return {Item::Kind::Power, index, keep};
 }
-constexpr int kSmith = 0, kCastle = 3, kFire = 0, kVolley = 1, kHorse = 2;
+// Shop pages and power-up items by index (the volley is 1, the horse 2; no policy buys them).
+constexpr int kSmith = 0, kCastle = 3, kFire = 0;
 
 // Each strategy's wishes, most wanted first. The weak one upgrades the soldier it plays.
 std::vector<Item> wishes(Strategy s) {
