@@ -56,9 +56,13 @@ if [[ -n $service_pid ]]; then
 fi
 
 # The browser's menu beside the desktop build's, at the same size and game time.
-if [[ -x build/src/app/dezhban ]] && bash tools/apt-install-missing.sh imagemagick; then
-    build/src/app/dezhban --headless --size 1688x780 --data-dir "$out/native-data" \
-        --screenshot-at 3="$out/native-menu.png" --seconds 3.05 >/dev/null 2>&1
+# Against the same service and at the pace of a clock, so that both show what a new player
+# sees by then.
+if [[ -x build/tools/screens/dezhban-screens ]] && bash tools/apt-install-missing.sh imagemagick; then
+    native_backend=
+    [[ -n $service_pid ]] && native_backend="http://127.0.0.1:$(cat "$out/service-port")"
+    DEZHBAN_BACKEND_URL=$native_backend build/tools/screens/dezhban-screens --out "$out" \
+        --data-dir "$out/native-data" --size 1688x780 "live 3" "shot native-menu" >/dev/null 2>&1
     differ=$(compare -metric AE -fuzz 12% "$out/browser-menu.png" "$out/native-menu.png" \
         "$out/menu-difference.png" 2>&1 || true)
     echo "menu, browser against desktop: $differ of $((1688 * 780)) pixels differ by more than 12%"
