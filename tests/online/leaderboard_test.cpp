@@ -13,7 +13,6 @@
 #include "server/crypto.h"
 
 using namespace std::chrono_literals;
-using backend::testing::RunningService;
 using backend::testing::ScratchFolder;
 using online::testing::RealMenu;
 
@@ -45,18 +44,8 @@ std::string text_at(platform::Engine& engine, std::string_view path) {
     return t ? t->text : std::string();
 }
 
-class Leaderboard : public ::testing::Test {
+class Leaderboard : public online::testing::RealMenuAgainstService {
   protected:
-    void SetUp() override {
-        for (const char* v :
-             {"DEZHBAN_BACKEND_URL", "DEZHBAN_BACKEND_TIMEOUT_MS", "DEZHBAN_BACKEND_CA_FILE"})
-            unsetenv(v);
-        service_ = std::make_unique<RunningService>(service_dir_.path() / "backend.db",
-                                                    backend::testing::unlimited_settings());
-        ASSERT_TRUE(service_->ok()) << service_->error();
-        std::ofstream(game_dir_.path() / "backend.conf") << "url = " << service_->url() << "\n";
-    }
-
     // Another player, straight into the service's store.
     void add_player(const std::string& name, int level) {
         const std::string n = std::to_string(++players_);
@@ -76,12 +65,8 @@ class Leaderboard : public ::testing::Test {
 
     // The level the service holds for this game's device; -1 when it holds none.
     int reported_level() {
-        std::ifstream in(game_dir_.path() / "device_id");
-        std::string device;
-        std::getline(in, device);
-        auto id = service_->store().player_id_for_custom_id_hash(backend::sha256_hex(device));
-        if (!id.ok() || !id.value) return -1;
-        const auto details = service_->store().player(*id.value).value;
+        const auto details = player();
+        if (!details) return -1;
         for (const auto& s : details->statistics)
             if (s.name == "LevelPlayer") return s.value;
         return -1;
@@ -91,9 +76,6 @@ class Leaderboard : public ::testing::Test {
         return text_at(menu.engine(), path);
     }
 
-    ScratchFolder service_dir_;
-    ScratchFolder game_dir_;
-    std::unique_ptr<RunningService> service_;
     int players_ = 0;
 };
 

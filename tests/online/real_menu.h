@@ -6,9 +6,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 
+#include "../server/running_service.h"
 #include "menu/register.h"
 #include "online/backend_manager.h"
 #include "online/register.h"
@@ -16,6 +19,7 @@
 #include "platform/game_object.h"
 #include "platform/scene_loader.h"
 #include "platform/store/log.h"
+#include "server/crypto.h"
 #include "shop/register.h"
 
 namespace online::testing {
@@ -88,6 +92,33 @@ class RealMenu {
   private:
     platform::SceneTypes types_;
     std::unique_ptr<platform::Engine> engine_;
+};
+
+// The real service on loopback, and a game data folder whose backend.conf points at it.
+class RealMenuAgainstService : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* v :
+             {"DEZHBAN_BACKEND_URL", "DEZHBAN_BACKEND_TIMEOUT_MS", "DEZHBAN_BACKEND_CA_FILE"})
+            unsetenv(v);
+        service_ = std::make_unique<backend::testing::RunningService>(
+            service_dir_.path() / "backend.db", backend::testing::unlimited_settings());
+        ASSERT_TRUE(service_->ok()) << service_->error();
+        std::ofstream(game_dir_.path() / "backend.conf") << "url = " << service_->url() << "\n";
+    }
+    // The service's account of this game's device, once it has logged in.
+    std::optional<backend::PlayerDetails> player() {
+        std::ifstream in(game_dir_.path() / "device_id");
+        std::string device;
+        std::getline(in, device);
+        auto id = service_->store().player_id_for_custom_id_hash(backend::sha256_hex(device));
+        if (!id.ok() || !id.value) return std::nullopt;
+        return service_->store().player(*id.value).value;
+    }
+
+    backend::testing::ScratchFolder service_dir_;
+    backend::testing::ScratchFolder game_dir_;
+    std::unique_ptr<backend::testing::RunningService> service_;
 };
 
 }  // namespace online::testing

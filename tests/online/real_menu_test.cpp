@@ -19,37 +19,12 @@
 #include "shop/shop_manager.h"
 
 using namespace std::chrono_literals;
-using backend::testing::RunningService;
 using backend::testing::ScratchFolder;
 
 using online::testing::RealMenu;
+using online::testing::RealMenuAgainstService;
 
 namespace {
-
-class RealMenuAgainstService : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        for (const char* v :
-             {"DEZHBAN_BACKEND_URL", "DEZHBAN_BACKEND_TIMEOUT_MS", "DEZHBAN_BACKEND_CA_FILE"})
-            unsetenv(v);
-        service_ = std::make_unique<RunningService>(service_dir_.path() / "backend.db",
-                                                    backend::testing::unlimited_settings());
-        ASSERT_TRUE(service_->ok()) << service_->error();
-        std::ofstream(game_dir_.path() / "backend.conf") << "url = " << service_->url() << "\n";
-    }
-    std::optional<backend::PlayerDetails> player() {
-        std::ifstream in(game_dir_.path() / "device_id");
-        std::string device;
-        std::getline(in, device);
-        auto id = service_->store().player_id_for_custom_id_hash(backend::sha256_hex(device));
-        if (!id.ok() || !id.value) return std::nullopt;
-        return service_->store().player(*id.value).value;
-    }
-
-    ScratchFolder service_dir_;
-    ScratchFolder game_dir_;
-    std::unique_ptr<RunningService> service_;
-};
 
 TEST_F(RealMenuAgainstService, FirstRunAsksForANameAndTheSwitchesShowTheOffers) {
     ASSERT_TRUE(service_->store().set_title_data("Pack_Offone", "on", 1).ok());
