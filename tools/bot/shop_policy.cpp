@@ -25,7 +25,13 @@ struct Item {
     enum class Kind { Soldier, Power } kind;
     int index;
     int keep_stock = 0;  // power-up stocks: bought only while the stock is below this
+    bool spare = false;  // bought only while no castle upgrade is waiting for gems
 };
+
+constexpr Item spare(Item item) {
+    item.spare = true;
+    return item;
+}
 
 constexpr Item soldier(int page) {
     return {Item::Kind::Soldier, page};
@@ -33,8 +39,8 @@ constexpr Item soldier(int page) {
 constexpr Item power(int index, int keep = 0) {
     return {Item::Kind::Power, index, keep};
 }
-// Shop pages and power-up items by index (the volley is 1, the horse 2; no policy buys them).
-constexpr int kSmith = 0, kCastle = 3, kFire = 0;
+// Shop pages and power-up items by index.
+constexpr int kSmith = 0, kFire = 0, kVolley = 1, kHorse = 2, kCastle = 3;
 
 // Each strategy's wishes, most wanted first. The weak one upgrades the soldier it plays.
 std::vector<Item> wishes(Strategy s) {
@@ -45,9 +51,22 @@ std::vector<Item> wishes(Strategy s) {
             return {power(kCastle), soldier(kSmith), soldier(2), soldier(1), soldier(3)};
         case Strategy::Strong:
             // A few fires for the next battle first; then what lasts: the castle, the smith,
-            // the soldiers it plays most; gems are kept for the castle, never spent on stocks.
-            return {power(kFire, 4), power(kCastle), soldier(kSmith),  soldier(1), soldier(3),
-                    soldier(4),      soldier(2),     power(kFire, 10), soldier(5), soldier(6)};
+            // the soldiers it plays most, more fires; gems go to the castle, and once it is
+            // bought out to volleys and horses (the shop's gem income is about one volley a
+            // level).
+            return {power(kFire, 4),
+                    power(kCastle),
+                    soldier(kSmith),
+                    soldier(1),
+                    soldier(3),
+                    soldier(4),
+                    soldier(2),
+                    power(kFire, 10),
+                    soldier(5),
+                    soldier(6),
+                    spare(power(kVolley, 4)),
+                    spare(power(kHorse, 2)),
+                    spare(power(kVolley, 10))};
     }
     return {};
 }
@@ -85,6 +104,7 @@ class Shopper {
     // at a price the wallet does not reach is left shut.
     bool buy(const Item& item) {
         const int key = memory_key(item);
+        if (item.spare && memory_.prices.count(memory_key(power(kCastle)))) return false;
         if (auto known = memory_.prices.find(key); known != memory_.prices.end())
             if (!affordable(known->second, wallet(engine_))) {
                 note_unbought(known->second);

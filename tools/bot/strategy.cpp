@@ -13,6 +13,11 @@ constexpr float kColumnWidth = 2.5f;
 // What the fire and the volley do to each enemy they touch.
 constexpr int kFireDamage = 30;
 constexpr int kVolleyDamage = 10;
+// The strong strategy's stocks kept for an enemy at an unheld castle. The payouts refill about
+// five fires and one volley a level once the upgrades are bought, so a shot beyond these must
+// do its whole harm.
+constexpr int kFireReserve = 4;
+constexpr int kVolleyReserve = 2;
 
 int column_at(float x) {
     return std::clamp(static_cast<int>((x - kColumnZeroX) / kColumnWidth + 0.5f), 1, kColumns);
@@ -259,9 +264,10 @@ Action Planner::strong(const FieldView& view) {
     return defend(view, kStrong);
 }
 
-// Fire and the volley where enemies stand close together or one walks at an undefended
-// castle, the horse when the field is full or the castle about to fall. The medium strategy
-// only fires at an enemy near an undefended castle.
+// Fire (or, for the strong strategy, the volley while the fire recharges) at an enemy near an
+// undefended castle; the horse when the field is full and the castle about to fall; and fire
+// and the volley where enemies stand close together, from what is left above a reserve. The
+// medium strategy only fires at an enemy near an undefended castle.
 std::optional<Action> Planner::power_up(const FieldView& view, bool all) {
     auto fire_at = [](PowerUp which, int lane, float x) {
         Action a;
@@ -299,6 +305,7 @@ std::optional<Action> Planner::power_up(const FieldView& view, bool all) {
         if (first.x - kCastleX < 6.0f && !held(v)) {
             castle_threatened = true;
             if (ready(PowerUp::Fire)) return fire_at(PowerUp::Fire, l, first.x);
+            if (all && ready(PowerUp::Volley)) return fire_at(PowerUp::Volley, l, first.x);
         }
         for (const EnemySeen& e : v.enemies) {
             if (const int h = harm(v, e, kFireDamage); h > fire.harm) fire = {l, e.x, h};
@@ -306,17 +313,17 @@ std::optional<Action> Planner::power_up(const FieldView& view, bool all) {
         }
     }
     if (!all) return std::nullopt;
-    // Stocks carry over from level to level: the fewer are left, the more a shot must do.
-    auto worth = [&](PowerUp which, const Target& t, int damage, int plenty) {
-        const int stock = view.powers[static_cast<size_t>(which)].stock;
-        return ready(which) && t.harm >= damage * (stock >= plenty ? 2 : 3) / 3;
+    // Stocks carry over from level to level: beyond the reserve, only a shot at its full harm.
+    auto worth = [&](PowerUp which, const Target& t, int damage, int reserve) {
+        return ready(which) && view.powers[static_cast<size_t>(which)].stock > reserve &&
+               t.harm >= damage;
     };
     // The horse sweeps every lane, and the shop sells it late: it is kept for emergencies.
     if (ready(PowerUp::Horse) && view.castle <= 3 && castle_threatened && on_field >= 3)
         return fire_at(PowerUp::Horse, 3, 0);
-    if (worth(PowerUp::Fire, fire, kFireDamage, 6))
+    if (worth(PowerUp::Fire, fire, kFireDamage, kFireReserve))
         return fire_at(PowerUp::Fire, fire.lane, fire.x);
-    if (worth(PowerUp::Volley, volley, kVolleyDamage, 4))
+    if (worth(PowerUp::Volley, volley, kVolleyDamage, kVolleyReserve))
         return fire_at(PowerUp::Volley, volley.lane, volley.x);
     return std::nullopt;
 }

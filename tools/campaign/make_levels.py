@@ -31,6 +31,15 @@ KINDS = {
     "enemy_brute":   dict(label="گرزدار", health=24, speed=0.52, damage=5, iron=28, first=84),
 }
 
+# Kinds that shoot from afar, and how much more of a wave's budget each enemy of a kind takes
+# than its health alone: archers outrange the player's melee soldiers, and axes and brutes
+# break a line with few, heavy blows.
+RANGED = ("enemy_archer", "enemy_longbow")
+HEFT = {"enemy_archer": 2.0, "enemy_longbow": 2.0, "enemy_axe": 1.5, "enemy_brute": 1.5}
+# Past this level the health curve rises at half its pace: the player's upgrades are bought
+# out by then.
+FLAT_FROM = 80
+
 # Chapters: the strings-file key of the name and its story line, and the battlefield look.
 LOOKS = {
     "meadow": {},
@@ -100,11 +109,12 @@ def curve(level):
     """The plain curve: multipliers of health, damage and speed, the wave interval in seconds
     and the time over which the level's enemies come, in seconds."""
     ramp = (level - 1) % CHAPTER_LENGTH / (CHAPTER_LENGTH - 1)  # 0 to 1 across a chapter
-    health = (1 + 1.8 * saturate(level, 50)) * (1 + 0.08 * ramp)
+    paced = level if level <= FLAT_FROM else FLAT_FROM + (level - FLAT_FROM) / 2
+    health = (1 + 1.8 * saturate(paced, 50)) * (1 + 0.08 * ramp)
     damage = 1 + 1.0 * saturate(level, 70)
     speed = 1 + 0.25 * saturate(level, 90)
     interval = max(2.0, 7.0 - 4.8 * saturate(level, 20))
-    spawn_time = 40 + 120 * saturate(level, 60)
+    spawn_time = 40 + 120 * saturate(level, 90)
     return health, damage, speed, interval, spawn_time
 
 
@@ -135,6 +145,10 @@ def wave_kinds(level, rng, waves):
         pick = rng.choices(kinds, weights)[0]
         if out and pick == out[-1] and len(kinds) > 1:
             continue
+        # Shooters at most twice a level, never back to back, and never opening it (but for
+        # their own debut): with nobody in front of them they pick off the first soldiers.
+        if pick in RANGED and (not out or out[-1] in RANGED or sum(k in RANGED for k in out) >= 2):
+            continue
         out.append(pick)
     return out
 
@@ -152,7 +166,7 @@ def wave(kind, index, count, health_mul, damage_mul, speed_mul):
     }
 
 
-def level_data(level):
+def level_data(level, extra=0):
     rng = random.Random(level * 7919)
     kind_of_role = role(level)
     pressure = ROLE_PRESSURE[kind_of_role]
@@ -171,11 +185,12 @@ def level_data(level):
     counts = []
     for kind, share in zip(kinds, shares):
         each = max(1, round(KINDS[kind]["health"] * health))
+        each *= HEFT.get(kind, 1.0)
         counts.append(max(1, round(budget * share / sum(shares) / each)))
     if kind_of_role == "debut":
         counts[0] = min(counts[0], 3)
     # More enemies than a new castle's health: an undefended castle always falls.
-    counts[-1] += max(0, MIN_ENEMIES - sum(counts))
+    counts[-1] += max(0, MIN_ENEMIES - sum(counts)) + extra
     enemy = [wave(kind, i + 1, counts[i], health, damage, speed) for i, kind in enumerate(kinds)]
     if kind_of_role == "captain":
         captains = 1 + chapter_of(level) // 2
@@ -184,7 +199,11 @@ def level_data(level):
     wavs = []
     for i, w in enumerate(enemy):
         heft = (KINDS[w["kind"]]["health"] / KINDS["enemy_sword"]["health"]) ** 0.7
-        wavs.append(round(min(max(2.0, (interval - 0.2 * i) * heft), 3 * interval), 2))
+        wavs.append(min(max(2.0, (interval - 0.2 * i) * heft), 3 * interval))
+    # Then all of them stretched alike, so that the enemies come over the whole spawn time.
+    took = sum(x * w["Number_to_Create"] for x, w in zip(wavs, enemy))
+    wavs = [x * max(1.0, spawn_time / took) for x in wavs]
+    wavs = [round(x, 2) for x in wavs]
     pages = TUTORIALS.get(level, [])
     return {
         "level": level,
@@ -200,6 +219,35 @@ def level_data(level):
         },
         "enemy": enemy,
     }
+
+
+def strength(data):
+    return sum(max(0, w["Number_to_Create"]) * w["Health"] for w in data["enemy"])
+
+
+def campaign():
+    """Every level, with the curve's shape kept whatever the draws of kinds gave: a plain level
+    is at least four fifths of the one before it, and a captain level is harder than every
+    other level of its chapter and than the captain before it. A level short of that gets more
+    enemies in its last wave before the captains."""
+    firsts = {k["first"] for k in KINDS.values()}
+    out = []
+    for level in range(1, LEVELS + 1):
+        def short(data):
+            here = strength(data)
+            if level % CHAPTER_LENGTH == 0:
+                chapter = out[level - CHAPTER_LENGTH:]
+                return any(here <= strength(d) for d in chapter) or (
+                    level > CHAPTER_LENGTH and here <= strength(out[level - 1 - CHAPTER_LENGTH]))
+            breather = (level - 1) % CHAPTER_LENGTH == 0 or level - 1 in firsts or level in firsts
+            return level > 1 and not breather and here * 10 < strength(out[-1]) * 8
+        extra = 0
+        data = level_data(level)
+        while short(data) and extra < 100:
+            extra += 1
+            data = level_data(level, extra)
+        out.append(data)
+    return out
 
 
 def chapters():
@@ -236,8 +284,8 @@ def main(argv):
     content = argv[0] if argv else os.path.join(here, "..", "..", "content")
     levels = os.path.join(content, "levels")
     os.makedirs(levels, exist_ok=True)
-    for level in range(1, LEVELS + 1):
-        write_json(os.path.join(levels, f"level_{level:02d}.json"), level_data(level))
+    for data in campaign():
+        write_json(os.path.join(levels, f"level_{data['level']:02d}.json"), data)
     write_json(os.path.join(content, "chapters.json"), chapters())
 
 
