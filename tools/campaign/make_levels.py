@@ -35,7 +35,7 @@ KINDS = {
 # than its health alone: archers outrange the player's melee soldiers, and axes and brutes
 # break a line with few, heavy blows.
 RANGED = ("enemy_archer", "enemy_longbow")
-HEFT = {"enemy_archer": 2.0, "enemy_longbow": 2.0, "enemy_axe": 1.5, "enemy_brute": 1.5}
+HEFT = {"enemy_archer": 2.0, "enemy_longbow": 2.0, "enemy_axe": 1.3, "enemy_brute": 1.3}
 # Past this level the health curve rises at half its pace: the player's upgrades are bought
 # out by then.
 FLAT_FROM = 80
