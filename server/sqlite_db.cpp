@@ -3,7 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cassert>
+#include <thread>
 
 namespace backend::sqlite {
 
@@ -95,6 +97,23 @@ std::string Database::execute(std::string_view sql) {
     std::string error = message != nullptr ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
     return error;
+}
+
+void Database::wait_when_busy(std::chrono::milliseconds limit) {
+    busy_limit_ = limit;
+    sqlite3_busy_handler(db_, &Database::on_busy, this);
+}
+
+int Database::on_busy(void* self, int attempts) {
+    auto& db = *static_cast<Database*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) db.busy_since_ = now;
+    if (now - db.busy_since_ >= db.busy_limit_) return 0;
+    // 20 us, doubling up to 1 ms: a lock held briefly costs about as long as it is held.
+    const auto wait = std::chrono::microseconds(20 << std::min(attempts, 6));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::microseconds>(wait, std::chrono::milliseconds(1)));
+    return 1;
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
