@@ -99,6 +99,11 @@ std::string Database::execute(std::string_view sql) {
     return error;
 }
 
+std::string Database::run(const char* sql) {
+    auto q = query(sql);
+    return q.run() ? std::string() : q.error();
+}
+
 void Database::wait_when_busy(std::chrono::milliseconds limit) {
     busy_limit_ = limit;
     sqlite3_busy_handler(db_, &Database::on_busy, this);
@@ -117,17 +122,17 @@ int Database::on_busy(void* self, int attempts) {
 }
 
 Transaction::Transaction(Database& db) : db_(db) {
-    error_ = db_.execute("BEGIN IMMEDIATE");
+    error_ = db_.run("BEGIN IMMEDIATE");
     open_ = error_.empty();
 }
 
 Transaction::~Transaction() {
-    if (open_) db_.execute("ROLLBACK");
+    if (open_) db_.run("ROLLBACK");
 }
 
 std::string Transaction::commit() {
     assert(open_ && "commit without an open transaction");
-    std::string error = db_.execute("COMMIT");
+    std::string error = db_.run("COMMIT");
     if (error.empty()) open_ = false;
     return error;
 }

@@ -60,6 +60,9 @@ class Database {
     Query query(const char* sql);
     // Runs SQL text without parameters (schema and pragmas). Empty string on success.
     std::string execute(std::string_view sql);
+    // Runs one statement without parameters, prepared once and kept like query()'s (for
+    // those run on every write: transactions and savepoints). Empty string on success.
+    std::string run(const char* sql);
 
     sqlite3* handle() const { return db_; }
 

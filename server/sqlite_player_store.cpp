@@ -310,13 +310,13 @@ void SqlitePlayerStore::write_batch(const std::vector<std::shared_ptr<Pending>>&
     if (!tx.ok()) return fail_all(tx.error());
     for (const auto& p : batch) {
         // Each step is undone alone when it fails or refuses; the others still commit.
-        if (auto e = db_->execute("SAVEPOINT step"); !e.empty()) return fail_all(e);
+        if (auto e = db_->run("SAVEPOINT step"); !e.empty()) return fail_all(e);
         const StepResult result = p->step(*db_);
         if (!result.error.empty() || result.undo) {
             p->error = result.error;
-            if (auto e = db_->execute("ROLLBACK TO step"); !e.empty()) return fail_all(e);
+            if (auto e = db_->run("ROLLBACK TO step"); !e.empty()) return fail_all(e);
         }
-        if (auto e = db_->execute("RELEASE step"); !e.empty()) return fail_all(e);
+        if (auto e = db_->run("RELEASE step"); !e.empty()) return fail_all(e);
     }
     if (auto e = tx.commit(); !e.empty()) fail_all(e);
 }
