@@ -198,20 +198,26 @@ int SqlitePlayerStore::on_commit(void* self, sqlite3*, const char*, int log_fram
 
 void SqlitePlayerStore::checkpoint_loop(std::unique_ptr<sqlite::Database> db) {
     std::unique_lock lock(checkpoint_mutex_);
-    while (!checkpoint_stop_.wait_for(lock, std::chrono::milliseconds(100),
-                                      [this] { return stopping_; })) {
+    auto pause = std::chrono::milliseconds(100);
+    while (!checkpoint_stop_.wait_for(lock, pause, [this] { return stopping_; })) {
         lock.unlock();
         // PASSIVE copies what no reader still needs and never blocks the writer. The log only
         // starts over when a write begins with every page of it copied, which a checkpoint on
         // another thread never sees while writes keep coming. So once the log is long, passes
         // repeat until one finds almost nothing new, and the writing thread copies the last
         // few pages itself before its next write (see restart_log_if_due). A checkpoint that
-        // takes the writer's lock instead (RESTART) would stop every write meanwhile.
+        // takes the writer's lock instead (RESTART) stops every write meanwhile: it is only
+        // the last resort, for a log twice as long as it should be (readers kept it going).
+        const int restart_from = log_pages_before_restart_;
         int log_frames = 0;
         int copied = 0;
         int rc = sqlite3_wal_checkpoint_v2(db->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
                                            &log_frames, &copied);
-        if (rc == SQLITE_OK && log_frames > log_pages_before_restart_) {
+        pause = std::chrono::milliseconds(100);
+        if (rc == SQLITE_OK && log_frames > 2 * restart_from) {
+            (void)sqlite3_wal_checkpoint_v2(db->handle(), nullptr, SQLITE_CHECKPOINT_RESTART,
+                                            nullptr, nullptr);
+        } else if (rc == SQLITE_OK && log_frames > restart_from) {
             for (int pass = 0, before = 0;
                  pass < 8 && rc == SQLITE_OK && log_frames - before >= kLogPagesCaughtUp; ++pass) {
                 before = log_frames;
@@ -219,6 +225,7 @@ void SqlitePlayerStore::checkpoint_loop(std::unique_ptr<sqlite::Database> db) {
                                                &log_frames, &copied);
             }
             if (rc == SQLITE_OK && copied == log_frames) log_restart_due_ = true;
+            pause = std::chrono::milliseconds(10);  // until the log has started over
         }
         lock.lock();
     }
