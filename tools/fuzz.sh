@@ -20,7 +20,7 @@ if [[ ${1:-} == --jobs ]]; then jobs=$2; fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
     -DCMAKE_CXX_COMPILER=clang++ -DGAME_FUZZ=ON -DGAME_WERROR=OFF \
     -DCMAKE_CXX_FLAGS="-Wno-unknown-warning-option" >/dev/null
-targets=(scene templates level rig effect strings settings)
+targets=(scene templates level rig effect strings settings chapters)
 ninja -C "$build" -j "$jobs" "${targets[@]/#/fuzz_}"
 
 seeds_of() {
@@ -32,6 +32,7 @@ seeds_of() {
         effect) echo assets/effects ;;
         strings) echo content/strings.fa.txt ;;
         settings) echo content/settings.json ;;
+        chapters) echo content/chapters.json ;;
     esac
 }
 

@@ -1,7 +1,7 @@
 // Heap allocations of a steady crowded battle frame (45 soldiers, 200 enemies, half of them
 // archers): every operator new of the process is counted, frame by frame, once the crowd is
 // on the field, beside the objects (arrows) each frame created. Prints the figures and exits 1
-// when a frame that created nothing allocated.
+// when any frame allocated: clones, routines and lookups all live on recycled memory.
 //
 //     battle_alloc_bench [FRAMES]
 #include <algorithm>
@@ -114,5 +114,5 @@ int main(int argc, char** argv) {
                 created ? static_cast<double>(total) / static_cast<double>(created) : 0.0);
     std::printf("frames that created nothing: %lld, with %lld heap allocations in all\n",
                 quiet_frames, quiet_allocations);
-    return quiet_allocations == 0 ? 0 : 1;
+    return total == 0 ? 0 : 1;
 }

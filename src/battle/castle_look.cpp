@@ -68,7 +68,7 @@ void castle_look::update() {
     shake(delta_time());
     const int s = stage(gm->Health_Castle, start_health_);
     const std::string& want = s == 0 ? whole_ : s == 1 ? damaged : ruined;
-    if (!want.empty() && sprite->sprite != want) sprite->sprite = want;
+    if (!want.empty() && std::string_view(sprite->sprite) != want) sprite->sprite = want;
 }
 
 }  // namespace battle

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/asset_path.h"
 #include "platform/component.h"
 #include "platform/math.h"
 
@@ -42,8 +43,8 @@ class Renderer : public Component {
 
 class SpriteRenderer : public ComponentOf<SpriteRenderer, Renderer> {
   public:
-    std::string sprite;  // asset path under assets/
-    Vec2 size{1, 1};     // world units, before the object's scale
+    AssetPath sprite;  // asset path under assets/
+    Vec2 size{1, 1};   // world units, before the object's scale
     Vec2 pivot{0.5f, 0.5f};
     bool flip_x = false;
 };

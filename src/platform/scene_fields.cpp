@@ -131,6 +131,12 @@ bool FieldReader::take(const json& v, std::string& out, const std::string& at) c
     out = v.get<std::string>();
     return true;
 }
+bool FieldReader::read(std::string_view key, AssetPath& out) const {
+    std::string text;
+    if (!read(key, text)) return false;
+    out = text;
+    return true;
+}
 bool FieldReader::take(const json& v, Vec2& out, const std::string& at) const {
     float c[2];
     if (!read_floats(v, 2, 2, c)) return fail(at, "expected [x, y]");

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/asset_path.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
 #include "platform/object_ref.h"
@@ -55,6 +56,7 @@ class FieldReader {
     bool read(std::string_view key, float& out) const;
     bool read(std::string_view key, bool& out) const;
     bool read(std::string_view key, std::string& out) const;
+    bool read(std::string_view key, AssetPath& out) const;
     bool read(std::string_view key, Vec2& out) const;
     bool read(std::string_view key, Vec3& out) const;
     bool read(std::string_view key, Color& out) const;
@@ -157,6 +159,10 @@ struct FieldTypeName<bool> {
 };
 template <>
 struct FieldTypeName<std::string> {
+    static std::string name() { return "text"; }
+};
+template <>
+struct FieldTypeName<AssetPath> {
     static std::string name() { return "text"; }
 };
 template <>

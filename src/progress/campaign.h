@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,58 +54,10 @@ struct ChaptersResult {
     bool ok() const { return error.empty(); }
 };
 
-// Reads the chapter list. Chapters must follow each other without gaps from level 1.
-inline ChaptersResult parse_chapters(std::string_view text, const std::string& source) {
-    ChaptersResult out;
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    auto fail = [&](const std::string& where, const std::string& what) {
-        out.chapters.clear();
-        out.error = source + ": " + where + ": " + what;
-        return out;
-    };
-    if (doc.is_discarded() || !doc.is_object()) return fail("(file)", "not a JSON object");
-    const auto list = doc.find("chapters");
-    if (list == doc.end() || !list->is_array() || list->empty())
-        return fail("chapters", "expected a list of chapters");
-    int32_t next_first = 1;
-    for (size_t i = 0; i < list->size(); ++i) {
-        const nlohmann::json& c = (*list)[i];
-        const std::string where = "chapters[" + std::to_string(i) + "]";
-        if (!c.is_object()) return fail(where, "expected an object");
-        Chapter ch;
-        const auto name = c.find("name");
-        const auto story = c.find("story");
-        const auto art = c.find("art");
-        const auto first = c.find("first_level");
-        const auto last = c.find("last_level");
-        if (name == c.end() || !name->is_string()) return fail(where + ".name", "expected a text");
-        if (story != c.end() && !story->is_string())
-            return fail(where + ".story", "expected a text");
-        if (art != c.end() && !art->is_string()) return fail(where + ".art", "expected a text");
-        if (first == c.end() || !first->is_number_integer() || last == c.end() ||
-            !last->is_number_integer())
-            return fail(where, "needs whole numbers first_level and last_level");
-        ch.name = name->get<std::string>();
-        if (story != c.end()) ch.story = story->get<std::string>();
-        if (art != c.end()) ch.art = art->get<std::string>();
-        ch.first_level = first->get<int32_t>();
-        ch.last_level = last->get<int32_t>();
-        if (ch.first_level != next_first)
-            return fail(where + ".first_level", "expected " + std::to_string(next_first));
-        if (ch.last_level < ch.first_level || ch.last_level > kLastLevelNumber)
-            return fail(where + ".last_level", "out of range");
-        next_first = ch.last_level + 1;
-        if (const auto sprites = c.find("sprites"); sprites != c.end()) {
-            if (!sprites->is_object()) return fail(where + ".sprites", "expected an object");
-            for (const auto& [from, to] : sprites->items()) {
-                if (!to.is_string()) return fail(where + ".sprites." + from, "expected a text");
-                ch.sprites.emplace_back(from, to.get<std::string>());
-            }
-        }
-        out.chapters.push_back(std::move(ch));
-    }
-    return out;
-}
+// Reads the chapter list. Chapters must follow each other without gaps from level 1. Any
+// malformed text (wrong types, numbers out of range, nesting past the content limit) gives an
+// error naming `source` and the field.
+ChaptersResult parse_chapters(std::string_view text, const std::string& source);
 
 // Index of the chapter holding `level`, or -1.
 inline int chapter_of(const std::vector<Chapter>& chapters, int32_t level) {

@@ -48,9 +48,10 @@ void blacksmith::Manager_Irons() {
     instance = scene().find("Text_IronCreate");
     const int32_t n = engine().store().get("LvL_Smith");
     battle::GameManager::irons += n;
-    // The delivery rings out.
+    // The delivery rings out; its path is made once, not at each delivery.
+    static const std::string kDelivery = "sounds/sfx/iron.ogg";
     if (auto* own = object().get_component<platform::AudioSource>(); own && n > 0)
-        own->play_one_shot("sounds/sfx/iron.ogg");
+        own->play_one_shot(kDelivery);
     platform::GameObject* label = instance.get();
     if (!label) return;
     if (auto* text = label->get_component<platform::Text>()) text->text = "+" + std::to_string(n);

@@ -1,5 +1,7 @@
 #include "units/spawn_enemy.h"
 
+#include <string>
+
 #include "battle/game_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -60,9 +62,10 @@ void spawn_enemy::create_one(const Enemeys& wave) {
 
 // Every wave after the first is announced by the war drum at the forge.
 void spawn_enemy::drum_for_wave() {
+    static const std::string kDrum = "sounds/sfx/alarm_drum.ogg";  // made once, not per wave
     if (auto* smith = scene().find_object_of_type<blacksmith>())
         if (auto* drum = smith->object().get_component<platform::AudioSource>())
-            drum->play_one_shot("sounds/sfx/alarm_drum.ogg");
+            drum->play_one_shot(kDrum);
 }
 
 platform::Routine spawn_enemy::CreateEnemy() {

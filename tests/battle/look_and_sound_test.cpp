@@ -20,7 +20,7 @@ class LookAndSoundTest : public BattleTest {
         seconds(0.3);
     }
     std::string castle_sprite() {
-        return object("castle").get_component<platform::SpriteRenderer>()->sprite;
+        return std::string(object("castle").get_component<platform::SpriteRenderer>()->sprite);
     }
     platform::AudioSource& music() {
         return *object("battle_music").get_component<platform::AudioSource>();

@@ -157,7 +157,7 @@ void check_components(const GameObject& object, const std::string& where, AssetC
     for (const auto& component : object.components()) {
         const platform::Component* c = component.get();
         if (auto* s = dynamic_cast<const platform::SpriteRenderer*>(c))
-            note("sprite", assets.sprite(s->sprite));
+            note("sprite", assets.sprite(std::string(s->sprite)));
         if (auto* i = dynamic_cast<const platform::Image*>(c); i && !i->sprite.empty())
             note("image", assets.sprite(i->sprite));
         if (auto* k = dynamic_cast<const platform::SkeletonAnimation*>(c))

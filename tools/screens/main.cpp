@@ -43,6 +43,7 @@
 #include "platform/present/render_device.h"
 #include "platform/present/sdl_system.h"
 #include "platform/scene.h"
+#include "platform/store/data_dir_lock.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui.h"
@@ -282,6 +283,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // A folder of the player's is held as the game holds it, so the two never write over
+    // each other's progress.
+    std::optional<platform::DataDirLock> lock;
+    if (!setup->data_dir.empty()) {
+        std::filesystem::create_directories(setup->data_dir, ec);
+        lock.emplace(platform::DataDirLock::take(setup->data_dir));
+        if (lock->state() == platform::DataDirLock::State::HeldElsewhere) {
+            std::fprintf(stderr, "dezhban-screens: %s\n", lock->error().c_str());
+            return 3;
+        }
+    }
     platform::EngineConfig config;
     config.seed = setup->seed;
     config.data_dir = setup->data_dir;
