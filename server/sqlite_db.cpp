@@ -3,7 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cassert>
+#include <thread>
 
 namespace backend::sqlite {
 
@@ -97,18 +99,40 @@ std::string Database::execute(std::string_view sql) {
     return error;
 }
 
+std::string Database::run(const char* sql) {
+    auto q = query(sql);
+    return q.run() ? std::string() : q.error();
+}
+
+void Database::wait_when_busy(std::chrono::milliseconds limit) {
+    busy_limit_ = limit;
+    sqlite3_busy_handler(db_, &Database::on_busy, this);
+}
+
+int Database::on_busy(void* self, int attempts) {
+    auto& db = *static_cast<Database*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) db.busy_since_ = now;
+    if (now - db.busy_since_ >= db.busy_limit_) return 0;
+    // 20 us, doubling up to 1 ms: a lock held briefly costs about as long as it is held.
+    const auto wait = std::chrono::microseconds(20 << std::min(attempts, 6));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::microseconds>(wait, std::chrono::milliseconds(1)));
+    return 1;
+}
+
 Transaction::Transaction(Database& db) : db_(db) {
-    error_ = db_.execute("BEGIN IMMEDIATE");
+    error_ = db_.run("BEGIN IMMEDIATE");
     open_ = error_.empty();
 }
 
 Transaction::~Transaction() {
-    if (open_) db_.execute("ROLLBACK");
+    if (open_) db_.run("ROLLBACK");
 }
 
 std::string Transaction::commit() {
     assert(open_ && "commit without an open transaction");
-    std::string error = db_.execute("COMMIT");
+    std::string error = db_.run("COMMIT");
     if (error.empty()) open_ = false;
     return error;
 }

@@ -3,6 +3,7 @@
 // that roll back unless committed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -59,13 +60,25 @@ class Database {
     Query query(const char* sql);
     // Runs SQL text without parameters (schema and pragmas). Empty string on success.
     std::string execute(std::string_view sql);
+    // Runs one statement without parameters, prepared once and kept like query()'s (for
+    // those run on every write: transactions and savepoints). Empty string on success.
+    std::string run(const char* sql);
 
     sqlite3* handle() const { return db_; }
 
+    // When another connection holds a lock this one needs, retries for up to `limit` before
+    // failing with "database is locked". The waits start at tens of microseconds: SQLite's
+    // own busy timeout sleeps 1, 2, 5, 10 ms... in turn, so a lock held for 3.5 ms would
+    // cost the waiter 8 ms.
+    void wait_when_busy(std::chrono::milliseconds limit);
+
   private:
     explicit Database(sqlite3* db) : db_(db) {}
+    static int on_busy(void* self, int attempts);
 
     sqlite3* db_;
+    std::chrono::milliseconds busy_limit_{0};
+    std::chrono::steady_clock::time_point busy_since_;
     std::unordered_map<const char*, sqlite3_stmt*> statements_;
 };
 

@@ -54,12 +54,13 @@ PRAGMA user_version = 2;
 
 // A write waits this long for a lock another process holds, then fails (503), so a stuck
 // lock delays requests briefly instead of holding every one for seconds.
-constexpr const char* kBusyTimeout = "PRAGMA busy_timeout = 500";
+constexpr std::chrono::milliseconds kBusyTimeout{500};
 
-// The write-ahead log is made to start over past this many pages (4 MiB of 4 KiB pages), and
-// its file is cut back to 16 MiB when it does.
-constexpr int kLogFramesBeforeRestart = 1024;
-constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 16777216";
+// A checkpoint pass that finds fewer new pages of log than this has caught up with the writer.
+constexpr int kLogPagesCaughtUp = 64;
+// The log's file is cut back to 128 MiB when it starts over from a greater length: above the
+// length it is made to restart at, as cutting a file on this disk takes longer than a commit.
+constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 134217728";
 
 // Sessions a player may hold at once; logging in on a new device drops the oldest.
 constexpr std::int64_t kSessionsKept = 8;
@@ -133,7 +134,8 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem
                                                            std::string& error) {
     auto db = sqlite::Database::open(file, error);
     if (!db) return nullptr;
-    for (const char* pragma : {kBusyTimeout, kLogSizeLimit, "PRAGMA journal_mode = WAL",
+    db->wait_when_busy(kBusyTimeout);
+    for (const char* pragma : {kLogSizeLimit, "PRAGMA journal_mode = WAL",
                                "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON"}) {
         error = db->execute(pragma);
         if (!error.empty()) {
@@ -157,19 +159,17 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem
     for (int i = 0; i < kReaders; ++i) {
         auto reader = sqlite::Database::open(file, error);
         if (!reader) return nullptr;
-        for (const char* pragma : {kBusyTimeout, "PRAGMA query_only = ON"}) {
-            if (error = reader->execute(pragma); !error.empty()) return nullptr;
-        }
+        reader->wait_when_busy(kBusyTimeout);
+        if (error = reader->execute("PRAGMA query_only = ON"); !error.empty()) return nullptr;
         store->readers_.push_back(std::move(reader));
     }
     auto checkpointer = sqlite::Database::open(file, error);
     if (!checkpointer) return nullptr;
+    checkpointer->wait_when_busy(kBusyTimeout);
     // A connection learns the file is in WAL mode only once it reads it.
-    for (const char* pragma : {kBusyTimeout, "PRAGMA journal_mode = WAL"}) {
-        if (error = checkpointer->execute(pragma); !error.empty()) return nullptr;
-    }
-    if (error = store->db_->execute("PRAGMA wal_autocheckpoint = 0"); !error.empty())
-        return nullptr;
+    if (error = checkpointer->execute("PRAGMA journal_mode = WAL"); !error.empty()) return nullptr;
+    // The hook replaces SQLite's own checkpoints after commits: this store makes its own.
+    sqlite3_wal_hook(store->db_->handle(), &SqlitePlayerStore::on_commit, store.get());
     store->checkpointer_ =
         std::thread(&SqlitePlayerStore::checkpoint_loop, store.get(), std::move(checkpointer));
     store->writer_ = std::thread(&SqlitePlayerStore::write_loop, store.get());
@@ -191,25 +191,54 @@ SqlitePlayerStore::~SqlitePlayerStore() {
     if (checkpointer_.joinable()) checkpointer_.join();
 }
 
+int SqlitePlayerStore::on_commit(void* self, sqlite3*, const char*, int log_frames) {
+    static_cast<SqlitePlayerStore*>(self)->log_pages_ = log_frames;
+    return SQLITE_OK;
+}
+
 void SqlitePlayerStore::checkpoint_loop(std::unique_ptr<sqlite::Database> db) {
     std::unique_lock lock(checkpoint_mutex_);
-    while (!checkpoint_stop_.wait_for(lock, std::chrono::milliseconds(100),
-                                      [this] { return stopping_; })) {
+    auto pause = std::chrono::milliseconds(100);
+    while (!checkpoint_stop_.wait_for(lock, pause, [this] { return stopping_; })) {
         lock.unlock();
-        // PASSIVE copies what no reader still needs and never blocks the writer. With readers
-        // always at work it may never catch up, and the log only starts over once it has:
-        // then RESTART waits for the readers of the old log (and holds writers meanwhile,
-        // briefly, as the log is short) so the next commit writes from the log's start.
+        // PASSIVE copies what no reader still needs and never blocks the writer. The log only
+        // starts over when a write begins with every page of it copied, which a checkpoint on
+        // another thread never sees while writes keep coming. So once the log is long, passes
+        // repeat until one finds almost nothing new, and the writing thread copies the last
+        // few pages itself before its next write (see restart_log_if_due). A checkpoint that
+        // takes the writer's lock instead (RESTART) stops every write meanwhile: it is only
+        // the last resort, for a log twice as long as it should be (readers kept it going).
+        const int restart_from = log_pages_before_restart_;
         int log_frames = 0;
         int copied = 0;
-        const int rc = sqlite3_wal_checkpoint_v2(db->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                                 &log_frames, &copied);
-        if (rc == SQLITE_OK && log_frames > kLogFramesBeforeRestart) {
+        int rc = sqlite3_wal_checkpoint_v2(db->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                           &log_frames, &copied);
+        pause = std::chrono::milliseconds(100);
+        if (rc == SQLITE_OK && log_frames > 2 * restart_from) {
             (void)sqlite3_wal_checkpoint_v2(db->handle(), nullptr, SQLITE_CHECKPOINT_RESTART,
                                             nullptr, nullptr);
+        } else if (rc == SQLITE_OK && log_frames > restart_from) {
+            for (int pass = 0, before = 0;
+                 pass < 8 && rc == SQLITE_OK && log_frames - before >= kLogPagesCaughtUp; ++pass) {
+                before = log_frames;
+                rc = sqlite3_wal_checkpoint_v2(db->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                               &log_frames, &copied);
+            }
+            if (rc == SQLITE_OK && copied == log_frames) log_restart_due_ = true;
+            pause = std::chrono::milliseconds(10);  // until the log has started over
         }
         lock.lock();
     }
+}
+
+void SqlitePlayerStore::restart_log_if_due() {
+    std::lock_guard lock(mutex_);
+    if (log_pages_ <= log_pages_before_restart_ || !log_restart_due_.exchange(false)) return;
+    // A few pages at most are left to copy. With all of them in the file, this thread's next
+    // write starts the log over, unless a reader still reads the old log; then the next pass
+    // of the checkpointing thread offers another chance.
+    (void)sqlite3_wal_checkpoint_v2(db_->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                    nullptr);
 }
 
 std::string SqlitePlayerStore::migrate() {
@@ -265,6 +294,7 @@ void SqlitePlayerStore::write_loop() {
         std::vector<std::shared_ptr<Pending>> batch;
         batch.swap(queue_);
         queue.unlock();
+        restart_log_if_due();
         write_batch(batch);
         for (const auto& p : batch) {
             if (p->then) p->then(p->error);
@@ -287,13 +317,13 @@ void SqlitePlayerStore::write_batch(const std::vector<std::shared_ptr<Pending>>&
     if (!tx.ok()) return fail_all(tx.error());
     for (const auto& p : batch) {
         // Each step is undone alone when it fails or refuses; the others still commit.
-        if (auto e = db_->execute("SAVEPOINT step"); !e.empty()) return fail_all(e);
+        if (auto e = db_->run("SAVEPOINT step"); !e.empty()) return fail_all(e);
         const StepResult result = p->step(*db_);
         if (!result.error.empty() || result.undo) {
             p->error = result.error;
-            if (auto e = db_->execute("ROLLBACK TO step"); !e.empty()) return fail_all(e);
+            if (auto e = db_->run("ROLLBACK TO step"); !e.empty()) return fail_all(e);
         }
-        if (auto e = db_->execute("RELEASE step"); !e.empty()) return fail_all(e);
+        if (auto e = db_->run("RELEASE step"); !e.empty()) return fail_all(e);
     }
     if (auto e = tx.commit(); !e.empty()) fail_all(e);
 }

@@ -66,6 +66,9 @@ class SqlitePlayerStore final : public PlayerStore {
 
     // The health check reports a full disk below this much free space (1 MiB by default).
     void set_min_free_bytes(std::uint64_t bytes) { min_free_bytes_ = bytes; }
+    // The write-ahead log's length in pages from which it is made to start over.
+    static constexpr int kLogPagesBeforeRestart = 16384;  // 64 MiB
+    void set_log_pages_before_restart(int pages) { log_pages_before_restart_ = pages; }
 
   private:
     class ReaderLease;
@@ -90,8 +93,14 @@ class SqlitePlayerStore final : public PlayerStore {
     SqlitePlayerStore(std::filesystem::path file, std::unique_ptr<sqlite::Database> db)
         : file_(std::move(file)), db_(std::move(db)) {}
     // Copies the write-ahead log into the file now and then, on its own connection, so the
-    // log's fsync never stalls a commit.
+    // copying and its fsync never stall a commit.
     void checkpoint_loop(std::unique_ptr<sqlite::Database> db);
+    // On the writing thread, between commits: when the log is long and the checkpointing
+    // thread has copied nearly all of it, copies the rest, so the next commit starts the log
+    // over from its beginning.
+    void restart_log_if_due();
+    // SQLite's hook after each commit on the writing connection: the log's length in pages.
+    static int on_commit(void* self, sqlite3* db, const char* name, int log_frames);
     std::string migrate();
     // Empty while the path still names the file opened at the start; a file removed or
     // replaced under the service would take every later write with it.
@@ -105,6 +114,9 @@ class SqlitePlayerStore final : public PlayerStore {
 
     std::mutex mutex_;  // the writing connection: statements are reused, so writes take turns
     std::unique_ptr<sqlite::Database> db_;
+    int log_pages_ = 0;  // the log's length after the last commit; under mutex_
+    std::atomic<int> log_pages_before_restart_{kLogPagesBeforeRestart};
+    std::atomic<bool> log_restart_due_{false};  // set by the checkpointing thread
 
     std::mutex queue_mutex_;  // the writes waiting for the next commit
     std::condition_variable queued_;

@@ -12,7 +12,7 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     libfribidi-dev libharfbuzz-dev fonts-dejavu-core
     libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
-    libboost-dev libpq-dev postgresql
+    libboost-dev libpq-dev postgresql haproxy curl openssl
     xvfb xauth nodejs npm python3
     clang libclang-rt-14-dev clang-format clang-tidy
     file lintian appstream desktop-file-utils

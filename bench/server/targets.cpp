@@ -283,8 +283,10 @@ int compare(int seconds, int rounds, int threads) {
         }
     }
     for (auto& [connections, r] : ratios) {
-        std::printf("service / faster bare at %d connections: median %.2f\n", connections,
+        std::printf("service / faster bare at %d connections: median %.2f (rounds:", connections,
                     percentile(r, 0.5));
+        for (const double ratio : r) std::printf(" %.2f", ratio);
+        std::printf(")\n");
     }
     bare_pool.stop();
     bare_inline.stop();

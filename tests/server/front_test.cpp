@@ -214,6 +214,19 @@ TEST_F(UnwritableStoreTest, AWriteLockHeldElsewhereFailsWritesAndHealthButNotRea
     EXPECT_EQ(write_status(), 200);
 }
 
+TEST_F(UnwritableStoreTest, AWriteLockHeldBrieflyElsewhereIsWaitedFor) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_.path() / "backend.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(100ms);  // well within the half second a write waits
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    EXPECT_EQ(write_status(), 200);
+    release.join();
+    sqlite3_close(other);
+}
+
 TEST_F(UnwritableStoreTest, AFullDiskFailsHealth) {
     service_->sqlite_store()->set_min_free_bytes(std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(status("/health"), 503);

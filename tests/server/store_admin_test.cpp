@@ -100,7 +100,9 @@ TEST(SqliteStore, TheLogStartsOverWhileReadersAndWritersKeepOn) {
                              .now = 1,
                              .ticket_expires_at = 2})
                     .ok());
-    // Readers that never pause would keep a log that only grows, unless it is made to restart.
+    // Readers that never pause would keep a log that only grows, unless it is made to restart
+    // (from 4 MiB here instead of 64, so that a few thousand writes show it).
+    store->set_log_pages_before_restart(1024);
     std::atomic<bool> done{false};
     std::vector<std::thread> readers;
     for (int i = 0; i < 4; ++i) {
