@@ -49,8 +49,8 @@ std::vector<Item> wishes(Strategy s) {
             return {soldier(2), soldier(kSmith)};
         case Strategy::Medium:
             // Spare coins, once the upgrades it wants are bought, keep a few fires in stock.
-            return {power(kCastle), soldier(kSmith), soldier(2), soldier(1), soldier(3),
-                    power(kFire, 3)};
+            return {power(kCastle), soldier(kSmith), soldier(2),
+                    soldier(1),     soldier(3),      power(kFire, 3)};
         case Strategy::Strong:
             // A few fires for the next battle first; then what lasts: the castle, the smith,
             // the soldiers it plays most, more fires; gems go to the castle, and once it is
