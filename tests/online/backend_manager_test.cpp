@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "../server/running_service.h"
+#include "backend_environment.h"
 #include "menu_scene.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -138,11 +139,7 @@ std::string read_file(const std::filesystem::path& file) {
 
 class BackendEnvironment : public ::testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* v :
-             {"DEZHBAN_BACKEND_URL", "DEZHBAN_BACKEND_TIMEOUT_MS", "DEZHBAN_BACKEND_CA_FILE"})
-            unsetenv(v);
-    }
+    void SetUp() override { online::testing::clear_backend_environment(); }
     ScratchFolder game_dir_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "../server/running_service.h"
 #include "app/game_setup.h"
+#include "backend_environment.h"
 #include "battle/game_manager.h"
 #include "online/level_reporter.h"
 #include "platform/store/progress_store.h"
@@ -155,9 +156,7 @@ TEST_F(Leaderboard, AReplayedLevelKeepsTheHighestLevelOnTheBoard) {
 }
 
 TEST(LeaderboardWithoutService, ThePanelSaysSoAndShowsNoRows) {
-    for (const char* v :
-         {"DEZHBAN_BACKEND_URL", "DEZHBAN_BACKEND_TIMEOUT_MS", "DEZHBAN_BACKEND_CA_FILE"})
-        unsetenv(v);
+    online::testing::clear_backend_environment();
     ScratchFolder game_dir;
     RealMenu menu(game_dir.path());
     menu.engine().store().set("username", 1);

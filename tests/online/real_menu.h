@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../server/running_service.h"
+#include "backend_environment.h"
 #include "menu/register.h"
 #include "online/backend_manager.h"
 #include "online/register.h"
@@ -98,9 +99,7 @@ class RealMenu {
 class RealMenuAgainstService : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* v :
-             {"DEZHBAN_BACKEND_URL", "DEZHBAN_BACKEND_TIMEOUT_MS", "DEZHBAN_BACKEND_CA_FILE"})
-            unsetenv(v);
+        online::testing::clear_backend_environment();
         service_ = std::make_unique<backend::testing::RunningService>(
             service_dir_.path() / "backend.db", backend::testing::unlimited_settings());
         ASSERT_TRUE(service_->ok()) << service_->error();

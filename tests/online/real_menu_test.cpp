@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "../server/running_service.h"
+#include "backend_environment.h"
 #include "online/backend_manager.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -95,9 +96,7 @@ TEST_F(RealMenuAgainstService, TheShopsSpecialPacksLeaveTheirRecords) {
 }
 
 TEST(RealMenuWithoutService, TheMenuGoesOnWithOneLinePerRequest) {
-    for (const char* v :
-         {"DEZHBAN_BACKEND_URL", "DEZHBAN_BACKEND_TIMEOUT_MS", "DEZHBAN_BACKEND_CA_FILE"})
-        unsetenv(v);
+    online::testing::clear_backend_environment();
     ScratchFolder game_dir;
     RealMenu menu(game_dir.path());
     ASSERT_TRUE(menu.settle());

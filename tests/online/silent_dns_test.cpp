@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "../server/running_service.h"
+#include "backend_environment.h"
 #include "real_menu.h"
 
 using namespace std::chrono_literals;
@@ -169,9 +170,7 @@ class SilentNameServerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace and port 53";
-        for (const char* v :
-             {"DEZHBAN_BACKEND_URL", "DEZHBAN_BACKEND_TIMEOUT_MS", "DEZHBAN_BACKEND_CA_FILE"})
-            unsetenv(v);
+        online::testing::clear_backend_environment();
     }
     static void expect_no_waiting_frame(const Measured& m) {
         if (m.longest_frame_ms == -1) GTEST_SKIP() << "no mount namespace or port 53 here";
