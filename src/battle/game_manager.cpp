@@ -14,8 +14,6 @@ using platform::GameObject;
 using platform::Ref;
 using platform::Text;
 
-int32_t GameManager::irons = 0;
-
 namespace {
 
 Ref<Text> text_named(platform::Scene& scene, const char* name) {

@@ -14,6 +14,7 @@
 #include "platform/object_ref.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
+#include "units/battle_link.h"
 
 namespace units {
 class LevelManager;
@@ -52,10 +53,9 @@ struct Powerups {
 // How the battle ended; once decided it never changes within a scene.
 enum class Outcome { None, Won, Lost };
 
-class GameManager : public platform::BehaviourOf<GameManager> {
+class GameManager : public platform::BehaviourOf<GameManager>, public units::BattleLink {
   public:
     std::vector<charercters> charecter;
-    static int32_t irons;  // shared by the whole scene
     int32_t getIrons_user = 0;
     int32_t Health_Castle = 0;
     std::vector<platform::ObjectRef> Effect_spawn;
@@ -147,6 +147,11 @@ class GameManager : public platform::BehaviourOf<GameManager> {
     // Sound settings (sounds.cpp).
     void ChaeckSounds();
     void StopAllAudio();
+
+    // What the units ask of the battle; `irons` is the battle's, inherited from units::IronAccount.
+    bool tutorial_holds_fight() const override { return Showtutorial; }
+    void enemies_left_changed() override { Show_txtCountEnemy(); }
+    void apply_sound_settings() override { ChaeckSounds(); }
 
     // The battle's outcome so far; Won and Lost are final.
     Outcome outcome() const { return outcome_; }

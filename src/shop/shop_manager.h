@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/shop_link.h"
 #include "platform/behaviour.h"
 #include "platform/object_ref.h"
 #include "platform/routine.h"
@@ -24,7 +25,7 @@ class backendManager;
 
 namespace shop {
 
-class Shopmanager : public platform::BehaviourOf<Shopmanager> {
+class Shopmanager : public platform::ComponentOf<Shopmanager, menu::ShopLink> {
   public:
     int Pre_health = 0;
     int Pre_power = 0;
@@ -69,7 +70,7 @@ class Shopmanager : public platform::BehaviourOf<Shopmanager> {
     // Screen (shop_screen.cpp).
     void show_panels(int num);
     void back_to_menu();
-    void SoundClick(int num);
+    void SoundClick(int num) override;
     void popupLevelInfo(const platform::ObjectRef& popup);
     // The same, for a pop-up named in scene data by its path.
     void popupLevelInfo(const std::string& popup);
@@ -88,9 +89,11 @@ class Shopmanager : public platform::BehaviourOf<Shopmanager> {
     void Info_shiealdman();
     void Info_heavyman();
     void Info_Darvenor();
+    // The Info_ operation of soldier page `page`; pages out of range open nothing.
+    void show_soldier_card(int page) override;
 
     // Power-up shop (power_shop.cpp).
-    void CheackAmountPowerUps();
+    void CheackAmountPowerUps() override;
     void Check_PowerClick(int index);
     void Buy_PowerUps();
     void Close_Powerpanel();

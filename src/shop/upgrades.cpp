@@ -253,6 +253,13 @@ void Shopmanager::Info_Ironman() {
     }
 }
 
+void Shopmanager::show_soldier_card(int page) {
+    if (page == 0)
+        Info_Ironman();
+    else if (page > 0 && page < kPages)
+        info_fighter(page);
+}
+
 void Shopmanager::Show_VFX() {
     const int p = carousel_page();
     if (p < 0 || p >= static_cast<int>(VFXLevelUp.size())) return;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/game_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
 #include "platform/ui.h"
+#include "units/battle_link.h"
 #include "units/unit_parts.h"
 
 namespace units {
@@ -28,8 +28,8 @@ void blacksmith::start() {
 }
 
 void blacksmith::startblacksmiith() {
-    battle::GameManager* gm = game_manager(object());
-    if (gm && gm->Showtutorial) return;
+    BattleLink* battle = battle_link(object());
+    if (battle && battle->tutorial_holds_fight()) return;
     start_routine(Iron_Increace());
     apply_sound_settings(object());
     // The hammer at the anvil as work starts.
@@ -47,7 +47,7 @@ platform::Routine blacksmith::Iron_Increace() {
 void blacksmith::Manager_Irons() {
     instance = scene().find("Text_IronCreate");
     const int32_t n = engine().store().get("LvL_Smith");
-    battle::GameManager::irons += n;
+    IronAccount::irons += n;
     // The delivery rings out; its path is made once, not at each delivery.
     static const std::string kDelivery = "sounds/sfx/iron.ogg";
     if (auto* own = object().get_component<platform::AudioSource>(); own && n > 0)

@@ -1,13 +1,12 @@
 #include "units/charecter_enemy.h"
 
-#include "battle/game_manager.h"
-#include "battle/iron_click.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui.h"
 #include "units/arrow_man.h"
+#include "units/battle_link.h"
 #include "units/level_manager.h"
 #include "units/projectiles.h"
 #include "units/swordman.h"
@@ -204,7 +203,7 @@ void charecter_enemy::fall() {
     if (GameObject* prefab = Iron_Prefab.get()) {
         const platform::Vec3 p = object().position();
         GameObject& pickup = scene().instantiate(*prefab, {p.x, p.y, p.z - 250});
-        if (auto* pay = pickup.get_component<battle::IronClick>()) pay->CountIron = Iron_After_Die;
+        if (auto* pay = pickup.get_component<IronPickup>()) pay->set_iron(Iron_After_Die);
         if (auto* sprite = pickup.get_component<platform::SpriteRenderer>())
             sprite->sorting_layer = mine;
         if (GameObject* first = pickup.child(0))
@@ -212,7 +211,7 @@ void charecter_enemy::fall() {
                 sprite->sorting_layer = mine;
     }
     if (auto* waves = scene().find_object_of_type<LevelManager>()) waves->SumSoldiers -= 1;
-    if (battle::GameManager* gm = game_manager(object())) gm->Show_txtCountEnemy();
+    if (BattleLink* battle = battle_link(object())) battle->enemies_left_changed();
     play("die", false);
     show_splash(Splash_blood, 1, mine);
     if (platform::AudioSource* s = source.get();

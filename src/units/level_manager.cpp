@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "battle/game_manager.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/store/log.h"
+#include "units/battle_link.h"
 #include "units/spawn_enemy.h"
 #include "units/unit_parts.h"
 
@@ -81,7 +81,7 @@ void LevelManager::start() {
 
 platform::Routine LevelManager::showcountenemy() {
     co_await platform::wait_seconds(1);
-    if (battle::GameManager* gm = game_manager(object())) gm->Show_txtCountEnemy();
+    if (BattleLink* battle = battle_link(object())) battle->enemies_left_changed();
 }
 
 }  // namespace units

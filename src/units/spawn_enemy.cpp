@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "battle/game_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/renderers.h"
 #include "platform/scene.h"
 #include "platform/store/log.h"
+#include "units/battle_link.h"
 #include "units/blacksmith.h"
 #include "units/charecter_enemy.h"
 #include "units/level_manager.h"
@@ -21,8 +21,8 @@ void spawn_enemy::start() {
     LevelManager = scene().find_object_of_type<units::LevelManager>();
     for (const platform::ObjectRef& point : Pointspawn)
         if (point && point->active_self()) activeDucks.push_back(point);
-    battle::GameManager* gm = game_manager(object());
-    if (!gm || !gm->Showtutorial) start_routine(StartFight());
+    BattleLink* battle = battle_link(object());
+    if (!battle || !battle->tutorial_holds_fight()) start_routine(StartFight());
 }
 
 platform::Routine spawn_enemy::StartFight() {
