@@ -123,7 +123,9 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     platform::Routine PowerUpsBarChaior();
 
     // Castle and outcome (outcome.cpp).
-    void TackDamageCastle();
+    // An enemy reached the castle: one health less, a defeat at 0. False when the battle already
+    // had its outcome, and the arrival counts for nothing.
+    [[nodiscard]] bool TackDamageCastle();
     void Show_txtCountEnemy();
     void show_Victory();
     void CheackLevelGame();

@@ -36,13 +36,15 @@ std::pair<int32_t, int32_t> GameManager::victory_payout(int32_t level) {
     return {(tens + 1) * 10, tens + 1};
 }
 
-void GameManager::TackDamageCastle() {
+bool GameManager::TackDamageCastle() {
+    // One battle has one outcome: an arrival after it changes nothing and pays nothing.
+    if (outcome_ != Outcome::None) return false;
     if (Health_Castle > 0) {
         --Health_Castle;
         set_text(txt_Castel, Health_Castle);
         if (GameObject* badge = UICastel.get()) platform::pop(*badge, {2.788302f, 0.9151068f, 0});
     }
-    if (Health_Castle != 0 || outcome_ != Outcome::None) return;
+    if (Health_Castle != 0) return true;
     outcome_ = Outcome::Lost;
     close_pause_for_outcome();
     StopAllAudio();
@@ -54,6 +56,7 @@ void GameManager::TackDamageCastle() {
     end_battle();
     hide_tagged(scene(), "frinds");
     hide_tagged(scene(), "frinds_arrow");
+    return true;
 }
 
 void GameManager::end_battle() {

@@ -109,7 +109,7 @@ void Shopmanager::managercoinUpgradePowers() {
     }
 }
 
-void Shopmanager::Buy_PowerUps() {
+ShopResult Shopmanager::buy_power(int index) {
     platform::ProgressStore& store = engine().store();
     // A purchase and its price reach the disk together or not at all; the saves below land
     // with them.
@@ -122,45 +122,50 @@ void Shopmanager::Buy_PowerUps() {
         store.save();
     };
 
-    if (indexpower == 0) {
-        if (coins < Cp_Fire) {
-            play_short_of_coins();
-        } else {
-            add_one(progress::kFireStock);
-            elastic_pop(Powers, 0, kItemScale);
-            store.set(progress::kCoin, coins - Cp_Fire);
-            play_purchase();
-            SoundClick(kBoughtSound);
-        }
-    } else if (indexpower == 1 || indexpower == 2) {
-        const int price = indexpower == 1 ? gem_powerArrow : gem_powerHours;
-        if (gems < price) {
-            play_short_of_gems();
-        } else {
-            add_one(indexpower == 1 ? progress::kArrowStock : progress::kHorseStock);
-            elastic_pop(Powers, indexpower, kItemScale);
-            store.set(progress::kGem, gems - price);
-            play_purchase();
-            SoundClick(kBoughtSound);
-        }
-    } else if (indexpower == kCastle) {
-        if (gems < gem_powerCastel) {
-            play_short_of_gems();
-        } else {
-            int level = store.get(progress::kCastleLevel);
-            if (level >= 1 && level <= 4) {
-                add_one(progress::kCastleHealth);
-                elastic_pop(Powers, kCastle, kCastleItemScale);
-                store.set(progress::kCastleLevel, level + 1);
-                store.save();
-                store.set(progress::kGem, gems - gem_powerCastel);
-                play_purchase();
-                SoundClick(kBoughtSound);
-                ++level;
-            }
-            if (level == kLastCastleLevel) set_image(scene().find("btn_castelup"), up_sprite);
-        }
+    if (index == 0) {
+        if (coins < kFirePrice) return ShopResult::ShortOfCoins;
+        add_one(progress::kFireStock);
+        store.set(progress::kCoin, coins - kFirePrice);
+        return ShopResult::Bought;
     }
+    if (index == 1 || index == 2) {
+        const int price = index == 1 ? kArrowPrice : kHorsePrice;
+        if (gems < price) return ShopResult::ShortOfGems;
+        add_one(index == 1 ? progress::kArrowStock : progress::kHorseStock);
+        store.set(progress::kGem, gems - price);
+        return ShopResult::Bought;
+    }
+    const int level = store.get(progress::kCastleLevel);
+    if (index != kCastle || level < 1 || level > 4) return ShopResult::AtLast;
+    const int price = kCastlePrices[static_cast<size_t>(level - 1)];
+    if (gems < price) return ShopResult::ShortOfGems;
+    add_one(progress::kCastleHealth);
+    store.set(progress::kCastleLevel, level + 1);
+    store.save();
+    store.set(progress::kGem, gems - price);
+    return ShopResult::Bought;
+}
+
+void Shopmanager::Buy_PowerUps() {
+    // The purchase and the first stocks seeded below reach the disk in one commit.
+    const auto whole = engine().store().transaction();
+    switch (buy_power(indexpower)) {
+        case ShopResult::Bought:
+            elastic_pop(Powers, indexpower, indexpower == kCastle ? kCastleItemScale : kItemScale);
+            play_purchase();
+            SoundClick(kBoughtSound);
+            break;
+        case ShopResult::ShortOfCoins:
+            play_short_of_coins();
+            break;
+        case ShopResult::ShortOfGems:
+            play_short_of_gems();
+            break;
+        case ShopResult::AtLast:
+            break;
+    }
+    if (indexpower == kCastle && engine().store().get(progress::kCastleLevel) == kLastCastleLevel)
+        set_image(scene().find("btn_castelup"), up_sprite);
 
     CheackAmountPowerUps();
     Close_Powerpanel();

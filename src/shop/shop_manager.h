@@ -25,6 +25,10 @@ class backendManager;
 
 namespace shop {
 
+// What a purchase or an upgrade did. Only Bought changes the store; AtLast also answers an item
+// or page the shop does not sell.
+enum class ShopResult { Bought, ShortOfCoins, ShortOfGems, AtLast };
+
 class Shopmanager : public platform::ComponentOf<Shopmanager, menu::ShopLink> {
   public:
     int Pre_health = 0;
@@ -80,7 +84,10 @@ class Shopmanager : public platform::ComponentOf<Shopmanager, menu::ShopLink> {
     void close_ShowPanelPowerByCoin();
     void darvenorClick();
 
-    // Soldier and blacksmith upgrades (upgrades.cpp).
+    // Soldier and blacksmith upgrades (upgrades.cpp). upgrade() raises soldier page `page`
+    // (0 the blacksmith) one level for the price of its level; Upgrade_Soljers() does it for the
+    // carousel's page and shows the result.
+    [[nodiscard]] ShopResult upgrade(int page);
     void Upgrade_Soljers();
     void Info_Ironman();
     void Info_Arrowman();
@@ -92,7 +99,10 @@ class Shopmanager : public platform::ComponentOf<Shopmanager, menu::ShopLink> {
     // The Info_ operation of soldier page `page`; pages out of range open nothing.
     void show_soldier_card(int page) override;
 
-    // Power-up shop (power_shop.cpp).
+    // Power-up shop (power_shop.cpp). buy_power() buys one of item `index` (0 fire, 1 arrow
+    // volley, 2 horse, 3 castle upgrade); Buy_PowerUps() does it for the item whose pop-up is
+    // open and shows the result.
+    [[nodiscard]] ShopResult buy_power(int index);
     void CheackAmountPowerUps() override;
     void Check_PowerClick(int index);
     void Buy_PowerUps();

@@ -130,67 +130,70 @@ void Shopmanager::managerCoinUpgradSolders() {
     }
 }
 
-void Shopmanager::Upgrade_Soljers() {
-    const int p = carousel_page();
+ShopResult Shopmanager::upgrade(int page) {
     platform::ProgressStore& store = engine().store();
     // An upgrade and its price reach the disk together or not at all.
     const auto whole = store.transaction();
     const int coins = store.get(progress::kCoin);
     const int gems = store.get(progress::kGem);
 
-    if (p >= 1 && p < kPages) {
-        const progress::SoldierKeys& keys = fighter(p);
-        const int price = fighter_price(p);
+    if (page >= 1 && page < kPages) {
+        const progress::SoldierKeys& keys = fighter(page);
         const int level = store.get(keys.level);
-        if (coins < price) {
-            play_short_of_coins();
-        } else if (level >= 1 && level <= 4) {
-            const int a = store.get(keys.attack);
-            Pre_power = a;
-            up_power = a + 1;
-            store.set(keys.attack, a + 1);
-            const int b = store.get(keys.health);
-            Pre_health = b;
-            up_healths = b + 1;
-            store.set(keys.health, b + 1);
-            store.set(keys.level, level + 1);
-            Show_VFX();
-            store.set(progress::kCoin, coins - price);
-            SoundClick(kUpgradeSound);
-        }
-        info_fighter(p);
-    } else if (p == 0) {
-        // The smith's delivery and level rise together, whichever currency pays.
-        auto raise_smith = [&] {
-            const int level = store.get(progress::kSmithLevel);
-            if (level < 1 || level > 5) return false;
-            const int a = store.get(progress::kSmithDelivery);
-            Pre_health = a;
-            up_healths = a + 1;
-            store.set(progress::kSmithDelivery, a + 1);
-            store.set(progress::kSmithLevel, level + 1);
-            Show_VFX();
-            return true;
-        };
-        if (needcoin) {
-            if (coins < Cp_blacksmith) {
-                play_short_of_coins();
-            } else if (raise_smith()) {
-                store.set(progress::kCoin, coins - Cp_blacksmith);
-                SoundClick(kUpgradeSound);
-            }
-        }
-        if (needgem) {
-            if (gems < gm_blacksmith) {
-                play_short_of_gems();
-            } else if (raise_smith()) {
-                store.set(progress::kGem, gems - gm_blacksmith);
-                SoundClick(kUpgradeSound);
-            }
-        }
-        Info_Ironman();
+        if (level < 1 || level > 4) return ShopResult::AtLast;
+        const int price =
+            kFighterPrices[static_cast<size_t>(page - 1)][static_cast<size_t>(level - 1)];
+        if (coins < price) return ShopResult::ShortOfCoins;
+        const int a = store.get(keys.attack);
+        Pre_power = a;
+        up_power = a + 1;
+        store.set(keys.attack, a + 1);
+        const int b = store.get(keys.health);
+        Pre_health = b;
+        up_healths = b + 1;
+        store.set(keys.health, b + 1);
+        store.set(keys.level, level + 1);
+        store.set(progress::kCoin, coins - price);
+        return ShopResult::Bought;
     }
+    if (page != 0) return ShopResult::AtLast;
+    // The smith's delivery and level rise together, whichever currency pays.
+    const int level = store.get(progress::kSmithLevel);
+    if (level < 1 || level > 5) return ShopResult::AtLast;
+    const SmithPrice& next = kSmithPrices[static_cast<size_t>(level - 1)];
+    if ((next.gems ? gems : coins) < next.price)
+        return next.gems ? ShopResult::ShortOfGems : ShopResult::ShortOfCoins;
+    const int a = store.get(progress::kSmithDelivery);
+    Pre_health = a;
+    up_healths = a + 1;
+    store.set(progress::kSmithDelivery, a + 1);
+    store.set(progress::kSmithLevel, level + 1);
+    if (next.gems)
+        store.set(progress::kGem, gems - next.price);
+    else
+        store.set(progress::kCoin, coins - next.price);
+    return ShopResult::Bought;
+}
 
+void Shopmanager::Upgrade_Soljers() {
+    const int p = carousel_page();
+    // The upgrade and the level keys seeded below reach the disk in one commit.
+    const auto whole = engine().store().transaction();
+    switch (upgrade(p)) {
+        case ShopResult::Bought:
+            Show_VFX();
+            SoundClick(kUpgradeSound);
+            break;
+        case ShopResult::ShortOfCoins:
+            play_short_of_coins();
+            break;
+        case ShopResult::ShortOfGems:
+            play_short_of_gems();
+            break;
+        case ShopResult::AtLast:
+            break;
+    }
+    show_soldier_card(p);
     Levelsoldires();
     close_ShowPanelByCoin();
     UpdatecoinsUi();

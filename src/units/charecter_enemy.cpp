@@ -150,9 +150,10 @@ void charecter_enemy::on_trigger_enter(platform::Collider& col) {
     GameObject& other = col.object();
     const std::string& mine = lane();
     if (other.compare_tag("arrow")) {
-        if (same_lane(sprite_lane(other), mine) && Healths > 0) {
-            col.set_enabled(
-                false);  // one arrow, one hit: it cannot reach a second enemy this frame
+        // One arrow, one hit: the first enemy it reaches turns its shape off, and a second
+        // enemy it touched in the same step sees that.
+        if (col.enabled() && same_lane(sprite_lane(other), mine) && Healths > 0) {
+            col.set_enabled(false);
             scene().destroy(other);
             play_effect(object(), arrow_hit_sounds());
             tak_damage(engine().store().get("power_Arrowman"));
