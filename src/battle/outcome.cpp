@@ -8,6 +8,7 @@
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
 #include "progress/keys.h"
+#include "progress/rules.h"
 #include "units/blacksmith.h"
 #include "units/level_manager.h"
 
@@ -29,11 +30,8 @@ void hide_tagged(platform::Scene& scene, const char* tag) {
 }  // namespace
 
 std::pair<int32_t, int32_t> GameManager::victory_payout(int32_t level) {
-    if (level < 1 || level > progress::kLastLevelNumber) return {0, 0};
-    if (level >= 41) return {50, 5};
-    const int32_t tens = level / 10;  // 0 to 4
-    if (level % 10 == 0) return {tens * 100, tens * 10};
-    return {(tens + 1) * 10, tens + 1};
+    const progress::Payout p = progress::victory_payout(level);
+    return {p.coins, p.gems};
 }
 
 bool GameManager::TackDamageCastle() {
@@ -49,7 +47,7 @@ bool GameManager::TackDamageCastle() {
     close_pause_for_outcome();
     StopAllAudio();
     if (PanelGameOver) PanelGameOver->set_active(true);
-    start_routine(LoseCoinandGem(5, 0));
+    start_routine(LoseCoinandGem(progress::kDefeatPayout.coins, progress::kDefeatPayout.gems));
     play_panel_sound(PanelGameOver);
     IsStopedGame = true;
     engine().clock().set_time_scale(1);

@@ -1,7 +1,5 @@
 // Battle power-ups: stocks from the store, arming, firing on a lane tile, recharge bars.
-#include <array>
 #include <cmath>
-#include <string_view>
 
 #include "battle/game_manager.h"
 #include "platform/engine.h"
@@ -9,7 +7,7 @@
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
-#include "progress/keys.h"
+#include "progress/rules.h"
 #include "units/blacksmith.h"
 
 namespace battle {
@@ -18,17 +16,7 @@ using platform::GameObject;
 
 namespace {
 
-struct PowerUpRule {
-    std::string_view stock_key;
-    int32_t first_stock;
-    float lifetime;  // seconds before the clone is removed; 0: left to the contact zones
-};
-
-constexpr std::array<PowerUpRule, 3> kPowerUps{{
-    {progress::kFireStock, progress::kFirstFireStock, 1},
-    {progress::kArrowStock, progress::kFirstArrowStock, 2},
-    {progress::kHorseStock, progress::kFirstHorseStock, 0},
-}};
+using progress::kPowerUps;
 
 // The volley's arrows come down onto their tile from high on the left, along their own slant,
 // one after another; the arrow at the volley's centre shows once the first has landed.
@@ -108,7 +96,7 @@ void GameManager::place_power_up(int32_t num) {
     GameObject* tile = tile_under_pointer();
     if (!tile || !p.Projectable) return;
     const std::string lane = tile->tag();
-    const PowerUpRule& rule = kPowerUps[static_cast<size_t>(num)];
+    const progress::PowerUpDef& rule = kPowerUps[static_cast<size_t>(num)];
 
     if (num == 2) {
         platform::Vec3 at = point_hours ? point_hours->position() : tile->position();

@@ -9,6 +9,7 @@
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
 #include "progress/keys.h"
+#include "progress/rules.h"
 #include "shop/shop_manager.h"
 
 namespace shop {
@@ -16,25 +17,26 @@ namespace shop {
 namespace {
 
 constexpr int kCastle = 3;
-constexpr int kLastCastleLevel = 5;
+using progress::kLastCastleLevel;
 constexpr int kBoughtSound = 8;
+
+using progress::kCastlePrices;
+using progress::kPowerUps;
 
 struct Stock {
     std::string_view key;
     int first_value;
 };
 constexpr std::array<Stock, 4> kStocks{{
-    {progress::kFireStock, progress::kFirstFireStock},
-    {progress::kArrowStock, progress::kFirstArrowStock},
-    {progress::kHorseStock, progress::kFirstHorseStock},
+    {kPowerUps[0].stock_key, kPowerUps[0].first_stock},
+    {kPowerUps[1].stock_key, kPowerUps[1].first_stock},
+    {kPowerUps[2].stock_key, kPowerUps[2].first_stock},
     {progress::kCastleHealth, progress::kFirstCastleHealth},
 }};
 
-constexpr int kFirePrice = 10;
-constexpr int kArrowPrice = 5;
-constexpr int kHorsePrice = 20;
-// Gems for the next castle upgrade by the current "levelcastel" 1 to 4.
-constexpr std::array<int, 4> kCastlePrices{10, 50, 100, 200};
+constexpr int kFirePrice = kPowerUps[0].price.amount;
+constexpr int kArrowPrice = kPowerUps[1].price.amount;
+constexpr int kHorsePrice = kPowerUps[2].price.amount;
 
 constexpr platform::Vec3 kItemScale{0.9113199f, 0.6028762f, 0};
 constexpr platform::Vec3 kCastleItemScale{1.012816f, 0.925239f, 0};
@@ -69,7 +71,8 @@ void Shopmanager::CheackAmountPowerUps() {
 
 void Shopmanager::Check_PowerClick(int index) {
     indexpower = index;
-    if (index == kCastle && engine().store().get(progress::kCastleLevel) > 4) return;
+    if (index == kCastle && engine().store().get(progress::kCastleLevel) >= kLastCastleLevel)
+        return;
     menu::set_shown(Panel_ShowPowerByCoin, true);
     managercoinUpgradePowers();
 }
@@ -99,7 +102,7 @@ void Shopmanager::managercoinUpgradePowers() {
             break;
         case kCastle: {
             const int level = engine().store().get(progress::kCastleLevel);
-            if (level >= 1 && level <= 4)
+            if (level >= 1 && level < kLastCastleLevel)
                 gem_powerCastel = kCastlePrices[static_cast<size_t>(level - 1)];
             show(gem_powerCastel, Gem, true);
             break;
@@ -122,21 +125,18 @@ ShopResult Shopmanager::buy_power(int index) {
         store.save();
     };
 
-    if (index == 0) {
-        if (coins < kFirePrice) return ShopResult::ShortOfCoins;
-        add_one(progress::kFireStock);
-        store.set(progress::kCoin, coins - kFirePrice);
-        return ShopResult::Bought;
-    }
-    if (index == 1 || index == 2) {
-        const int price = index == 1 ? kArrowPrice : kHorsePrice;
-        if (gems < price) return ShopResult::ShortOfGems;
-        add_one(index == 1 ? progress::kArrowStock : progress::kHorseStock);
-        store.set(progress::kGem, gems - price);
+    if (index >= 0 && index < static_cast<int>(kPowerUps.size())) {
+        const progress::PowerUpDef& def = kPowerUps[static_cast<size_t>(index)];
+        const bool in_gems = def.price.currency == progress::Currency::Gems;
+        const int wallet = in_gems ? gems : coins;
+        if (wallet < def.price.amount)
+            return in_gems ? ShopResult::ShortOfGems : ShopResult::ShortOfCoins;
+        add_one(def.stock_key);
+        store.set(in_gems ? progress::kGem : progress::kCoin, wallet - def.price.amount);
         return ShopResult::Bought;
     }
     const int level = store.get(progress::kCastleLevel);
-    if (index != kCastle || level < 1 || level > 4) return ShopResult::AtLast;
+    if (index != kCastle || level < 1 || level >= kLastCastleLevel) return ShopResult::AtLast;
     const int price = kCastlePrices[static_cast<size_t>(level - 1)];
     if (gems < price) return ShopResult::ShortOfGems;
     add_one(progress::kCastleHealth);

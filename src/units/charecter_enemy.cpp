@@ -5,6 +5,7 @@
 #include "platform/renderers.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui.h"
+#include "progress/rules.h"
 #include "units/arrow_man.h"
 #include "units/battle_link.h"
 #include "units/level_manager.h"
@@ -19,6 +20,26 @@ using platform::GameObject;
 namespace {
 // Archers look along the whole lane.
 constexpr float kUnlimitedRay = 10000;
+
+// The power-up whose clone `other` is, by its tag; null for anything else.
+const progress::PowerUpDef* power_up_tagged(const GameObject& other) {
+    for (const progress::PowerUpDef& p : progress::kPowerUps)
+        if (other.compare_tag(p.hit_tag)) return &p;
+    return nullptr;
+}
+
+bool power_up_lane_matches(const progress::PowerUpDef& p, const GameObject& clone,
+                           const std::string& lane) {
+    switch (p.lane) {
+        case progress::LaneOf::Particles:
+            return same_lane(particle_lane(clone), lane);
+        case progress::LaneOf::Sprite:
+            return same_lane(sprite_lane(clone), lane);
+        case progress::LaneOf::Any:
+            return true;
+    }
+    return false;
+}
 }  // namespace
 
 void charecter_enemy::awake() {
@@ -159,20 +180,10 @@ void charecter_enemy::on_trigger_enter(platform::Collider& col) {
             tak_damage(engine().store().get("power_Arrowman"));
             IndexTypeKill = arrow_cry(object());
         }
-    } else if (other.compare_tag("Fire")) {
-        if (same_lane(particle_lane(other), mine) && Healths > 0) {
+    } else if (const progress::PowerUpDef* power = power_up_tagged(other)) {
+        if (power_up_lane_matches(*power, other, mine) && Healths > 0) {
             IndexTypeKill = blade_cry(object());
-            tak_damage(30);
-        }
-    } else if (other.compare_tag("rainFire")) {
-        if (same_lane(sprite_lane(other), mine) && Healths > 0) {
-            IndexTypeKill = blade_cry(object());
-            tak_damage(10);
-        }
-    } else if (other.compare_tag("hours")) {
-        if (Healths > 0) {
-            IndexTypeKill = blade_cry(object());
-            tak_damage(50);
+            tak_damage(power->damage);
         }
     } else if (other.compare_tag("frinds")) {
         if (same_lane(mesh_lane(other), mine) && !IsAttack &&
