@@ -14,15 +14,6 @@ using platform::GameObject;
 using platform::Ref;
 using platform::Text;
 
-namespace {
-
-Ref<Text> text_named(platform::Scene& scene, const char* name) {
-    GameObject* o = scene.find(name);
-    return o ? Ref<Text>(o->get_component<Text>()) : Ref<Text>();
-}
-
-}  // namespace
-
 int32_t GameManager::level_number() const {
     return scene().build_index();
 }
@@ -40,14 +31,7 @@ void GameManager::awake() {
     start_routine(Iron_Increace());
     irons = getIrons_user;
 
-    iron_total = text_named(s, "Iron_Total_txt");
-    txt_Castel = text_named(s, "casteltxt");
-    BorderIron = s.find("back_Iron");
-    point_hours = s.find("place_hours");
-    isnotiroon = s.find("Text_needIron");
-    txtCountEnemy = text_named(s, "txtCountEnemy");
-    txttutrial = text_named(s, "txtLady");
-    set_text(text_named(s, "txtlevel"), level_number());
+    set_text(level_label, level_number());
 
     LevelManager = s.find_object_of_type<units::LevelManager>();
     source = object().get_component<platform::AudioSource>();
@@ -61,7 +45,6 @@ void GameManager::awake() {
         if (p.Selectitem) p.Selectitem->set_active(false);
     }
 
-    if (GameObject* stop = s.find("Btn_Stop")) Btn_Stop = stop->get_component<platform::Button>();
     auto wire = [this](const Ref<platform::Button>& button, void (GameManager::*op)()) {
         if (platform::Button* b = button.get()) {
             Ref<GameManager> self(this);

@@ -27,9 +27,12 @@ struct charercters {
     std::string name_;
     int32_t index = 0;
     platform::ObjectRef friends;  // unit template cloned at placement
-    // Soldier bar: fill = remaining cool-down. Children: 0 highlight, 1 cost label, 2 shortage
-    // marker.
+    // Soldier bar: fill = remaining cool-down; on it the highlight of the chosen soldier, the
+    // iron cost and the marker shown while the iron is short.
     platform::Ref<platform::Image> bar;
+    platform::ObjectRef highlight;
+    platform::Ref<platform::Text> cost_label;
+    platform::ObjectRef shortage_marker;
     int32_t CoolDown = 1;
     int32_t iron_need = 0;
     int32_t Pre_Health = 0;
@@ -88,6 +91,7 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     bool IsStopedGame = false;
     bool IsDoublespeedgame = false;
     platform::Ref<platform::Button> btnspeedgame;
+    platform::Ref<platform::Text> level_label;  // the level's number
     int32_t Coinwin = 0, Gemwin = 0, CoinLose = 0;
 
     void awake() override;

@@ -59,8 +59,7 @@ void GameManager::GetAmountPowerUPs_shop() {
 
 void GameManager::PowerUpClick(int32_t num) {
     for (charercters& c : charecter)
-        if (c.bar)
-            if (GameObject* h = c.bar->object().child(0)) h->set_active(false);
+        if (GameObject* h = c.highlight.get()) h->set_active(false);
     for (Powerups& p : powerup) p.isActive = false;
     if (num < 0 || static_cast<size_t>(num) >= powerup.size()) return;
     Powerups& chosen = powerup[static_cast<size_t>(num)];

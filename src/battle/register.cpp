@@ -1,3 +1,4 @@
+// The battle's behaviour types with their declared fields and button operations.
 #include "battle/register.h"
 
 #include "battle/castle_look.h"
@@ -24,6 +25,9 @@ Fields<charercters> roster_fields() {
     SCENE_FIELD(f, index);
     SCENE_FIELD(f, friends);
     SCENE_FIELD(f, bar);
+    SCENE_FIELD(f, highlight);
+    SCENE_FIELD(f, cost_label);
+    SCENE_FIELD(f, shortage_marker);
     SCENE_FIELD(f, CoolDown);
     SCENE_FIELD(f, iron_need);
     SCENE_FIELD(f, Pre_Health);
@@ -78,6 +82,15 @@ Fields<GameManager> game_manager_fields() {
     SCENE_FIELD(f, Showtutorial);
     SCENE_FIELD(f, Description);
     SCENE_FIELD(f, btnspeedgame);
+    SCENE_FIELD(f, iron_total);
+    SCENE_FIELD(f, txt_Castel);
+    SCENE_FIELD(f, BorderIron);
+    SCENE_FIELD(f, point_hours);
+    SCENE_FIELD(f, isnotiroon);
+    SCENE_FIELD(f, txtCountEnemy);
+    SCENE_FIELD(f, txttutrial);
+    SCENE_FIELD(f, level_label);
+    SCENE_FIELD(f, Btn_Stop);
     return f;
 }
 

@@ -29,17 +29,22 @@ struct PowerUpDef {
     std::string_view name;     // our own name
     std::string_view hit_tag;  // the tag of the clone it puts on the field
     LaneOf lane;
-    int32_t damage;            // to an enemy of its lane, once per touch
-    float lifetime;            // seconds before the clone is removed; 0: left to the contact zones
+    int32_t damage;  // to an enemy of its lane, once per touch
+    float lifetime;  // seconds before the clone is removed; 0: left to the contact zones
     std::string_view stock_key;
     int32_t first_stock;
     Price price;  // one more in the shop
 };
 
 inline constexpr std::array<PowerUpDef, 3> kPowerUps{{
-    {"fire", "Fire", LaneOf::Particles, 30, 1, kFireStock, kFirstFireStock,
-     {10, Currency::Coins}},
-    {"arrow volley", "rainFire", LaneOf::Sprite, 10, 2, kArrowStock, kFirstArrowStock,
+    {"fire", "Fire", LaneOf::Particles, 30, 1, kFireStock, kFirstFireStock, {10, Currency::Coins}},
+    {"arrow volley",
+     "rainFire",
+     LaneOf::Sprite,
+     10,
+     2,
+     kArrowStock,
+     kFirstArrowStock,
      {5, Currency::Gems}},
     {"horse", "hours", LaneOf::Any, 50, 0, kHorseStock, kFirstHorseStock, {20, Currency::Gems}},
 }};

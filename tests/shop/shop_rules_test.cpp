@@ -112,8 +112,8 @@ TEST(ShopRules, PurchasesAnswerByPriceAndTheCastleStopsAtItsLastLevel) {
         });
         const auto before = wallet_and_levels(m.store());
         const ShopResult got = m.shop().buy_power(c.index);
-        const std::string what = "item " + std::to_string(c.index) + " castle level " +
-                                 std::to_string(c.castle_level);
+        const std::string what =
+            "item " + std::to_string(c.index) + " castle level " + std::to_string(c.castle_level);
         EXPECT_EQ(got, c.expected) << what;
         EXPECT_EQ(m.store().get("Coin"), c.coins_after) << what;
         EXPECT_EQ(m.store().get("Gem"), c.gems_after) << what;
