@@ -1,3 +1,4 @@
+// The contact zones at the lanes' ends: an enemy arriving costs the castle and is removed.
 #include "battle/destory_spawns.h"
 
 #include "battle/game_manager.h"

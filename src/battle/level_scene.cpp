@@ -1,3 +1,4 @@
+// Building a level scene from content/scenes/level.json with that level's values.
 #include "battle/level_scene.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// The level map: a page per chapter, its level nodes, stars and locks.
 #include "menu/level_map.h"
 
 #include <algorithm>

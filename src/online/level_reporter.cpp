@@ -1,3 +1,4 @@
+// Sends "LevelPlayer" to the service after a victory moves "levelG" on.
 #include "online/level_reporter.h"
 
 #include <algorithm>

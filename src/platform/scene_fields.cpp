@@ -1,3 +1,4 @@
+// Declared fields: reading each kind of field value from scene data, with its errors.
 #include "platform/scene_fields.h"
 
 #include <algorithm>

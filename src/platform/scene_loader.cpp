@@ -1,3 +1,4 @@
+// The strict scene loader: objects, components, behaviours, references, every fault reported.
 #include "platform/scene_loader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reading the campaign's chapter list (content/chapters.json).
 #include "progress/campaign.h"
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,4 @@
+// An enemy soldier: walking, fighting, being hurt by arrows and power-ups, falling.
 #include "units/charecter_enemy.h"
 
 #include "platform/engine.h"

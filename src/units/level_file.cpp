@@ -1,3 +1,4 @@
+// Reading one level's data file (content/levels/) into its waves and battle values.
 #include "units/level_file.h"
 
 #include <algorithm>

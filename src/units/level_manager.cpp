@@ -1,3 +1,4 @@
+// The level's waves from its file, and the count of enemies still to fall.
 #include "units/level_manager.h"
 
 #include <algorithm>

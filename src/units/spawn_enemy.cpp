@@ -1,3 +1,4 @@
+// The spawner: the waves' enemies cloned at the spawn points after the start delay.
 #include "units/spawn_enemy.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Shared steps of every unit: lanes, blood splashes, part shapes, health bars, sounds.
 #include "units/unit_parts.h"
 
 #include "platform/audio.h"
