@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
+#include "progress/keys.h"
 #include "units/level_manager.h"
 
 namespace battle {
@@ -67,13 +68,13 @@ void GameManager::awake() {
 
     showtutrialmathed();
 
-    if (store.has_key("castel")) {
-        Health_Castle = store.get("castel");
+    if (store.has_key(progress::kCastleHealth)) {
+        Health_Castle = store.get(progress::kCastleHealth);
         set_text(txt_Castel, Health_Castle);
     } else {
-        store.set("castel", Health_Castle);
+        store.set(progress::kCastleHealth, Health_Castle);
     }
-    store.set("levelG", level_number());
+    store.set(progress::kLevel, level_number());
     engine().clock().set_time_scale(1);
     show_speed();
     ChaeckSounds();

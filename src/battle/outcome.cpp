@@ -85,7 +85,8 @@ void GameManager::show_Victory() {
     // The payout (stored as its count-up starts) and the next level reach the disk together.
     const auto whole = store.transaction();
     CheackLevelGame();
-    if (store.get("levelG") != progress::kLastLevelNumber) store.set("levelG", level_number() + 1);
+    if (store.get(progress::kLevel) != progress::kLastLevelNumber)
+        store.set(progress::kLevel, level_number() + 1);
 }
 
 void GameManager::CheackLevelGame() {
@@ -115,13 +116,13 @@ platform::Routine GameManager::count_up(int32_t C, int32_t G, const char* coin_l
     };
     set_interactable(false);
     auto& store = engine().store();
-    int32_t coin = store.get("Coin");
-    int32_t gem = store.get("Gem");
+    int32_t coin = store.get(progress::kCoin);
+    int32_t gem = store.get(progress::kGem);
     // The whole payout is stored now, so leaving the panel early loses nothing.
     {
         const auto whole = store.transaction();
-        store.set("Coin", coin + C);
-        store.set("Gem", gem + G);
+        store.set(progress::kCoin, coin + C);
+        store.set(progress::kGem, gem + G);
         store.save();
     }
     show(coin_label, coin);

@@ -10,6 +10,7 @@
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
 #include "platform/ui.h"
+#include "progress/keys.h"
 #include "units/battle_link.h"
 #include "units/unit_parts.h"
 
@@ -19,7 +20,7 @@ using platform::Ease;
 
 void blacksmith::start() {
     platform::ProgressStore& store = engine().store();
-    if (!store.has_key("LvL_Smith")) store.set("LvL_Smith", 1);
+    if (!store.has_key(progress::kSmithDelivery)) store.set(progress::kSmithDelivery, 1);
     object().set_position({-1.4f, 6.62f, 0});
     if (platform::GameObject* forge = house.get()) {
         forge->set_position({6.35f, 10, 0});
@@ -46,7 +47,7 @@ platform::Routine blacksmith::Iron_Increace() {
 }
 
 void blacksmith::Manager_Irons() {
-    const int32_t n = engine().store().get("LvL_Smith");
+    const int32_t n = engine().store().get(progress::kSmithDelivery);
     IronAccount::irons += n;
     // The delivery rings out; its path is made once, not at each delivery.
     static const std::string kDelivery = "sounds/sfx/iron.ogg";

@@ -178,7 +178,7 @@ void charecter_enemy::on_trigger_enter(platform::Collider& col) {
             col.set_enabled(false);
             scene().destroy(other);
             play_effect(object(), arrow_hit_sounds());
-            tak_damage(engine().store().get("power_Arrowman"));
+            tak_damage(engine().store().get(progress::kSoldiers[0].attack));
             IndexTypeKill = arrow_cry(object());
         }
     } else if (const progress::PowerUpDef* power = power_up_tagged(other)) {
