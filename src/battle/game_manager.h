@@ -36,9 +36,7 @@ struct charercters {
     int32_t CoolDown = 1;
     int32_t iron_need = 0;
     int32_t Pre_Health = 0;
-    int32_t Pre_PowerDamage = 0;
     std::vector<std::string> dialog;  // voice lines at placement, at least two
-    bool IsFirstfulled = false;
 };
 
 // One battle power-up: 0 fire, 1 arrow volley, 2 horse.
@@ -92,7 +90,6 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     bool IsDoublespeedgame = false;
     platform::Ref<platform::Button> btnspeedgame;
     platform::Ref<platform::Text> level_label;  // the level's number
-    int32_t Coinwin = 0, Gemwin = 0, CoinLose = 0;
 
     void awake() override;
     void update() override;
@@ -122,9 +119,6 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     void Place_fire();
     void Place_Arrows();
     void Place_chaior();
-    platform::Routine PowerUpsBarFire();
-    platform::Routine PowerUpsBarArrow();
-    platform::Routine PowerUpsBarChaior();
 
     // Castle and outcome (outcome.cpp).
     // An enemy reached the castle: one health less, a defeat at 0. False when the battle already

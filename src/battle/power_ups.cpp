@@ -129,16 +129,6 @@ void GameManager::place_power_up(int32_t num) {
     start_routine(power_up_bar(num));
 }
 
-platform::Routine GameManager::PowerUpsBarFire() {
-    return power_up_bar(0);
-}
-platform::Routine GameManager::PowerUpsBarArrow() {
-    return power_up_bar(1);
-}
-platform::Routine GameManager::PowerUpsBarChaior() {
-    return power_up_bar(2);
-}
-
 platform::Routine GameManager::power_up_bar(int32_t num) {
     co_await platform::next_frame();
     Powerups& p = powerup[static_cast<size_t>(num)];

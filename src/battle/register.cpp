@@ -31,9 +31,7 @@ Fields<charercters> roster_fields() {
     SCENE_FIELD(f, CoolDown);
     SCENE_FIELD(f, iron_need);
     SCENE_FIELD(f, Pre_Health);
-    SCENE_FIELD(f, Pre_PowerDamage);
     SCENE_FIELD(f, dialog);
-    SCENE_FIELD(f, IsFirstfulled);
     f.check([](charercters& c, const FieldReader& r) {
         if (c.CoolDown <= 0) r.error("CoolDown", "must be at least 1 second");
     });

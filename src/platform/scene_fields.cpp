@@ -10,8 +10,6 @@ namespace platform {
 
 using nlohmann::json;
 
-namespace {
-
 bool read_floats(const json& v, size_t min, size_t max, float* out) {
     if (!v.is_array() || v.size() < min || v.size() > max) return false;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -25,8 +23,6 @@ bool read_floats(const json& v, size_t min, size_t max, float* out) {
 std::string indexed(const std::string& path, size_t i) {
     return path + "[" + std::to_string(i) + "]";
 }
-
-}  // namespace
 
 std::string closest_name(std::string_view typo, const std::vector<std::string>& names) {
     std::string best;

@@ -33,6 +33,11 @@ struct FieldDoc {
     std::vector<FieldDoc> record;  // the fields of each entry of a list of records
 };
 
+// Reads an array of `min` to `max` numbers into `out`; false for anything else.
+bool read_floats(const nlohmann::json& v, size_t min, size_t max, float* out);
+// "path[i]": the JSON path of entry `i` of the list at `path`.
+std::string indexed(const std::string& path, size_t i);
+
 // The closest of `names` to `typo` within two edits, or empty: for "did you mean" hints.
 std::string closest_name(std::string_view typo, const std::vector<std::string>& names);
 // `unknown field "spirte" (did you mean "sprite"?)`

@@ -23,20 +23,6 @@ int hex(char c) {
     return -1;
 }
 
-bool read_floats(const json& v, size_t min, size_t max, float* out) {
-    if (!v.is_array() || v.size() < min || v.size() > max) return false;
-    for (size_t i = 0; i < v.size(); ++i) {
-        std::optional<float> x = json_float(v[i]);
-        if (!x) return false;
-        out[i] = *x;
-    }
-    return true;
-}
-
-std::string indexed(const std::string& path, size_t i) {
-    return path + "[" + std::to_string(i) + "]";
-}
-
 }  // namespace
 
 bool parse_color(const json& value, Color& out) {

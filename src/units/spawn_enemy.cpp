@@ -38,7 +38,6 @@ int32_t spawn_enemy::choose_point() {
     const int n = static_cast<int>(activeDucks.size());
     int r = engine().random().range_inclusive(0, n - 1);
     if (r == lastNumber) r = engine().random().range_inclusive(0, n - 1);
-    randPos = r;
     lastNumber = r;
     return r;
 }
