@@ -149,20 +149,10 @@ ShopResult Shopmanager::buy_power(int index) {
 void Shopmanager::Buy_PowerUps() {
     // The purchase and the first stocks seeded below reach the disk in one commit.
     const auto whole = engine().store().transaction();
-    switch (buy_power(indexpower)) {
-        case ShopResult::Bought:
-            elastic_pop(Powers, indexpower, indexpower == kCastle ? kCastleItemScale : kItemScale);
-            play_purchase();
-            SoundClick(kBoughtSound);
-            break;
-        case ShopResult::ShortOfCoins:
-            play_short_of_coins();
-            break;
-        case ShopResult::ShortOfGems:
-            play_short_of_gems();
-            break;
-        case ShopResult::AtLast:
-            break;
+    if (!refused(buy_power(indexpower))) {
+        elastic_pop(Powers, indexpower, indexpower == kCastle ? kCastleItemScale : kItemScale);
+        play_purchase();
+        SoundClick(kBoughtSound);
     }
     if (indexpower == kCastle && engine().store().get(progress::kCastleLevel) == kLastCastleLevel)
         set_image(scene().find("btn_castelup"), up_sprite);

@@ -128,6 +128,8 @@ class Shopmanager : public platform::ComponentOf<Shopmanager, menu::ShopLink> {
     void play_purchase();
     void play_refusal();
     void play_short_of_gems();
+    // Plays the refusal of an answer short of coins or gems; false only for Bought.
+    bool refused(ShopResult answer);
 };
 
 // Locks every object under `root` (itself included) named exactly `item_name`, among the shown

@@ -166,19 +166,9 @@ void Shopmanager::Upgrade_Soljers() {
     const int p = carousel_page();
     // The upgrade and the level keys seeded below reach the disk in one commit.
     const auto whole = engine().store().transaction();
-    switch (upgrade(p)) {
-        case ShopResult::Bought:
-            Show_VFX();
-            SoundClick(kUpgradeSound);
-            break;
-        case ShopResult::ShortOfCoins:
-            play_short_of_coins();
-            break;
-        case ShopResult::ShortOfGems:
-            play_short_of_gems();
-            break;
-        case ShopResult::AtLast:
-            break;
+    if (!refused(upgrade(p))) {
+        Show_VFX();
+        SoundClick(kUpgradeSound);
     }
     show_soldier_card(p);
     Levelsoldires();
