@@ -5,7 +5,7 @@ csv = dir."/balance.csv"
 set datafile separator ","
 set terminal pngcairo size 1600,1100 font "DejaVu Sans,11"
 set grid ytics lc rgb "#dddddd"
-set lmargin 12  # the panels share one level axis
+set lmargin 16  # the panels share one level axis; room for the longest strategy name
 set key top left
 set xlabel "level"
 
