@@ -90,6 +90,9 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     bool IsDoublespeedgame = false;
     platform::Ref<platform::Button> btnspeedgame;
     platform::Ref<platform::Text> level_label;  // the level's number
+    // The totals counted up on the victory and defeat panels.
+    platform::Ref<platform::Text> txt_coins_won, txt_gems_won, txt_coins_lost, txt_gems_lost;
+    platform::ObjectRef pause_frame;  // the pause panel's frame, popped open
 
     void awake() override;
     void update() override;
@@ -168,7 +171,8 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     void place_power_up(int32_t num);
     platform::Routine power_up_bar(int32_t num);
     // Stores the whole payout at once, then animates the labels from the old totals.
-    platform::Routine count_up(int32_t C, int32_t G, const char* coin_label, const char* gem_label,
+    platform::Routine count_up(int32_t C, int32_t G, platform::Ref<platform::Text> coin_label,
+                               platform::Ref<platform::Text> gem_label,
                                platform::Ref<platform::Button> first,
                                platform::Ref<platform::Button> second);
     void end_battle();

@@ -95,24 +95,24 @@ void GameManager::CheackLevelGame() {
 }
 
 platform::Routine GameManager::victoryCoinandGem(int32_t C, int32_t G) {
-    return count_up(C, G, "txtcoins", "txtgems", Btn_NextLevel, Btn_menu3);
+    return count_up(C, G, txt_coins_won, txt_gems_won, Btn_NextLevel, Btn_menu3);
 }
 
 platform::Routine GameManager::LoseCoinandGem(int32_t C, int32_t G) {
-    return count_up(C, G, "txtcoinslose", "txtgemslose", Btn_Again, Btn_Menu2);
+    return count_up(C, G, txt_coins_lost, txt_gems_lost, Btn_Again, Btn_Menu2);
 }
 
-platform::Routine GameManager::count_up(int32_t C, int32_t G, const char* coin_label,
-                                        const char* gem_label,
+platform::Routine GameManager::count_up(int32_t C, int32_t G,
+                                        platform::Ref<platform::Text> coin_label,
+                                        platform::Ref<platform::Text> gem_label,
                                         platform::Ref<platform::Button> first,
                                         platform::Ref<platform::Button> second) {
     auto set_interactable = [&](bool on) {
         if (first) first->interactable = on;
         if (second) second->interactable = on;
     };
-    auto show = [this](const char* name, int32_t value) {
-        if (GameObject* o = scene().find(name))
-            if (auto* t = o->get_component<platform::Text>()) t->text = std::to_string(value);
+    auto show = [this](const platform::Ref<platform::Text>& label, int32_t value) {
+        set_text(label, value);
     };
     set_interactable(false);
     auto& store = engine().store();

@@ -88,6 +88,11 @@ Fields<GameManager> game_manager_fields() {
     SCENE_FIELD(f, txtCountEnemy);
     SCENE_FIELD(f, txttutrial);
     SCENE_FIELD(f, level_label);
+    SCENE_FIELD(f, txt_coins_won);
+    SCENE_FIELD(f, txt_gems_won);
+    SCENE_FIELD(f, txt_coins_lost);
+    SCENE_FIELD(f, txt_gems_lost);
+    SCENE_FIELD(f, pause_frame);
     SCENE_FIELD(f, Btn_Stop);
     return f;
 }
