@@ -37,7 +37,7 @@ void level_map::awake() {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     progress::ChaptersResult read = progress::parse_chapters(text, source);
     if (read.ok()) {
-        chapters_ = std::move(read.chapters);
+        chapters_ = std::move(read.value);
     } else {
         // Without its chapter list the map still shows every level, a page at a time.
         engine().log().error(opened ? read.error

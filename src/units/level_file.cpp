@@ -200,7 +200,7 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
         result.error = r.error();
         return result;
     }
-    result.level = std::move(level);
+    result.value = std::move(level);
     return result;
 }
 

@@ -24,7 +24,7 @@ void LevelManager::read_level_file() {
     const std::string shown =
         std::filesystem::path(relative).is_absolute() ? relative : "content/" + relative;
     LevelFileResult read = load_level_file(engine().content_path(relative), shown);
-    if (read.ok() && take_level(*read.level, shown)) return;
+    if (read.ok() && take_level(read.value, shown)) return;
     if (!read.ok()) load_error_ = read.error;
     // Nothing of a broken level is used: no waves, and the player goes back to the menu.
     enemy.clear();
