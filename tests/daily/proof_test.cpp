@@ -1,0 +1,151 @@
+// A daily battle played by the bot through taps is recorded, and its record replays to the same
+// score on a fresh engine; every forged record is refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "battle/level_scene.h"
+#include "battle/register.h"
+#include "battle_bot.h"
+#include "daily/daily_battle.h"
+#include "daily/replay.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/scene_loader.h"
+#include "platform/store/progress_store.h"
+#include "units/register.h"
+
+namespace daily {
+namespace {
+
+constexpr int32_t kDay = 20821;  // 2027-01-03
+
+std::filesystem::path source(const char* folder) {
+    return std::filesystem::path(GAME_SOURCE_ROOT) / folder;
+}
+
+// One recorded battle for every test of the file: playing it is the slow part.
+const DailyResult& recorded_battle() {
+    static const DailyResult result = [] {
+        platform::EngineConfig config;
+        config.log_to_stderr = false;
+        platform::Engine engine(config);
+        auto types = std::make_shared<platform::SceneTypes>();
+        battle::register_types(*types);
+        units::register_types(*types);
+        engine.add_scene("Menu", [](platform::Scene& s) { s.create("menu_stand_in"); });
+        battle::set_battle_layers(engine.physics_layers());
+        auto session = std::make_shared<DailySession>();
+        session->day = kDay;
+        engine.store().set("Coin", 77);
+        engine.load_scene(add_daily_scene(engine, types, session));
+        bot::Planner planner(bot::Strategy::Medium, 5);
+        bot::play_battle(engine, planner);
+        engine.run_frames(2);
+        // The battle ran on its own store: the player's progress is as it was.
+        engine.load_scene(0);
+        engine.run_frames(1);
+        EXPECT_EQ(engine.store().get("Coin"), 77);
+        EXPECT_FALSE(engine.store().has_key("levelG"));
+        return session->last.value_or(DailyResult{});
+    }();
+    return result;
+}
+
+class Proof : public ::testing::Test {
+  protected:
+    static Replayer& replayer() {
+        static Replayer r(source("content"), source("assets"));
+        return r;
+    }
+};
+
+TEST_F(Proof, ARecordedBattleReplaysToItsScore) {
+    const DailyResult& run = recorded_battle();
+    ASSERT_GT(run.record.frames, 0u);
+    ASSERT_GT(run.record.events.size(), 4u);
+    EXPECT_EQ(run.record.day, kDay);
+    EXPECT_EQ(run.record.score, score_of(run.end));
+    std::printf("recorded: %u frames, %zu events, score %d, won %d, %zu bytes\n",
+                run.record.frames, run.record.events.size(), run.record.score, run.end.won,
+                encode(run.record).size());
+    const daily::Proof proof = replayer().prove(run.record);
+    EXPECT_TRUE(proof.ok()) << proof.reason << " (replayed " << proof.replayed_score << ", claimed "
+                            << run.record.score << ")";
+    // Through the text form as the service receives it, and a second time on the same engine.
+    std::string error;
+    const auto read = decode(encode(run.record), error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_TRUE(replayer().prove(*read).ok());
+}
+
+TEST_F(Proof, ForgedRecordsAreRefused) {
+    const RunRecord good = recorded_battle().record;
+    ASSERT_FALSE(good.events.empty());
+    // The first press that the battle took (a card or a tile), moved well away.
+    auto moved = good;
+    for (InputEvent& e : moved.events)
+        if (e.kind == EventKind::press) {
+            e.y8 -= 8 * 300;
+            break;
+        }
+    for (size_t i = 0; i + 1 < moved.events.size(); ++i)
+        if (moved.events[i].kind == EventKind::release) {
+            moved.events[i].y8 -= 8 * 300;
+            break;
+        }
+    // One more tap: a card and a tile tapped again, somewhat later than the bot tapped them.
+    auto added = good;
+    const size_t mid = good.events.size() / 2 & ~size_t{3};
+    for (size_t i = mid; i < mid + 4; ++i) {
+        InputEvent copy = good.events[i];
+        copy.frame += 37;
+        added.events.push_back(copy);
+    }
+    std::stable_sort(added.events.begin(), added.events.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+    struct Case {
+        const char* name;
+        RunRecord record;
+        Verdict verdict;
+    };
+    auto with = [&good](auto change) {
+        RunRecord r = good;
+        change(r);
+        return r;
+    };
+    const Case cases[] = {
+        {"score raised", with([](RunRecord& r) { r.score += 1; }), Verdict::other_score},
+        {"score lowered", with([](RunRecord& r) { r.score -= 1; }), Verdict::other_score},
+        {"a tap moved", moved, Verdict::other_score},
+        {"a tap added", added, Verdict::other_score},
+        {"taps dropped", with([](RunRecord& r) { r.events.resize(r.events.size() / 2); }),
+         Verdict::other_score},
+        {"another day's level", with([](RunRecord& r) { r.day += 1; }), Verdict::other_score},
+        {"ended earlier than it did", with([](RunRecord& r) { r.frames -= 30; }),
+         Verdict::other_score},
+        {"other content", with([](RunRecord& r) { r.content_version ^= 1; }),
+         Verdict::other_content},
+    };
+    for (const Case& c : cases) {
+        const daily::Proof proof = replayer().prove(c.record);
+        EXPECT_EQ(proof.verdict, c.verdict) << c.name << ": " << proof.reason;
+        EXPECT_FALSE(proof.ok()) << c.name;
+    }
+    // A replay past its limit of processor time stops there.
+    EXPECT_EQ(replayer().prove(good, {.cpu_seconds = 0}).verdict, Verdict::over_time);
+    // Truncated and random bytes never become a record to replay.
+    std::string error;
+    const std::string text = encode(good);
+    EXPECT_FALSE(decode(text.substr(0, text.size() * 2 / 3), error));
+    std::mt19937 random(7);
+    for (int i = 0; i < 20; ++i) {
+        std::string bytes(32 + random() % 200, '\0');
+        for (char& b : bytes) b = static_cast<char>(random());
+        EXPECT_FALSE(decode(to_base64url(bytes), error));
+    }
+}
+
+}  // namespace
+}  // namespace daily
