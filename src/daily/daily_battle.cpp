@@ -6,8 +6,8 @@
 #include "battle/game_manager.h"
 #include "battle/level_scene.h"
 #include "daily/content_version.h"
-#include "daily/day.h"
 #include "daily/daily_level.h"
+#include "daily/day.h"
 #include "platform/behaviour.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -45,9 +45,8 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
             result_.record.day = session->day;
             result_.record.content_version = session->content_version;
         }
-        engine().input().set_observer([this](platform::InputAction a, platform::Vec2 p) {
-            return observe(a, p);
-        });
+        engine().input().set_observer(
+            [this](platform::InputAction a, platform::Vec2 p) { return observe(a, p); });
     }
 
     void update() override {
@@ -102,10 +101,18 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
                 feeding_ = true;
                 const platform::Vec2 p = from_eighths(e.x8, e.y8);
                 switch (e.kind) {
-                    case EventKind::press: in.press(p); break;
-                    case EventKind::move: in.move(p); break;
-                    case EventKind::release: in.release(p); break;
-                    case EventKind::back: in.press_back(); break;
+                    case EventKind::press:
+                        in.press(p);
+                        break;
+                    case EventKind::move:
+                        in.move(p);
+                        break;
+                    case EventKind::release:
+                        in.release(p);
+                        break;
+                    case EventKind::back:
+                        in.press_back();
+                        break;
                 }
                 feeding_ = false;
             });

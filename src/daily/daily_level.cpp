@@ -117,8 +117,8 @@ std::vector<size_t> wave_kinds(int32_t level, DayRandom& rng, size_t waves) {
             draw -= static_cast<uint32_t>(i + 1);
         }
         if (!out.empty() && pick == out.back()) continue;
-        const auto shooters = std::count_if(out.begin(), out.end(),
-                                            [](size_t k) { return kKinds[k].ranged; });
+        const auto shooters =
+            std::count_if(out.begin(), out.end(), [](size_t k) { return kKinds[k].ranged; });
         if (kKinds[pick].ranged && (out.empty() || kKinds[out.back()].ranged || shooters >= 2))
             continue;
         out.push_back(pick);
@@ -190,8 +190,10 @@ std::vector<std::pair<std::string, int32_t>> store_values_of(DayRandom& rng) {
         values.emplace_back(std::string(s.attack), s.attack_first_value + upgrade);
         values.emplace_back(std::string(s.level), 1 + upgrade);
     }
-    values.emplace_back(std::string(progress::kCastleHealth), 5 + static_cast<int32_t>(rng.below(3)));
-    values.emplace_back(std::string(progress::kSmithDelivery), 1 + static_cast<int32_t>(rng.below(2)));
+    values.emplace_back(std::string(progress::kCastleHealth),
+                        5 + static_cast<int32_t>(rng.below(3)));
+    values.emplace_back(std::string(progress::kSmithDelivery),
+                        1 + static_cast<int32_t>(rng.below(2)));
     values.emplace_back(std::string(progress::kFireStock), 2 + static_cast<int32_t>(rng.below(3)));
     values.emplace_back(std::string(progress::kArrowStock), 1 + static_cast<int32_t>(rng.below(2)));
     values.emplace_back(std::string(progress::kHorseStock), 1);

@@ -117,7 +117,8 @@ std::string encode(const RunRecord& r) {
     put_varint(out, r.events.size());
     uint32_t frame = 0;
     for (const InputEvent& e : r.events) {
-        put_varint(out, (static_cast<uint64_t>(e.frame - frame) << 2) | static_cast<uint8_t>(e.kind));
+        put_varint(out,
+                   (static_cast<uint64_t>(e.frame - frame) << 2) | static_cast<uint8_t>(e.kind));
         frame = e.frame;
         if (e.kind == EventKind::back) continue;
         put_varint(out, zigzag(e.x8));
@@ -145,8 +146,8 @@ std::optional<RunRecord> decode(std::string_view text, std::string& error) {
     Reader in(body.substr(kMagic.size()));
     RunRecord r;
     uint64_t day = 0, score = 0, frames = 0, count = 0;
-    if (!in.varint(day) || !in.u32(r.content_version) || !in.varint(score) ||
-        !in.varint(frames) || !in.varint(count))
+    if (!in.varint(day) || !in.u32(r.content_version) || !in.varint(score) || !in.varint(frames) ||
+        !in.varint(count))
         return fail("the record's head is truncated");
     const int64_t d = unzigzag(day), s = unzigzag(score);
     if (d < INT32_MIN || d > INT32_MAX || s < INT32_MIN || s > INT32_MAX)

@@ -33,9 +33,9 @@ struct RunRecord {
     bool operator==(const RunRecord&) const = default;
 };
 
-// Larger records are refused before they are read: an hour of battle tapped twice a second
-// takes a tenth of it.
-inline constexpr size_t kMaxRecordBytes = 48 * 1024;
+// Larger records are refused before they are read; a won three-minute battle of about seventy
+// taps takes about 1.1 KiB, and the text form must fit a request body of the service.
+inline constexpr size_t kMaxRecordBytes = 10 * 1024;
 inline constexpr size_t kMaxRecordText = (kMaxRecordBytes + 2) / 3 * 4;
 // No battle runs longer: 20 minutes of frames at 60 a second.
 inline constexpr uint32_t kMaxFrames = 20 * 60 * 60;

@@ -1,8 +1,9 @@
 // The day and the level of the day: the same date gives the same level, byte for byte, and the
 // level is one the level reader takes.
+#include "daily/daily_level.h"
+
 #include <gtest/gtest.h>
 
-#include "daily/daily_level.h"
 #include "daily/day.h"
 
 namespace daily {
@@ -12,14 +13,14 @@ TEST(Day, DatesAndDayNumbersGoBothWays) {
     struct Case {
         const char* text;
         int32_t day;
-    } cases[] = {{"1970-01-01", 0}, {"2027-01-03", 20821}, {"2028-02-29", 21243},
-                 {"2000-03-01", 11017}};
+    } cases[] = {
+        {"1970-01-01", 0}, {"2027-01-03", 20821}, {"2028-02-29", 21243}, {"2000-03-01", 11017}};
     for (const Case& c : cases) {
         EXPECT_EQ(parse_day(c.text), c.day) << c.text;
         EXPECT_EQ(day_text(c.day), c.text);
     }
-    for (const char* bad : {"2027-02-29", "2027-13-01", "2027-1-03", "20270103", "", "1969-12-31",
-                            "2027-01-0x"})
+    for (const char* bad :
+         {"2027-02-29", "2027-13-01", "2027-1-03", "20270103", "", "1969-12-31", "2027-01-0x"})
         EXPECT_FALSE(parse_day(bad).has_value()) << bad;
     // A day runs from midnight to midnight, UTC.
     EXPECT_EQ(day_of(20821LL * 86400), 20821);

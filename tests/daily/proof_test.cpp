@@ -5,52 +5,17 @@
 #include <algorithm>
 #include <random>
 
-#include "battle/level_scene.h"
-#include "battle/register.h"
-#include "battle_bot.h"
-#include "daily/daily_battle.h"
 #include "daily/replay.h"
-#include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/scene_loader.h"
-#include "platform/store/progress_store.h"
-#include "units/register.h"
+#include "recorded_battle.h"
 
 namespace daily {
 namespace {
 
-constexpr int32_t kDay = 20821;  // 2027-01-03
+using testing::kDay;
+using testing::recorded_battle;
 
 std::filesystem::path source(const char* folder) {
     return std::filesystem::path(GAME_SOURCE_ROOT) / folder;
-}
-
-// One recorded battle for every test of the file: playing it is the slow part.
-const DailyResult& recorded_battle() {
-    static const DailyResult result = [] {
-        platform::EngineConfig config;
-        config.log_to_stderr = false;
-        platform::Engine engine(config);
-        auto types = std::make_shared<platform::SceneTypes>();
-        battle::register_types(*types);
-        units::register_types(*types);
-        engine.add_scene("Menu", [](platform::Scene& s) { s.create("menu_stand_in"); });
-        battle::set_battle_layers(engine.physics_layers());
-        auto session = std::make_shared<DailySession>();
-        session->day = kDay;
-        engine.store().set("Coin", 77);
-        engine.load_scene(add_daily_scene(engine, types, session));
-        bot::Planner planner(bot::Strategy::Medium, 5);
-        bot::play_battle(engine, planner);
-        engine.run_frames(2);
-        // The battle ran on its own store: the player's progress is as it was.
-        engine.load_scene(0);
-        engine.run_frames(1);
-        EXPECT_EQ(engine.store().get("Coin"), 77);
-        EXPECT_FALSE(engine.store().has_key("levelG"));
-        return session->last.value_or(DailyResult{});
-    }();
-    return result;
 }
 
 class Proof : public ::testing::Test {
@@ -67,9 +32,8 @@ TEST_F(Proof, ARecordedBattleReplaysToItsScore) {
     ASSERT_GT(run.record.events.size(), 4u);
     EXPECT_EQ(run.record.day, kDay);
     EXPECT_EQ(run.record.score, score_of(run.end));
-    std::printf("recorded: %u frames, %zu events, score %d, won %d, %zu bytes\n",
-                run.record.frames, run.record.events.size(), run.record.score, run.end.won,
-                encode(run.record).size());
+    std::printf("recorded: %u frames, %zu events, score %d, won %d, %zu bytes\n", run.record.frames,
+                run.record.events.size(), run.record.score, run.end.won, encode(run.record).size());
     const daily::Proof proof = replayer().prove(run.record);
     EXPECT_TRUE(proof.ok()) << proof.reason << " (replayed " << proof.replayed_score << ", claimed "
                             << run.record.score << ")";

@@ -1,8 +1,8 @@
 // The record's text form: what is written reads back the same, and damaged text is refused
 // with a reason, never read as another record.
-#include <gtest/gtest.h>
-
 #include "daily/run_record.h"
+
+#include <gtest/gtest.h>
 
 namespace daily {
 namespace {
