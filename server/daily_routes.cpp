@@ -6,9 +6,9 @@
 
 #include "daily/day.h"
 #include "daily/run_record.h"
+#include "server/crypto.h"
 #include "server/replay_pool.h"
 #include "server/service.h"
-#include "server/crypto.h"
 
 namespace backend {
 namespace {
@@ -123,8 +123,8 @@ void Service::keep_daily_best(const std::string& player, int32_t day, int32_t sc
         const auto kept = store_.set_user_data(player, run, settings_.max_user_data_keys, now_());
         if (!kept.ok()) return store_unavailable(res, kept.error);
     }
-    answer(res, 200, json{{"proven", true}, {"day", daily::day_text(day)}, {"score", score},
-                          {"best", best}});
+    answer(res, 200,
+           json{{"proven", true}, {"day", daily::day_text(day)}, {"score", score}, {"best", best}});
 }
 
 void Service::daily_board(const HttpRequest& req, HttpResponse& res) {
@@ -160,9 +160,10 @@ void Service::daily_best_run(const HttpRequest& req, HttpResponse& res) {
         const auto& data = details.value->user_data;
         const auto run = data.find(kBestRunKey);
         if (run != data.end() && run->second.rfind(prefix, 0) == 0)
-            return answer(res, 200, json{{"day", daily::day_text(*day)},
-                                         {"player_id", *id},
-                                         {"record", run->second.substr(prefix.size())}});
+            return answer(res, 200,
+                          json{{"day", daily::day_text(*day)},
+                               {"player_id", *id},
+                               {"record", run->second.substr(prefix.size())}});
     }
     refuse(res, 404, "not_found", "that player has no proven run of that day");
 }

@@ -115,8 +115,8 @@ ReplayAnswer ReplayPool::ask(Worker& w, const std::string& text) {
         sent += static_cast<size_t>(n);
     }
     using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(settings_.wall_seconds * 1000));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(
+                                             static_cast<int64_t>(settings_.wall_seconds * 1000));
     for (;;) {
         const size_t end = w.buffered.find('\n');
         if (end != std::string::npos) {

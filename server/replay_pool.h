@@ -22,8 +22,8 @@ struct ReplayPoolSettings {
     std::filesystem::path assets_dir;
     int workers = 2;
     std::size_t queue_limit = 64;
-    double cpu_seconds = 2.0;       // one proof's processor time, checked by the worker
-    double wall_seconds = 10.0;     // past it the worker is killed
+    double cpu_seconds = 2.0;    // one proof's processor time, checked by the worker
+    double wall_seconds = 10.0;  // past it the worker is killed
 };
 
 struct ReplayAnswer {

@@ -13,10 +13,14 @@ namespace {
 
 const char* verdict_name(daily::Verdict v) {
     switch (v) {
-        case daily::Verdict::proven: return "proven";
-        case daily::Verdict::other_content: return "other_content";
-        case daily::Verdict::other_score: return "other_score";
-        case daily::Verdict::over_time: return "over_time";
+        case daily::Verdict::proven:
+            return "proven";
+        case daily::Verdict::other_content:
+            return "other_content";
+        case daily::Verdict::other_score:
+            return "other_score";
+        case daily::Verdict::over_time:
+            return "over_time";
     }
     return "other_score";
 }
@@ -34,8 +38,8 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(std::cin, line)) {
         std::string error;
-        const auto record = line.size() <= daily::kMaxRecordText ? daily::decode(line, error)
-                                                                  : std::nullopt;
+        const auto record =
+            line.size() <= daily::kMaxRecordText ? daily::decode(line, error) : std::nullopt;
         if (!record) {
             std::cout << "malformed -1" << std::endl;
             continue;

@@ -69,7 +69,9 @@ void frame(void*) {
     app::follow_text_focus(*b.engine);
     const double now = app::now_seconds();
     // A hidden tab gets no frames; coming back must not become one giant step.
-    b.engine->step(std::clamp(now - b.last, 0.0, 0.1));
+    // A recorded battle runs in fixed frames, so that its record replays the same.
+    b.engine->step(b.engine->fixed_steps() ? platform::Engine::kFixedStep
+                                           : std::clamp(now - b.last, 0.0, 0.1));
     b.last = now;
     b.presenter->simulate();
     b.presenter->draw();

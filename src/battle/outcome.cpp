@@ -7,6 +7,7 @@
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
+#include "progress/build_list.h"
 #include "progress/keys.h"
 #include "units/blacksmith.h"
 #include "units/level_manager.h"
@@ -138,7 +139,9 @@ platform::Routine GameManager::count_up(int32_t C, int32_t G, const char* coin_l
 
 void GameManager::nextlevel() {
     // After the last level of the build there is no next scene: the last level is played again.
-    engine().load_scene(std::min(level_number() + 1, engine().scene_count() - 1));
+    // A battle past the levels (the daily challenge) has no next level: it goes to the menu.
+    const int last = progress::last_level_scene(engine());
+    engine().load_scene(level_number() > last ? 0 : std::min(level_number() + 1, last));
     engine().clock().set_time_scale(1);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 
 #include "battle/game_manager.h"
 #include "battle/level_scene.h"
@@ -139,7 +140,7 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
     void report() {
         session->last = result_;
         platform::ProgressStore* player = session->player_store.get();
-        if (session->on_end && player) session->on_end(result_, *player);
+        if (session->on_end && player && !session->playback) session->on_end(result_, *player);
     }
 
     uint64_t start_frame_ = 0;
@@ -189,19 +190,25 @@ void build_daily(platform::Scene& scene, const platform::SceneTypes& types,
     scene.create("daily_battle").add_component<daily_battle>().session = session;
 }
 
+std::map<const platform::Engine*, std::weak_ptr<DailySession>>& sessions() {
+    static std::map<const platform::Engine*, std::weak_ptr<DailySession>> by_engine;
+    return by_engine;
+}
+
 }  // namespace
+
+std::shared_ptr<DailySession> session_of(const platform::Engine& engine) {
+    const auto it = sessions().find(&engine);
+    return it == sessions().end() ? nullptr : it->second.lock();
+}
 
 int add_daily_scene(platform::Engine& engine,
                     const std::shared_ptr<const platform::SceneTypes>& types,
                     const std::shared_ptr<DailySession>& session) {
+    sessions()[&engine] = session;
     return engine.add_scene(kDailySceneName, [types, session](platform::Scene& scene) {
         build_daily(scene, *types, session);
     });
-}
-
-int last_level_scene(const platform::Engine& engine) {
-    const std::optional<int> daily = engine.scene_index(kDailySceneName);
-    return (daily ? *daily : engine.scene_count()) - 1;
 }
 
 }  // namespace daily

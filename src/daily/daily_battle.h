@@ -20,16 +20,17 @@
 
 #include "daily/run_record.h"
 #include "daily/score.h"
+#include "platform/store/progress_store.h"
+#include "progress/build_list.h"
 
 namespace platform {
 class Engine;
-class ProgressStore;
 class SceneTypes;
 }  // namespace platform
 
 namespace daily {
 
-inline constexpr const char* kDailySceneName = "Daily";
+inline constexpr const char* kDailySceneName = progress::kDailySceneName;
 
 struct DailyResult {
     RunRecord record;  // recorded, or the one played back with the score it reached
@@ -41,7 +42,8 @@ struct DailySession {
     int32_t day = 0;
     // When set, the next "Daily" scene plays this record back instead of recording.
     std::optional<RunRecord> playback;
-    // Called when a battle ends (recorded or played back), with the player's own store.
+    // Called when a recorded battle ends, with the player's own store (the game keeps the run
+    // there with keep_run).
     std::function<void(const DailyResult&, platform::ProgressStore& player_store)> on_end;
     std::optional<DailyResult> last;  // the latest battle's end
 
@@ -55,8 +57,7 @@ struct DailySession {
 int add_daily_scene(platform::Engine& engine,
                     const std::shared_ptr<const platform::SceneTypes>& types,
                     const std::shared_ptr<DailySession>& session);
-
-// The last campaign level's build index: the build list's last scene that is not "Daily".
-int last_level_scene(const platform::Engine& engine);
+// The session of the engine's "Daily" scene; null when it has none.
+std::shared_ptr<DailySession> session_of(const platform::Engine& engine);
 
 }  // namespace daily

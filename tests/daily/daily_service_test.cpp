@@ -55,9 +55,9 @@ class DailyService : public ::testing::Test {
                 const std::string& ticket = "") {
         httplib::Headers headers;
         if (!ticket.empty()) headers.emplace("Authorization", "Bearer " + ticket);
-        auto result = method == "GET" ? client_->Get(path.c_str(), headers)
-                                      : client_->Post(path.c_str(), headers, body.dump(),
-                                                      "application/json");
+        auto result = method == "GET"
+                          ? client_->Get(path.c_str(), headers)
+                          : client_->Post(path.c_str(), headers, body.dump(), "application/json");
         if (!result) return {};
         return {result->status, json::parse(result->body, nullptr, false)};
     }
@@ -102,15 +102,13 @@ TEST_F(DailyService, AProvenRunReachesTheBoardAndCanBeWatched) {
     const std::string id = proven.body.contains("player_id")
                                ? proven.body["player_id"].get<std::string>()
                                : board.body["player"]["player_id"].get<std::string>();
-    const Answer watched =
-        call("GET", "/v1/daily/best-run?day=2027-01-03&player=" + id, {}, other);
+    const Answer watched = call("GET", "/v1/daily/best-run?day=2027-01-03&player=" + id, {}, other);
     ASSERT_EQ(watched.status, 200) << watched.body.dump();
     std::string error;
     const auto back = decode(watched.body["record"].get<std::string>(), error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(*back, run);
-    EXPECT_EQ(call("GET", "/v1/daily/best-run?day=2027-01-02&player=" + id, {}, other).status,
-              404);
+    EXPECT_EQ(call("GET", "/v1/daily/best-run?day=2027-01-02&player=" + id, {}, other).status, 404);
 }
 
 TEST_F(DailyService, ForgedOrClosedRecordsAreRefusedWithAClearAnswer) {
