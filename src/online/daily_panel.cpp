@@ -1,9 +1,9 @@
 #include "online/daily_panel.h"
 
 #include "daily/daily_battle.h"
+#include "daily/daily_level.h"
 #include "daily/day.h"
 #include "daily/kept_run.h"
-#include "daily/daily_level.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/store/log.h"
