@@ -48,7 +48,7 @@ void GameManager::TackDamageCastle() {
     close_pause_for_outcome();
     StopAllAudio();
     if (PanelGameOver) PanelGameOver->set_active(true);
-    start_routine(LoseCoinandGem(5, 0));
+    start_routine(LoseCoinandGem(pays_out ? 5 : 0, 0));
     play_panel_sound(PanelGameOver);
     IsStopedGame = true;
     engine().clock().set_time_scale(1);
@@ -89,6 +89,7 @@ void GameManager::show_Victory() {
 }
 
 void GameManager::CheackLevelGame() {
+    if (!pays_out) return;
     auto [coins, gems] = victory_payout(level_number());
     if (coins > 0 || gems > 0) start_routine(victoryCoinandGem(coins, gems));
 }

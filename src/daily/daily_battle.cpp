@@ -1,5 +1,6 @@
 #include "daily/daily_battle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -11,9 +12,11 @@
 #include "daily/day.h"
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/game_object.h"
 #include "platform/scene.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui.h"
 
 namespace daily {
 
@@ -36,6 +39,11 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
     std::shared_ptr<DailySession> session;
 
     void awake() override {
+        if (auto* gm = scene().find_object_of_type<battle::GameManager>()) gm->pays_out = false;
+        // The head of the battle names the challenge instead of a level number.
+        set_label("level_word",
+                  engine().strings().get(session->playback ? "daily.watching" : "daily.title"));
+        set_label("txtlevel", "");
         start_frame_ = engine().clock().frame();
         start_time_ = engine().clock().time();
         engine().set_fixed_steps(true);
@@ -137,7 +145,32 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
         report();
     }
 
+    void set_label(const char* name, const std::string& text) {
+        if (platform::GameObject* o = scene().find(name))
+            if (auto* t = o->get_component<platform::Text>()) t->text = text;
+    }
+
+    // The end panel shows the score where a level's shows its payout.
+    void show_score(int32_t score) {
+        for (const char* name :
+             {"PanelVictory_coin_icon", "PanelVictory_gem_icon", "txtgems",
+              "PanelGameOver_coin_icon", "PanelGameOver_gem_icon", "txtgemslose"})
+            if (platform::GameObject* o = scene().find(name)) o->set_active(false);
+        const std::string text =
+            engine().strings().get("daily.score") + " " + std::to_string(std::max(score, 0));
+        for (const char* name : {"txtcoins", "txtcoinslose"}) {
+            platform::GameObject* o = scene().find(name);
+            if (!o) continue;
+            if (auto* rect = o->get_component<platform::RectTransform>()) {
+                rect->anchored_position = {0, 40};
+                rect->size_delta = {700, 110};
+            }
+            set_label(name, text);
+        }
+    }
+
     void report() {
+        show_score(result_.record.score);
         session->last = result_;
         platform::ProgressStore* player = session->player_store.get();
         if (session->on_end && player && !session->playback) session->on_end(result_, *player);

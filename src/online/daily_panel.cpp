@@ -23,6 +23,15 @@ void show(const platform::ObjectRef& o, bool on) {
 
 }  // namespace
 
+// "3 ژانویه 2027": digits in a run of their own, which the shaper keeps in order.
+std::string dailyPanel::date_in_words(int32_t day) {
+    const std::string iso = daily::day_text(day);  // YYYY-MM-DD
+    const int month = std::stoi(iso.substr(5, 2));
+    const std::string month_key = "daily.month." + std::to_string(month);
+    return std::to_string(std::stoi(iso.substr(8, 2))) + " " + text(month_key.c_str()) + " " +
+           iso.substr(0, 4);
+}
+
 const std::string& dailyPanel::text(const char* key) {
     return engine().strings().get(key);
 }
@@ -61,9 +70,8 @@ void dailyPanel::say(const char* key) {
 void dailyPanel::Open() {
     show(panel, true);
     const int32_t today = daily::today();
-    const daily::Challenge challenge = daily::challenge_of(today);
-    set_text(day_label, text("daily.rules_prefix") + " " + daily::day_text(today) + "\n" +
-                            text("daily.rules"));
+    set_text(day_label,
+             text("daily.rules_prefix") + " " + date_in_words(today) + "\n" + text("daily.rules"));
     for (auto* list : {&ranks, &names, &scores})
         for (const auto& t : *list) set_text(t, "");
     best_player_.clear();

@@ -45,6 +45,7 @@ class dailyPanel : public platform::BehaviourOf<dailyPanel> {
     void show_own();
     void say(const char* key);
     const std::string& text(const char* key);
+    std::string date_in_words(int32_t day);
 
     int asked_ = 0;  // answers to an earlier opening are not shown
     std::string best_player_;

@@ -23,7 +23,8 @@ namespace {
 class DailyInTheGame : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("daily_game_" + std::to_string(::getpid()));
+        dir_ =
+            std::filesystem::temp_directory_path() / ("daily_game_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         platform::EngineConfig config;
         config.log_to_stderr = false;
