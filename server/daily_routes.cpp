@@ -88,7 +88,7 @@ void Service::daily_run(const HttpRequest& req, const Responder& finish) {
     const int32_t day = run->day;
     const int32_t score = run->score;
     const bool queued = replays_->submit(
-        text, [this, finish, player = *player, day, score, text](ReplayAnswer proof) {
+        text, [this, finish, player = *player, day, score, text](const ReplayAnswer& proof) {
             HttpResponse done;
             if (proof.verdict == "failed") {
                 refuse(done, 503, "unavailable", "the record could not be replayed; try again");

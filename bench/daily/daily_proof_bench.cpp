@@ -20,18 +20,13 @@
 #include <thread>
 #include <vector>
 
-#include "battle/level_scene.h"
-#include "battle/register.h"
 #include "battle_bot.h"
 #include "daily/daily_battle.h"
 #include "daily/day.h"
 #include "daily/replay.h"
 #include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/scene_loader.h"
 #include "running_service.h"
 #include "server/replay_pool.h"
-#include "units/register.h"
 
 namespace {
 
@@ -51,19 +46,14 @@ double cpu_now() {
 daily::DailyResult record_battle(int32_t day, bot::Strategy strategy) {
     platform::EngineConfig config;
     config.log_to_stderr = false;
-    platform::Engine engine(config);
-    auto types = std::make_shared<platform::SceneTypes>();
-    battle::register_types(*types);
-    units::register_types(*types);
-    engine.add_scene("Menu", [](platform::Scene& s) { s.create("menu_stand_in"); });
-    battle::set_battle_layers(engine.physics_layers());
-    auto session = std::make_shared<daily::DailySession>();
-    session->day = day;
-    engine.load_scene(daily::add_daily_scene(engine, types, session));
+    daily::BattleEngine battle = daily::make_battle_engine(config);
+    platform::Engine& engine = *battle.engine;
+    battle.session->day = day;
+    engine.load_scene(battle.daily_scene);
     bot::Planner planner(strategy, 11);
     bot::play_battle(engine, planner);
     engine.run_frames(2);
-    return session->last.value_or(daily::DailyResult{});
+    return battle.session->last.value_or(daily::DailyResult{});
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -115,11 +105,11 @@ int main(int argc, char** argv) {
         if (run.end.game_seconds >= battle_seconds) break;
     }
     const std::string text = daily::encode(run.record);
-    std::printf("battle: day %s, %.0f s of game time, %u frames, %zu events, %s, score %d, "
-                "record %zu bytes of text\n",
-                daily::day_text(run.record.day).c_str(), run.end.game_seconds, run.record.frames,
-                run.record.events.size(), run.end.won ? "won" : "lost", run.record.score,
-                text.size());
+    std::printf(
+        "battle: day %s, %.0f s of game time, %u frames, %zu events, %s, score %d, "
+        "record %zu bytes of text\n",
+        daily::day_text(run.record.day).c_str(), run.end.game_seconds, run.record.frames,
+        run.record.events.size(), run.end.won ? "won" : "lost", run.record.score, text.size());
     daily::Replayer replayer(source("content"), source("assets"));
     std::vector<double> cpu;
     for (int i = 0; i < 10; ++i) {
@@ -179,21 +169,26 @@ int main(int argc, char** argv) {
             const std::string body = json{{"record", text}}.dump();
             while (left.fetch_sub(1) > 0) {
                 auto r = one.Post("/v1/daily/run", headers, body, "application/json");
-                if (r && r->status == 200) ++proven;
-                else if (r && r->status == 503) ++busy;
-                else ++refused;
+                if (r && r->status == 200)
+                    ++proven;
+                else if (r && r->status == 503)
+                    ++busy;
+                else
+                    ++refused;
             }
         });
     for (std::thread& t : submitters) t.join();
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     proving = false;
     reader.join();
-    std::printf("service, %d workers, %u cores: %d proofs in %.2f s = %.1f proofs a second "
-                "(%d refused, %d answered busy)\n",
-                workers, std::thread::hardware_concurrency(), proven.load(), wall,
-                proven / wall, refused.load(), busy.load());
-    std::printf("leaderboard reads, one connection: quiet p50 %.2f ms p99 %.2f ms (%zu reads); "
-                "beside the proofs p50 %.2f ms p99 %.2f ms (%zu reads)\n",
-                quiet.p50, quiet.p99, quiet.count, loaded.p50, loaded.p99, loaded.count);
+    std::printf(
+        "service, %d workers, %u cores: %d proofs in %.2f s = %.1f proofs a second "
+        "(%d refused, %d answered busy)\n",
+        workers, std::thread::hardware_concurrency(), proven.load(), wall, proven / wall,
+        refused.load(), busy.load());
+    std::printf(
+        "leaderboard reads, one connection: quiet p50 %.2f ms p99 %.2f ms (%zu reads); "
+        "beside the proofs p50 %.2f ms p99 %.2f ms (%zu reads)\n",
+        quiet.p50, quiet.p99, quiet.count, loaded.p50, loaded.p99, loaded.count);
     return 0;
 }

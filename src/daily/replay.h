@@ -16,11 +16,21 @@
 
 namespace platform {
 class Engine;
-}
+struct EngineConfig;
+}  // namespace platform
 
 namespace daily {
 
 struct DailySession;
+
+// An engine that holds the battle and nothing else: an empty scene 0 (where a battle that
+// gives up goes) and "Daily". Replays, tests and benchmarks record and prove on it.
+struct BattleEngine {
+    std::unique_ptr<platform::Engine> engine;
+    std::shared_ptr<DailySession> session;
+    int daily_scene = -1;
+};
+BattleEngine make_battle_engine(const platform::EngineConfig& config);
 
 enum class Verdict { proven, other_content, other_score, over_time };
 
@@ -46,9 +56,7 @@ class Replayer {
     uint32_t content_version() const;
 
   private:
-    std::unique_ptr<platform::Engine> engine_;
-    std::shared_ptr<DailySession> session_;
-    int daily_scene_ = -1;
+    BattleEngine battle_;
 };
 
 }  // namespace daily

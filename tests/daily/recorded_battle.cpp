@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/level_scene.h"
-#include "battle/register.h"
 #include "battle_bot.h"
+#include "daily/replay.h"
 #include "platform/engine.h"
-#include "platform/scene.h"
-#include "platform/scene_loader.h"
 #include "platform/store/progress_store.h"
-#include "units/register.h"
 
 namespace daily::testing {
 
@@ -17,16 +13,12 @@ const DailyResult& recorded_battle() {
     static const DailyResult result = [] {
         platform::EngineConfig config;
         config.log_to_stderr = false;
-        platform::Engine engine(config);
-        auto types = std::make_shared<platform::SceneTypes>();
-        battle::register_types(*types);
-        units::register_types(*types);
-        engine.add_scene("Menu", [](platform::Scene& s) { s.create("menu_stand_in"); });
-        battle::set_battle_layers(engine.physics_layers());
-        auto session = std::make_shared<DailySession>();
+        BattleEngine battle = make_battle_engine(config);
+        platform::Engine& engine = *battle.engine;
+        const auto& session = battle.session;
         session->day = kDay;
         engine.store().set("Coin", 77);
-        engine.load_scene(add_daily_scene(engine, types, session));
+        engine.load_scene(battle.daily_scene);
         bot::Planner planner(bot::Strategy::Medium, 5);
         bot::play_battle(engine, planner);
         engine.run_frames(2);
