@@ -59,12 +59,11 @@ TEST_F(Proof, ForgedRecordsAreRefused) {
             moved.events[i].y8 -= 8 * 300;
             break;
         }
-    // One more tap: a card and a tile tapped again, somewhat later than the bot tapped them.
+    // One more tap: the first one (the speed button) again, ten seconds later.
     auto added = good;
-    const size_t mid = good.events.size() / 2 & ~size_t{3};
-    for (size_t i = mid; i < mid + 4; ++i) {
+    for (size_t i = 0; i < 2; ++i) {
         InputEvent copy = good.events[i];
-        copy.frame += 37;
+        copy.frame += 600;
         added.events.push_back(copy);
     }
     std::stable_sort(added.events.begin(), added.events.end(),

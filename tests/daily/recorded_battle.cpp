@@ -19,6 +19,10 @@ const DailyResult& recorded_battle() {
         session->day = kDay;
         engine.store().set("Coin", 77);
         engine.load_scene(battle.daily_scene);
+        // At the raised speed, as a player in a hurry: a third of the frames to replay, and the
+        // speed button's taps in the record.
+        engine.run_frames(30);
+        EXPECT_TRUE(engine.tap_ui("Btn_Speed"));
         bot::Planner planner(bot::Strategy::Medium, 5);
         bot::play_battle(engine, planner);
         engine.run_frames(2);

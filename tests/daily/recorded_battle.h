@@ -1,5 +1,5 @@
-// One daily battle played by the bot through taps and recorded, shared by the tests of the
-// proof and of the service: playing it is the slow part.
+// One daily battle played by the bot through taps at the raised speed and recorded, shared by
+// the tests of the proof and of the service: playing it is the slow part.
 #pragma once
 
 #include "daily/daily_battle.h"
