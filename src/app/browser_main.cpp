@@ -120,12 +120,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dezhban_locate(const char* name) {
 }
 
 // For the page's tests: "stored" KEY, the progress value; "children" NAME, how many children
-// the shown object of that name has (-1 when none is shown).
+// the shown object of that name has (-1 when none is shown); "load" NAME loads the scene of
+// that name (1, or 0 when the build has none).
 extern "C" EMSCRIPTEN_KEEPALIVE int dezhban_query(const char* kind, const char* name) {
     Browser& b = browser();
     if (!b.engine) return -1;
     const std::string_view k = kind;
     if (k == "stored") return b.engine->store().get(name);
+    if (k == "load") {
+        if (!b.engine->scene_index(name)) return 0;
+        b.engine->load_scene(std::string_view(name));
+        return 1;
+    }
     GameObject* o = b.engine->scene() ? b.engine->scene()->find(name) : nullptr;
     if (k == "children") return o ? static_cast<int>(o->child_count()) : -1;
     return -1;

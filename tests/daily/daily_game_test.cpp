@@ -12,6 +12,7 @@
 #include "daily/daily_battle.h"
 #include "daily/day.h"
 #include "daily/kept_run.h"
+#include "daily/replay.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
@@ -90,6 +91,12 @@ TEST_F(DailyInTheGame, TodaysBattleIsKeptAndWatchedToTheSameScore) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(*kept, recorded);
     EXPECT_TRUE(kept_run_unsent(store)) << "offline: sent at a later menu";
+    // The service's replay, on an engine that holds the battle alone, reaches the same score.
+    Replayer replayer(std::filesystem::path(GAME_SOURCE_ROOT) / "content",
+                      std::filesystem::path(GAME_SOURCE_ROOT) / "assets");
+    const Proof proof = replayer.prove(recorded);
+    EXPECT_TRUE(proof.ok()) << proof.reason << " (replayed " << proof.replayed_score
+                            << ", recorded " << recorded.score << ")";
 
     // Watching it: the player's taps are ignored, the record's are played.
     tap("btn_daily");
