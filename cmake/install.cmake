@@ -51,10 +51,12 @@ install(FILES assets/cards/thumb_castle.svg RENAME dezhban.svg
 # Manuals and the documents Debian asks of every package, compressed as Debian does.
 configure_file(packaging/changelog.in changelog @ONLY)
 set(GAME_COMPRESSED_DOCS)
-foreach(page man/dezhban.6 man/dezhban-server.1 man/dezhban-admin.1 changelog)
+foreach(page man/dezhban.6 man/dezhban-server.1 man/dezhban-admin.1 changelog README.md)
     get_filename_component(name ${page} NAME)
     if(page STREQUAL "changelog")
         set(input ${CMAKE_CURRENT_BINARY_DIR}/changelog)
+    elseif(page STREQUAL "README.md")
+        set(input ${PROJECT_SOURCE_DIR}/server/README.md)
     else()
         set(input ${PROJECT_SOURCE_DIR}/packaging/${page})
     endif()
@@ -78,3 +80,14 @@ foreach(component game server)
     install(FILES packaging/copyright ${docs}/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
 endforeach()
+install(FILES ${docs}/README.md.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dezhban-server
+        COMPONENT server)
+
+# The service as a system service: its unit and account where systemd looks for them (under the
+# prefix, /usr in the package), and its settings file, which the package marks as a conffile, in
+# /etc whatever the prefix. Its maintainer scripts are in cmake/package.cmake.
+install(FILES packaging/server/dezhban-server.service
+        DESTINATION lib/systemd/system COMPONENT server)
+install(FILES packaging/server/dezhban-server.sysusers RENAME dezhban-server.conf
+        DESTINATION lib/sysusers.d COMPONENT server)
+install(FILES packaging/server/server.conf DESTINATION /etc/dezhban COMPONENT server)

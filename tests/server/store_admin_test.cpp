@@ -203,6 +203,65 @@ TEST(ServerOptions, EnvironmentThenFlags) {
               "");
 }
 
+// The settings file is read from the same table as the flags: every flag, including any added
+// later, can be set there.
+TEST(ServerOptions, SettingsFileThenEnvironmentThenFlags) {
+    backend::testing::ScratchFolder dir;
+    const auto conf = (dir.path() / "server.conf").string();
+    std::ofstream(conf) << "# comment\n\n  port = 9100  \nhost=0.0.0.0\ndb = /var/lib/x/a b.db\n"
+                           "rate-player = 2\nrate-player = 3\naccess-log = off\n";
+    const char* argv[] = {"dezhban-server", "--config", conf.c_str(), "--port=9300"};
+    const auto from_file = parse_server_options(2 + 1, argv, env_of({}));
+    ASSERT_EQ(from_file.error, "");
+    EXPECT_EQ(from_file.options.port, 9100);
+    EXPECT_EQ(from_file.options.host, "0.0.0.0");
+    EXPECT_EQ(from_file.options.database, "/var/lib/x/a b.db") << "inner spaces kept";
+    EXPECT_EQ(from_file.options.service.per_player.per_second, 3) << "the later line wins";
+    EXPECT_FALSE(from_file.options.access_log);
+
+    const auto overridden = parse_server_options(4, argv, env_of({{"DEZHBAN_SERVER_HOST", "::1"}}));
+    ASSERT_EQ(overridden.error, "");
+    EXPECT_EQ(overridden.options.host, "::1") << "the environment over the file";
+    EXPECT_EQ(overridden.options.port, 9300) << "a flag over both";
+
+    const auto by_env = parse_server_options(1, argv, env_of({{"DEZHBAN_SERVER_CONFIG", conf}}));
+    EXPECT_EQ(by_env.options.port, 9100);
+
+    for (const std::string_view name : server_setting_names()) {
+        std::ofstream(conf) << name << " = \x01\n";
+        const auto parsed = parse_server_options(3, argv, env_of({}));
+        EXPECT_EQ(parsed.error.find("unknown setting"), std::string::npos)
+            << name << ": " << parsed.error;
+    }
+}
+
+TEST(ServerOptions, SettingsFileFaultsNameTheFileAndLine) {
+    backend::testing::ScratchFolder dir;
+    const auto conf = (dir.path() / "server.conf").string();
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"port = 9100\nsecret = x\n", ":2: unknown setting secret"},
+        {"# fine\nport 9100\n", ":2: expected name = value"},
+        {"port = 70000\n", ":1: port: expected a number"},
+        {"--port = 1\n", ":1: unknown setting --port"},
+        {"config = other.conf\n", ":1: unknown setting config"},
+    };
+    const char* argv[] = {"dezhban-server", "--config", conf.c_str()};
+    for (const auto& c : cases) {
+        std::ofstream(conf) << c.text;
+        const auto parsed = parse_server_options(3, argv, env_of({}));
+        EXPECT_NE(parsed.error.find(conf + c.error), std::string::npos) << parsed.error;
+    }
+    const char* missing[] = {"dezhban-server", "--config=/nonexistent/server.conf"};
+    EXPECT_NE(parse_server_options(2, missing, env_of({})).error, "");
+    const char* empty[] = {"dezhban-server", "--config="};
+    EXPECT_NE(parse_server_options(2, empty, env_of({})).error, "");
+    const char* version[] = {"dezhban-server", "--version"};
+    EXPECT_TRUE(parse_server_options(2, version, env_of({})).version);
+}
+
 TEST(ServerOptions, StoreChoiceAndTheFrontsLimits) {
     const char* argv[] = {"dezhban-server",
                           "--threads",
