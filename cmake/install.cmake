@@ -86,7 +86,20 @@ install(FILES ${docs}/README.md.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dezh
 # The service as a system service: its unit and account where systemd looks for them (under the
 # prefix, /usr in the package), and its settings file, which the package marks as a conffile, in
 # /etc whatever the prefix. Its maintainer scripts are in cmake/package.cmake.
-install(FILES packaging/server/dezhban-server.service
+# The template for several instances on one PostgreSQL database, one per port, is the same unit
+# with the port from its instance name: made from it, so the two sandboxes never drift apart.
+set(unit_source ${PROJECT_SOURCE_DIR}/packaging/server/dezhban-server.service)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${unit_source})
+file(READ ${unit_source} unit)
+string(REGEX REPLACE "^(#[^\n]*\n)+" "# One instance per port on the PostgreSQL database set in /etc/dezhban/server.conf, made from
+# dezhban-server.service: systemctl enable --now dezhban-server@8471 dezhban-server@8472
+" unit "${unit}")
+string(REPLACE "Description=Dezhban game backend service"
+       "Description=Dezhban game backend service on port %i" unit "${unit}")
+string(REPLACE "--config /etc/dezhban/server.conf" "--config /etc/dezhban/server.conf --port %i"
+       unit "${unit}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/packaging/dezhban-server@.service "${unit}")
+install(FILES ${unit_source} ${CMAKE_CURRENT_BINARY_DIR}/packaging/dezhban-server@.service
         DESTINATION lib/systemd/system COMPONENT server)
 install(FILES packaging/server/dezhban-server.sysusers RENAME dezhban-server.conf
         DESTINATION lib/sysusers.d COMPONENT server)
