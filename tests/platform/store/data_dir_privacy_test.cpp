@@ -72,8 +72,10 @@ TEST(DataDirPrivacy, AnOlderFolderIsTightenedAtStartWithoutGainingPermissions) {
         unsigned before, after;
     };
     const std::vector<Case> cases = {
-        {"device_id", 0644, 0600}, {"progress.db", 0666, 0600},
-        {"dezhban.log", 0644, 0600}, {"kept-read-only", 0444, 0400},
+        {"device_id", 0644, 0600},
+        {"progress.db", 0666, 0600},
+        {"dezhban.log", 0644, 0600},
+        {"kept-read-only", 0444, 0400},
     };
     for (const Case& c : cases) {
         testing::write_bytes(folder / c.name, "x");
