@@ -135,6 +135,9 @@ TEST(ServerProcess, RunsFromItsSettingsFileAndKeepsItsDataOwnerOnly) {
     std::ofstream(conf) << "# as the package's file, with a free port\nport = 0\naccess-log = off\n"
                         << "port-file = " << (dir.path() / "port").string() << "\n"
                         << "db = " << (dir.path() / "backend.db").string() << "\n";
+    // An empty file is an empty SQLite database; left world-readable by an earlier version.
+    std::ofstream(dir.path() / "backend.db").close();
+    ASSERT_EQ(::chmod((dir.path() / "backend.db").c_str(), 0644), 0);
     const mode_t old_umask = ::umask(022);
     ServerProcess server = ServerProcess::from_settings_file(dir.path(), conf);
     const int port = server.port();
