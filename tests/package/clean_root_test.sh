@@ -45,7 +45,7 @@ done
 libraries=$(dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g; s/|[^,]*//g; s/ //g')
 include=systemd,$libraries
 key=$(cat "${sources[@]}" | { cat; echo "$VERSION_CODENAME $include"; } | sha256sum | cut -c1-16)
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/dezhban/clean-root
+cache=${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/dezhban/clean-root
 tarball=$cache/$VERSION_CODENAME-$key.tar
 mkdir -p "$cache"
 if [[ ! -f $tarball ]] || [[ -n $(find "$tarball" -mmin +1440) ]]; then
