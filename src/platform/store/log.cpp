@@ -62,7 +62,7 @@ std::string_view log_level_name(LogLevel level) {
 Log::Log(std::size_t kept_lines) : kept_lines_(kept_lines) {}
 
 bool Log::open_file(const std::filesystem::path& path) {
-    // Owner-only, like everything in the data folder: the log names the player's account.
+    // Owner-only, like everything in the data folder: it tells what the player did and when.
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "a");
     if (f == nullptr) {
