@@ -131,6 +131,9 @@ player=$(login | sed -n 's/.*"player_id":"\([^"]*\)".*/\1/p')
 for f in dezhban-backend.db dezhban-backend.db-wal; do
     [[ $(mode_owner "/var/lib/dezhban/$f") == "600 dezhban" ]] || fail "$f is $(mode_owner "/var/lib/dezhban/$f")"
 done
+# The manual's way to administer it: as its account, through the settings file.
+in_root runuser -u dezhban -- dezhban-admin --config /etc/dezhban/server.conf players \
+    | grep -q "$player" || fail "dezhban-admin --config does not find the player"
 stop_service
 
 # Upgrade to a later version of the same package: the edited settings and the player stay.

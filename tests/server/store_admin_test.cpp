@@ -180,6 +180,33 @@ TEST(AdminCommand, SetsTheOfferSwitchesAndReadsPlayers) {
     EXPECT_EQ(admin(db, {"frobnicate"}).status, 2);
 }
 
+TEST(Admin, FindsTheServicesDataThroughItsSettingsFile) {
+    ScratchFolder folder;
+    const auto db = folder.path() / "service.db";
+    std::string error;
+    ASSERT_NE(SqlitePlayerStore::open(db, error), nullptr) << error;
+    ASSERT_EQ(admin(db, {"title", "set", "Pack_Offone", "on"}).status, 0);
+    const auto conf = (folder.path() / "server.conf").string();
+    std::ofstream(conf) << "port = 8470\ndb = " << db.string() << "\n";
+    auto run = [&](std::vector<std::string> all) {
+        all.insert(all.begin(), "dezhban-admin");
+        std::vector<const char*> argv;
+        for (const auto& a : all) argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        const int status =
+            run_admin(static_cast<int>(argv.size()), argv.data(), env_of({}), out, err);
+        return AdminRun{status, out.str(), err.str()};
+    };
+    EXPECT_EQ(run({"--config", conf, "title"}).out, "Pack_Offone = on\n");
+    const auto elsewhere = (folder.path() / "other.db").string();
+    EXPECT_EQ(run({"--config=" + conf, "--db", elsewhere, "title"}).status, 1)
+        << "--db wins, and names no file";
+    std::ofstream(conf) << "colour = blue\n";
+    const AdminRun bad = run({"--config", conf, "title"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("unknown setting colour"), std::string::npos) << bad.err;
+}
+
 TEST(ServerOptions, EnvironmentThenFlags) {
     const char* argv[] = {"dezhban-server", "--port", "9000", "--db=/tmp/x.db", "--rate-player=2"};
     const auto parsed = parse_server_options(
