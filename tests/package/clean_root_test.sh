@@ -61,11 +61,14 @@ if [[ ! -f $tarball ]] || [[ -n $(find "$tarball" -mmin +1440) ]]; then
     fi
     mv "$tarball.part-$$" "$tarball"
 fi
-mkdir "$root"
-tar -C "$root" -xf "$tarball"
+fresh_root() {
+    mkdir "$root"
+    tar -C "$root" -xf "$tarball"
+    cp "$deb" "$root/tmp/dezhban-server.deb"
+}
+fresh_root
 echo "clean $VERSION_CODENAME root ready in $((SECONDS - started)) s"
 
-cp "$deb" "$root/tmp/dezhban-server.deb"
 export DEBIAN_FRONTEND=noninteractive
 apt_in_root() {
     in_root apt-get -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "$@" >>"$work/apt.log" 2>&1 \
@@ -74,11 +77,15 @@ apt_in_root() {
 mode_owner() { in_root stat -c '%a %U' "$1"; }  # names from the root's own accounts
 
 # Install.
+check_account_and_folder() {
+    local uid home shell
+    IFS=: read -r _ _ uid _ _ home shell <<<"$(in_root getent passwd dezhban)" || fail "no account dezhban"
+    ((uid > 0 && uid < 1000)) || fail "dezhban is not a system account (uid $uid)"
+    [[ $home == /var/lib/dezhban && $shell == */nologin ]] || fail "dezhban's home $home, shell $shell"
+    [[ $(mode_owner /var/lib/dezhban) == "750 dezhban" ]] || fail "/var/lib/dezhban is $(mode_owner /var/lib/dezhban)"
+}
 apt_in_root install /tmp/dezhban-server.deb || exit 1
-IFS=: read -r _ _ uid _ _ home shell <<<"$(in_root getent passwd dezhban)" || fail "no account dezhban"
-((uid > 0 && uid < 1000)) || fail "dezhban is not a system account (uid $uid)"
-[[ $home == /var/lib/dezhban && $shell == */nologin ]] || fail "dezhban's home $home, shell $shell"
-[[ $(mode_owner /var/lib/dezhban) == "750 dezhban" ]] || fail "/var/lib/dezhban is $(mode_owner /var/lib/dezhban)"
+check_account_and_folder
 in_root dpkg-query -W -f='${Conffiles}' dezhban-server | grep -q ' /etc/dezhban/server.conf ' \
     || fail "/etc/dezhban/server.conf is not a conffile"
 wants=/etc/systemd/system/multi-user.target.wants/dezhban-server.service
@@ -161,6 +168,13 @@ for gone in /etc/dezhban /var/lib/dezhban "$wants" /etc/systemd/system/dezhban-s
 done
 in_root getent passwd dezhban >/dev/null || fail "purge removed the account"
 [[ -z $(in_root dpkg --audit) ]] || fail "dpkg --audit: $(in_root dpkg --audit)"
+
+# A root without systemd-sysusers, as in many containers: the same account by useradd.
+root=$work/root-without-sysusers
+fresh_root
+in_root dpkg-divert --quiet --local --rename --add /usr/bin/systemd-sysusers
+apt_in_root install /tmp/dezhban-server.deb || exit 1
+check_account_and_folder
 
 ((failures == 0)) || exit 1
 echo "the service's package installs, serves, upgrades, removes and purges cleanly in a clean" \
