@@ -84,8 +84,8 @@ install(FILES ${docs}/README.md.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dezh
         COMPONENT server)
 
 # The service as a system service: its unit and account where systemd looks for them (under the
-# prefix, /usr in the package), and its settings file, which the package marks as a conffile, in
-# /etc whatever the prefix. Its maintainer scripts are in cmake/package.cmake.
+# prefix, /usr in the package), and its settings file, which the package marks as a conffile.
+# Its maintainer scripts are in cmake/package.cmake.
 # The template for several instances on one PostgreSQL database, one per port, is the same unit
 # with the port from its instance name: made from it, so the two sandboxes never drift apart.
 set(unit_source ${PROJECT_SOURCE_DIR}/packaging/server/dezhban-server.service)
@@ -103,4 +103,12 @@ install(FILES ${unit_source} ${CMAKE_CURRENT_BINARY_DIR}/packaging/dezhban-serve
         DESTINATION lib/systemd/system COMPONENT server)
 install(FILES packaging/server/dezhban-server.sysusers RENAME dezhban-server.conf
         DESTINATION lib/sysusers.d COMPONENT server)
-install(FILES packaging/server/server.conf DESTINATION /etc/dezhban COMPONENT server)
+# The settings file goes to /etc when the prefix is /usr (the package), else to <prefix>/etc, as
+# GNUInstallDirs has it; decided at install time, since `cmake --install --prefix` picks the prefix.
+install(CODE "
+    set(dezhban_etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        set(dezhban_etc /etc)
+    endif()
+    file(INSTALL \"${PROJECT_SOURCE_DIR}/packaging/server/server.conf\"
+         DESTINATION \"\${dezhban_etc}/dezhban\")" COMPONENT server)
