@@ -92,16 +92,15 @@ wants=/etc/systemd/system/multi-user.target.wants/dezhban-server.service
 [[ -L $root$wants ]] || fail "the unit was not enabled"
 [[ $(in_root dezhban-server --version) == "dezhban-server $version" ]] || fail "--version"
 # The units' sandbox as systemd rates it (without a running systemd: from the files).
-if command -v systemd-analyze >/dev/null; then
-    for unit in dezhban-server.service dezhban-server@.service; do
-        file=$root/usr/lib/systemd/system/$unit
-        [[ -f $file ]] || { fail "no $unit"; continue; }
-        rating=$(systemd-analyze security --offline=true --root="$root" "$file" 2>&1 | tail -1)
-        echo "systemd-analyze security $unit: ${rating##*: }"
-        exposure=$(sed -n 's/.*service: \([0-9.]*\) .*/\1/p' <<<"$rating")
-        awk -v e="${exposure:-99}" 'BEGIN { exit !(e <= 2.0) }' || fail "exposure above 2.0: $rating"
-    done
-fi
+command -v systemd-analyze >/dev/null || fail "systemd-analyze is not installed (systemd; tools/install-deps.sh)"
+for unit in dezhban-server.service dezhban-server@.service; do
+    file=$root/usr/lib/systemd/system/$unit
+    [[ -f $file ]] || { fail "no $unit"; continue; }
+    rating=$(systemd-analyze security --offline=true --root="$root" "$file" 2>&1 | tail -1)
+    echo "systemd-analyze security $unit: ${rating##*: }"
+    exposure=$(sed -n 's/.*service: \([0-9.]*\) .*/\1/p' <<<"$rating")
+    awk -v e="${exposure:-99}" 'BEGIN { exit !(e <= 2.0) }' || fail "exposure above 2.0: $rating"
+done
 
 # Start it as systemd would: its ExecStart as its account, in its folder, with its umask, after
 # the administrator set a free port and a port file in the settings file.
