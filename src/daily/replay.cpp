@@ -71,7 +71,9 @@ Proof Replayer::prove(const RunRecord& record, ReplayLimits limits) {
             proof.reason = "the replay took longer than its time limit";
             return proof;
         }
-        if (frame > kMaxFrames + 1000 || battle_.engine->active_scene_index() != battle_.daily_scene) break;
+        if (frame > kMaxFrames + 1000 ||
+            battle_.engine->active_scene_index() != battle_.daily_scene)
+            break;
         battle_.engine->step(platform::Engine::kFixedStep);
     }
     battle_.session->playback.reset();
