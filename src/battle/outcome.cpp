@@ -7,6 +7,7 @@
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
+#include "progress/build_list.h"
 #include "progress/keys.h"
 #include "progress/rules.h"
 #include "units/blacksmith.h"
@@ -47,7 +48,8 @@ bool GameManager::TackDamageCastle() {
     close_pause_for_outcome();
     StopAllAudio();
     if (PanelGameOver) PanelGameOver->set_active(true);
-    start_routine(LoseCoinandGem(progress::kDefeatPayout.coins, progress::kDefeatPayout.gems));
+    const progress::Payout defeat = pays_out ? progress::kDefeatPayout : progress::Payout{0, 0};
+    start_routine(LoseCoinandGem(defeat.coins, defeat.gems));
     play_panel_sound(PanelGameOver);
     IsStopedGame = true;
     engine().clock().set_time_scale(1);
@@ -90,6 +92,7 @@ void GameManager::show_Victory() {
 }
 
 void GameManager::CheackLevelGame() {
+    if (!pays_out) return;
     auto [coins, gems] = victory_payout(level_number());
     if (coins > 0 || gems > 0) start_routine(victoryCoinandGem(coins, gems));
 }
@@ -140,7 +143,9 @@ platform::Routine GameManager::count_up(int32_t C, int32_t G,
 
 void GameManager::nextlevel() {
     // After the last level of the build there is no next scene: the last level is played again.
-    engine().load_scene(std::min(level_number() + 1, engine().scene_count() - 1));
+    // A battle past the levels (the daily challenge) has no next level: it goes to the menu.
+    const int last = progress::last_level_scene(engine());
+    engine().load_scene(level_number() > last ? 0 : std::min(level_number() + 1, last));
     engine().clock().set_time_scale(1);
 }
 
