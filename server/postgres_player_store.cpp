@@ -3,8 +3,11 @@
 // player's row lock, so two instances writing for the same player lose nothing.
 #include "server/postgres_player_store.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
+
+#include "server/rank_counts.h"
 
 namespace backend {
 namespace {
@@ -50,6 +53,30 @@ CREATE TABLE title_data (
     value      TEXT NOT NULL,
     updated_at BIGINT NOT NULL
 );
+)sql"},
+    // Counts of players per rank-key bucket (see rank_counts.h), filled from what is stored.
+    {2, R"sql(
+CREATE TABLE rank_by_value (
+    name    TEXT NOT NULL,
+    level   INTEGER NOT NULL,
+    bucket  BIGINT NOT NULL,
+    players BIGINT NOT NULL,
+    PRIMARY KEY (name, level, bucket)
+);
+CREATE TABLE rank_by_time (
+    name    TEXT NOT NULL,
+    value   INTEGER NOT NULL,
+    level   INTEGER NOT NULL,
+    bucket  BIGINT NOT NULL,
+    players BIGINT NOT NULL,
+    PRIMARY KEY (name, value, level, bucket)
+);
+INSERT INTO rank_by_value (name, level, bucket, players)
+SELECT s.name, l, (2147483647 - s.value::bigint) >> (4 * l), COUNT(*)
+FROM statistics s, generate_series(0, 7) l GROUP BY 1, 2, 3;
+INSERT INTO rank_by_time (name, value, level, bucket, players)
+SELECT s.name, s.value, l, LEAST(GREATEST(s.updated_at, 0), 68719476735) >> (4 * l), COUNT(*)
+FROM statistics s, generate_series(0, 8) l GROUP BY 1, 2, 3, 4;
 )sql"},
 };
 
@@ -187,26 +214,77 @@ StoreStatus PostgresPlayerStore::set_display_name(std::string_view player_id,
 StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
                                                 const std::vector<StatisticValue>& values,
                                                 std::int64_t now) {
+    using rank_counts::time_key;
+    using rank_counts::value_key;
     auto conn = pool_->borrow();
-    // One value is one statement and needs no transaction of its own (nor its round trips).
-    std::optional<pg::Transaction> tx;
-    if (values.size() > 1) {
-        tx.emplace(*conn);
-        if (!tx->ok()) return failed("statistics", tx->error());
+    pg::Transaction tx(*conn);
+    if (!tx.ok()) return failed("statistics", tx.error());
+    // The player's row lock orders two writers of one player's values, so each sees what the
+    // other left in the count trees. The values are read by later statements: one statement's
+    // snapshot is taken before it waits for the lock, and would miss what the writer it
+    // waited for committed.
+    if (const auto lock =
+            conn->run("SELECT 1 FROM players WHERE player_id = $1 FOR UPDATE", {player_id});
+        !lock.ok()) {
+        return failed("statistics", lock.error());
     }
-    for (const auto& v : values) {
-        // An unchanged value keeps the time it was first reached, which orders equal ranks.
-        const auto r = conn->run(
-            "INSERT INTO statistics (player_id, name, value, updated_at) VALUES ($1, $2, $3, $4) "
-            "ON CONFLICT (player_id, name) DO UPDATE SET value = EXCLUDED.value, updated_at = "
-            "CASE WHEN statistics.value = EXCLUDED.value THEN statistics.updated_at "
-            "ELSE EXCLUDED.updated_at END",
-            {player_id, v.name, std::int64_t{v.value}, now});
-        if (!r.ok()) return failed("statistics", r.error());
+    // By name, so two writes of several statistics change the trees' rows in one order.
+    std::vector<StatisticValue> sorted = values;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const auto& v : sorted) {
+        const auto old =
+            conn->run("SELECT value, updated_at FROM statistics WHERE player_id = $1 AND name = $2",
+                      {player_id, v.name});
+        if (!old.ok()) return failed("statistics", old.error());
+        const bool had_old = old.rows() > 0;
+        const std::int64_t old_value = had_old ? old.integer(0, 0) : 0;
+        const std::int64_t old_time = had_old ? old.integer(0, 1) : 0;
+        // An unchanged value is not written: it keeps the time it was first reached, which
+        // orders equal ranks, and its place in the count trees.
+        if (had_old && old_value == v.value) continue;
+        // The statistic and both trees in one statement. Bucket rows are changed in key
+        // order, so two writers never wait for each other's rows in a cycle; levels where
+        // the old and new keys share a bucket cancel out and are not written.
+        const auto moved = conn->run(
+            "WITH stat AS (INSERT INTO statistics (player_id, name, value, updated_at) "
+            "VALUES ($1, $2, $3, $4) ON CONFLICT (player_id, name) DO UPDATE SET "
+            "value = EXCLUDED.value, updated_at = EXCLUDED.updated_at RETURNING 1), "
+            "by_value AS (INSERT INTO rank_by_value (name, level, bucket, players) "
+            "SELECT $2, level, bucket, SUM(delta) FROM ("
+            "SELECT l AS level, $5::bigint >> (4 * l) AS bucket, 1 AS delta "
+            "FROM generate_series(0, 7) l UNION ALL "
+            "SELECT l, $6::bigint >> (4 * l), -1 FROM generate_series(0, 7) l WHERE $9) c "
+            "GROUP BY level, bucket HAVING SUM(delta) <> 0 ORDER BY level, bucket "
+            "ON CONFLICT (name, level, bucket) DO UPDATE SET "
+            "players = rank_by_value.players + EXCLUDED.players RETURNING 1), "
+            "by_time AS (INSERT INTO rank_by_time (name, value, level, bucket, players) "
+            "SELECT $2, value, level, bucket, SUM(delta) FROM ("
+            "SELECT $3::integer AS value, l AS level, $7::bigint >> (4 * l) AS bucket, "
+            "1 AS delta FROM generate_series(0, 8) l UNION ALL "
+            "SELECT $10::integer, l, $8::bigint >> (4 * l), -1 FROM generate_series(0, 8) l "
+            "WHERE $9) c GROUP BY value, level, bucket ORDER BY value, level, bucket "
+            "ON CONFLICT (name, value, level, bucket) DO UPDATE SET "
+            "players = rank_by_time.players + EXCLUDED.players RETURNING 1) "
+            "SELECT (SELECT COUNT(*) FROM stat) + (SELECT COUNT(*) FROM by_value) + "
+            "(SELECT COUNT(*) FROM by_time)",
+            {player_id, v.name, std::int64_t{v.value}, now, value_key(v.value),
+             value_key(old_value), time_key(now), time_key(old_time),
+             std::string_view(had_old ? "true" : "false"), old_value});
+        if (!moved.ok()) return failed("statistics", moved.error());
+        if (!had_old) continue;
+        // Emptied buckets go, so the trees hold what players hold now, not every key used.
+        const auto emptied = conn->run(
+            "WITH v AS (DELETE FROM rank_by_value WHERE name = $1 AND players = 0 AND "
+            "(level, bucket) IN (SELECT l, $2::bigint >> (4 * l) FROM generate_series(0, 7) l) "
+            "RETURNING 1), t AS (DELETE FROM rank_by_time WHERE name = $1 AND value = $3 AND "
+            "players = 0 AND (level, bucket) IN "
+            "(SELECT l, $4::bigint >> (4 * l) FROM generate_series(0, 8) l) RETURNING 1) "
+            "SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)",
+            {v.name, value_key(old_value), old_value, time_key(old_time)});
+        if (!emptied.ok()) return failed("statistics", emptied.error());
     }
-    if (tx) {
-        if (auto e = tx->commit(); !e.empty()) return failed("statistics", e);
-    }
+    if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
     return {};
 }
 
@@ -266,23 +344,91 @@ StoreResult<bool> PostgresPlayerStore::remove_title_data(std::string_view key) {
     return {.value = r.affected() > 0, .error = ""};
 }
 
-StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
-    std::string_view statistic, int start, int count) {
-    auto conn = pool_->borrow();
-    // The order is the rank index's own, so a page reads start + count index entries.
-    const auto r = conn->run(
-        "SELECT s.player_id, p.display_name, s.value FROM statistics s "
-        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
-        "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT $2 OFFSET $3",
-        {statistic, std::int64_t{count}, std::int64_t{start}});
-    if (!r.ok()) return store_failure<std::vector<LeaderboardEntry>>("leaderboard: " + r.error());
-    std::vector<LeaderboardEntry> entries;
+namespace {
+
+void read_page_rows(const pg::Result& r, int start, std::vector<LeaderboardEntry>& entries) {
     for (int i = 0; i < r.rows(); ++i) {
-        entries.push_back({.position = start + i + 1,
+        entries.push_back({.position = start + static_cast<int>(entries.size()) + 1,
                            .player_id = r.text(i, 0),
                            .display_name = r.text(i, 1),
                            .value = static_cast<std::int32_t>(r.integer(i, 2))});
     }
+}
+
+std::vector<rank_counts::Bucket> buckets_of(const pg::Result& r) {
+    std::vector<rank_counts::Bucket> buckets;
+    for (int i = 0; i < r.rows(); ++i) {
+        buckets.push_back({.bucket = r.integer(i, 0), .players = r.integer(i, 1)});
+    }
+    return buckets;
+}
+
+}  // namespace
+
+StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
+    std::string_view statistic, int start, int count) {
+    using Result = std::vector<LeaderboardEntry>;
+    auto conn = pool_->borrow();
+    std::vector<LeaderboardEntry> entries;
+    if (start == 0) {
+        const auto r = conn->run(
+            "SELECT s.player_id, p.display_name, s.value FROM statistics s "
+            "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
+            "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT $2",
+            {statistic, std::int64_t{count}});
+        if (!r.ok()) return store_failure<Result>("leaderboard: " + r.error());
+        read_page_rows(r, start, entries);
+        return {.value = entries, .error = ""};
+    }
+    // The trees and the rows in one snapshot, so the positions agree with the rows read.
+    if (auto e = conn->execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); !e.empty()) {
+        return store_failure<Result>("leaderboard: " + e);
+    }
+    struct EndRead {
+        explicit EndRead(pg::Connection& c) : conn(c) {}
+        EndRead(const EndRead&) = delete;
+        EndRead& operator=(const EndRead&) = delete;
+        ~EndRead() { (void)conn.execute("COMMIT"); }
+        pg::Connection& conn;
+    } end_read(*conn);
+    // Walk the count trees down to the first entry's value, its second, and how many entries
+    // of that same value and second come before it; then read the page from there.
+    std::string error;
+    const auto in_values = rank_counts::locate(
+        rank_counts::kValueLevels, start, [&](int level, std::int64_t first, std::int64_t end) {
+            const auto r = conn->run(
+                "SELECT bucket, players FROM rank_by_value WHERE name = $1 AND level = $2 "
+                "AND bucket >= $3 AND bucket < $4 AND players > 0 ORDER BY bucket",
+                {statistic, std::int64_t{level}, first, end});
+            if (!r.ok()) error = r.error();
+            return buckets_of(r);
+        });
+    if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
+    if (!in_values) return {.value = entries, .error = ""};  // past the last entry
+    const std::int64_t value = rank_counts::value_of_key(in_values->first);
+    const auto in_times = rank_counts::locate(
+        rank_counts::kTimeLevels, in_values->second,
+        [&](int level, std::int64_t first, std::int64_t end) {
+            const auto r = conn->run(
+                "SELECT bucket, players FROM rank_by_time WHERE name = $1 AND value = $2 "
+                "AND level = $3 AND bucket >= $4 AND bucket < $5 AND players > 0 ORDER BY bucket",
+                {statistic, value, std::int64_t{level}, first, end});
+            if (!r.ok()) error = r.error();
+            return buckets_of(r);
+        });
+    if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
+    if (!in_times) return store_failure<Result>("leaderboard: the rank counts disagree");
+    // The rest of that value from its second on, then the values below it.
+    const auto r = conn->run(
+        "(SELECT s.player_id, p.display_name, s.value, s.updated_at FROM statistics s "
+        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 AND s.value = $2 "
+        "AND s.updated_at >= $3 ORDER BY s.updated_at, s.player_id LIMIT $4 OFFSET $5) "
+        "UNION ALL (SELECT s.player_id, p.display_name, s.value, s.updated_at FROM statistics s "
+        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 AND s.value < $2 "
+        "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT $4) ORDER BY 3 DESC, 4, 1 LIMIT $4",
+        {statistic, value, in_times->first, std::int64_t{count}, in_times->second});
+    if (!r.ok()) return store_failure<Result>("leaderboard: " + r.error());
+    read_page_rows(r, start, entries);
     return {.value = entries, .error = ""};
 }
 
@@ -291,14 +437,22 @@ StoreResult<std::optional<LeaderboardEntry>> PostgresPlayerStore::leaderboard_en
     using Result = std::optional<LeaderboardEntry>;
     auto conn = pool_->borrow();
     // One statement sees one snapshot, so the count agrees with the value it is counted
-    // against; each count is a range of the rank index, no scan of the rest.
+    // against. At each level, the buckets before the player's own within its parent: at most
+    // 15 rows a level, whatever the number of players.
     const auto r = conn->run(
-        "WITH mine AS (SELECT s.value, s.updated_at, p.display_name FROM statistics s "
-        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 AND s.player_id = $2) "
+        "WITH mine AS (SELECT s.value, s.updated_at, p.display_name, "
+        "2147483647 - s.value::bigint AS vkey, LEAST(GREATEST(s.updated_at, 0), 68719476735) "
+        "AS tkey FROM statistics s JOIN players p ON p.player_id = s.player_id "
+        "WHERE s.name = $1 AND s.player_id = $2) "
         "SELECT mine.value, mine.display_name, "
-        "(SELECT COUNT(*) FROM statistics WHERE name = $1 AND value > mine.value) + "
+        "(SELECT COALESCE(SUM(c.players), 0) FROM generate_series(0, 7) l JOIN rank_by_value c "
+        "ON c.name = $1 AND c.level = l AND c.bucket >= ((mine.vkey >> (4 * l)) & ~15) "
+        "AND c.bucket < (mine.vkey >> (4 * l))) + "
+        "(SELECT COALESCE(SUM(c.players), 0) FROM generate_series(0, 8) l JOIN rank_by_time c "
+        "ON c.name = $1 AND c.value = mine.value AND c.level = l "
+        "AND c.bucket >= ((mine.tkey >> (4 * l)) & ~15) AND c.bucket < (mine.tkey >> (4 * l))) + "
         "(SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = mine.value AND "
-        "(updated_at, player_id) < (mine.updated_at, $2)) FROM mine",
+        "updated_at = mine.updated_at AND player_id < $2) FROM mine",
         {statistic, player_id});
     if (!r.ok()) return store_failure<Result>("leaderboard: " + r.error());
     if (r.rows() == 0) return {.value = std::nullopt, .error = ""};
