@@ -228,10 +228,11 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
         !lock.ok()) {
         return failed("statistics", lock.error());
     }
-    // By name, so two writes of several statistics change the trees' rows in one order.
+    // By name, so two writes of several statistics change the trees' rows in one order; one
+    // name given twice keeps its order, so the last value wins.
     std::vector<StatisticValue> sorted = values;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.name < b.name; });
     for (const auto& v : sorted) {
         const auto old =
             conn->run("SELECT value, updated_at FROM statistics WHERE player_id = $1 AND name = $2",

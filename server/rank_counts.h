@@ -27,8 +27,12 @@ constexpr int kTimeLevels = 9;
 constexpr std::int64_t kLatestTime = (std::int64_t{1} << (kFanoutBits * kTimeLevels)) - 1;
 
 // Smaller for a higher value, from 0 to 2^32 - 1.
-inline std::int64_t value_key(std::int64_t value) { return std::int64_t{2147483647} - value; }
-inline std::int64_t value_of_key(std::int64_t key) { return std::int64_t{2147483647} - key; }
+inline std::int64_t value_key(std::int64_t value) {
+    return std::int64_t{2147483647} - value;
+}
+inline std::int64_t value_of_key(std::int64_t key) {
+    return std::int64_t{2147483647} - key;
+}
 inline std::int64_t time_key(std::int64_t updated_at) {
     return std::clamp<std::int64_t>(updated_at, 0, kLatestTime);
 }

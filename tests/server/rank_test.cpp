@@ -121,17 +121,9 @@ TEST_P(RankTest, RanksAndDeepPagesFollowEveryChange) {
     std::mt19937 random(23);
     // Few values and few seconds, so most players tie on value and many on the second too;
     // the extremes of the value range and bucket edges (15, 16, 255, 256) among them.
-    const std::int32_t values[] = {std::numeric_limits<std::int32_t>::min(),
-                                   -1,
-                                   0,
-                                   15,
-                                   16,
-                                   255,
-                                   256,
-                                   5,
-                                   5,
-                                   200,
-                                   std::numeric_limits<std::int32_t>::max()};
+    const std::int32_t values[] = {
+        std::numeric_limits<std::int32_t>::min(), -1, 0, 15, 16, 255, 256, 5, 5, 200,
+        std::numeric_limits<std::int32_t>::max()};
     std::int64_t now = 1'700'000'000;
     for (int step = 0; step < 300; ++step) {
         const auto& id = ids_[random() % ids_.size()];
@@ -204,8 +196,8 @@ TEST_P(RankTest, ConcurrentWritersLeaveCountsThatAgreeWithTheValues) {
             for (int i = 0; i < 60; ++i) {
                 const auto& id = ids_[random() % ids_.size()];
                 const auto value = static_cast<std::int32_t>(random() % 5);
-                EXPECT_TRUE(store.set_statistics(id, {{.name = kStat, .value = value}}, 50 + i % 4)
-                                .ok());
+                EXPECT_TRUE(
+                    store.set_statistics(id, {{.name = kStat, .value = value}}, 50 + i % 4).ok());
             }
         });
     }
