@@ -211,9 +211,10 @@ TEST(ServerOptions, StoreChoiceAndTheFrontsLimits) {
                           "--request-timeout-ms",
                           "2500",
                           "--max-header-bytes",
-                          "4096"};
+                          "4096",
+                          "--max-connections-per-address=0"};
     const auto parsed = parse_server_options(
-        8, argv, env_of({{"DEZHBAN_SERVER_POSTGRES", "host=/run/postgresql dbname=dezhban"}}));
+        9, argv, env_of({{"DEZHBAN_SERVER_POSTGRES", "host=/run/postgresql dbname=dezhban"}}));
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.postgres, "host=/run/postgresql dbname=dezhban");
     EXPECT_EQ(parsed.options.threads, 24);
@@ -221,7 +222,9 @@ TEST(ServerOptions, StoreChoiceAndTheFrontsLimits) {
     EXPECT_EQ(parsed.options.front.max_connections, 500u);
     EXPECT_EQ(parsed.options.front.request_deadline, std::chrono::milliseconds(2500));
     EXPECT_EQ(parsed.options.front.max_header_bytes, 4096u);
+    EXPECT_EQ(parsed.options.front.max_connections_per_address, 0u) << "behind a balancer";
     const auto sqlite = parse_server_options(1, argv, env_of({}));
+    EXPECT_EQ(sqlite.options.front.max_connections_per_address, kConnectionsPerAddress);
     EXPECT_TRUE(sqlite.options.postgres.empty()) << "SQLite unless told";
     EXPECT_EQ(sqlite.options.front.network_threads, 4);
     const auto postgres = parse_server_options(1, argv, env_of({{"DEZHBAN_SERVER_POSTGRES", "x"}}));
@@ -229,7 +232,7 @@ TEST(ServerOptions, StoreChoiceAndTheFrontsLimits) {
 
     for (const char* bad :
          {"--max-connections=0", "--request-timeout-ms=10", "--max-header-bytes=100",
-          "--max-header-bytes=99999999", "--postgres="}) {
+          "--max-header-bytes=99999999", "--postgres=", "--max-connections-per-address=-1"}) {
         const char* args[] = {"dezhban-server", bad};
         EXPECT_NE(parse_server_options(2, args, env_of({})).error, "") << bad;
     }
