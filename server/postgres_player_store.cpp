@@ -71,12 +71,24 @@ CREATE TABLE rank_by_time (
     players BIGINT NOT NULL,
     PRIMARY KEY (name, value, level, bucket)
 );
+-- The exact keys, then each level from the one below it.
 INSERT INTO rank_by_value (name, level, bucket, players)
-SELECT s.name, l, (2147483647 - s.value::bigint) >> (4 * l), COUNT(*)
-FROM statistics s, generate_series(0, 7) l GROUP BY 1, 2, 3;
+SELECT name, 0, 2147483647 - value::bigint, COUNT(*) FROM statistics GROUP BY name, value;
 INSERT INTO rank_by_time (name, value, level, bucket, players)
-SELECT s.name, s.value, l, LEAST(GREATEST(s.updated_at, 0), 68719476735) >> (4 * l), COUNT(*)
-FROM statistics s, generate_series(0, 8) l GROUP BY 1, 2, 3, 4;
+SELECT name, value, 0, LEAST(GREATEST(updated_at, 0), 68719476735), COUNT(*)
+FROM statistics GROUP BY 1, 2, 4;
+DO $$ BEGIN
+    FOR l IN 1..8 LOOP
+        IF l < 8 THEN
+            INSERT INTO rank_by_value (name, level, bucket, players)
+            SELECT name, l, bucket >> 4, SUM(players) FROM rank_by_value WHERE level = l - 1
+            GROUP BY name, bucket >> 4;
+        END IF;
+        INSERT INTO rank_by_time (name, value, level, bucket, players)
+        SELECT name, value, l, bucket >> 4, SUM(players) FROM rank_by_time WHERE level = l - 1
+        GROUP BY name, value, bucket >> 4;
+    END LOOP;
+END $$;
 )sql"},
 };
 

@@ -55,7 +55,8 @@ PRAGMA user_version = 2;
 )sql";
 
 // Counts of players per rank-key bucket (see rank_counts.h), so ranks and deep pages read a
-// few dozen rows whatever the number of players. Filled from the statistics already stored.
+// few dozen rows whatever the number of players. Filled from the statistics already stored:
+// the exact keys here, each level above from the one below it (see fill_rank_levels).
 constexpr const char* kSchemaV3 = R"sql(
 CREATE TABLE rank_by_value (
     name    TEXT NOT NULL,
@@ -72,14 +73,11 @@ CREATE TABLE rank_by_time (
     players INTEGER NOT NULL,
     PRIMARY KEY (name, value, level, bucket)
 ) WITHOUT ROWID;
-WITH levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7))
 INSERT INTO rank_by_value (name, level, bucket, players)
-SELECT s.name, l.level, (2147483647 - s.value) >> (4 * l.level), COUNT(*)
-FROM statistics s, levels l GROUP BY 1, 2, 3;
-WITH levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8))
+SELECT name, 0, 2147483647 - value, COUNT(*) FROM statistics GROUP BY name, value;
 INSERT INTO rank_by_time (name, value, level, bucket, players)
-SELECT s.name, s.value, l.level, MIN(MAX(s.updated_at, 0), 68719476735) >> (4 * l.level), COUNT(*)
-FROM statistics s, levels l GROUP BY 1, 2, 3, 4;
+SELECT name, value, 0, MIN(MAX(updated_at, 0), 68719476735), COUNT(*)
+FROM statistics GROUP BY name, value, 4;
 PRAGMA user_version = 3;
 )sql";
 
@@ -295,8 +293,29 @@ std::string SqlitePlayerStore::migrate() {
     }
     if (version < 3) {
         if (auto e = db_->execute(kSchemaV3); !e.empty()) return "schema version 3: " + e;
+        if (auto e = fill_rank_levels(); !e.empty()) return "schema version 3: " + e;
     }
     return tx.commit();
+}
+
+std::string SqlitePlayerStore::fill_rank_levels() {
+    for (int level = 1; level < rank_counts::kTimeLevels; ++level) {
+        if (level < rank_counts::kValueLevels) {
+            auto q = db_->query(
+                "INSERT INTO rank_by_value (name, level, bucket, players) "
+                "SELECT name, ?1, bucket >> 4, SUM(players) FROM rank_by_value "
+                "WHERE level = ?1 - 1 GROUP BY name, bucket >> 4");
+            q.bind(1, std::int64_t{level});
+            if (!q.run()) return q.error();
+        }
+        auto q = db_->query(
+            "INSERT INTO rank_by_time (name, value, level, bucket, players) "
+            "SELECT name, value, ?1, bucket >> 4, SUM(players) FROM rank_by_time "
+            "WHERE level = ?1 - 1 GROUP BY name, value, bucket >> 4");
+        q.bind(1, std::int64_t{level});
+        if (!q.run()) return q.error();
+    }
+    return {};
 }
 
 SqlitePlayerStore::StepResult SqlitePlayerStore::undo() {

@@ -102,6 +102,8 @@ class SqlitePlayerStore final : public PlayerStore {
     // SQLite's hook after each commit on the writing connection: the log's length in pages.
     static int on_commit(void* self, sqlite3* db, const char* name, int log_frames);
     std::string migrate();
+    // Levels 1 and up of the rank counts, from level 0 (see rank_counts.h).
+    std::string fill_rank_levels();
     // Empty while the path still names the file opened at the start; a file removed or
     // replaced under the service would take every later write with it.
     std::string file_problem() const;
