@@ -35,6 +35,15 @@ class RawConnection {
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
     RawConnection(RawConnection&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    RawConnection& operator=(RawConnection&& other) noexcept {
+        if (this != &other) {
+            close();
+            fd_ = other.fd_;
+            closed_by_peer_ = other.closed_by_peer_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
     ~RawConnection() { close(); }
 
     bool connected() const { return fd_ >= 0; }
