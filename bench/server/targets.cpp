@@ -571,7 +571,7 @@ bool idle_sockets_against(const std::vector<std::string>& extra, const char* wha
             while (!stop) {
                 for (auto& c : held) {
                     if (stop) break;
-                    if (c.connected() && !c.closed_within(1ms)) continue;
+                    if (c.connected() && !c.closed_within(2ms)) continue;
                     c = backend::testing::RawConnection(port, "127.0.0.2");
                     ++reconnects;
                 }
