@@ -138,6 +138,8 @@ std::string PostgresPlayerStore::migrate() {
     pg::Transaction tx(*conn);
     if (!tx.ok()) return tx.error();
     if (auto r = conn->run(kMigrationLock); !r.ok()) return r.error();
+    // An upgrade counts every stored statistic: it may take longer than a request's statement.
+    if (auto e = conn->execute("SET LOCAL statement_timeout = 0"); !e.empty()) return e;
     if (auto e = conn->execute("CREATE TABLE IF NOT EXISTS schema_migrations ("
                                "version INTEGER PRIMARY KEY, applied_at TIMESTAMPTZ NOT NULL "
                                "DEFAULT now())");
