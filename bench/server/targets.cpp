@@ -27,7 +27,6 @@
 // Run the PostgreSQL modes under tools/with-postgres.sh (PG_DURABLE=1 for real fsync).
 #include <httplib.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -291,11 +290,11 @@ class BareFronts {
 
   private:
     static backend::HttpHandler fixed_answer() {
-        const std::string ticket = json{{"player_id", std::string(32, 'b')},
-                                        {"session_ticket", std::string(64, 'a')},
-                                        {"ticket_expires_at", 1},
-                                        {"newly_created", false}}
-                                       .dump();
+        const std::string ticket = json{
+            {"player_id", std::string(32, 'b')},
+            {"session_ticket", std::string(64, 'a')},
+            {"ticket_expires_at", 1},
+            {"newly_created", false}}.dump();
         const json entry = {{"position", 12345},
                             {"player_id", std::string(32, 'c')},
                             {"display_name", "بازیکن ۱۲۳۴۵"},
@@ -362,8 +361,8 @@ int compare(int seconds, int rounds, int threads, long players) {
     for (int round = 0; round < rounds; ++round) {
         for (const Mix mix : {Mix::real, Mix::leaderboard}) {
             for (int connections : {16, 64}) {
-                const std::string what = std::string(name_of(mix)) + ", " +
-                                         std::to_string(connections);
+                const std::string what =
+                    std::string(name_of(mix)) + ", " + std::to_string(connections);
                 const Figures p = run_load({bare.pool()}, connections, mix, seconds);
                 const Figures i = run_load({bare.handlers_inline()}, connections, mix, seconds);
                 const Figures s = run_load({service_target}, connections, mix, seconds);
@@ -377,10 +376,10 @@ int compare(int seconds, int rounds, int threads, long players) {
         }
     }
     for (auto& [key, r] : ratios) {
-        std::printf("%s, %d connections: service / faster bare median %.2f, service p99 median "
-                    "%.2f ms (rounds:",
-                    name_of(key.first), key.second, percentile(r, 0.5),
-                    percentile(p99s[key], 0.5));
+        std::printf(
+            "%s, %d connections: service / faster bare median %.2f, service p99 median "
+            "%.2f ms (rounds:",
+            name_of(key.first), key.second, percentile(r, 0.5), percentile(p99s[key], 0.5));
         for (const double ratio : r) std::printf(" %.2f", ratio);
         std::printf(")\n");
     }
@@ -468,10 +467,9 @@ int ranks(long players, const std::string& store_kind) {
         });
     }
     std::printf("| Read, %ld players | p50 | p99 | Longest |\n|---|---|---|---|\n", players);
-    for (const auto& [what, tally] :
-         {std::pair<const char*, const Tally&>{"first page (10)", top},
-          {"deep page (start up to 10,000)", deep},
-          {"own place", own}}) {
+    for (const auto& [what, tally] : {std::pair<const char*, const Tally&>{"first page (10)", top},
+                                      {"deep page (start up to 10,000)", deep},
+                                      {"own place", own}}) {
         const Figures f = figures_of(tally, 1);
         std::printf("| %s | %.3f ms | %.3f ms | %.2f ms |\n", what, f.p50, f.p99, f.longest);
     }
@@ -802,8 +800,10 @@ std::vector<int> parse_list(const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: server_targets compare|scaling|ranks|attack|attack-idle|kill|kill-sqlite "
-                     "[--seconds N] [--players N]\n");
+        std::fprintf(
+            stderr,
+            "usage: server_targets compare|scaling|ranks|attack|attack-idle|kill|kill-sqlite "
+            "[--seconds N] [--players N]\n");
         return 2;
     }
     const std::string mode = argv[1];
