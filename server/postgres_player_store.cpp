@@ -370,14 +370,6 @@ void read_page_rows(const pg::Result& r, int start, std::vector<LeaderboardEntry
     }
 }
 
-std::vector<rank_counts::Bucket> buckets_of(const pg::Result& r) {
-    std::vector<rank_counts::Bucket> buckets;
-    for (int i = 0; i < r.rows(); ++i) {
-        buckets.push_back({.bucket = r.integer(i, 0), .players = r.integer(i, 1)});
-    }
-    return buckets;
-}
-
 }  // namespace
 
 StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
@@ -395,53 +387,42 @@ StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
         read_page_rows(r, start, entries);
         return {.value = entries, .error = ""};
     }
-    // The trees and the rows in one snapshot, so the positions agree with the rows read.
-    if (auto e = conn->execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); !e.empty()) {
-        return store_failure<Result>("leaderboard: " + e);
-    }
-    struct EndRead {
-        explicit EndRead(pg::Connection& c) : conn(c) {}
-        EndRead(const EndRead&) = delete;
-        EndRead& operator=(const EndRead&) = delete;
-        ~EndRead() { (void)conn.execute("COMMIT"); }
-        pg::Connection& conn;
-    } end_read(*conn);
-    // Walk the count trees down to the first entry's value, its second, and how many entries
-    // of that same value and second come before it; then read the page from there.
-    std::string error;
-    const auto in_values = rank_counts::locate(
-        rank_counts::kValueLevels, start, [&](int level, std::int64_t first, std::int64_t end) {
-            const auto r = conn->run(
-                "SELECT bucket, players FROM rank_by_value WHERE name = $1 AND level = $2 "
-                "AND bucket >= $3 AND bucket < $4 AND players > 0 ORDER BY bucket",
-                {statistic, std::int64_t{level}, first, end});
-            if (!r.ok()) error = r.error();
-            return buckets_of(r);
-        });
-    if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
-    if (!in_values) return {.value = entries, .error = ""};  // past the last entry
-    const std::int64_t value = rank_counts::value_of_key(in_values->first);
-    const auto in_times = rank_counts::locate(
-        rank_counts::kTimeLevels, in_values->second,
-        [&](int level, std::int64_t first, std::int64_t end) {
-            const auto r = conn->run(
-                "SELECT bucket, players FROM rank_by_time WHERE name = $1 AND value = $2 "
-                "AND level = $3 AND bucket >= $4 AND bucket < $5 AND players > 0 ORDER BY bucket",
-                {statistic, value, std::int64_t{level}, first, end});
-            if (!r.ok()) error = r.error();
-            return buckets_of(r);
-        });
-    if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
-    if (!in_times) return store_failure<Result>("leaderboard: the rank counts disagree");
-    // The rest of that value from its second on, then the values below it.
+    // One statement, so one round trip and one snapshot for the trees and the rows. It walks
+    // the count trees down from the top, at each level taking the bucket that holds the rank
+    // still wanted (the running sum of its siblings passes it): first the value's tree, then
+    // that value's tree of seconds, which leaves how many entries of that value and second
+    // come first. The page is the rest of that value from its second on, then the values
+    // below it.
     const auto r = conn->run(
+        "WITH RECURSIVE by_value(level, parent, rank) AS ("
+        "SELECT 7, 0::bigint, $2::bigint UNION ALL "
+        "SELECT w.level - 1, pick.bucket, pick.rank FROM by_value w CROSS JOIN LATERAL ("
+        "SELECT b.bucket, (w.rank - (b.running - b.players))::bigint AS rank FROM ("
+        "SELECT c.bucket, c.players, SUM(c.players) OVER (ORDER BY c.bucket) AS running "
+        "FROM rank_by_value c WHERE c.name = $1 AND c.level = w.level "
+        "AND c.bucket >= w.parent * 16 AND c.bucket < w.parent * 16 + 16 AND c.players > 0) b "
+        "WHERE b.running > w.rank ORDER BY b.bucket LIMIT 1) pick WHERE w.level >= 0), "
+        "by_time(level, value, parent, rank) AS ("
+        "SELECT 8, (2147483647 - parent)::integer, 0::bigint, rank FROM by_value "
+        "WHERE level = -1 UNION ALL "
+        "SELECT w.level - 1, w.value, pick.bucket, pick.rank FROM by_time w CROSS JOIN LATERAL ("
+        "SELECT b.bucket, (w.rank - (b.running - b.players))::bigint AS rank FROM ("
+        "SELECT c.bucket, c.players, SUM(c.players) OVER (ORDER BY c.bucket) AS running "
+        "FROM rank_by_time c WHERE c.name = $1 AND c.value = w.value AND c.level = w.level "
+        "AND c.bucket >= w.parent * 16 AND c.bucket < w.parent * 16 + 16 AND c.players > 0) b "
+        "WHERE b.running > w.rank ORDER BY b.bucket LIMIT 1) pick WHERE w.level >= 0), "
+        "found AS (SELECT value, parent AS since, rank AS skip FROM by_time WHERE level = -1) "
+        "SELECT player_id, display_name, value, updated_at FROM ("
         "(SELECT s.player_id, p.display_name, s.value, s.updated_at FROM statistics s "
-        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 AND s.value = $2 "
-        "AND s.updated_at >= $3 ORDER BY s.updated_at, s.player_id LIMIT $4 OFFSET $5) "
+        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
+        "AND s.value = (SELECT value FROM found) AND s.updated_at >= (SELECT since FROM found) "
+        "ORDER BY s.updated_at, s.player_id LIMIT $3 OFFSET (SELECT skip FROM found)) "
         "UNION ALL (SELECT s.player_id, p.display_name, s.value, s.updated_at FROM statistics s "
-        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 AND s.value < $2 "
-        "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT $4) ORDER BY 3 DESC, 4, 1 LIMIT $4",
-        {statistic, value, in_times->first, std::int64_t{count}, in_times->second});
+        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
+        "AND s.value < (SELECT value FROM found) "
+        "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT $3)) page "
+        "ORDER BY value DESC, updated_at, player_id LIMIT $3",
+        {statistic, std::int64_t{start}, std::int64_t{count}});
     if (!r.ok()) return store_failure<Result>("leaderboard: " + r.error());
     read_page_rows(r, start, entries);
     return {.value = entries, .error = ""};
