@@ -1,5 +1,6 @@
 // The game's rule numbers in one place: what each power-up does and costs, the shop's price
 // tables and the battle's payouts. The battle, the units and the shop read them from here.
+// A change to a battle's numbers here changes what a battle does: raise daily::kRulesVersion.
 #pragma once
 
 #include <array>
