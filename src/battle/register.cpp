@@ -6,6 +6,7 @@
 #include "battle/game_manager.h"
 #include "battle/hours.h"
 #include "battle/iron_click.h"
+#include "battle/outcome_music.h"
 #include "battle/power_damage_enemy.h"
 #include "battle/timed_removal.h"
 #include "battle/victory_stars.h"
@@ -132,6 +133,9 @@ void register_types(platform::SceneTypes& types) {
     SCENE_FIELD(stars, PanelEnding);
     SCENE_FIELD(stars, ending_delay);
     types.behaviour("victory_stars", std::move(stars));
+    Fields<outcome_music> music;
+    SCENE_FIELD(music, music);
+    types.behaviour("outcome_music", std::move(music));
 }
 
 }  // namespace battle

@@ -1,0 +1,146 @@
+// The end of a battle as it sounds: the real game records its mix through SDL's disk audio
+// driver, in step with the frames, and the recording is measured after a defeat and a victory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/game_setup.h"
+#include "app/sound_mix.h"
+#include "platform/engine.h"
+#include "platform/present/audio_mixer.h"
+#include "platform/present/audio_pace.h"
+#include "platform/store/progress_store.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+class EndSound : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("end_sound_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        raw_ = dir_ / "mix.raw";
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", raw_.c_str(), 1);
+        // 2 ms between chunks of 23 ms: the driver mixes about ten times faster than real time.
+        ::setenv("SDL_DISKAUDIODELAY", "2", 1);
+        EngineConfig config;
+        config.seed = 7;
+        config.log_to_stderr = false;
+        config.data_dir = dir_ / "data";
+        engine_ = std::make_unique<Engine>(config);
+        app::build_game(*engine_);
+        engine_->load_scene(0);
+        engine_->run_seconds(1);  // the menu seeds the sound switches
+    }
+    void TearDown() override {
+        pace_.reset();
+        engine_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Opens the disk driver; from here every frame waits until its sound has been mixed.
+    void record() {
+        auto mixer = MixerAudio::open(engine_->asset_path("").string(), engine_->log(),
+                                      app::game_mix());
+        ASSERT_NE(mixer, nullptr);
+        ASSERT_EQ(mixer->driver(), "disk");
+        engine_->set_audio(std::move(mixer));
+        pace_ = std::make_unique<AudioPace>(kRate);
+    }
+    void frame() {
+        engine_->step(Engine::kFixedStep);
+        game_seconds_ += Engine::kFixedStep;
+        pace_->wait_until(game_seconds_);
+    }
+    bool shown(const char* name) { return engine_->scene()->find(name) != nullptr; }
+
+    // Plays the level undefended at the raised speed until an end panel shows; the second of
+    // the recording at which it did, or a negative number.
+    double play_to_the_end(int level) {
+        engine_->load_scene(level);
+        frame();
+        if (!engine_->tap_ui("Btn_Speed")) return -1;
+        for (int i = 0; i < 60 * 120; ++i) {
+            frame();
+            if (shown("PanelVictory") || shown("PanelGameOver")) return pace_->mixed_seconds();
+        }
+        return -1;
+    }
+    void run_recorded(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) frame();
+    }
+
+    // RMS of the recording from `from` to `to` seconds, in dB below full scale.
+    double level_db(double from, double to) {
+        std::ifstream in(raw_, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        const auto* samples = reinterpret_cast<const int16_t*>(bytes.data());
+        const size_t count = bytes.size() / sizeof(int16_t);
+        const auto first = static_cast<size_t>(from * kRate) * 2;
+        const auto last = std::min(count, static_cast<size_t>(to * kRate) * 2);
+        if (last <= first) return -200;
+        double sum = 0;
+        for (size_t i = first; i < last; ++i) sum += double(samples[i]) * samples[i];
+        const double rms = std::sqrt(sum / double(last - first)) / 32768.0;
+        return rms > 0 ? 20 * std::log10(rms) : -200;
+    }
+
+    // The call of the panel, then its music: neither part of the end is silent.
+    void expect_heard_to_the_end(double end) {
+        EXPECT_GT(level_db(end + 0.1, end + 2.0), -40) << "the panel's call";
+        EXPECT_GT(level_db(end + 4.0, end + 8.0), -40) << "the music after the call";
+    }
+
+    std::filesystem::path dir_, raw_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<AudioPace> pace_;
+    double game_seconds_ = 0;
+};
+
+TEST_F(EndSound, ADefeatIsHeardFromItsCallThroughItsMusic) {
+    engine_->store().set("castel", 1);
+    record();
+    const double end = play_to_the_end(2);
+    ASSERT_GT(end, 0) << "the castle fell";
+    ASSERT_TRUE(shown("PanelGameOver"));
+    run_recorded(8.5);
+    expect_heard_to_the_end(end);
+}
+
+TEST_F(EndSound, AVictoryIsHeardFromItsCallThroughItsMusic) {
+    engine_->store().set("castel", 20);
+    record();
+    const double end = play_to_the_end(2);
+    ASSERT_GT(end, 0) << "every enemy walked in";
+    ASSERT_TRUE(shown("PanelVictory"));
+    run_recorded(8.5);
+    expect_heard_to_the_end(end);
+}
+
+// The music switch off silences the end's music, not its call.
+TEST_F(EndSound, WithMusicOffOnlyTheCallIsHeard) {
+    engine_->store().set("castel", 1);
+    engine_->store().set("Music", 0);
+    record();
+    const double end = play_to_the_end(2);
+    ASSERT_GT(end, 0);
+    run_recorded(8.5);
+    EXPECT_GT(level_db(end + 0.1, end + 2.0), -40) << "the panel's call";
+    EXPECT_LT(level_db(end + 4.0, end + 8.0), -90) << "no music";
+}
+
+}  // namespace
