@@ -99,8 +99,10 @@ void GameManager::awake() {
 }
 
 void GameManager::update() {
-    // The back key opens the pause panel and closes it again; a decided battle keeps its panel.
-    if (engine().input().back_pressed() && outcome_ == Outcome::None) {
+    hold_for_notices();
+    // The back key opens the pause panel and closes it again; a decided battle keeps its panel,
+    // and a message for the player is answered with its own button first.
+    if (engine().input().back_pressed() && outcome_ == Outcome::None && !notice_hold_) {
         if (pause_open_)
             Close_PanelStop();
         else

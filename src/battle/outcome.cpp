@@ -46,6 +46,7 @@ void GameManager::TackDamageCastle() {
     outcome_ = Outcome::Lost;
     close_pause_for_outcome();
     StopAllAudio();
+    raise(PanelGameOver);
     if (PanelGameOver) PanelGameOver->set_active(true);
     start_routine(LoseCoinandGem(5, 0));
     play_panel_sound(PanelGameOver);
@@ -75,6 +76,7 @@ void GameManager::show_Victory() {
     outcome_ = Outcome::Won;
     close_pause_for_outcome();
     StopAllAudio();
+    raise(PanelVictory);
     if (PanelVictory) PanelVictory->set_active(true);
     IsStopedGame = true;
     play_panel_sound(PanelVictory);

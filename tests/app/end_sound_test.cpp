@@ -53,8 +53,8 @@ class EndSound : public ::testing::Test {
 
     // Opens the disk driver; from here every frame waits until its sound has been mixed.
     void record() {
-        auto mixer = MixerAudio::open(engine_->asset_path("").string(), engine_->log(),
-                                      app::game_mix());
+        auto mixer =
+            MixerAudio::open(engine_->asset_path("").string(), engine_->log(), app::game_mix());
         ASSERT_NE(mixer, nullptr);
         ASSERT_EQ(mixer->driver(), "disk");
         engine_->set_audio(std::move(mixer));
