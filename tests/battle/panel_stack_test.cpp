@@ -11,10 +11,14 @@ enum class Open { Tutorial, PauseByBack, PauseByButton, Notice };
 
 const char* name_of(Open o) {
     switch (o) {
-        case Open::Tutorial: return "tutorial";
-        case Open::PauseByBack: return "pause (back key)";
-        case Open::PauseByButton: return "pause (button)";
-        case Open::Notice: return "notice";
+        case Open::Tutorial:
+            return "tutorial";
+        case Open::PauseByBack:
+            return "pause (back key)";
+        case Open::PauseByButton:
+            return "pause (button)";
+        case Open::Notice:
+            return "notice";
     }
     return "?";
 }
@@ -34,12 +38,15 @@ class PanelStack : public BattleTest {
 
     void open(Open o) {
         switch (o) {
-            case Open::Tutorial: break;  // the level opens with it
+            case Open::Tutorial:
+                break;  // the level opens with it
             case Open::PauseByBack:
                 engine().press_back();
                 engine().run_frames(2);
                 break;
-            case Open::PauseByButton: tap_ui("Btn_Stop"); break;
+            case Open::PauseByButton:
+                tap_ui("Btn_Stop");
+                break;
             case Open::Notice:
                 engine().notices().push_back("پیام آزمایشی");
                 engine().run_frames(2);
