@@ -52,6 +52,7 @@ void GameManager::TackDamageCastle() {
     play_panel_sound(PanelGameOver);
     IsStopedGame = true;
     engine().clock().set_time_scale(1);
+    show_speed();
     end_battle();
     hide_tagged(scene(), "frinds");
     hide_tagged(scene(), "frinds_arrow");
@@ -82,6 +83,7 @@ void GameManager::show_Victory() {
     play_panel_sound(PanelVictory);
     end_battle();
     engine().clock().set_time_scale(1);
+    show_speed();
     auto& store = engine().store();
     // The payout (stored as its count-up starts) and the next level reach the disk together.
     const auto whole = store.transaction();

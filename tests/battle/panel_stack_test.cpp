@@ -156,3 +156,23 @@ TEST_F(PanelStack, MessagesHoldTheBattleUntilTheLastIsDismissed) {
 
 }  // namespace
 }  // namespace battle::testing
+
+namespace battle::testing {
+namespace {
+
+// The end panels come up at normal speed, and the speed button says so.
+TEST_F(BattleTest, AnOutcomeAtTheRaisedSpeedShowsNormalSpeed) {
+    LevelSpec level{.castle = 1};
+    level.waves = json::array({wave("enemy_sword", 1, 5, 6)});
+    level.start_delay = 0.5;
+    GameManager& m = start(level);
+    tap_ui("Btn_Speed");
+    ASSERT_EQ(engine().clock().time_scale(), 3);
+    for (int i = 0; i < 60 * 60 && m.outcome() == Outcome::None; ++i) engine().run_frames(1);
+    ASSERT_EQ(m.outcome(), Outcome::Lost);
+    EXPECT_EQ(engine().clock().time_scale(), 1);
+    EXPECT_EQ(object("Btn_Speed").get_component<platform::Image>()->sprite, "hud/btn_speed_x1.svg");
+}
+
+}  // namespace
+}  // namespace battle::testing
