@@ -1,5 +1,6 @@
-// The end of a battle as it sounds: the real game records its mix through SDL's disk audio
-// driver, in step with the frames, and the recording is measured after a defeat and a victory.
+// The battle as it sounds: the real game records its mix through SDL's disk audio driver, in
+// step with the frames, and the recording is measured after a defeat and a victory, and for the
+// place of the battlefield's sounds between the left and the right speaker.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "platform/present/audio_mixer.h"
 #include "platform/present/audio_pace.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui.h"
 
 using namespace platform;
 
@@ -83,8 +85,9 @@ class EndSound : public ::testing::Test {
         for (int i = 0; i < static_cast<int>(seconds * 60); ++i) frame();
     }
 
-    // RMS of the recording from `from` to `to` seconds, in dB below full scale.
-    double level_db(double from, double to) {
+    // RMS of the recording from `from` to `to` seconds, in dB below full scale: both channels
+    // (channel -1), the left (0) or the right (1).
+    double level_db(double from, double to, int channel = -1) {
         std::ifstream in(raw_, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
@@ -94,8 +97,13 @@ class EndSound : public ::testing::Test {
         const auto last = std::min(count, static_cast<size_t>(to * kRate) * 2);
         if (last <= first) return -200;
         double sum = 0;
-        for (size_t i = first; i < last; ++i) sum += double(samples[i]) * samples[i];
-        const double rms = std::sqrt(sum / double(last - first)) / 32768.0;
+        size_t used = 0;
+        for (size_t i = first; i < last; ++i) {
+            if (channel >= 0 && static_cast<int>(i % 2) != channel) continue;
+            sum += double(samples[i]) * samples[i];
+            ++used;
+        }
+        const double rms = std::sqrt(sum / double(used)) / 32768.0;
         return rms > 0 ? 20 * std::log10(rms) : -200;
     }
 
@@ -141,6 +149,31 @@ TEST_F(EndSound, WithMusicOffOnlyTheCallIsHeard) {
     run_recorded(8.5);
     EXPECT_GT(level_db(end + 0.1, end + 2.0), -40) << "the panel's call";
     EXPECT_LT(level_db(end + 4.0, end + 8.0), -90) << "no music";
+}
+
+// The castle stands at the left end of the lanes: an enemy reaching it is heard on the left,
+// while the music, alone before the first wave, is the same in both speakers.
+TEST_F(EndSound, TheCastleIsHeardOnTheLeftAndTheMusicInTheCentre) {
+    engine_->store().set("castel", 5);
+    record();
+    engine_->load_scene(2);
+    frame();
+    ASSERT_TRUE(engine_->tap_ui("Btn_Speed"));
+    const auto castle = [&] {
+        GameObject* label = engine_->scene()->find("casteltxt");
+        return label ? label->get_component<Text>()->text : std::string();
+    };
+    double hit = -1;
+    for (int i = 0; i < 60 * 60 && hit < 0; ++i) {
+        frame();
+        if (castle() == "4") hit = pace_->mixed_seconds();
+    }
+    ASSERT_GT(hit, 0) << "an enemy reached the castle";
+    run_recorded(0.6);
+    // The centred music carries on over the blow: the left is louder by what the blow adds.
+    EXPECT_GT(level_db(hit, hit + 0.4, 0), level_db(hit, hit + 0.4, 1) + 0.8)
+        << "the blow on the castle is on the left";
+    EXPECT_NEAR(level_db(0.3, 1.5, 0), level_db(0.3, 1.5, 1), 0.01) << "the music is centred";
 }
 
 }  // namespace
