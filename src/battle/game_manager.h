@@ -144,6 +144,9 @@ class GameManager : public platform::BehaviourOf<GameManager> {
 
     // Tutorial (tutorial.cpp).
     void showtutrialmathed();
+    // The skip control of a tutorial read before: the remaining pages pass at once, each through
+    // the next-page operation.
+    void skiptutrial();
 
     // Sound settings (sounds.cpp).
     void ChaeckSounds();
