@@ -43,15 +43,20 @@ void battle_guide::update() {
         return;
     }
     switch (step_) {
-        case Step::Place: show(card.get(), tile.get(), "battle.guide.place"); break;
+        case Step::Place:
+            show(card.get(), tile.get(), "battle.guide.place");
+            break;
         case Step::Pickup:
             if (platform::GameObject* p = pickup_to_take())
                 show(nullptr, p, "battle.guide.pickup");
             else
                 hide();  // no pickup on the field yet
             break;
-        case Step::PowerUp: show(power_up.get(), nullptr, "battle.guide.power"); break;
-        case Step::Done: break;
+        case Step::PowerUp:
+            show(power_up.get(), nullptr, "battle.guide.power");
+            break;
+        case Step::Done:
+            break;
     }
 }
 
@@ -101,8 +106,8 @@ int32_t battle_guide::power_ups_left() const {
 
 void battle_guide::show(platform::GameObject* over_ui, platform::GameObject* over_world,
                         const char* text_key) {
-    const float bob = kBob * std::sin(static_cast<float>(engine().clock().unscaled_time()) *
-                                      kBobSpeed);
+    const float bob =
+        kBob * std::sin(static_cast<float>(engine().clock().unscaled_time()) * kBobSpeed);
     platform::Vec2 at{};
     const auto* rect = over_ui ? over_ui->get_component<platform::RectTransform>() : nullptr;
     if (rect) at = rect->canvas_center();

@@ -18,7 +18,7 @@ class GameManager;
 
 class battle_guide : public platform::BehaviourOf<battle_guide> {
   public:
-    std::vector<int32_t> levels;  // the levels that are guided
+    std::vector<int32_t> levels;                  // the levels that are guided
     platform::ObjectRef arrow, tile_arrow, note;  // note: a plate with its text on a child
     platform::ObjectRef card, tile, power_up;     // what the steps point at
 

@@ -1,8 +1,8 @@
 // The guided first battle after the tutorial's pages, and the skip control of a tutorial that was
 // read before: played with taps on a level scene.
 #include "battle/battle_guide.h"
-#include "battle_fixture.h"
 #include "battle/iron_click.h"
+#include "battle_fixture.h"
 #include "progress/campaign.h"
 #include "units/charecter_enemy.h"
 
