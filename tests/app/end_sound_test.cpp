@@ -119,25 +119,30 @@ class EndSound : public ::testing::Test {
     double game_seconds_ = 0;
 };
 
-TEST_F(EndSound, ADefeatIsHeardFromItsCallThroughItsMusic) {
-    engine_->store().set("castel", 1);
+// Level 2 undefended: with a castle of 1 the first enemy ends it, with 20 every enemy walks in.
+struct EndCase {
+    int32_t castle;
+    const char* panel;
+};
+
+class EndSoundOf : public EndSound, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndSoundOf, TheEndIsHeardFromItsCallThroughItsMusic) {
+    engine_->store().set("castel", GetParam().castle);
     record();
     const double end = play_to_the_end(2);
-    ASSERT_GT(end, 0) << "the castle fell";
-    ASSERT_TRUE(shown("PanelGameOver"));
+    ASSERT_GT(end, 0) << "the battle ended";
+    ASSERT_TRUE(shown(GetParam().panel));
     run_recorded(8.5);
     expect_heard_to_the_end(end);
 }
 
-TEST_F(EndSound, AVictoryIsHeardFromItsCallThroughItsMusic) {
-    engine_->store().set("castel", 20);
-    record();
-    const double end = play_to_the_end(2);
-    ASSERT_GT(end, 0) << "every enemy walked in";
-    ASSERT_TRUE(shown("PanelVictory"));
-    run_recorded(8.5);
-    expect_heard_to_the_end(end);
-}
+INSTANTIATE_TEST_SUITE_P(DefeatAndVictory, EndSoundOf,
+                         ::testing::Values(EndCase{1, "PanelGameOver"},
+                                           EndCase{20, "PanelVictory"}),
+                         [](const ::testing::TestParamInfo<EndCase>& param_info) {
+                             return std::string(param_info.param.panel);
+                         });
 
 // The music switch off silences the end's music, not its call.
 TEST_F(EndSound, WithMusicOffOnlyTheCallIsHeard) {
