@@ -129,6 +129,32 @@ const std::vector<Setting>& settings() {
              o.service.allowed_origin = v;
              return std::string();
          }},
+        {"replay-workers", "DEZHBAN_SERVER_REPLAY_WORKERS",
+         "processes that prove daily records by replaying them, 0 for none (0)",
+         [](ServerOptions& o, const std::string& v) {
+             return parse_number(v, 0, 64, o.replay.workers);
+         }},
+        {"replay-worker", "DEZHBAN_SERVER_REPLAY_WORKER",
+         "the dezhban-replay executable (beside dezhban-server)",
+         [](ServerOptions& o, const std::string& v) {
+             o.replay.worker = v;
+             return std::string();
+         }},
+        {"content", "DEZHBAN_SERVER_CONTENT", "the game's content folder, for the replays",
+         [](ServerOptions& o, const std::string& v) {
+             o.replay.content_dir = v;
+             return std::string();
+         }},
+        {"assets", "DEZHBAN_SERVER_ASSETS", "the game's assets folder, for the replays",
+         [](ServerOptions& o, const std::string& v) {
+             o.replay.assets_dir = v;
+             return std::string();
+         }},
+        {"replay-queue", "DEZHBAN_SERVER_REPLAY_QUEUE",
+         "records waiting for a worker at most; more are answered 503 (64)",
+         [](ServerOptions& o, const std::string& v) {
+             return parse_number<std::size_t>(v, 1, 100'000, o.replay.queue_limit);
+         }},
         {"access-log", "DEZHBAN_SERVER_ACCESS_LOG",
          "one line per request on stderr: on or off (on)",
          [](ServerOptions& o, const std::string& v) {

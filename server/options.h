@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "server/http_front.h"
+#include "server/replay_pool.h"
 #include "server/service.h"
 
 namespace backend {
@@ -28,6 +29,8 @@ struct ServerOptions {
     std::filesystem::path tls_certificate;  // both set: HTTPS; neither: plain HTTP
     std::filesystem::path tls_private_key;
     ServiceSettings service;
+    // Daily records are proven only when workers are set (--replay-workers and --content).
+    ReplayPoolSettings replay{.workers = 0};
 };
 
 struct ParsedOptions {
