@@ -72,24 +72,24 @@ std::vector<uint32_t> encode(const std::vector<uint32_t>& pixels) {
     return out;
 }
 
-// False when the words do not make exactly `out.size()` pixels.
-bool decode(const std::vector<uint32_t>& words, std::vector<uint32_t>& out) {
+// False when the words do not make exactly `count` pixels.
+bool decode(const std::vector<uint32_t>& words, uint32_t* out, size_t count) {
     size_t w = 0, p = 0;
     while (w < words.size()) {
         const uint32_t control = words[w++];
-        const size_t count = control & ~kRunBit;
-        if (count == 0 || count > out.size() - p) return false;
+        const size_t n = control & ~kRunBit;
+        if (n == 0 || n > count - p) return false;
         if (control & kRunBit) {
             if (w >= words.size()) return false;
-            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(p), count, words[w++]);
+            std::fill_n(out + p, n, words[w++]);
         } else {
-            if (count > words.size() - w) return false;
-            std::memcpy(out.data() + p, words.data() + w, count * sizeof(uint32_t));
-            w += count;
+            if (n > words.size() - w) return false;
+            std::memcpy(out + p, words.data() + w, n * sizeof(uint32_t));
+            w += n;
         }
-        p += count;
+        p += n;
     }
-    return p == out.size();
+    return p == count;
 }
 
 }  // namespace
@@ -123,32 +123,31 @@ fs::path RasterCache::file(const std::string& key) const {
     return dir_ / (key + ".raster");
 }
 
-SDL_Surface* RasterCache::load(const std::string& key) const {
-    if (!enabled()) return nullptr;
+CachedRaster RasterCache::load(const std::string& key) const {
+    if (!enabled()) return {};
     std::ifstream in(file(key), std::ios::binary);
     Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return nullptr;
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return {};
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.width == 0 || h.height == 0 ||
         h.width > kMaxSide || h.height > kMaxSide || SDL_BITSPERPIXEL(h.format) != 32 ||
         h.payload_bytes % sizeof(uint32_t) != 0 ||
         h.payload_bytes > (uint64_t{h.width} * h.height * 2 + 2) * sizeof(uint32_t))
-        return nullptr;
+        return {};
     std::vector<uint32_t> words(h.payload_bytes / sizeof(uint32_t));
     if (!in.read(reinterpret_cast<char*>(words.data()),
                  static_cast<std::streamsize>(h.payload_bytes)))
-        return nullptr;
-    if (in.peek() != std::ifstream::traits_type::eof()) return nullptr;  // longer than written
-    if (fnv1a(words.data(), h.payload_bytes) != h.payload_hash) return nullptr;
-    std::vector<uint32_t> pixels(size_t{h.width} * h.height);
-    if (!decode(words, pixels)) return nullptr;
-
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width),
-                                                    static_cast<int>(h.height), 32, h.format);
-    if (!s) return nullptr;
-    for (uint32_t y = 0; y < h.height; ++y)
-        std::memcpy(static_cast<char*>(s->pixels) + size_t{y} * static_cast<size_t>(s->pitch),
-                    pixels.data() + size_t{y} * h.width, size_t{h.width} * sizeof(uint32_t));
-    return s;
+        return {};
+    if (in.peek() != std::ifstream::traits_type::eof()) return {};  // longer than written
+    if (fnv1a(words.data(), h.payload_bytes) != h.payload_hash) return {};
+    // Decoded once, into the pixels the surface hands out: no cleared buffer, no second copy.
+    const size_t count = size_t{h.width} * h.height;
+    std::unique_ptr<uint32_t[]> pixels(new uint32_t[count]);
+    if (!decode(words, pixels.get(), count)) return {};
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels.get(), static_cast<int>(h.width), static_cast<int>(h.height), 32,
+        static_cast<int>(h.width * sizeof(uint32_t)), h.format);
+    if (!s) return {};
+    return CachedRaster(std::move(pixels), s);
 }
 
 bool RasterCache::store(const std::string& key, const SDL_Surface& surface) const {

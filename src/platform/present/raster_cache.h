@@ -10,10 +10,37 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
+
+// A raster read back from the cache: a surface over pixels it owns, decoded straight into them.
+class CachedRaster {
+  public:
+    CachedRaster() = default;
+    CachedRaster(std::unique_ptr<uint32_t[]> pixels, SDL_Surface* surface)
+        : pixels_(std::move(pixels)), surface_(surface) {}
+    CachedRaster(CachedRaster&& other) noexcept
+        : pixels_(std::move(other.pixels_)), surface_(std::exchange(other.surface_, nullptr)) {}
+    CachedRaster& operator=(CachedRaster&& other) noexcept {
+        std::swap(pixels_, other.pixels_);
+        std::swap(surface_, other.surface_);
+        return *this;
+    }
+    ~CachedRaster() {
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    // Null on a miss.
+    [[nodiscard]] SDL_Surface* surface() const { return surface_; }
+    explicit operator bool() const { return surface_ != nullptr; }
+
+  private:
+    std::unique_ptr<uint32_t[]> pixels_;
+    SDL_Surface* surface_ = nullptr;
+};
 
 class RasterCache {
   public:
@@ -33,8 +60,8 @@ class RasterCache {
                                          bool wide);
     [[nodiscard]] static uint64_t hash(std::string_view bytes);
 
-    // A new surface the caller frees, or null on a miss or a damaged entry.
-    [[nodiscard]] SDL_Surface* load(const std::string& key) const;
+    // The raster, or an empty one on a miss or a damaged entry.
+    [[nodiscard]] CachedRaster load(const std::string& key) const;
     // Keeps the surface's pixels (a 32-bit format); false when it could not be written.
     bool store(const std::string& key, const SDL_Surface& surface) const;
 

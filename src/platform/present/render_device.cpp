@@ -163,6 +163,10 @@ void RenderDevice::present() {
     SDL_RenderPresent(renderer_);
 }
 
+void RenderDevice::mark_flat(SDL_Texture* texture, const SDL_Color* color) {
+    SDL_SetTextureUserData(texture, const_cast<SDL_Color*>(color));
+}
+
 void RenderDevice::fill_rect(const SDL_FRect& rect, Color color, Blend blend) {
     if (!clip_visible()) return;
     const SDL_Color c = to_sdl(color);
@@ -202,7 +206,14 @@ bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Colo
     const bool mirror_y = (quad.p[3].y < quad.p[0].y) != (uv.v1 < uv.v0);
     const float x0 = std::min(quad.p[0].x, quad.p[1].x), x1 = std::max(quad.p[0].x, quad.p[1].x);
     const float y0 = std::min(quad.p[0].y, quad.p[3].y), y1 = std::max(quad.p[0].y, quad.p[3].y);
-    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    // A raster made for this size is copied at its own size, pixel for pixel: what rounding the
+    // drawn size left over would otherwise send the whole copy through the scaler.
+    if (std::abs(dst.w - static_cast<float>(src.w)) < 1 &&
+        std::abs(dst.h - static_cast<float>(src.h)) < 1) {
+        dst.w = static_cast<float>(src.w);
+        dst.h = static_cast<float>(src.h);
+    }
     const int flip = (mirror_x ? SDL_FLIP_HORIZONTAL : 0) | (mirror_y ? SDL_FLIP_VERTICAL : 0);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
@@ -223,12 +234,20 @@ void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint,
     const SDL_Color c = to_sdl(tint);
     // Copying a rectangle is many times faster than filling two triangles in software.
     if (upright(quad)) {
-        if (!texture) {
+        const auto* flat =
+            texture ? static_cast<const SDL_Color*>(SDL_GetTextureUserData(texture)) : nullptr;
+        if (!texture || flat) {
             const float x0 = std::min(quad.p[0].x, quad.p[1].x),
                         y0 = std::min(quad.p[0].y, quad.p[3].y);
+            Color fill = tint;
+            if (flat) {
+                fill.r *= flat->r / 255.0f;
+                fill.g *= flat->g / 255.0f;
+                fill.b *= flat->b / 255.0f;
+            }
             fill_rect(
                 {x0, y0, std::abs(quad.p[1].x - quad.p[0].x), std::abs(quad.p[3].y - quad.p[0].y)},
-                tint, blend);
+                fill, blend);
             return;
         }
         if (copy_upright(texture, quad, c, blend, uv)) return;

@@ -93,6 +93,10 @@ class RenderDevice {
     RenderDevice& operator=(const RenderDevice&) = delete;
     ~RenderDevice();
 
+    // Marks `texture` as one flat colour (`color` outlives it): an upright quad of it is then a
+    // filled rectangle, a fraction of the cost of a scaled copy.
+    static void mark_flat(SDL_Texture* texture, const SDL_Color* color);
+
     SDL_Renderer* sdl() const { return renderer_; }
     SDL_Window* window() const { return window_; }
     bool headless() const { return window_ == nullptr; }
