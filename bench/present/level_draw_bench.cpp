@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
     }
     Presenter presenter(engine, *device);
 
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32,
-                                                          SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < height; ++y)  // opaque above, half transparent below: blending pays
         for (int x = 0; x < width; ++x)
             static_cast<Uint32*>(picture->pixels)[y * picture->pitch / 4 + x] =
@@ -166,10 +166,11 @@ int main(int argc, char** argv) {
     std::printf("  same-size copy, floor    %8.2f ms  (%.2f screens of pixels copied)\n",
                 floor / n * 1000, copied / n / (static_cast<double>(width) * height));
     std::printf("  frame / floor            %8.2f     target at most 2\n", game / floor);
-    std::printf("  copies, fills, triangle batches a frame: %.0f, %.0f, %.0f; scaled %.1f %% of "
-                "the copied pixels\n",
-                static_cast<double>(copies) / n, static_cast<double>(fills) / n,
-                static_cast<double>(batches) / n, copied > 0 ? scaled / copied * 100 : 0.0);
+    std::printf(
+        "  copies, fills, triangle batches a frame: %.0f, %.0f, %.0f; scaled %.1f %% of "
+        "the copied pixels\n",
+        static_cast<double>(copies) / n, static_cast<double>(fills) / n,
+        static_cast<double>(batches) / n, copied > 0 ? scaled / copied * 100 : 0.0);
     std::printf("  allocations a frame: ours %.2f (target 0), SDL's %.2f\n",
                 static_cast<double>(ours) / n, static_cast<double>(theirs) / n);
     return 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/present/render_device.h"
 #include "platform/store/log.h"
@@ -26,19 +27,15 @@ int run_width(TTF_Font* font, const VisualRun& run) {
     return w;
 }
 
-std::string cache_key(std::string_view text, const TextStyle& s, int pixel_size) {
-    std::string key;
-    key.reserve(text.size() + 32);
-    key += std::to_string(pixel_size);
-    key += s.font.bold ? 'b' : 'r';
-    key += s.font.persian_digits ? 'p' : 'l';
-    key += static_cast<char>('0' + static_cast<int>(s.direction));
-    key += std::to_string(static_cast<int>(std::lround(s.max_width)));
-    key += ':';
-    key += std::to_string(static_cast<int>(std::lround(s.line_spacing * 100)));
-    key += '|';
+// Written into `key`, whose buffer is kept from call to call: a drawn line costs no allocation.
+void cache_key(std::string& key, std::string_view text, const TextStyle& s, int pixel_size) {
+    char head[64];
+    const int n = std::snprintf(head, sizeof head, "%d%c%c%c%ld:%ld|", pixel_size,
+                                s.font.bold ? 'b' : 'r', s.font.persian_digits ? 'p' : 'l',
+                                static_cast<char>('0' + static_cast<int>(s.direction)),
+                                std::lround(s.max_width), std::lround(s.line_spacing * 100));
+    key.assign(head, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof head) - 1)));
     key += text;
-    return key;
 }
 
 std::vector<std::string_view> split(std::string_view text, char sep) {
@@ -154,12 +151,12 @@ std::vector<std::string> TextRenderer::wrap(TTF_Font* font, std::string_view par
 
 const TextBlock& TextRenderer::layout(std::string_view text, const TextStyle& style) {
     const int pixel_size = std::clamp(static_cast<int>(std::lround(style.pixel_size)), 4, 512);
-    std::string key = cache_key(text, style, pixel_size);
-    if (auto it = cache_.find(key); it != cache_.end()) {
+    cache_key(key_, text, style, pixel_size);
+    if (auto it = cache_.find(key_); it != cache_.end()) {
         it->second.last_used = frame_;
         return it->second.block;
     }
-    Entry& entry = cache_[std::move(key)];
+    Entry& entry = cache_[key_];
     entry.last_used = frame_;
     TextBlock& block = entry.block;
     block.line_advance = static_cast<float>(pixel_size) * style.line_spacing;

@@ -89,6 +89,7 @@ class TextRenderer {
     FontLibrary& fonts_;
     Log& log_;
     std::unordered_map<std::string, Entry> cache_;
+    std::string key_;  // the key of the last lookup, its buffer reused
     uint64_t frame_ = 0;
 };
 

@@ -88,7 +88,7 @@ void TextureCache::report(std::string message) {
 }
 
 TextureCache::Source& TextureCache::source(std::string_view path) {
-    auto it = sources_.find(std::string(path));
+    auto it = sources_.find(path);
     if (it != sources_.end()) return it->second;
     std::string key(path);
     Source& src = sources_[key];

@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -100,7 +101,14 @@ class TextureCache {
     SDL_Renderer* renderer_;
     Log& log_;
     std::string root_;
-    std::unordered_map<std::string, Source> sources_;
+    // Looked up by the drawn path's view, without making a string of it on every draw.
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view path) const {
+            return std::hash<std::string_view>{}(path);
+        }
+    };
+    std::unordered_map<std::string, Source, PathHash, std::equal_to<>> sources_;
     std::map<BuiltinTexture, TextureInfo> builtins_;
     TextureInfo fallback_;
     std::vector<std::string> problems_;
