@@ -43,13 +43,13 @@ uint64_t fnv1a(const void* data, size_t size, uint64_t h = 1469598103934665603ul
 
 // Words: a control word (count, with kRunBit for a run) then one pixel for a run or `count`
 // pixels as they are. Flat colour and transparent margins shrink to a few words.
-std::vector<uint32_t> encode(const std::vector<uint32_t>& pixels) {
+std::vector<uint32_t> encode(const uint32_t* pixels, size_t count) {
     std::vector<uint32_t> out;
-    out.reserve(pixels.size() / 4 + 16);
+    out.reserve(count / 4 + 16);
     size_t i = 0;
-    while (i < pixels.size()) {
+    while (i < count) {
         size_t run = 1;
-        while (i + run < pixels.size() && pixels[i + run] == pixels[i] && run < kRunBit - 1) ++run;
+        while (i + run < count && pixels[i + run] == pixels[i] && run < kRunBit - 1) ++run;
         if (run >= 3) {
             out.push_back(kRunBit | static_cast<uint32_t>(run));
             out.push_back(pixels[i]);
@@ -58,15 +58,13 @@ std::vector<uint32_t> encode(const std::vector<uint32_t>& pixels) {
         }
         // Literal pixels up to the next run of three.
         size_t end = i;
-        while (end < pixels.size() && end - i < kRunBit - 1) {
-            if (end + 2 < pixels.size() && pixels[end] == pixels[end + 1] &&
-                pixels[end] == pixels[end + 2])
+        while (end < count && end - i < kRunBit - 1) {
+            if (end + 2 < count && pixels[end] == pixels[end + 1] && pixels[end] == pixels[end + 2])
                 break;
             ++end;
         }
         out.push_back(static_cast<uint32_t>(end - i));
-        out.insert(out.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i),
-                   pixels.begin() + static_cast<std::ptrdiff_t>(end));
+        out.insert(out.end(), pixels + i, pixels + end);
         i = end;
     }
     return out;
@@ -156,13 +154,19 @@ bool RasterCache::store(const std::string& key, const SDL_Surface& surface) cons
         static_cast<uint32_t>(surface.h) > kMaxSide)
         return false;
     const auto w = static_cast<size_t>(surface.w), h = static_cast<size_t>(surface.h);
-    std::vector<uint32_t> pixels(w * h);
-    for (size_t y = 0; y < h; ++y)
-        std::memcpy(
-            pixels.data() + y * w,
-            static_cast<const char*>(surface.pixels) + y * static_cast<size_t>(surface.pitch),
-            w * sizeof(uint32_t));
-    const std::vector<uint32_t> words = encode(pixels);
+    // Rows without padding (as SDL makes 32-bit surfaces) are coded in place.
+    std::vector<uint32_t> packed;
+    const auto* pixels = static_cast<const uint32_t*>(surface.pixels);
+    if (static_cast<size_t>(surface.pitch) != w * sizeof(uint32_t)) {
+        packed.resize(w * h);
+        for (size_t y = 0; y < h; ++y)
+            std::memcpy(
+                packed.data() + y * w,
+                static_cast<const char*>(surface.pixels) + y * static_cast<size_t>(surface.pitch),
+                w * sizeof(uint32_t));
+        pixels = packed.data();
+    }
+    const std::vector<uint32_t> words = encode(pixels, w * h);
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
     header.width = static_cast<uint32_t>(w);
