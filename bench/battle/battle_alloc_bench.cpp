@@ -1,7 +1,8 @@
 // Heap allocations of a steady crowded battle frame (45 soldiers, 200 enemies, half of them
 // archers): every operator new of the process is counted, frame by frame, once the crowd is
 // on the field, beside the objects (arrows) each frame created. Prints the figures and exits 1
-// when any frame allocated: clones, routines and lookups all live on recycled memory.
+// when any frame allocated: clones, routines and lookups all live on recycled memory, and sounds
+// play on the engine's own headless back end, which allocates nothing once made.
 //
 //     battle_alloc_bench [FRAMES]
 #include <algorithm>
@@ -80,8 +81,8 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
-    bench::CrowdedBattle battle(200, /*quiet_audio=*/true);
-    battle.engine().run_seconds(5);  // pools and lists reach their steady sizes
+    bench::CrowdedBattle battle(200);  // the engine's own headless sound back end
+    battle.engine().run_seconds(5);    // pools and lists reach their steady sizes
 
     struct Frame {
         long long allocations, created;
