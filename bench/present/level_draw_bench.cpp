@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "../common/counted_new.h"
 #include "app/game_setup.h"
 #include "platform/engine.h"
 #include "platform/present/presenter.h"
@@ -24,7 +24,6 @@
 
 namespace {
 
-std::atomic<long long> g_ours{0};
 std::atomic<long long> g_sdl{0};
 
 void* sdl_malloc(size_t size) {
@@ -64,29 +63,6 @@ void copy_floor(SDL_Renderer* renderer, SDL_Texture* texture, int w, int h, doub
 }
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    g_ours.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    g_ours.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 int main(int argc, char** argv) {
     using namespace platform;
@@ -141,11 +117,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < frames; ++i) {
         engine.step(Engine::kFixedStep);
         presenter.simulate();
-        const long long ours0 = g_ours.load(), sdl0 = g_sdl.load();
+        const long long ours0 = bench::heap_allocations(), sdl0 = g_sdl.load();
         const double t0 = cpu_seconds();
         presenter.draw();
         const double t1 = cpu_seconds();
-        ours += g_ours.load() - ours0;
+        ours += bench::heap_allocations() - ours0;
         theirs += g_sdl.load() - sdl0;
         game += t1 - t0;
         const DrawStats& s = device->stats();
