@@ -121,30 +121,52 @@ fs::path RasterCache::file(const std::string& key) const {
     return dir_ / (key + ".raster");
 }
 
-CachedRaster RasterCache::load(const std::string& key) const {
-    if (!enabled()) return {};
+bool RasterCache::load_into(const std::string& key,
+                            const std::function<Pixels(int, int, uint32_t)>& target) const {
+    if (!enabled()) return false;
     std::ifstream in(file(key), std::ios::binary);
     Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return {};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.width == 0 || h.height == 0 ||
         h.width > kMaxSide || h.height > kMaxSide || SDL_BITSPERPIXEL(h.format) != 32 ||
         h.payload_bytes % sizeof(uint32_t) != 0 ||
         h.payload_bytes > (uint64_t{h.width} * h.height * 2 + 2) * sizeof(uint32_t))
-        return {};
+        return false;
     std::vector<uint32_t> words(h.payload_bytes / sizeof(uint32_t));
     if (!in.read(reinterpret_cast<char*>(words.data()),
                  static_cast<std::streamsize>(h.payload_bytes)))
-        return {};
-    if (in.peek() != std::ifstream::traits_type::eof()) return {};  // longer than written
-    if (fnv1a(words.data(), h.payload_bytes) != h.payload_hash) return {};
-    // Decoded once, into the pixels the surface hands out: no cleared buffer, no second copy.
+        return false;
+    if (in.peek() != std::ifstream::traits_type::eof()) return false;  // longer than written
+    if (fnv1a(words.data(), h.payload_bytes) != h.payload_hash) return false;
+    const Pixels out = target(static_cast<int>(h.width), static_cast<int>(h.height), h.format);
+    if (!out.first_row) return false;
+    const size_t row = size_t{h.width} * sizeof(uint32_t);
     const size_t count = size_t{h.width} * h.height;
-    std::unique_ptr<uint32_t[]> pixels(new uint32_t[count]);
-    if (!decode(words, pixels.get(), count)) return {};
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-        pixels.get(), static_cast<int>(h.width), static_cast<int>(h.height), 32,
-        static_cast<int>(h.width * sizeof(uint32_t)), h.format);
-    if (!s) return {};
+    if (static_cast<size_t>(out.pitch) == row)
+        return decode(words, static_cast<uint32_t*>(out.first_row), count);
+    // Padded rows: decoded whole, then laid out row by row.
+    std::vector<uint32_t> packed(count);
+    if (!decode(words, packed.data(), count)) return false;
+    for (uint32_t y = 0; y < h.height; ++y)
+        std::memcpy(static_cast<char*>(out.first_row) + size_t{y} * static_cast<size_t>(out.pitch),
+                    packed.data() + size_t{y} * h.width, row);
+    return true;
+}
+
+CachedRaster RasterCache::load(const std::string& key) const {
+    std::unique_ptr<uint32_t[]> pixels;
+    SDL_Surface* s = nullptr;
+    const bool read = load_into(key, [&](int w, int h, uint32_t format) -> Pixels {
+        // Decoded once, into the pixels the surface hands out: no cleared buffer, no copy.
+        pixels.reset(new uint32_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
+        s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.get(), w, h, 32,
+                                               w * static_cast<int>(sizeof(uint32_t)), format);
+        return {s ? s->pixels : nullptr, s ? s->pitch : 0};
+    });
+    if (!read) {
+        if (s) SDL_FreeSurface(s);
+        return {};
+    }
     return CachedRaster(std::move(pixels), s);
 }
 

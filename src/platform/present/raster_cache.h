@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,16 @@ class RasterCache {
 
     // The raster, or an empty one on a miss or a damaged entry.
     [[nodiscard]] CachedRaster load(const std::string& key) const;
+    // Where load_into() decodes to: the first row and the bytes from one row to the next.
+    struct Pixels {
+        void* first_row = nullptr;
+        int pitch = 0;
+    };
+    // Decodes the entry straight into memory that `target(width, height, format)` hands out for
+    // its size and 32-bit SDL pixel format (a locked texture, say), or declines with a null
+    // row. False on a miss, a damaged entry or a decline; the memory may then hold part of it.
+    [[nodiscard]] bool load_into(const std::string& key,
+                                 const std::function<Pixels(int, int, uint32_t)>& target) const;
     // Keeps the surface's pixels (a 32-bit format); false when it could not be written.
     bool store(const std::string& key, const SDL_Surface& surface) const;
 

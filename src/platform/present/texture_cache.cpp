@@ -55,7 +55,11 @@ void put_pixel(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b, Uint8 a)
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::string assets_root, Log& log)
-    : renderer_(renderer), log_(log), root_(std::move(assets_root)) {}
+    : renderer_(renderer), log_(log), root_(std::move(assets_root)) {
+    SDL_RendererInfo info{};
+    software_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 TextureCache::~TextureCache() {
     for (auto& [path, src] : sources_)
@@ -169,8 +173,10 @@ TextureInfo TextureCache::upload(SDL_Surface* surface, bool linear) {
 TextureInfo TextureCache::rasterise_svg(const std::string& path, Source& src, int side) {
     const bool wide = src.natural_w >= src.natural_h;
     const std::string key = RasterCache::key(src.text_hash, src.bytes.size(), side, wide);
-    TextureInfo info;
-    if (const CachedRaster cached = disk_.load(key)) {
+    TextureInfo info = software_ ? load_into_texture(key) : TextureInfo{};
+    if (info.texture) {
+        ++stats_.from_disk;
+    } else if (const CachedRaster cached = software_ ? CachedRaster{} : disk_.load(key)) {
         ++stats_.from_disk;
         info = upload(cached.surface(), true);
     } else {
@@ -190,6 +196,30 @@ TextureInfo TextureCache::rasterise_svg(const std::string& path, Source& src, in
                " pixels");
         return fallback();
     }
+    return info;
+}
+
+TextureInfo TextureCache::load_into_texture(const std::string& key) {
+    // A software renderer's streaming texture is a plain surface: the cached pixels are decoded
+    // straight into it, with no surface between (a hardware one would keep a second copy).
+    TextureInfo info;
+    const bool read = disk_.load_into(key, [&](int w, int h, uint32_t format) {
+        info.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+        RasterCache::Pixels out;
+        if (!info.texture ||
+            SDL_LockTexture(info.texture, nullptr, &out.first_row, &out.pitch) != 0)
+            return RasterCache::Pixels{};
+        info.width = w;
+        info.height = h;
+        return out;
+    });
+    if (info.texture) SDL_UnlockTexture(info.texture);
+    if (!read) {
+        if (info.texture) SDL_DestroyTexture(info.texture);
+        return {};
+    }
+    SDL_SetTextureBlendMode(info.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(info.texture, SDL_ScaleModeLinear);
     return info;
 }
 

@@ -94,11 +94,13 @@ class TextureCache {
     void load_source(const std::string& path, Source& src);
     TextureInfo rasterise_svg(const std::string& path, Source& src, int side);
     const TextureInfo& flat_texture(Source& src);
+    TextureInfo load_into_texture(const std::string& key);
     TextureInfo upload(SDL_Surface* surface, bool linear);
     void report(std::string message);
     const TextureInfo& fallback();
 
     SDL_Renderer* renderer_;
+    bool software_ = false;  // the renderer draws on the processor: textures are surfaces
     Log& log_;
     std::string root_;
     // Looked up by the drawn path's view, without making a string of it on every draw.

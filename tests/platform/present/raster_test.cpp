@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/present/raster_cache.h"
 #include "platform/present/svg_size.h"
@@ -248,6 +249,36 @@ TEST(RasterCache, GivesBackTheSamePixels) {
     const RasterCache off;
     EXPECT_FALSE(off.store(key, *made));
     EXPECT_FALSE(off.load(key));
+    SDL_FreeSurface(made);
+}
+
+TEST(RasterCache, DecodesIntoMemoryTheCallerHandsOut) {
+    TempDir dir;
+    const RasterCache cache(dir.path());
+    const std::string text = read_file(kAssets / "hud" / "btn_pause.svg");
+    SDL_Surface* made = raster(text, 90, 0);
+    ASSERT_NE(made, nullptr);
+    const std::string key = RasterCache::key(RasterCache::hash(text), text.size(), 90, true);
+    ASSERT_TRUE(cache.store(key, *made));
+    // Rows with room to spare after each, as a texture's may have.
+    const int pitch = made->w * 4 + 12;
+    std::vector<uint8_t> memory(static_cast<size_t>(pitch) * static_cast<size_t>(made->h), 0xee);
+    uint32_t format = 0;
+    ASSERT_TRUE(cache.load_into(key, [&](int w, int h, uint32_t f) {
+        EXPECT_EQ(w, made->w);
+        EXPECT_EQ(h, made->h);
+        format = f;
+        return RasterCache::Pixels{memory.data(), pitch};
+    }));
+    EXPECT_EQ(format, made->format->format);
+    for (int y = 0; y < made->h; ++y)
+        ASSERT_EQ(std::memcmp(memory.data() + static_cast<size_t>(y) * pitch,
+                              static_cast<char*>(made->pixels) + y * made->pitch,
+                              static_cast<size_t>(made->w) * 4),
+                  0)
+            << "row " << y;
+    EXPECT_FALSE(cache.load_into(key, [](int, int, uint32_t) { return RasterCache::Pixels{}; }))
+        << "a caller that declines reads nothing";
     SDL_FreeSurface(made);
 }
 
