@@ -84,6 +84,7 @@ class TextRenderer {
     std::vector<std::string> wrap(TTF_Font* font, std::string_view paragraph,
                                   const TextStyle& style);
     static void free_block(TextBlock& block);
+    void forget_other_sizes(std::string_view family);
 
     SDL_Renderer* renderer_;
     FontLibrary& fonts_;
