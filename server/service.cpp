@@ -210,6 +210,9 @@ void Service::handle(const HttpRequest& req, Responder reply) {
         {"POST", "/v1/user-data", &Service::user_data, nullptr},
         {"GET", "/v1/leaderboard", &Service::leaderboard, nullptr},
         {"GET", "/v1/leaderboard/me", &Service::own_leaderboard_entry, nullptr},
+        {"POST", "/v1/daily/run", nullptr, &Service::daily_run},
+        {"GET", "/v1/daily/board", &Service::daily_board, nullptr},
+        {"GET", "/v1/daily/best-run", &Service::daily_best_run, nullptr},
         {"GET", "/health", &Service::health, nullptr},
     };
     // A browser page of the configured origin may read the answers; any other origin is told
