@@ -223,6 +223,16 @@ TEST(TextureCache, RastersAreMadeAtTheDrawnSizeUntilASizeKeepsChanging) {
     SDL_FreeSurface(target);
 }
 
+// The first row of `pixels` (rows `pitch` bytes apart) that differs from `made`'s, or -1.
+int first_different_row(const void* pixels, int pitch, const SDL_Surface& made) {
+    for (int y = 0; y < made.h; ++y)
+        if (std::memcmp(static_cast<const char*>(pixels) + static_cast<ptrdiff_t>(y) * pitch,
+                        static_cast<const char*>(made.pixels) + y * made.pitch,
+                        static_cast<size_t>(made.w) * 4) != 0)
+            return y;
+    return -1;
+}
+
 TEST(RasterCache, GivesBackTheSamePixels) {
     TempDir dir;
     const RasterCache cache(dir.path());
@@ -238,29 +248,10 @@ TEST(RasterCache, GivesBackTheSamePixels) {
     EXPECT_EQ(back->w, made->w);
     EXPECT_EQ(back->h, made->h);
     EXPECT_EQ(back->format->format, made->format->format);
-    for (int y = 0; y < made->h; ++y)
-        ASSERT_EQ(std::memcmp(static_cast<char*>(back->pixels) + y * back->pitch,
-                              static_cast<char*>(made->pixels) + y * made->pitch,
-                              static_cast<size_t>(made->w) * 4),
-                  0)
-            << "row " << y;
+    EXPECT_EQ(first_different_row(back->pixels, back->pitch, *made), -1);
 
-    EXPECT_FALSE(cache.load(RasterCache::key(RasterCache::hash(text), text.size(), 301, true)));
-    const RasterCache off;
-    EXPECT_FALSE(off.store(key, *made));
-    EXPECT_FALSE(off.load(key));
-    SDL_FreeSurface(made);
-}
-
-TEST(RasterCache, DecodesIntoMemoryTheCallerHandsOut) {
-    TempDir dir;
-    const RasterCache cache(dir.path());
-    const std::string text = read_file(kAssets / "hud" / "btn_pause.svg");
-    SDL_Surface* made = raster(text, 90, 0);
-    ASSERT_NE(made, nullptr);
-    const std::string key = RasterCache::key(RasterCache::hash(text), text.size(), 90, true);
-    ASSERT_TRUE(cache.store(key, *made));
-    // Rows with room to spare after each, as a texture's may have.
+    // Straight into memory the caller hands out, with room to spare after each row as a
+    // texture's may have.
     const int pitch = made->w * 4 + 12;
     std::vector<uint8_t> memory(static_cast<size_t>(pitch) * static_cast<size_t>(made->h), 0xee);
     uint32_t format = 0;
@@ -271,14 +262,14 @@ TEST(RasterCache, DecodesIntoMemoryTheCallerHandsOut) {
         return RasterCache::Pixels{memory.data(), pitch};
     }));
     EXPECT_EQ(format, made->format->format);
-    for (int y = 0; y < made->h; ++y)
-        ASSERT_EQ(std::memcmp(memory.data() + static_cast<size_t>(y) * pitch,
-                              static_cast<char*>(made->pixels) + y * made->pitch,
-                              static_cast<size_t>(made->w) * 4),
-                  0)
-            << "row " << y;
+    EXPECT_EQ(first_different_row(memory.data(), pitch, *made), -1);
     EXPECT_FALSE(cache.load_into(key, [](int, int, uint32_t) { return RasterCache::Pixels{}; }))
         << "a caller that declines reads nothing";
+
+    EXPECT_FALSE(cache.load(RasterCache::key(RasterCache::hash(text), text.size(), 301, true)));
+    const RasterCache off;
+    EXPECT_FALSE(off.store(key, *made));
+    EXPECT_FALSE(off.load(key));
     SDL_FreeSurface(made);
 }
 
