@@ -28,6 +28,8 @@ std::string indexed(const std::string& path, size_t i) {
 }  // namespace
 
 std::string closest_name(std::string_view typo, const std::vector<std::string>& names) {
+    // No name is this long; a typo of one is not worth the quadratic comparison.
+    if (typo.size() > kMaxQuotedBytes) return {};
     std::string best;
     size_t best_distance = 3;
     std::vector<size_t> row, previous;
@@ -53,7 +55,7 @@ std::string closest_name(std::string_view typo, const std::vector<std::string>& 
 
 std::string unknown_field_message(const std::string& key, const std::vector<std::string>& known) {
     std::string hint = closest_name(key, known);
-    return "unknown field \"" + key + "\"" +
+    return "unknown field " + quote_excerpt(key) +
            (hint.empty() ? std::string() : " (did you mean \"" + hint + "\"?)");
 }
 
@@ -61,7 +63,7 @@ std::string unknown_name_message(const std::string& text, const std::vector<std:
     std::string list;
     for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
     std::string hint = closest_name(text, known);
-    return "unknown name \"" + text + "\" (expected one of " + list + ")" +
+    return "unknown name " + quote_excerpt(text) + " (expected one of " + list + ")" +
            (hint.empty() ? std::string() : "; did you mean \"" + hint + "\"?");
 }
 

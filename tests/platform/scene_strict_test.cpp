@@ -246,3 +246,33 @@ TEST(StrictSceneLoader, DeepNestingAndTemplateFileFaultsNameTheirOwnFile) {
         0u)
         << level.result.errors[0];
 }
+
+TEST(StrictSceneLoader, AKeyGivenTwiceIsRefusedWithBothLines) {
+    TempContent content;
+    content.write("twice.json",
+                  "{\"objects\": [\n  {\"name\": \"a\",\n   \"layer\": \"frinds\",\n"
+                  "   \"layer\": \"frinds\"}\n]}");
+    Loaded l =
+        load([&](SceneLoader& loader) { return loader.load_file(content.dir / "twice.json"); });
+    EXPECT_FALSE(l.result.ok());
+    EXPECT_TRUE(
+        mentions(l.result, "twice.json: the key \"layer\" is given twice in one object, on line 3 "
+                           "and on line 4"))
+        << l.result.message();
+    // The same key in two different objects is no fault.
+    content.write("apart.json", R"({"objects": [{"name": "a"}, {"name": "b"}]})");
+    EXPECT_TRUE(
+        load([&](SceneLoader& loader) { return loader.load_file(content.dir / "apart.json"); })
+            .result.ok());
+}
+
+TEST(StrictSceneLoader, AHugeUnknownNameIsQuotedAsAShortExcerpt) {
+    const std::string name(1'000'000, 'x');
+    Loaded l = load_text(R"({"objects": [{"name": "a", "behaviours": [{"type": ")" + name +
+                         R"("}]}]})");
+    EXPECT_FALSE(l.result.ok());
+    EXPECT_TRUE(mentions(l.result, "unknown behaviour type \"" + std::string(40, 'x') +
+                                       "\"... (1000000 bytes)"))
+        << l.result.message().substr(0, 300);
+    EXPECT_LT(l.result.message().size(), 400u);
+}

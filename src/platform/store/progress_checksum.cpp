@@ -35,8 +35,7 @@ void sql_checksum(sqlite3_context* context, int, sqlite3_value** args) {
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
     const auto size = static_cast<std::size_t>(sqlite3_value_bytes(args[0]));
-    sqlite3_result_int64(context,
-                         row_checksum({text, size}, static_cast<std::int32_t>(value)));
+    sqlite3_result_int64(context, row_checksum({text, size}, static_cast<std::int32_t>(value)));
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ void log_dropped(Log& log, sqlite3_stmt* row, const char* why) {
 sql::Status load_rows(sqlite3* db, bool checked, ProgressValues& out, ReadDamage& damage,
                       Log& log) {
     sql::Statement rows;
-    const std::string_view query = checked ? "SELECT key, value, checksum FROM progress"
-                                           : "SELECT key, value FROM progress";
+    const std::string_view query =
+        checked ? "SELECT key, value, checksum FROM progress" : "SELECT key, value FROM progress";
     if (auto s = sql::prepare(db, query, rows); !s.ok()) return s;
     int code;
     while ((code = sqlite3_step(rows.get())) == SQLITE_ROW) {
@@ -121,8 +121,8 @@ sql::Status check_writable(sqlite3* db) {
 
 sql::Status write_seal(sqlite3* db, const ProgressValues& values) {
     sql::Statement insert;
-    if (auto s = sql::prepare(db, "INSERT INTO progress_seal (rows, digest) VALUES (?1, ?2)",
-                              insert);
+    if (auto s =
+            sql::prepare(db, "INSERT INTO progress_seal (rows, digest) VALUES (?1, ?2)", insert);
         !s.ok()) {
         return s;
     }
@@ -196,8 +196,8 @@ sql::Status read_existing(sqlite3* db, std::int64_t version, ProgressValues& out
 
 }  // namespace
 
-sql::Status read_or_create(sqlite3* db, bool was_new_file, ProgressValues& out,
-                           ReadDamage& damage, Log& log) {
+sql::Status read_or_create(sqlite3* db, bool was_new_file, ProgressValues& out, ReadDamage& damage,
+                           Log& log) {
     if (auto code = register_checksum_function(db); code != SQLITE_OK) {
         return sql::failure(db, code);
     }

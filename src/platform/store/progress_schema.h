@@ -26,7 +26,7 @@ struct ReadDamage {
 // `was_new_file` (the file did not exist before it was opened): an empty file where a store
 // was is damage. Rows that fail their check are dropped from the file and counted in `damage`;
 // a version 1 file is upgraded. `out` holds what was read even when the file proves read-only.
-sql::Status read_or_create(sqlite3* db, bool was_new_file, ProgressValues& out,
-                           ReadDamage& damage, Log& log);
+sql::Status read_or_create(sqlite3* db, bool was_new_file, ProgressValues& out, ReadDamage& damage,
+                           Log& log);
 
 }  // namespace platform

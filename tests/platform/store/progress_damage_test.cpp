@@ -21,12 +21,15 @@ constexpr std::size_t kPage = 4096;
 
 // The game's keys with values of the sizes a long campaign reaches.
 ProgressValues campaign_values() {
-    ProgressValues v = {{"Coin", 48210},        {"Gem", 312},           {"levelG", 12},
-                        {"castel", 9},          {"levelcastel", 5},     {"PowerUp_Fire", 7},
-                        {"PowerUp_Arrow", 0},   {"PowerUp_horse", 3},   {"LvL_Smith", 4},
-                        {"Level_BlackSmith", 4}, {"Music", 1},           {"dialog", 0},
-                        {"foru", 1},            {"username", 1}};
-    const char* types[] = {"Arrowman", "swordman", "spearman", "shiealdman", "heavyman", "Darvenor"};
+    ProgressValues v = {{"Coin", 48210},      {"Gem", 312},
+                        {"levelG", 12},       {"castel", 9},
+                        {"levelcastel", 5},   {"PowerUp_Fire", 7},
+                        {"PowerUp_Arrow", 0}, {"PowerUp_horse", 3},
+                        {"LvL_Smith", 4},     {"Level_BlackSmith", 4},
+                        {"Music", 1},         {"dialog", 0},
+                        {"foru", 1},          {"username", 1}};
+    const char* types[] = {"Arrowman",   "swordman", "spearman",
+                           "shiealdman", "heavyman", "Darvenor"};
     int n = 0;
     for (const char* type : types) {
         v[std::string("Health_") + type] = 20 + ++n;
@@ -213,8 +216,7 @@ TEST_F(ProgressDamage, AVersionOneFileIsUpgradedInPlaceWithEveryValue) {
     EXPECT_EQ(intact_, 2);
     // Upgraded, its rows carry their checks: a changed value is now caught.
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "UPDATE progress SET value = 99 WHERE key = 'Gem'", nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(db, "UPDATE progress SET value = 99 WHERE key = 'Gem'", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     EXPECT_TRUE(ProgressStore::open(file, log_).recovery_notice());
 }
