@@ -27,6 +27,21 @@ std::string indexed(const std::string& path, size_t i) {
 
 }  // namespace
 
+bool numbers_within(const nlohmann::json& value, double min, double max, std::string& bad_at) {
+    if (value.is_number()) {
+        const double v = value.get<double>();
+        return v >= min && v <= max;
+    }
+    if (!value.is_array()) return true;  // the field's own read reports a wrong type
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (!numbers_within(value[i], min, max, bad_at)) {
+            bad_at = "[" + std::to_string(i) + "]" + bad_at;
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string closest_name(std::string_view typo, const std::vector<std::string>& names) {
     // No name is this long; a typo of one is not worth the quadratic comparison.
     if (typo.size() > kMaxQuotedBytes) return {};
