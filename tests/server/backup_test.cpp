@@ -32,8 +32,8 @@ struct Answer {
 enum class StoreKind { sqlite, postgres };
 
 ProgressValues campaign() {
-    ProgressValues v{{"Coin", 48210}, {"Gem", 312},         {"levelG", 12},
-                     {"castel", 9},   {"levelcastel", 5},   {"PowerUp_Fire", 7},
+    ProgressValues v{{"Coin", 48210}, {"Gem", 312},          {"levelG", 12},
+                     {"castel", 9},   {"levelcastel", 5},    {"PowerUp_Fire", 7},
                      {"Music", 0},    {"Level_Darvenor", 3}, {"power_Arrowman", -2147483647 - 1}};
     return v;
 }
@@ -73,10 +73,10 @@ class BackupTest : public ::testing::TestWithParam<StoreKind> {
                 const std::string& ticket = "") {
         httplib::Headers headers;
         if (!ticket.empty()) headers.emplace("Authorization", "Bearer " + ticket);
-        auto result = method == "GET" ? client_->Get(path.c_str(), headers)
-                                      : client_->Post(path.c_str(), headers,
-                                                      body.is_null() ? "{}" : body.dump(),
-                                                      "application/json");
+        auto result = method == "GET"
+                          ? client_->Get(path.c_str(), headers)
+                          : client_->Post(path.c_str(), headers,
+                                          body.is_null() ? "{}" : body.dump(), "application/json");
         if (!result) return {};
         return {result->status, json::parse(result->body, nullptr, false)};
     }
@@ -180,8 +180,7 @@ TEST_P(BackupTest, AnExpiredOrReplacedCodeIsRefused) {
     const auto [ticket, player] = login(kOldPhone);
     const std::string first = call("POST", "/v1/transfer-code", {}, ticket).body["code"];
     const std::string second = call("POST", "/v1/transfer-code", {}, ticket).body["code"];
-    EXPECT_EQ(call("POST", "/v1/transfer", {{"code", first}, {"custom_id", kNewPhone}}).status,
-              404)
+    EXPECT_EQ(call("POST", "/v1/transfer", {{"code", first}, {"custom_id", kNewPhone}}).status, 404)
         << "a new code replaces the one before";
     clock_.now += 15 * 60;
     EXPECT_EQ(call("POST", "/v1/transfer", {{"code", second}, {"custom_id", kNewPhone}}).status,
@@ -197,11 +196,11 @@ TEST_P(BackupTest, GuessingCodesIsLimitedPerAddressBeforeAnyCodeIsLookedUp) {
     const std::string code = call("POST", "/v1/transfer-code", {}, ticket).body["code"];
     const int burst = static_cast<int>(settings.transfer_tries_per_address.burst);
     for (int i = 0; i < burst; ++i) {
-        EXPECT_EQ(
-            call("POST", "/v1/transfer", {{"code", "AAAAA-AAAA" + std::string(1, "BCDEFGH"[i % 7])},
-                                          {"custom_id", kNewPhone}})
-                .status,
-            404);
+        EXPECT_EQ(call("POST", "/v1/transfer",
+                       {{"code", "AAAAA-AAAA" + std::string(1, "BCDEFGH"[i % 7])},
+                        {"custom_id", kNewPhone}})
+                      .status,
+                  404);
     }
     const Answer limited = call("POST", "/v1/transfer", {{"code", code}, {"custom_id", kNewPhone}});
     EXPECT_EQ(limited.status, 429) << "even the right code waits once the tries are spent";

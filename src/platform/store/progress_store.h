@@ -97,6 +97,13 @@ class ProgressStore {
     const std::filesystem::path& kept_aside_as() const { return kept_aside_; }
     const std::filesystem::path& file() const { return file_; }
     std::size_t size() const { return values_.size(); }
+    // Every key and value, for a backup of the whole progress.
+    const ProgressValues& values() const { return values_; }
+    // Whether the store held nothing when it was opened (a new device, or a start after the
+    // saved progress was set aside) or lost rows to damage, until backup_settled(): a backup
+    // kept elsewhere is then worth offering once, and must not be overwritten unasked.
+    bool backup_unsettled() const { return backup_unsettled_; }
+    void backup_settled() { backup_unsettled_ = false; }
 
   private:
     ProgressStore(std::filesystem::path file, Log& log);
@@ -123,6 +130,7 @@ class ProgressStore {
     std::string_view recovery_notice_key_;
     std::filesystem::path kept_aside_;
     std::function<void()> on_write_failure_;
+    bool backup_unsettled_ = false;
 
     // The open transaction: how deep, and what it changed.
     int transaction_depth_ = 0;

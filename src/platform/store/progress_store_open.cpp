@@ -163,6 +163,7 @@ sql::Status open_or_make(const std::filesystem::path& file,
 ProgressStore ProgressStore::open(const std::filesystem::path& file, Log& log) {
     ProgressStore store(file, log);
     store.start();
+    store.backup_unsettled_ = store.values_.empty() || store.recovery_notice_.has_value();
     return store;
 }
 
