@@ -26,7 +26,8 @@ std::int32_t value_of(const ProgressBackupValues& values, const char* key) {
 // Replaces `{name}` in a text of the strings file.
 std::string with(std::string text, const std::string& name, const std::string& value) {
     const std::string mark = "{" + name + "}";
-    if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), value);
+    if (const auto at = text.find(mark); at != std::string::npos)
+        text.replace(at, mark.size(), value);
     return text;
 }
 
@@ -93,6 +94,8 @@ void progressBackup::offer(const ProgressBackupValues& values) {
         text = with(text, "coins", std::to_string(value_of(values, "Coin")));
         t->text = with(text, "gems", std::to_string(value_of(values, "Gem")));
     }
+    // The question of the name waits: a restored backup brings its own name.
+    if (backendManager* m = manager.get()) set_shown(m->panel_displayname, false);
     set_shown(restore_panel, true);
 }
 
@@ -158,7 +161,9 @@ void progressBackup::OpenTransfer() {
         [this, asked](const TransferCodeResult& result) {
             if (asked != asked_) return;
             if (platform::Text* t = transfer_code.get()) {
-                t->text = with(engine().strings().get("online.transfer_code"), "code", result.code);
+                // Isolated left to right, so its digits never join the Persian around it.
+                t->text = with(engine().strings().get("online.transfer_code"), "code",
+                               "\u2066" + result.code + "\u2069");
             }
         },
         [this, asked](const BackendError&) {

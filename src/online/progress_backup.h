@@ -22,7 +22,7 @@ class progressBackup : public platform::BehaviourOf<progressBackup> {
     platform::ObjectRef restore_panel;
     platform::Ref<platform::Text> restore_text;  // what the backup holds
     platform::ObjectRef transfer_panel;
-    platform::Ref<platform::Text> transfer_code;  // this device's code, or why there is none
+    platform::Ref<platform::Text> transfer_code;     // this device's code, or why there is none
     platform::Ref<platform::InputField> code_field;  // a code typed from the old phone
     platform::Ref<platform::Text> transfer_problem;
 
