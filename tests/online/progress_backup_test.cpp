@@ -1,19 +1,26 @@
 // The progress backup through the game's own menu against the real service: changes reach the
 // service as one backup; a new phone that enters the old phone's transfer code finds every
-// value; a damaged store on a phone with a backup is told and offered the backup.
+// value; a damaged store on a phone with a backup is told and offered the backup; a victory
+// reaches the backup at once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <regex>
+#include <thread>
 
-#include "real_menu.h"
+#include "app/game_setup.h"
+#include "battle/game_manager.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui.h"
+#include "real_menu.h"
 #include "server/backup_record.h"
 #include "server/crypto.h"
 
+using namespace std::chrono_literals;
 using backend::testing::ScratchFolder;
 using online::testing::RealMenu;
 using online::testing::RealMenuAgainstService;
@@ -165,6 +172,41 @@ TEST_F(ProgressBackupAgainstService, KeepingTheLocalProgressReplacesTheBackupWit
     EXPECT_FALSE(phone.shown("panel_restore"));
     EXPECT_EQ(phone.engine().store().get("Coin"), 0);
     EXPECT_EQ(backup_of(game_dir_.path()), values_of(phone));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgressBackupAgainstService, AVictoryInABattleIsBackedUpAtOnce) {
+    platform::EngineConfig config;
+    config.data_dir = game_dir_.path();
+    config.log_to_stderr = false;
+    platform::Engine engine(config);
+    app::build_game(engine);
+    engine.load_scene(0);
+    // The menu learns the service has no backup yet and sends its own.
+    const auto run_until = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            engine.step();
+            std::this_thread::sleep_for(2ms);
+        }
+        return done();
+    };
+    ASSERT_TRUE(run_until([&] { return backup_of(game_dir_.path()).has_value(); }));
+    EXPECT_FALSE(engine.store().backup_unsettled());
+
+    engine.load_scene(1);  // at the end of the next frame; the frame after starts the battle
+    engine.step();
+    engine.step();
+    auto* manager = engine.scene()->find_object_of_type<battle::GameManager>();
+    ASSERT_NE(manager, nullptr);
+    manager->show_Victory();
+    ASSERT_TRUE(run_until([&] {
+        const auto kept = backup_of(game_dir_.path());
+        return kept && kept->count("levelG") && kept->at("levelG") == 2;
+    })) << "the next level is in the backup before the menu is seen again";
 }
 
 }  // namespace
