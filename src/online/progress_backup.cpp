@@ -188,7 +188,9 @@ void progressBackup::SubmitCode() {
         typed_code(f->text()), device,
         [this, device](const UpdateResult&) {
             // This device now holds the account: a fresh login acts as it, and its backup
-            // replaces what this device had.
+            // replaces what this device had. Until it has, nothing is sent over that backup,
+            // in this scene or a later one.
+            engine().store().backup_awaited();
             manager->client().login_with_custom_id(
                 device, [](const LoginResult&) {},
                 [this](const BackendError&) { say(transfer_problem, "online.transfer_offline"); });

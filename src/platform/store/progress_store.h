@@ -104,6 +104,8 @@ class ProgressStore {
     // kept elsewhere is then worth offering once, and must not be overwritten unasked.
     bool backup_unsettled() const { return backup_unsettled_; }
     void backup_settled() { backup_unsettled_ = false; }
+    // Another device's account and backup became this one's: the backup is awaited again.
+    void backup_awaited() { backup_unsettled_ = true; }
 
   private:
     ProgressStore(std::filesystem::path file, Log& log);
