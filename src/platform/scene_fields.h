@@ -261,9 +261,9 @@ class Fields {
     }
     // The field's numbers (a number, or every number of a list) must lie within [min, max];
     // `why` says what goes wrong outside, for the documentation. The field is declared first.
-    Fields& range(std::string_view key, double min, double max, std::string why) {
+    Fields& range(std::string_view key, double min, double max, std::string_view why) {
         for (Entry& e : entries_)
-            if (e.doc.key == key) e.doc.range = range_text(min, max) + ": " + why;
+            if (e.doc.key == key) e.doc.range = range_text(min, max) + ": " + std::string(why);
         return check([key = std::string(key), min, max](T&, const FieldReader& f) {
             std::string at;
             if (f.has(key) && !numbers_within(f.raw()[key], min, max, at))
