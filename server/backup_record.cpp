@@ -39,9 +39,10 @@ std::string read_progress(const nlohmann::json& values, ProgressValues& out) {
         if (auto problem = check_data_key(key); !problem.empty()) return problem;
         const bool whole = value.is_number_integer() || value.is_number_unsigned();
         const std::int64_t n = whole && value.is_number_integer() ? value.get<std::int64_t>() : 0;
-        if (!whole || (value.is_number_unsigned() &&
-                       value.get<std::uint64_t>() >
-                           static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) ||
+        if (!whole ||
+            (value.is_number_unsigned() &&
+             value.get<std::uint64_t>() >
+                 static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) ||
             n < std::numeric_limits<std::int32_t>::min() ||
             n > std::numeric_limits<std::int32_t>::max()) {
             return "values must be 32-bit whole numbers";

@@ -63,8 +63,7 @@ void Service::transfer_code(const HttpRequest& req, HttpResponse& res) {
         return store_unavailable(res, s.error);
     }
     send_json(res, 200,
-              json{{"code", code.substr(0, 5) + "-" + code.substr(5)},
-                   {"expires_at", expires_at}});
+              json{{"code", code.substr(0, 5) + "-" + code.substr(5)}, {"expires_at", expires_at}});
 }
 
 void Service::transfer(const HttpRequest& req, HttpResponse& res) {
@@ -86,9 +85,9 @@ void Service::transfer(const HttpRequest& req, HttpResponse& res) {
     }
     const auto normal = normalise_transfer_code(code->get_ref<const std::string&>());
     if (!normal) return bad_request(res, "the code is ten letters and digits");
-    const auto moved = store_.redeem_transfer_code(
-        {.code_hash = sha256_hex(*normal), .new_custom_id_hash = sha256_hex(custom_id),
-         .now = now_()});
+    const auto moved = store_.redeem_transfer_code({.code_hash = sha256_hex(*normal),
+                                                    .new_custom_id_hash = sha256_hex(custom_id),
+                                                    .now = now_()});
     if (!moved.ok()) return store_unavailable(res, moved.error);
     if (moved.value.first != TransferResult::moved) {
         return send_error(res, 404, "no_such_code",

@@ -56,9 +56,9 @@ StoreResult<std::int64_t> PostgresPlayerStore::save_backup(std::string_view play
 
 StoreResult<std::optional<Backup>> PostgresPlayerStore::backup(std::string_view player_id) {
     auto conn = pool_->borrow();
-    const auto r = conn->run(
-        "SELECT version, checksum, progress, saved_at FROM backups WHERE player_id = $1",
-        {player_id});
+    const auto r =
+        conn->run("SELECT version, checksum, progress, saved_at FROM backups WHERE player_id = $1",
+                  {player_id});
     if (!r.ok()) return store_failure<std::optional<Backup>>("backup: " + r.error());
     std::optional<Backup> found;
     if (r.rows() > 0) {
@@ -89,9 +89,9 @@ StoreResult<Moved> PostgresPlayerStore::redeem_transfer_code(const TransferReque
     const auto failed = [](const std::string& e) { return store_failure<Moved>("transfer: " + e); };
     if (!tx.ok()) return failed(tx.error());
     // Taken whether or not it is still valid: a code is tried at most once after it expires.
-    const auto taken = conn->run(
-        "DELETE FROM transfer_codes WHERE code_hash = $1 RETURNING player_id, expires_at",
-        {request.code_hash});
+    const auto taken =
+        conn->run("DELETE FROM transfer_codes WHERE code_hash = $1 RETURNING player_id, expires_at",
+                  {request.code_hash});
     if (!taken.ok()) return failed(taken.error());
     if (taken.rows() == 0 || taken.integer(0, 1) <= request.now) {
         if (auto e = tx.commit(); !e.empty()) return failed(e);

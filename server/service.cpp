@@ -225,6 +225,9 @@ void Service::handle(const HttpRequest& req, Responder reply) {
         {"GET", "/v1/backup", &Service::read_backup, nullptr},
         {"POST", "/v1/transfer-code", &Service::transfer_code, nullptr},
         {"POST", "/v1/transfer", &Service::transfer, nullptr},
+        {"POST", "/v1/daily/run", nullptr, &Service::daily_run},
+        {"GET", "/v1/daily/board", &Service::daily_board, nullptr},
+        {"GET", "/v1/daily/best-run", &Service::daily_best_run, nullptr},
         {"GET", "/health", &Service::health, nullptr},
     };
     // A browser page of the configured origin may read the answers; any other origin is told

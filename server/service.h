@@ -11,6 +11,9 @@
 //   GET  /v1/backup        -> {"version", "checksum", "values", "saved_at"}, 404 when none
 //   POST /v1/transfer-code -> {"code", "expires_at"}: a new device may take the account over
 //   POST /v1/transfer      {"code", "custom_id"}: no ticket; the device of custom_id takes it
+//   POST /v1/daily/run     {"record"}  -> the record proven by replay, and the day's best
+//   GET  /v1/daily/board?day=YYYY-MM-DD  -> the day's top ten and own place
+//   GET  /v1/daily/best-run?day=YYYY-MM-DD&player=ID   -> that player's best record of the day
 //   GET  /health
 //
 // Every /v1 request but the login and the transfer carries "Authorization: Bearer <session
@@ -31,6 +34,8 @@
 #include "server/read_cache.h"
 
 namespace backend {
+
+class ReplayPool;
 
 struct ServiceSettings {
     std::int64_t ticket_lifetime_seconds = 7 * 24 * 3600;
@@ -74,6 +79,8 @@ class Service {
     static HttpResponse refusal(int status);
     // Where store failures are reported (they are answered 503); none by default.
     void set_problem_log(AccessLog log);
+    // The workers that prove daily records; none: daily runs are answered 503.
+    void set_replay_pool(ReplayPool* pool) { replays_ = pool; }
 
   private:
     void login(const HttpRequest& req, const Responder& finish);
@@ -89,6 +96,12 @@ class Service {
     void read_backup(const HttpRequest& req, HttpResponse& res);
     void transfer_code(const HttpRequest& req, HttpResponse& res);
     void transfer(const HttpRequest& req, HttpResponse& res);
+    // The daily challenge, in daily_routes.cpp.
+    void daily_run(const HttpRequest& req, const Responder& finish);
+    void daily_board(const HttpRequest& req, HttpResponse& res);
+    void daily_best_run(const HttpRequest& req, HttpResponse& res);
+    void keep_daily_best(const std::string& player, std::int32_t day, std::int32_t score,
+                         const std::string& record_text, HttpResponse& res);
 
     // The player of the request's ticket; on failure the response is already an error.
     std::optional<std::string> authenticate(const HttpRequest& req, HttpResponse& res);
@@ -105,6 +118,7 @@ class Service {
     RateLimiter transfer_by_instance_;
     SessionCache sessions_;
     TitleDataCache title_data_;
+    ReplayPool* replays_ = nullptr;
 };
 
 }  // namespace backend

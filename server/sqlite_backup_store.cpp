@@ -41,7 +41,8 @@ StoreResult<std::int64_t> SqlitePlayerStore::save_backup(std::string_view player
             "version = version + 1, checksum = excluded.checksum, progress = excluded.progress, "
             "saved_at = excluded.saved_at RETURNING version");
         q.bind(1, player_id).bind(2, checksum).bind(3, values).bind(4, now);
-        if (!q.next_row()) return {.error = q.error().empty() ? "no row" : q.error(), .undo = false};
+        if (!q.next_row())
+            return {.error = q.error().empty() ? "no row" : q.error(), .undo = false};
         version = q.integer(0);
         return {};
     });
@@ -93,8 +94,9 @@ StoreResult<std::pair<TransferResult, std::string>> SqlitePlayerStore::redeem_tr
             return {.error = q.error(), .undo = false};
         };
         // Taken whether or not it is still valid: a code is tried at most once after it expires.
-        auto take = db.query("DELETE FROM transfer_codes WHERE code_hash = ?1 "
-                             "RETURNING player_id, expires_at");
+        auto take = db.query(
+            "DELETE FROM transfer_codes WHERE code_hash = ?1 "
+            "RETURNING player_id, expires_at");
         take.bind(1, request.code_hash);
         if (!take.next_row()) return take.error().empty() ? StepResult{} : failed(take);
         const std::string player = take.text(0);

@@ -334,4 +334,68 @@ void BackendClient::release_waiting() {
     for (auto& [request, done] : waiting) send_as_player(std::move(request), std::move(done));
 }
 
+// --- the daily challenge ---
+
+namespace {
+
+// Only the characters of a date and of a player id reach the query.
+bool plain_query_value(const std::string& text) {
+    if (text.empty() || text.size() > 64) return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-')) return false;
+    return true;
+}
+
+}  // namespace
+
+void BackendClient::submit_daily_run(const std::string& record, OnSuccess<DailyRunResult> ok,
+                                     OnFailure fail) {
+    send_as_player(post("/v1/daily/run", json{{"record", record}}),
+                   answer_with(std::move(ok), std::move(fail), [](const json& answer) {
+                       return DailyRunResult{.score = answer.value("score", 0),
+                                             .best = answer.value("best", 0)};
+                   }));
+}
+
+void BackendClient::get_daily_board(const std::string& day, OnSuccess<DailyBoardResult> ok,
+                                    OnFailure fail) {
+    if (!plain_query_value(day))
+        return http_.fail_later(
+            [fail](const HttpResponse&) {
+                if (fail) fail({.status = 0, .message = "not a day"});
+            },
+            "not a day");
+    HttpRequest request{
+        .method = "GET", .path = "/v1/daily/board?day=" + day, .body = {}, .bearer = {}};
+    send_as_player(std::move(request),
+                   answer_with(std::move(ok), std::move(fail), [](const json& answer) {
+                       DailyBoardResult result;
+                       const auto list = answer.find("entries");
+                       if (list != answer.end() && list->is_array())
+                           for (const json& e : *list)
+                               if (auto entry = read_entry(e)) result.entries.push_back(*entry);
+                       const auto own = answer.find("player");
+                       if (own != answer.end()) result.own = read_entry(*own);
+                       return result;
+                   }));
+}
+
+void BackendClient::get_daily_best_run(const std::string& day, const std::string& player_id,
+                                       OnSuccess<BestRunResult> ok, OnFailure fail) {
+    if (!plain_query_value(day) || !plain_query_value(player_id))
+        return http_.fail_later(
+            [fail](const HttpResponse&) {
+                if (fail) fail({.status = 0, .message = "not a day or a player"});
+            },
+            "not a day or a player");
+    HttpRequest request{.method = "GET",
+                        .path = "/v1/daily/best-run?day=" + day + "&player=" + player_id,
+                        .body = {},
+                        .bearer = {}};
+    send_as_player(std::move(request),
+                   answer_with(std::move(ok), std::move(fail), [](const json& answer) {
+                       return BestRunResult{.record = text_member(answer, "record")};
+                   }));
+}
+
 }  // namespace online

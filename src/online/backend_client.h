@@ -58,6 +58,19 @@ struct LeaderboardResult {
     std::vector<LeaderboardEntry> entries;  // highest first
 };
 
+// The daily challenge: a proven run, a day's board with the player's own place, a best run.
+struct DailyRunResult {
+    std::int32_t score = 0;
+    std::int32_t best = 0;  // the player's best of that day, this run or an earlier one
+};
+struct DailyBoardResult {
+    std::vector<LeaderboardEntry> entries;  // highest first
+    std::optional<LeaderboardEntry> own;
+};
+struct BestRunResult {
+    std::string record;  // the record's text
+};
+
 struct OwnEntryResult {
     std::optional<LeaderboardEntry> entry;  // absent while the player has no value
 };
@@ -114,6 +127,12 @@ class BackendClient {
     void redeem_transfer_code(const std::string& code, const std::string& custom_id,
                               OnSuccess<UpdateResult> ok, OnFailure fail);
 
+    // Sends a daily record for its proof; a refused record fails with status 422.
+    void submit_daily_run(const std::string& record, OnSuccess<DailyRunResult> ok, OnFailure fail);
+    // `day` as "YYYY-MM-DD".
+    void get_daily_board(const std::string& day, OnSuccess<DailyBoardResult> ok, OnFailure fail);
+    void get_daily_best_run(const std::string& day, const std::string& player_id,
+                            OnSuccess<BestRunResult> ok, OnFailure fail);
     // Requests made from now on wait for the next login's outcome.
     void hold_until_login() { login_pending_ = true; }
 

@@ -8,6 +8,7 @@
 #include "menu_taps.h"
 #include "platform/engine.h"
 #include "platform/store/progress_store.h"
+#include "progress/build_list.h"
 #include "progress/keys.h"
 
 namespace bot {
@@ -61,13 +62,16 @@ std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planne
     row.frames = battle.frames;
     row.castle_left = row.won ? battle.castle_left : 0;
     row.placed = battle.placed;
+    row.cards_used = battle.cards_used;
     row.power_ups = battle.power_ups;
     row.pickups = battle.pickups;
     if (!reach_menu(engine)) return std::nullopt;
     dismiss_notices(engine);
     row.coins = engine.store().get(progress::kCoin);
     row.gems = engine.store().get(progress::kGem);
-    const ShopVisit visit = go_shopping(engine, options.strategy, shop);
+    const ShopVisit visit = strategy_traits(options.strategy).shops
+                                ? go_shopping(engine, options.strategy, shop)
+                                : ShopVisit{};
     row.bought = visit.bought;
     row.coins_spent = visit.coins_spent;
     row.gems_spent = visit.gems_spent;
@@ -91,7 +95,7 @@ CampaignResult run_campaign(const CampaignOptions& options,
     platform::Engine engine(config);
     app::build_game(engine);
     engine.load_scene(0);
-    const int last_scene = engine.scene_count() - 1;
+    const int last_scene = progress::last_level_scene(engine);
     const int last = options.last_level > 0 ? std::min(options.last_level, last_scene) : last_scene;
     Planner planner(options.strategy, options.seed);
     ShopMemory shop;
