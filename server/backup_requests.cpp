@@ -45,7 +45,8 @@ void Service::read_backup(const HttpRequest& req, HttpResponse& res) {
     if (!player) return;
     const auto found = store_.backup(*player);
     if (!found.ok()) return store_unavailable(res, found.error);
-    if (!found.value) return send_error(res, 404, "not_found", "this player has no backup");
+    // None yet is an answer, not a fault: a browser would log a 404 as an error.
+    if (!found.value) return send_json(res, 200, json{{"version", 0}, {"values", nullptr}});
     const Backup& b = *found.value;
     send_json(res, 200,
               json{{"version", b.version},

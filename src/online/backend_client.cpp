@@ -264,12 +264,12 @@ void BackendClient::get_backup(OnSuccess<BackupResult> ok, OnFailure fail) {
     HttpRequest request{.method = "GET", .path = "/v1/backup", .body = {}, .bearer = {}};
     send_as_player(std::move(request), [ok = std::move(ok),
                                         fail = std::move(fail)](const HttpResponse& r) {
-        if (r.answered() && r.status == 404) {
-            if (ok) ok(BackupResult{});
-            return;
-        }
         BackendError error;
         const auto answer = read_answer(r, error);
+        if (answer && answer->contains("values") && (*answer)["values"].is_null()) {
+            if (ok) ok(BackupResult{});  // no backup yet
+            return;
+        }
         BackupResult result;
         if (answer) {
             ProgressBackupValues values;

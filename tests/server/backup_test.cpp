@@ -103,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(Stores, BackupTest,
 
 TEST_P(BackupTest, ABackupComesBackWholeAndTheNextReplacesItWhole) {
     const auto [ticket, player] = login(kOldPhone);
-    EXPECT_EQ(call("GET", "/v1/backup", {}, ticket).status, 404) << "nothing saved yet";
+    const Answer none = call("GET", "/v1/backup", {}, ticket);
+    EXPECT_EQ(none.status, 200);
+    EXPECT_TRUE(none.body["values"].is_null()) << "nothing saved yet";
 
     const Answer first = call("POST", "/v1/backup", backup_body(campaign()), ticket);
     ASSERT_EQ(first.status, 200) << first.body;
@@ -140,7 +142,7 @@ TEST_P(BackupTest, ABackupThatIsNotWholeProgressIsRefusedAndNothingIsStored) {
     for (const auto& [body, status] : cases) {
         EXPECT_EQ(call("POST", "/v1/backup", body, ticket).status, status) << body.dump();
     }
-    EXPECT_EQ(call("GET", "/v1/backup", {}, ticket).status, 404);
+    EXPECT_TRUE(call("GET", "/v1/backup", {}, ticket).body["values"].is_null());
     EXPECT_EQ(call("POST", "/v1/backup", backup_body(campaign())).status, 401) << "no ticket";
 }
 
