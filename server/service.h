@@ -8,8 +8,8 @@
 //   GET  /v1/leaderboard?statistic=LevelPlayer&start=0&count=10  -> page and own place
 //   GET  /v1/leaderboard/me?statistic=LevelPlayer                 -> own place only
 //   POST /v1/backup        {"values": {key: n}, "checksum"}          -> {"version", "saved_at"}
-//   GET  /v1/backup        -> {"version", "checksum", "values", "saved_at"}; "values": null when none
-//   POST /v1/transfer-code -> {"code", "expires_at"}: a new device may take the account over
+//   GET  /v1/backup        -> {"version", "checksum", "values", "saved_at"}; "values": null when
+//   none POST /v1/transfer-code -> {"code", "expires_at"}: a new device may take the account over
 //   POST /v1/transfer      {"code", "custom_id"}: no ticket; the device of custom_id takes it
 //   POST /v1/daily/run     {"record"}  -> the record proven by replay, and the day's best
 //   GET  /v1/daily/board?day=YYYY-MM-DD  -> the day's top ten and own place
