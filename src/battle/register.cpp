@@ -1,11 +1,13 @@
 #include "battle/register.h"
 
+#include "battle/battle_guide.h"
 #include "battle/castle_look.h"
 #include "battle/clicks_tiles.h"
 #include "battle/destory_spawns.h"
 #include "battle/game_manager.h"
 #include "battle/hours.h"
 #include "battle/iron_click.h"
+#include "battle/outcome_music.h"
 #include "battle/power_damage_enemy.h"
 #include "battle/timed_removal.h"
 #include "battle/victory_stars.h"
@@ -113,6 +115,7 @@ void register_types(platform::SceneTypes& types) {
     SCENE_OPERATION(gm, MenuGame);
     SCENE_OPERATION(gm, ExitGame);
     SCENE_OPERATION(gm, showtutrialmathed);
+    SCENE_OPERATION(gm, skiptutrial);
 
     Fields<IronClick> iron;
     SCENE_FIELD(iron, CountIron);
@@ -144,6 +147,18 @@ void register_types(platform::SceneTypes& types) {
     SCENE_FIELD(stars, PanelEnding);
     SCENE_FIELD(stars, ending_delay);
     types.behaviour("victory_stars", std::move(stars));
+    Fields<battle_guide> guide;
+    SCENE_FIELD(guide, levels);
+    SCENE_FIELD(guide, arrow);
+    SCENE_FIELD(guide, tile_arrow);
+    SCENE_FIELD(guide, note);
+    SCENE_FIELD(guide, card);
+    SCENE_FIELD(guide, tile);
+    SCENE_FIELD(guide, power_up);
+    types.behaviour("battle_guide", std::move(guide));
+    Fields<outcome_music> music;
+    SCENE_FIELD(music, music);
+    types.behaviour("outcome_music", std::move(music));
 }
 
 }  // namespace battle

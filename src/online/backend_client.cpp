@@ -11,10 +11,25 @@ namespace {
 
 using nlohmann::json;
 
+BackendFailure failure_of(HttpFailure failure) {
+    switch (failure) {
+        case HttpFailure::time_out:
+            return BackendFailure::time_out;
+        case HttpFailure::no_connection:
+            return BackendFailure::no_connection;
+        case HttpFailure::not_sent:
+            return BackendFailure::not_sent;
+        case HttpFailure::none:
+        case HttpFailure::bad_answer:
+            break;
+    }
+    return BackendFailure::bad_answer;
+}
+
 // The answer as a JSON object when it is a 2xx with one; otherwise the failure.
 std::optional<json> read_answer(const HttpResponse& r, BackendError& error) {
     if (!r.answered()) {
-        error = {.status = 0, .message = r.error};
+        error = {.status = 0, .message = r.error, .failure = failure_of(r.failure)};
         return std::nullopt;
     }
     json body = json::parse(r.body, nullptr, /*allow_exceptions=*/false);
@@ -23,11 +38,13 @@ std::optional<json> read_answer(const HttpResponse& r, BackendError& error) {
         if (body.is_object() && body.contains("message") && body["message"].is_string()) {
             message += ": " + body["message"].get<std::string>();
         }
-        error = {.status = r.status, .message = message};
+        error = {.status = r.status, .message = message, .failure = BackendFailure::refused};
         return std::nullopt;
     }
     if (!body.is_object()) {
-        error = {.status = r.status, .message = "the answer is not a JSON object"};
+        error = {.status = r.status,
+                 .message = "the answer is not a JSON object",
+                 .failure = BackendFailure::bad_answer};
         return std::nullopt;
     }
     return body;
@@ -69,6 +86,38 @@ HttpCallback update_answer(OnSuccess<UpdateResult> ok, OnFailure fail) {
 
 }  // namespace
 
+std::string describe(const BackendError& error) {
+    constexpr std::size_t kMaxDetails = 160;
+    std::string line;
+    switch (error.failure) {
+        case BackendFailure::time_out:
+            line = "time-out";
+            break;
+        case BackendFailure::no_connection:
+            line = "no connection";
+            break;
+        case BackendFailure::refused:
+            line = "refused";
+            break;
+        case BackendFailure::bad_answer:
+            line = "bad answer";
+            break;
+        case BackendFailure::not_sent:
+            line = "not sent";
+            break;
+    }
+    std::string details;
+    for (const char c : error.message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (details.size() >= kMaxDetails && (byte & 0xC0) != 0x80) {  // not inside a letter
+            details += "...";
+            break;
+        }
+        details += byte < 0x20 || byte == 0x7F ? ' ' : c;
+    }
+    return details.empty() ? line : line + " (" + details + ")";
+}
+
 void BackendClient::login_with_custom_id(const std::string& custom_id, OnSuccess<LoginResult> ok,
                                          OnFailure fail) {
     ticket_.clear();  // a new login replaces the old session, whatever its outcome
@@ -96,7 +145,9 @@ void BackendClient::login_with_custom_id(const std::string& custom_id, OnSuccess
                 result.info = combined;
             }
             if (!is_token(ticket) || result.player_id.empty()) {
-                error = {.status = r.status, .message = "the login answer has no session"};
+                error = {.status = r.status,
+                         .message = "the login answer has no session",
+                         .failure = BackendFailure::bad_answer};
                 ticket.clear();
             }
         }

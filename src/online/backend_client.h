@@ -18,10 +18,23 @@
 
 namespace online {
 
+enum class BackendFailure {
+    time_out,       // no answer within the time limit
+    no_connection,  // the service could not be reached, or dropped the connection
+    refused,        // the service answered with an error status
+    bad_answer,     // an answer came, but not one the game can read
+    not_sent,       // nothing was sent: no address, not logged in
+};
+
 struct [[nodiscard]] BackendError {
     long status = 0;      // HTTP status, 0 when no answer came
     std::string message;  // for developers; never shown to the player
+    BackendFailure failure = BackendFailure::bad_answer;
 };
+
+// One line for the log: the kind of failure, then the details, without control characters
+// and cut short (the details may quote the service).
+std::string describe(const BackendError& error);
 
 struct PlayerProfile {
     std::string player_id;
