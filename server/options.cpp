@@ -74,6 +74,11 @@ const std::vector<Setting>& settings() {
          [](ServerOptions& o, const std::string& v) {
              return parse_number<std::size_t>(v, 1, 1'000'000, o.front.max_connections);
          }},
+        {"max-connections-per-address", "DEZHBAN_SERVER_MAX_CONNECTIONS_PER_ADDRESS",
+         "open connections from one client address at most, 0 for no cap of its own (128)",
+         [](ServerOptions& o, const std::string& v) {
+             return parse_number<std::size_t>(v, 0, 1'000'000, o.front.max_connections_per_address);
+         }},
         {"request-timeout-ms", "DEZHBAN_SERVER_REQUEST_TIMEOUT_MS",
          "time to send a whole request, and the longest idle keep-alive (5000)",
          [](ServerOptions& o, const std::string& v) {

@@ -17,13 +17,17 @@
 
 namespace backend {
 
+inline constexpr std::size_t kConnectionsPerAddress = 128;
+
 struct ServerOptions {
     std::string host = "127.0.0.1";  // loopback unless told otherwise
     int port = 8470;                 // 0 picks a free port (see port_file)
     std::filesystem::path database = "dezhban-backend.db";
     std::string postgres;  // a libpq connection string; when set, used instead of `database`
     int threads = 0;       // 0 until parsed: then 4 on SQLite, 16 on PostgreSQL
-    FrontLimits front;
+    // One address may hold 128 connections (behind a load balancer, which connects from one
+    // address, set 0 and let the balancer cap each client).
+    FrontLimits front{.max_connections_per_address = kConnectionsPerAddress};
     bool access_log = true;
     std::filesystem::path port_file;        // when set, the bound port is written here
     std::filesystem::path tls_certificate;  // both set: HTTPS; neither: plain HTTP

@@ -34,13 +34,25 @@ void levelReporter::report(std::int32_t level) {
         if (!loaded.settings.configured()) return;  // offline: the menu says so once
         slot_.client = std::make_unique<BackendClient>(std::move(loaded.settings));
     }
-    auto on_error = [this](const BackendError&) { engine().log().error("Error to Login"); };
+    auto on_error = [this](const BackendError& error) {
+        engine().log().error("Error to Login: " + describe(error));
+    };
     const std::string device =
         platform::device_identifier(engine().config().data_dir, engine().log());
     slot_.client->login_with_custom_id(
         device, [](const LoginResult&) {}, on_error);
     slot_.client->update_statistic(
         "LevelPlayer", level, [](const UpdateResult&) {}, on_error);
+    // The victory's progress as the new backup, unless the menu has yet to learn whether the
+    // service's backup should replace this device's progress.
+    const platform::ProgressStore& store = engine().store();
+    if (store.backup_unsettled()) return;
+    slot_.client->save_backup(
+        ProgressBackupValues(store.values().begin(), store.values().end()),
+        [](const SavedBackup&) {},
+        [this](const BackendError& error) {
+            engine().log().warn("backend: the backup was not saved: " + error.message);
+        });
 }
 
 void add_level_reporter(platform::Scene& scene) {

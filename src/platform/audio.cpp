@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/renderers.h"
 
 namespace platform {
 
@@ -16,6 +17,7 @@ constexpr size_t kVoiceRoom = 256;
 
 SilentAudio::SilentAudio() : spare_(kHistoryLimit) {
     history_.reserve(kHistoryLimit);
+    places_.reserve(kHistoryLimit);
     for (std::string& s : spare_) s.reserve(kClipRoom);
     voices_.reserve(kVoiceRoom);
 }
@@ -28,14 +30,17 @@ const SilentAudio::Voice* SilentAudio::find(VoiceId voice) const {
 
 VoiceId SilentAudio::play(const std::string& clip, float volume, bool loop) {
     if (history_.size() == kHistoryLimit) {
-        const auto half = history_.begin() + static_cast<std::ptrdiff_t>(kHistoryLimit / 2);
-        std::move(history_.begin(), half, std::back_inserter(spare_));
-        history_.erase(history_.begin(), half);
+        const auto half = static_cast<std::ptrdiff_t>(kHistoryLimit / 2);
+        std::move(history_.begin(), history_.begin() + half, std::back_inserter(spare_));
+        history_.erase(history_.begin(), history_.begin() + half);
+        places_.erase(places_.begin(), places_.begin() + half);
+        history_first_ += kHistoryLimit / 2;
     }
     // Every string is in the history or among the spares, so one is always at hand.
     spare_.back().assign(clip);
     history_.push_back(std::move(spare_.back()));
     spare_.pop_back();
+    places_.emplace_back();
     auto it = lengths_.find(clip);
     double length = it == lengths_.end() ? 1.0 : it->second;
     VoiceId id = next_++;
@@ -45,6 +50,12 @@ VoiceId SilentAudio::play(const std::string& clip, float volume, bool loop) {
 
 void SilentAudio::stop(VoiceId voice) {
     if (const Voice* v = find(voice)) voices_.erase(voices_.begin() + (v - voices_.data()));
+}
+
+void SilentAudio::place(VoiceId voice, SoundPlace where) {
+    // Voice ids count up in play order, one per history entry.
+    if (voice >= history_first_ && voice - history_first_ < places_.size())
+        places_[voice - history_first_] = where;
 }
 
 void SilentAudio::set_volume(VoiceId voice, float volume) {
@@ -76,6 +87,40 @@ AudioBackend* AudioSource::backend() const {
     return &engine().audio();
 }
 
+namespace {
+
+// Lanes "1" (the far one, at the top) to "5" (the near one); 0 for anything else.
+int lane_number(std::string_view name) {
+    return name.size() == 1 && name[0] >= '1' && name[0] <= '5' ? name[0] - '0' : 0;
+}
+
+constexpr float kWidestPan = 0.8f;  // the field's edges, not hard left and right
+constexpr float kFarthest = 0.3f;   // the far lane's depth
+
+}  // namespace
+
+SoundPlace AudioSource::place() const {
+    const GameObject& o = object();
+    const auto* renderer = o.get_component_in_parent<Renderer>();
+    int lane = renderer ? lane_number(renderer->sorting_layer) : 0;
+    if (!lane) lane = lane_number(o.tag());
+    if (!lane) return {};
+    const Camera& camera = engine().camera();
+    const float half_width = camera.half_height * kCanvasSize.x / kCanvasSize.y;
+    const float x = (o.position().x - camera.center.x) / half_width;
+    return {.pan = std::clamp(x, -1.0f, 1.0f) * kWidestPan,
+            .depth = kFarthest * static_cast<float>(5 - lane) / 4};
+}
+
+VoiceId AudioSource::start(AudioBackend& b, const std::string& what, bool looped) {
+    const VoiceId v = b.play(what, mute_ ? 0.0f : volume, looped);
+    if (v) {
+        const SoundPlace where = place();
+        if (where != SoundPlace{}) b.place(v, where);
+    }
+    return v;
+}
+
 void AudioSource::play() {
     AudioBackend* b = backend();
     if (!b || !object().active_in_hierarchy()) return;
@@ -84,7 +129,7 @@ void AudioSource::play() {
     ++play_count_;
     last_played_ = clip;
     if (clip.empty()) return;
-    voice_ = b->play(clip, mute_ ? 0.0f : volume, loop);
+    voice_ = start(*b, clip, loop);
 }
 
 void AudioSource::play_one_shot(const std::string& one_shot) {
@@ -93,7 +138,7 @@ void AudioSource::play_one_shot(const std::string& one_shot) {
     ++play_count_;
     last_played_ = one_shot;
     std::erase_if(one_shots_, [&](VoiceId v) { return !b->is_playing(v); });
-    one_shots_.push_back(b->play(one_shot, mute_ ? 0.0f : volume, false));
+    one_shots_.push_back(start(*b, one_shot, false));
 }
 
 void AudioSource::stop() {
@@ -141,7 +186,7 @@ bool AudioSource::release_voices_for_new_backend() {
 void AudioSource::resume_on_new_backend() {
     AudioBackend* b = backend();
     if (!b || clip.empty() || !object().active_in_hierarchy()) return;
-    voice_ = b->play(clip, mute_ ? 0.0f : volume, loop);
+    voice_ = start(*b, clip, loop);
 }
 
 void AudioSource::on_remove() {

@@ -149,4 +149,10 @@ TEST(SilentAudio, VoicesLastTheirClipAndTheHistoryKeepsTheNewest) {
     for (size_t k = 0; k < history.size(); ++k)
         EXPECT_EQ(history[history.size() - 1 - k],
                   "sounds/numbered/clip_" + std::to_string(total - 1 - k) + ".ogg");
+    // Places stay beside their entries after a let-go.
+    const VoiceId last = audio.play("sounds/placed.ogg", 1, false);
+    audio.place(last, {.pan = 0.5f, .depth = 0.25f});
+    ASSERT_EQ(audio.places().size(), audio.history().size());
+    EXPECT_EQ(audio.places().back(), (SoundPlace{.pan = 0.5f, .depth = 0.25f}));
+    EXPECT_EQ(audio.history().back(), "sounds/placed.ogg");
 }
