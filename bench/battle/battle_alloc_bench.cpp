@@ -1,87 +1,23 @@
 // Heap allocations of a steady crowded battle frame (45 soldiers, 200 enemies, half of them
 // archers): every operator new of the process is counted, frame by frame, once the crowd is
 // on the field, beside the objects (arrows) each frame created. Prints the figures and exits 1
-// when any frame allocated: clones, routines and lookups all live on recycled memory.
+// when any frame allocated: clones, routines and lookups all live on recycled memory, and sounds
+// play on the engine's own headless back end, which allocates nothing once made.
 //
 //     battle_alloc_bench [FRAMES]
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "../common/counted_new.h"
 #include "crowded_battle.h"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-void* counted_alloc(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void* counted_aligned_alloc(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return counted_alloc(size);
-}
-void* operator new[](std::size_t size) {
-    return counted_alloc(size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    return counted_aligned_alloc(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return counted_aligned_alloc(size, align);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
-    bench::CrowdedBattle battle(200, /*quiet_audio=*/true);
-    battle.engine().run_seconds(5);  // pools and lists reach their steady sizes
+    bench::CrowdedBattle battle(200);  // the engine's own headless sound back end
+    battle.engine().run_seconds(5);    // pools and lists reach their steady sizes
 
     struct Frame {
         long long allocations, created;
@@ -90,10 +26,10 @@ int main(int argc, char** argv) {
     per_frame.reserve(static_cast<size_t>(frames));
     const platform::ObjectTable& objects = battle.engine().objects();
     for (int i = 0; i < frames; ++i) {
-        const long long before = g_allocations.load();
+        const long long before = bench::heap_allocations();
         const auto made_before = static_cast<long long>(objects.added_count());
         battle.frame();
-        per_frame.push_back({g_allocations.load() - before,
+        per_frame.push_back({bench::heap_allocations() - before,
                              static_cast<long long>(objects.added_count()) - made_before});
     }
     long long total = 0, created = 0, quiet_frames = 0, quiet_allocations = 0, worst = 0;

@@ -1,11 +1,13 @@
-// How the battle frame grows with the crowd, and how far it is from the floor: for 50 to 1,600
+// How the battle frame grows with the crowd, and how far it is from the floor: for 50 to 3,200
 // enemies (half archers) against 45 soldiers, the game's frame (CrowdedBattle) beside a plain
-// loop over arrays doing the same work (PlainBattle), in one run. Prints a table: the cost of
-// a frame of each, their ratio, and the game's cost against its cost at 200 enemies.
+// loop over arrays doing the same work (PlainBattle), in one run, in processor time (the machine
+// is shared). Prints a table: the cost of a frame of each, their ratio, the game's cost against
+// its cost at 200 enemies, and its cost per unit on the field against that at 200.
 //
 //     battle_scaling_bench [FRAMES_PER_SAMPLE]
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -15,7 +17,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+double cpu_microseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
 
 // The median of several samples of `frames` frames, in microseconds per frame: a shared
 // machine's noise comes in bursts, and the median steps over them.
@@ -23,10 +29,9 @@ template <class Frame>
 double microseconds_per_frame(Frame&& frame, int frames, int samples = 9) {
     std::vector<double> per_frame;
     for (int s = 0; s < samples; ++s) {
-        const auto start = Clock::now();
+        const double start = cpu_microseconds();
         for (int i = 0; i < frames; ++i) frame();
-        const std::chrono::duration<double, std::micro> took = Clock::now() - start;
-        per_frame.push_back(took.count() / frames);
+        per_frame.push_back((cpu_microseconds() - start) / frames);
     }
     std::sort(per_frame.begin(), per_frame.end());
     return per_frame[per_frame.size() / 2];
@@ -36,7 +41,7 @@ double microseconds_per_frame(Frame&& frame, int frames, int samples = 9) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
-    const int sizes[] = {50, 100, 200, 400, 800, 1600};
+    const int sizes[] = {50, 100, 200, 400, 800, 1600, 3200};
     struct Row {
         int enemies, on_field;
         double game_us, plain_us;
@@ -52,14 +57,19 @@ int main(int argc, char** argv) {
         keep += plain.checksum();
         rows.push_back({n, battle.enemies(), game, floor});
     }
-    double at_200 = 0;
+    double at_200 = 0, per_unit_200 = 0;
     for (const Row& r : rows)
-        if (r.enemies == 200) at_200 = r.game_us;
-    std::printf("%8s %9s %14s %14s %12s %12s\n", "enemies", "on field", "game us/frame",
-                "plain us/frame", "game/plain", "game/at 200");
+        if (r.enemies == 200) {
+            at_200 = r.game_us;
+            per_unit_200 = r.game_us / r.on_field;
+        }
+    std::printf("%8s %9s %14s %14s %12s %12s %14s\n", "enemies", "on field", "game us/frame",
+                "plain us/frame", "game/plain", "game/at 200", "per unit/200");
     for (const Row& r : rows)
-        std::printf("%8d %9d %14.1f %14.2f %12.1f %12.2f\n", r.enemies, r.on_field, r.game_us,
-                    r.plain_us, r.game_us / r.plain_us, r.game_us / at_200);
+        std::printf("%8d %9d %14.1f %14.2f %12.1f %12.2f %14.2f\n", r.enemies, r.on_field,
+                    r.game_us, r.plain_us, r.game_us / r.plain_us, r.game_us / at_200,
+                    r.game_us / r.on_field / per_unit_200);
+    std::printf("targets: game/plain at most 25 at every size; per unit/200 at most 1.15\n");
     std::printf("(checksum %lld)\n", static_cast<long long>(keep));
     return 0;
 }

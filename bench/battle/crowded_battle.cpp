@@ -47,8 +47,8 @@ std::filesystem::path crowded_content(int enemies) {
     return dir;
 }
 
-// Plays and records nothing. The engine's default headless back end keeps every clip it was
-// asked for, for the tests to read, which is not part of a battle frame.
+// Plays and records nothing, for the browser's crowd page. The engine's default headless back
+// end keeps the last clips it was asked for, for the tests to read.
 class QuietAudio final : public platform::AudioBackend {
   public:
     platform::VoiceId play(const std::string&, float, bool) override { return ++next_; }

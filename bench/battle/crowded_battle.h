@@ -15,8 +15,8 @@ class CrowdedBattle {
   public:
     // Builds the battle and plays it until every enemy is on the field and the fights have
     // begun. Each instance keeps its own content folder. With `quiet_audio` the engine gets a
-    // sound back end that records nothing, instead of the headless one that keeps every clip
-    // it was asked to play (for tests).
+    // sound back end that records nothing, instead of the headless one that keeps the last
+    // clips it was asked to play (for tests).
     explicit CrowdedBattle(int enemies, bool quiet_audio = false);
     CrowdedBattle(const CrowdedBattle&) = delete;
     CrowdedBattle& operator=(const CrowdedBattle&) = delete;

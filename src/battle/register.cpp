@@ -13,13 +13,18 @@
 #include "battle/timed_removal.h"
 #include "battle/victory_stars.h"
 #include "platform/scene_loader.h"
+#include "units/limits.h"
 
 namespace battle {
 
 using platform::FieldReader;
 using platform::Fields;
+using namespace units::limits;
 
 namespace {
+
+constexpr double kMaxCoolDown = 600;
+constexpr const char* kCoolDownWhy = "a button that waits more than ten minutes never comes back";
 
 Fields<charercters> roster_fields() {
     Fields<charercters> f;
@@ -34,6 +39,9 @@ Fields<charercters> roster_fields() {
     SCENE_FIELD(f, iron_need);
     SCENE_FIELD(f, Pre_Health);
     SCENE_FIELD(f, dialog);
+    f.range("CoolDown", 1, kMaxCoolDown, kCoolDownWhy);
+    f.range("iron_need", 0, kMaxIron, kIronWhy);
+    f.range("Pre_Health", 0, kMaxHealth, kHealthWhy);
     f.check([](charercters& c, const FieldReader& r) {
         if (c.CoolDown <= 0) r.error("CoolDown", "must be at least 1 second");
     });
@@ -48,6 +56,7 @@ Fields<Powerups> power_up_fields() {
     SCENE_FIELD(f, Selectitem);
     SCENE_FIELD(f, Projectable);
     SCENE_FIELD(f, CoolDown);
+    f.range("CoolDown", 1, kMaxCoolDown, kCoolDownWhy);
     f.check([](Powerups& p, const FieldReader& r) {
         if (p.CoolDown <= 0) r.error("CoolDown", "must be at least 1 second");
     });
@@ -59,6 +68,8 @@ Fields<GameManager> game_manager_fields() {
     SCENE_RECORDS(f, charecter, roster_fields());
     SCENE_FIELD(f, getIrons_user);
     SCENE_FIELD(f, Health_Castle);
+    f.range("getIrons_user", 0, kMaxIron, kIronWhy);
+    f.range("Health_Castle", 0, kMaxCastleHealth, kCastleWhy);
     SCENE_FIELD(f, Effect_spawn);
     SCENE_FIELD(f, PanelStop);
     SCENE_FIELD(f, Btn_Continuation);

@@ -2,6 +2,7 @@
 #include "platform/audio.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -9,31 +10,67 @@
 
 namespace platform {
 
+namespace {
+// Room made up front in each history string: longer than the game's clip paths.
+constexpr size_t kClipRoom = 64;
+constexpr size_t kVoiceRoom = 256;
+}  // namespace
+
+SilentAudio::SilentAudio() : spare_(kHistoryLimit) {
+    history_.reserve(kHistoryLimit);
+    places_.reserve(kHistoryLimit);
+    for (std::string& s : spare_) s.reserve(kClipRoom);
+    voices_.reserve(kVoiceRoom);
+}
+
+const SilentAudio::Voice* SilentAudio::find(VoiceId voice) const {
+    auto it = std::lower_bound(voices_.begin(), voices_.end(), voice,
+                               [](const Voice& v, VoiceId id) { return v.id < id; });
+    return it != voices_.end() && it->id == voice ? &*it : nullptr;
+}
+
 VoiceId SilentAudio::play(const std::string& clip, float volume, bool loop) {
-    history_.push_back(clip);
+    if (history_.size() == kHistoryLimit) {
+        const auto half = static_cast<std::ptrdiff_t>(kHistoryLimit / 2);
+        std::move(history_.begin(), history_.begin() + half, std::back_inserter(spare_));
+        history_.erase(history_.begin(), history_.begin() + half);
+        places_.erase(places_.begin(), places_.begin() + half);
+        history_first_ += kHistoryLimit / 2;
+    }
+    // Every string is in the history or among the spares, so one is always at hand.
+    spare_.back().assign(clip);
+    history_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
     places_.emplace_back();
     auto it = lengths_.find(clip);
     double length = it == lengths_.end() ? 1.0 : it->second;
     VoiceId id = next_++;
-    voices_[id] = {length, loop, volume};
+    voices_.push_back({id, length, loop, volume});
     return id;
 }
 
+void SilentAudio::stop(VoiceId voice) {
+    if (const Voice* v = find(voice)) voices_.erase(voices_.begin() + (v - voices_.data()));
+}
+
 void SilentAudio::place(VoiceId voice, SoundPlace where) {
-    // Voice ids count up from 1 in play order, one per history entry.
-    if (voice >= 1 && voice <= places_.size()) places_[voice - 1] = where;
+    // Voice ids count up in play order, one per history entry.
+    if (voice >= history_first_ && voice - history_first_ < places_.size())
+        places_[voice - history_first_] = where;
 }
 
 void SilentAudio::set_volume(VoiceId voice, float volume) {
-    if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = volume;
+    if (Voice* v = find(voice)) v->volume = volume;
 }
 
 void SilentAudio::update(double unscaled_dt) {
-    for (auto it = voices_.begin(); it != voices_.end();) {
-        Voice& v = it->second;
+    // Ended voices are dropped in place; the rest keep their order.
+    size_t kept = 0;
+    for (Voice& v : voices_) {
         if (!v.loop) v.left -= unscaled_dt;
-        it = !v.loop && v.left <= 0 ? voices_.erase(it) : std::next(it);
+        if (v.loop || v.left > 0) voices_[kept++] = v;
     }
+    voices_.resize(kept);
 }
 
 AudioSource::AudioSource(const AudioSource& other)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/component.h"
@@ -40,30 +41,43 @@ class AudioBackend {
 };
 
 // Plays nothing, but a voice "plays" for its clip's length (1 s when unknown) so that game
-// code sees the same is-playing answers as with sound.
+// code sees the same is-playing answers as with sound. Once its voice list has grown to what a
+// battle plays at once it allocates nothing: voices sit in a vector in order of their ids, and
+// the history's strings are made with room for a clip's path up front and reused.
 class SilentAudio final : public AudioBackend {
   public:
+    // The play calls history() keeps, the newest; older ones are let go, half at a time.
+    static constexpr size_t kHistoryLimit = 1024;
+
+    SilentAudio();
     VoiceId play(const std::string& clip, float volume, bool loop) override;
-    void stop(VoiceId voice) override { voices_.erase(voice); }
+    void stop(VoiceId voice) override;
     void set_volume(VoiceId voice, float volume) override;
-    bool is_playing(VoiceId voice) const override { return voices_.count(voice) != 0; }
+    bool is_playing(VoiceId voice) const override { return find(voice) != nullptr; }
     void update(double unscaled_dt) override;
     void place(VoiceId voice, SoundPlace where) override;
     void set_clip_length(const std::string& clip, double seconds) { lengths_[clip] = seconds; }
-    // Every play call in order, for tests, with the place each voice was given.
+    // The play calls in order (the last kHistoryLimit at most), for tests, with the place each
+    // voice was given.
     const std::vector<std::string>& history() const { return history_; }
     const std::vector<SoundPlace>& places() const { return places_; }
 
   private:
     struct Voice {
+        VoiceId id;
         double left;
         bool loop;
         float volume;
     };
-    std::unordered_map<VoiceId, Voice> voices_;
+    const Voice* find(VoiceId voice) const;
+    Voice* find(VoiceId voice) { return const_cast<Voice*>(std::as_const(*this).find(voice)); }
+
+    std::vector<Voice> voices_;  // by id: ids only grow, so a new voice goes at the end
     std::unordered_map<std::string, double> lengths_;
     std::vector<std::string> history_;
-    std::vector<SoundPlace> places_;
+    std::vector<std::string> spare_;  // history strings not in use, their buffers kept
+    std::vector<SoundPlace> places_;  // one per history entry
+    VoiceId history_first_ = 1;       // the voice of history_[0]
     VoiceId next_ = 1;
 };
 

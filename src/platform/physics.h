@@ -33,6 +33,8 @@ class Collider : public Component {
     friend class PhysicsBridge;
     bool enabled_ = true;
     ShapeId shape_{};
+    // What the bridge last gave the world, so an unchanged shape costs it no look-up.
+    ShapeDef synced_{};
 };
 
 class BoxCollider : public ComponentOf<BoxCollider, Collider> {

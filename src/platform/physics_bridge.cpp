@@ -70,6 +70,7 @@ void PhysicsBridge::add(Collider& collider) {
     def.enabled = shape_should_be_enabled(collider);
     def.user = key(o.id());
     collider.shape_ = world_.add_shape(entry.body, def);
+    collider.synced_ = def;
     entry.colliders.push_back(&collider);
     by_shape_[key(collider.shape_)] = &collider;
 }
@@ -110,13 +111,21 @@ void PhysicsBridge::sync_bodies() {
             entry.synced_position = p;
         }
         for (Collider* c : entry.colliders) {
+            // Layers and sizes written after the shape was made, and scale tweens, reach the
+            // world here; a shape whose layer and geometry are as last given is left alone.
+            const ShapeDef wanted = c->shape_def();
+            ShapeDef& synced = c->synced_;
+            const bool same_geometry = wanted.size == synced.size &&
+                                       wanted.offset == synced.offset &&
+                                       wanted.radius == synced.radius;
+            if (same_geometry && synced.layer == o->layer()) continue;
             if (!world_.valid(c->shape_id())) continue;
             world_.set_shape_layer(c->shape_id(), o->layer());
-            // Sizes written after the shape was made, and scale tweens, reach the world here.
-            ShapeDef wanted = c->shape_def(), current = world_.shape_def(c->shape_id());
-            if (!(wanted.size == current.size) || !(wanted.offset == current.offset) ||
-                wanted.radius != current.radius)
-                world_.set_shape_geometry(c->shape_id(), wanted);
+            if (!same_geometry) world_.set_shape_geometry(c->shape_id(), wanted);
+            synced.size = wanted.size;
+            synced.offset = wanted.offset;
+            synced.radius = wanted.radius;
+            synced.layer = o->layer();
         }
     }
 }

@@ -258,8 +258,9 @@ class UiSystem {
   public:
     // The top-most shown element under a canvas point that takes presses, or null.
     static GameObject* hit_test(Scene& scene, Vec2 canvas_point);
-    // Every shown canvas element in drawing order (canvases by sort order, parents first).
-    static std::vector<GameObject*> draw_order(Scene& scene);
+    // Every shown canvas element in drawing order (canvases by sort order, parents first),
+    // into `out`; its buffer is kept, so a caller that keeps `out` draws without allocating.
+    static void draw_order(Scene& scene, std::vector<GameObject*>& out);
     // Runs one frame of interface input; marks the press as taken when it hit the interface.
     void process(Scene& scene, Input& input, double unscaled_time);
     void reset() { *this = UiSystem(); }

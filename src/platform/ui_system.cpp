@@ -36,15 +36,28 @@ void walk(GameObject* o, Rect clip, bool takes_presses, std::vector<Visit>& out)
     for (GameObject* c : o->children()) walk(c, clip, takes_presses, out);
 }
 
-std::vector<Visit> visits(Scene& scene) {
-    std::vector<GameObject*> canvases;
+// The shown top-level canvases, appended to `out` in drawing order.
+void root_canvases(Scene& scene, std::vector<GameObject*>& out) {
+    const auto first = static_cast<std::ptrdiff_t>(out.size());
     for (GameObject* o : scene.objects())
         if (o->active_in_hierarchy() && o->get_component<Canvas>() &&
             !(o->parent() && o->parent()->get_component_in_parent<Canvas>()))
-            canvases.push_back(o);
-    std::stable_sort(canvases.begin(), canvases.end(), [](GameObject* a, GameObject* b) {
+            out.push_back(o);
+    std::stable_sort(out.begin() + first, out.end(), [](GameObject* a, GameObject* b) {
         return a->get_component<Canvas>()->sort_order < b->get_component<Canvas>()->sort_order;
     });
+}
+
+// The shown elements under `o`, parents first, as walk() visits them.
+void walk_shown(GameObject* o, std::vector<GameObject*>& out) {
+    if (!o->active_in_hierarchy()) return;
+    if (o->get_component<RectTransform>()) out.push_back(o);
+    for (GameObject* c : o->children()) walk_shown(c, out);
+}
+
+std::vector<Visit> visits(Scene& scene) {
+    std::vector<GameObject*> canvases;
+    root_canvases(scene, canvases);
     std::vector<Visit> out;
     const Rect screen = scene.engine().screen();
     for (GameObject* c : canvases) walk(c, screen, true, out);
@@ -66,10 +79,13 @@ void send_drag(GameObject* target, void (Behaviour::*step)(const PointerEvent&),
 
 }  // namespace
 
-std::vector<GameObject*> UiSystem::draw_order(Scene& scene) {
-    std::vector<GameObject*> out;
-    for (const Visit& v : visits(scene)) out.push_back(v.object);
-    return out;
+void UiSystem::draw_order(Scene& scene, std::vector<GameObject*>& out) {
+    // The canvases go first in `out`, then what each shows; then the canvases are dropped.
+    out.clear();
+    root_canvases(scene, out);
+    const size_t canvases = out.size();
+    for (size_t i = 0; i < canvases; ++i) walk_shown(out[i], out);
+    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(canvases));
 }
 
 GameObject* UiSystem::hit_test(Scene& scene, Vec2 p) {

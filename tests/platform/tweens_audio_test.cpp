@@ -119,3 +119,40 @@ TEST(AudioSources, SourcesPlayingWhenTheBackEndChangesGoOnThroughTheNewOne) {
         << "stopping one source never stops another through a voice id of the old back end";
     EXPECT_EQ(source("music")->play_count(), 1) << "the carry-over is not a play by game code";
 }
+
+TEST(SilentAudio, VoicesLastTheirClipAndTheHistoryKeepsTheNewest) {
+    SilentAudio audio;
+    audio.set_clip_length("sounds/short.ogg", 0.25);
+    const VoiceId brief = audio.play("sounds/short.ogg", 1, false);
+    const VoiceId plain = audio.play("sounds/plain.ogg", 1, false);  // a second when unknown
+    const VoiceId looped = audio.play("sounds/loop.ogg", 1, true);
+    const VoiceId stopped = audio.play("sounds/plain.ogg", 1, false);
+    audio.stop(stopped);
+    audio.update(0.5);
+    EXPECT_FALSE(audio.is_playing(brief));
+    EXPECT_TRUE(audio.is_playing(plain));
+    EXPECT_TRUE(audio.is_playing(looped));
+    EXPECT_FALSE(audio.is_playing(stopped));
+    audio.update(0.6);
+    EXPECT_FALSE(audio.is_playing(plain));
+    EXPECT_TRUE(audio.is_playing(looped));
+    audio.stop(looped);
+    EXPECT_FALSE(audio.is_playing(looped));
+
+    // Past the limit the oldest half is let go; what stays is the newest, in order.
+    const size_t total = SilentAudio::kHistoryLimit + 300;
+    for (size_t i = 0; i < total; ++i)
+        audio.play("sounds/numbered/clip_" + std::to_string(i) + ".ogg", 1, false);
+    const std::vector<std::string>& history = audio.history();
+    ASSERT_GE(history.size(), SilentAudio::kHistoryLimit / 2);
+    ASSERT_LE(history.size(), SilentAudio::kHistoryLimit);
+    for (size_t k = 0; k < history.size(); ++k)
+        EXPECT_EQ(history[history.size() - 1 - k],
+                  "sounds/numbered/clip_" + std::to_string(total - 1 - k) + ".ogg");
+    // Places stay beside their entries after a let-go.
+    const VoiceId last = audio.play("sounds/placed.ogg", 1, false);
+    audio.place(last, {.pan = 0.5f, .depth = 0.25f});
+    ASSERT_EQ(audio.places().size(), audio.history().size());
+    EXPECT_EQ(audio.places().back(), (SoundPlace{.pan = 0.5f, .depth = 0.25f}));
+    EXPECT_EQ(audio.history().back(), "sounds/placed.ogg");
+}

@@ -41,7 +41,49 @@ bool enters_at(const b2AABB& box, b2Vec2 p1, b2Vec2 d, float& t_enter) {
     return true;
 }
 
+// Lines kept at once; a battle has a lane's look-out height per side of the fight.
+constexpr size_t kMaxLines = 32;
+
 }  // namespace
+
+const PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask, float sign) const {
+    Line* slot = nullptr;
+    for (Line& l : lines)
+        if (l.y == y && l.mask == mask && l.sign == sign) {
+            if (l.epoch == shape_epoch) return l;
+            slot = &l;
+            break;
+        }
+    if (!slot) {
+        if (lines.size() < kMaxLines) {
+            slot = &lines.emplace_back();
+        } else {
+            slot = &lines[next_line];
+            next_line = (next_line + 1) % kMaxLines;
+        }
+    }
+    Line& l = *slot;
+    l.y = y;
+    l.mask = mask;
+    l.sign = sign;
+    l.epoch = shape_epoch;
+    l.max_extent = 0;
+    l.entries.clear();
+    // Every indexed shape whose bounds the line crosses; a band holds a shape once.
+    for_each_band(mask, y, y, [&](Band& band, bool) {
+        for (uint32_t s : band.shapes) {
+            const b2AABB& box = shapes[s].bounds;
+            if (box.lowerBound.y > y || y > box.upperBound.y) continue;
+            const float a = sign * box.lowerBound.x, b = sign * box.upperBound.x;
+            l.entries.push_back({std::min(a, b), std::max(a, b), s});
+            l.max_extent = std::max(l.max_extent, std::abs(b - a));
+        }
+    });
+    std::sort(l.entries.begin(), l.entries.end(), [](const LineEntry& a, const LineEntry& b) {
+        return a.near < b.near || (a.near == b.near && a.shape < b.shape);
+    });
+    return l;
+}
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float max_distance,
                                             uint32_t layer_mask) const {
@@ -88,6 +130,31 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float m
             best_index = s;
         }
     };
+    if (d.y == 0) {
+        // Along the line: first the shapes whose bounds hold the origin's place on it (within
+        // the widest extent behind it), then those ahead, nearest first, until one lies past the
+        // ray's end or cannot beat the best hit.
+        const float sign = d.x > 0 ? 1.0f : -1.0f;
+        const Impl::Line& l = w.line(input.p1.y, layer_mask, sign);
+        const float at = sign * input.p1.x, span = std::abs(d.x);
+        const auto ahead =
+            std::upper_bound(l.entries.begin(), l.entries.end(), at,
+                             [](float u, const Impl::LineEntry& e) { return u < e.near; });
+        for (auto it = ahead; it != l.entries.begin();) {
+            --it;
+            if (it->near < at - l.max_extent) break;
+            if (it->far >= at) test(it->shape);
+        }
+        for (auto it = ahead; it != l.entries.end(); ++it) {
+            const float limit = inside_serial != 0 ? 0 : std::min(best, 1.0f);
+            if ((it->near - at) / span > limit) break;
+            test(it->shape);
+        }
+        if (inside_serial != 0) return RayHit{w.shape_id(inside_index), origin, 0};
+        if (best_serial == 0) return std::nullopt;
+        const float distance = best * reach;
+        return RayHit{w.shape_id(best_index), origin + unit * distance, distance};
+    }
     // Along a band in order from the origin, a shape whose left edge says it cannot be nearer
     // than the best hit ends the walk: every later one is farther still.
     w.for_each_band(

@@ -142,6 +142,27 @@ struct PhysicsWorld::Impl {
     std::vector<uint64_t> found, next_touching;  // scratch of contact_pass, kept for capacity
     std::vector<PendingContact> pending;
     std::vector<ContactBegin> begun;
+
+    // Horizontal rays (the lanes' look-outs) are answered from a list of the shapes that cross
+    // their line, made once per line, mask and direction while no shape changes (once a frame
+    // in a battle) and sorted along the ray, so a ray stops at its first candidate farther than
+    // its best hit. Bumped by every change of a shape's bounds or indexing.
+    struct LineEntry {
+        float near, far;  // the bounds' extent along the ray: where it enters, where it leaves
+        uint32_t shape;
+    };
+    struct Line {
+        float y = 0;
+        uint32_t mask = 0;
+        float sign = 0;  // +1 rightward, -1 leftward
+        uint64_t epoch = 0;
+        float max_extent = 0;
+        std::vector<LineEntry> entries;  // by `near`
+    };
+    const Line& line(float y, uint32_t mask, float sign) const;
+    uint64_t shape_epoch = 1;
+    mutable std::vector<Line> lines;
+    mutable size_t next_line = 0;  // the slot a new line takes once every slot is in use
 };
 
 template <class F>

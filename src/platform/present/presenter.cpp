@@ -40,6 +40,12 @@ void Presenter::simulate() {
 }
 
 void Presenter::draw() {
+    if (device_.output_width() != drawn_width_ || device_.output_height() != drawn_height_) {
+        // Rasters are made at the size they are drawn: a new screen size wants new ones.
+        if (drawn_width_ != 0) textures_.forget_sized_rasters();
+        drawn_width_ = device_.output_width();
+        drawn_height_ = device_.output_height();
+    }
     engine_.set_screen(device_.letterbox().screen(device_.output_width(), device_.output_height()));
     device_.begin_frame(background);
     if (Scene* scene = engine_.scene()) {

@@ -55,6 +55,8 @@ class Presenter {
     ParticleEffectLibrary effects_;
     WorldDrawer world_;
     UiDrawer ui_;
+    int drawn_width_ = 0;  // the output size of the last draw
+    int drawn_height_ = 0;
 };
 
 }  // namespace platform

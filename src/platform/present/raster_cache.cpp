@@ -43,13 +43,13 @@ uint64_t fnv1a(const void* data, size_t size, uint64_t h = 1469598103934665603ul
 
 // Words: a control word (count, with kRunBit for a run) then one pixel for a run or `count`
 // pixels as they are. Flat colour and transparent margins shrink to a few words.
-std::vector<uint32_t> encode(const std::vector<uint32_t>& pixels) {
+std::vector<uint32_t> encode(const uint32_t* pixels, size_t count) {
     std::vector<uint32_t> out;
-    out.reserve(pixels.size() / 4 + 16);
+    out.reserve(count / 4 + 16);
     size_t i = 0;
-    while (i < pixels.size()) {
+    while (i < count) {
         size_t run = 1;
-        while (i + run < pixels.size() && pixels[i + run] == pixels[i] && run < kRunBit - 1) ++run;
+        while (i + run < count && pixels[i + run] == pixels[i] && run < kRunBit - 1) ++run;
         if (run >= 3) {
             out.push_back(kRunBit | static_cast<uint32_t>(run));
             out.push_back(pixels[i]);
@@ -58,38 +58,36 @@ std::vector<uint32_t> encode(const std::vector<uint32_t>& pixels) {
         }
         // Literal pixels up to the next run of three.
         size_t end = i;
-        while (end < pixels.size() && end - i < kRunBit - 1) {
-            if (end + 2 < pixels.size() && pixels[end] == pixels[end + 1] &&
-                pixels[end] == pixels[end + 2])
+        while (end < count && end - i < kRunBit - 1) {
+            if (end + 2 < count && pixels[end] == pixels[end + 1] && pixels[end] == pixels[end + 2])
                 break;
             ++end;
         }
         out.push_back(static_cast<uint32_t>(end - i));
-        out.insert(out.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i),
-                   pixels.begin() + static_cast<std::ptrdiff_t>(end));
+        out.insert(out.end(), pixels + i, pixels + end);
         i = end;
     }
     return out;
 }
 
-// False when the words do not make exactly `out.size()` pixels.
-bool decode(const std::vector<uint32_t>& words, std::vector<uint32_t>& out) {
+// False when the words do not make exactly `count` pixels.
+bool decode(const std::vector<uint32_t>& words, uint32_t* out, size_t count) {
     size_t w = 0, p = 0;
     while (w < words.size()) {
         const uint32_t control = words[w++];
-        const size_t count = control & ~kRunBit;
-        if (count == 0 || count > out.size() - p) return false;
+        const size_t n = control & ~kRunBit;
+        if (n == 0 || n > count - p) return false;
         if (control & kRunBit) {
             if (w >= words.size()) return false;
-            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(p), count, words[w++]);
+            std::fill_n(out + p, n, words[w++]);
         } else {
-            if (count > words.size() - w) return false;
-            std::memcpy(out.data() + p, words.data() + w, count * sizeof(uint32_t));
-            w += count;
+            if (n > words.size() - w) return false;
+            std::memcpy(out + p, words.data() + w, n * sizeof(uint32_t));
+            w += n;
         }
-        p += count;
+        p += n;
     }
-    return p == out.size();
+    return p == count;
 }
 
 }  // namespace
@@ -123,32 +121,53 @@ fs::path RasterCache::file(const std::string& key) const {
     return dir_ / (key + ".raster");
 }
 
-SDL_Surface* RasterCache::load(const std::string& key) const {
-    if (!enabled()) return nullptr;
+bool RasterCache::load_into(const std::string& key,
+                            const std::function<Pixels(int, int, uint32_t)>& target) const {
+    if (!enabled()) return false;
     std::ifstream in(file(key), std::ios::binary);
     Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return nullptr;
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.width == 0 || h.height == 0 ||
         h.width > kMaxSide || h.height > kMaxSide || SDL_BITSPERPIXEL(h.format) != 32 ||
         h.payload_bytes % sizeof(uint32_t) != 0 ||
         h.payload_bytes > (uint64_t{h.width} * h.height * 2 + 2) * sizeof(uint32_t))
-        return nullptr;
+        return false;
     std::vector<uint32_t> words(h.payload_bytes / sizeof(uint32_t));
     if (!in.read(reinterpret_cast<char*>(words.data()),
                  static_cast<std::streamsize>(h.payload_bytes)))
-        return nullptr;
-    if (in.peek() != std::ifstream::traits_type::eof()) return nullptr;  // longer than written
-    if (fnv1a(words.data(), h.payload_bytes) != h.payload_hash) return nullptr;
-    std::vector<uint32_t> pixels(size_t{h.width} * h.height);
-    if (!decode(words, pixels)) return nullptr;
-
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width),
-                                                    static_cast<int>(h.height), 32, h.format);
-    if (!s) return nullptr;
+        return false;
+    if (in.peek() != std::ifstream::traits_type::eof()) return false;  // longer than written
+    if (fnv1a(words.data(), h.payload_bytes) != h.payload_hash) return false;
+    const Pixels out = target(static_cast<int>(h.width), static_cast<int>(h.height), h.format);
+    if (!out.first_row) return false;
+    const size_t row = size_t{h.width} * sizeof(uint32_t);
+    const size_t count = size_t{h.width} * h.height;
+    if (static_cast<size_t>(out.pitch) == row)
+        return decode(words, static_cast<uint32_t*>(out.first_row), count);
+    // Padded rows: decoded whole, then laid out row by row.
+    std::vector<uint32_t> packed(count);
+    if (!decode(words, packed.data(), count)) return false;
     for (uint32_t y = 0; y < h.height; ++y)
-        std::memcpy(static_cast<char*>(s->pixels) + size_t{y} * static_cast<size_t>(s->pitch),
-                    pixels.data() + size_t{y} * h.width, size_t{h.width} * sizeof(uint32_t));
-    return s;
+        std::memcpy(static_cast<char*>(out.first_row) + size_t{y} * static_cast<size_t>(out.pitch),
+                    packed.data() + size_t{y} * h.width, row);
+    return true;
+}
+
+CachedRaster RasterCache::load(const std::string& key) const {
+    std::unique_ptr<uint32_t[]> pixels;
+    SDL_Surface* s = nullptr;
+    const bool read = load_into(key, [&](int w, int h, uint32_t format) -> Pixels {
+        // Decoded once, into the pixels the surface hands out: no cleared buffer, no copy.
+        pixels.reset(new uint32_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
+        s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.get(), w, h, 32,
+                                               w * static_cast<int>(sizeof(uint32_t)), format);
+        return {s ? s->pixels : nullptr, s ? s->pitch : 0};
+    });
+    if (!read) {
+        if (s) SDL_FreeSurface(s);
+        return {};
+    }
+    return CachedRaster(std::move(pixels), s);
 }
 
 bool RasterCache::store(const std::string& key, const SDL_Surface& surface) const {
@@ -157,13 +176,19 @@ bool RasterCache::store(const std::string& key, const SDL_Surface& surface) cons
         static_cast<uint32_t>(surface.h) > kMaxSide)
         return false;
     const auto w = static_cast<size_t>(surface.w), h = static_cast<size_t>(surface.h);
-    std::vector<uint32_t> pixels(w * h);
-    for (size_t y = 0; y < h; ++y)
-        std::memcpy(
-            pixels.data() + y * w,
-            static_cast<const char*>(surface.pixels) + y * static_cast<size_t>(surface.pitch),
-            w * sizeof(uint32_t));
-    const std::vector<uint32_t> words = encode(pixels);
+    // Rows without padding (as SDL makes 32-bit surfaces) are coded in place.
+    std::vector<uint32_t> packed;
+    const auto* pixels = static_cast<const uint32_t*>(surface.pixels);
+    if (static_cast<size_t>(surface.pitch) != w * sizeof(uint32_t)) {
+        packed.resize(w * h);
+        for (size_t y = 0; y < h; ++y)
+            std::memcpy(
+                packed.data() + y * w,
+                static_cast<const char*>(surface.pixels) + y * static_cast<size_t>(surface.pitch),
+                w * sizeof(uint32_t));
+        pixels = packed.data();
+    }
+    const std::vector<uint32_t> words = encode(pixels, w * h);
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
     header.width = static_cast<uint32_t>(w);

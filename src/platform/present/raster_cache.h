@@ -10,10 +10,38 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
+
+// A raster read back from the cache: a surface over pixels it owns, decoded straight into them.
+class CachedRaster {
+  public:
+    CachedRaster() = default;
+    CachedRaster(std::unique_ptr<uint32_t[]> pixels, SDL_Surface* surface)
+        : pixels_(std::move(pixels)), surface_(surface) {}
+    CachedRaster(CachedRaster&& other) noexcept
+        : pixels_(std::move(other.pixels_)), surface_(std::exchange(other.surface_, nullptr)) {}
+    CachedRaster& operator=(CachedRaster&& other) noexcept {
+        std::swap(pixels_, other.pixels_);
+        std::swap(surface_, other.surface_);
+        return *this;
+    }
+    ~CachedRaster() {
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    // Null on a miss.
+    [[nodiscard]] SDL_Surface* surface() const { return surface_; }
+    explicit operator bool() const { return surface_ != nullptr; }
+
+  private:
+    std::unique_ptr<uint32_t[]> pixels_;
+    SDL_Surface* surface_ = nullptr;
+};
 
 class RasterCache {
   public:
@@ -33,8 +61,18 @@ class RasterCache {
                                          bool wide);
     [[nodiscard]] static uint64_t hash(std::string_view bytes);
 
-    // A new surface the caller frees, or null on a miss or a damaged entry.
-    [[nodiscard]] SDL_Surface* load(const std::string& key) const;
+    // The raster, or an empty one on a miss or a damaged entry.
+    [[nodiscard]] CachedRaster load(const std::string& key) const;
+    // Where load_into() decodes to: the first row and the bytes from one row to the next.
+    struct Pixels {
+        void* first_row = nullptr;
+        int pitch = 0;
+    };
+    // Decodes the entry straight into memory that `target(width, height, format)` hands out for
+    // its size and 32-bit SDL pixel format (a locked texture, say), or declines with a null
+    // row. False on a miss, a damaged entry or a decline; the memory may then hold part of it.
+    [[nodiscard]] bool load_into(const std::string& key,
+                                 const std::function<Pixels(int, int, uint32_t)>& target) const;
     // Keeps the surface's pixels (a 32-bit format); false when it could not be written.
     bool store(const std::string& key, const SDL_Surface& surface) const;
 

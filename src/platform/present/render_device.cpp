@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "platform/store/log.h"
 
@@ -42,6 +44,31 @@ SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// Narrows one axis of a scaled copy (source pixels s0..s0+sn onto d0..d0+dn, mirrored or not)
+// to the part within lo..hi, keeping whole source pixels: SDL's software renderer scales a copy
+// that reaches past the output into a temporary surface of the whole copy, on every call.
+void crop_axis(float lo, float hi, int& s0, int& sn, float& d0, float& dn, bool mirror) {
+    const float v0 = std::max(d0, lo), v1 = std::min(d0 + dn, hi);
+    if (v0 <= d0 && v1 >= d0 + dn) return;
+    if (v1 <= v0 || sn <= 0 || dn <= 0) {
+        sn = 0;
+        return;
+    }
+    float f0 = (v0 - d0) / dn, f1 = (v1 - d0) / dn;
+    if (mirror) std::tie(f0, f1) = std::pair(1 - f1, 1 - f0);
+    const int a = static_cast<int>(std::floor(f0 * static_cast<float>(sn)));
+    const int b = static_cast<int>(std::ceil(f1 * static_cast<float>(sn)));
+    float g0 = static_cast<float>(a) / static_cast<float>(sn);
+    float g1 = static_cast<float>(b) / static_cast<float>(sn);
+    if (mirror) std::tie(g0, g1) = std::pair(1 - g1, 1 - g0);
+    // Whole source pixels reach a little past the edge; held to it, they scale a hair more.
+    const float n0 = std::max(d0 + g0 * dn, lo), n1 = std::min(d0 + g1 * dn, hi);
+    s0 += a;
+    sn = b - a;
+    d0 = n0;
+    dn = n1 - n0;
 }
 
 }  // namespace
@@ -132,6 +159,7 @@ void RenderDevice::toggle_fullscreen() {
 }
 
 void RenderDevice::begin_frame(Color background) {
+    stats_ = {};
     clip_stack_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -163,12 +191,17 @@ void RenderDevice::present() {
     SDL_RenderPresent(renderer_);
 }
 
+void RenderDevice::mark_flat(SDL_Texture* texture, const SDL_Color* color) {
+    SDL_SetTextureUserData(texture, const_cast<SDL_Color*>(color));
+}
+
 void RenderDevice::fill_rect(const SDL_FRect& rect, Color color, Blend blend) {
     if (!clip_visible()) return;
     const SDL_Color c = to_sdl(color);
     SDL_SetRenderDrawBlendMode(renderer_, to_sdl(blend));
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(renderer_, &rect);
+    ++stats_.fills;
 }
 
 void RenderDevice::outline_rect(const SDL_FRect& r, Color color, float t) {
@@ -192,17 +225,36 @@ bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Colo
     if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return false;
     const float u0 = std::min(uv.u0, uv.u1), u1 = std::max(uv.u0, uv.u1);
     const float v0 = std::min(uv.v0, uv.v1), v1 = std::max(uv.v0, uv.v1);
-    const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)),
-                       static_cast<int>(std::lround(v0 * th)),
-                       static_cast<int>(std::lround((u1 - u0) * tw)),
-                       static_cast<int>(std::lround((v1 - v0) * th))};
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                 static_cast<int>(std::lround((u1 - u0) * tw)),
+                 static_cast<int>(std::lround((v1 - v0) * th))};
     if (src.w <= 0 || src.h <= 0) return true;
     // The quad's own corners say whether it is mirrored, on top of the texture coordinates.
     const bool mirror_x = (quad.p[1].x < quad.p[0].x) != (uv.u1 < uv.u0);
     const bool mirror_y = (quad.p[3].y < quad.p[0].y) != (uv.v1 < uv.v0);
     const float x0 = std::min(quad.p[0].x, quad.p[1].x), x1 = std::max(quad.p[0].x, quad.p[1].x);
     const float y0 = std::min(quad.p[0].y, quad.p[3].y), y1 = std::max(quad.p[0].y, quad.p[3].y);
-    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    // A raster made for this size is copied at its own size, pixel for pixel: what rounding the
+    // drawn size left over would otherwise send the whole copy through the scaler.
+    if (std::abs(dst.w - static_cast<float>(src.w)) < 1 &&
+        std::abs(dst.h - static_cast<float>(src.h)) < 1) {
+        dst.w = static_cast<float>(src.w);
+        dst.h = static_cast<float>(src.h);
+    }
+    const bool scaled = std::lround(dst.w) != src.w || std::lround(dst.h) != src.h;
+    if (scaled) {
+        const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+        crop_axis(0, w, src.x, src.w, dst.x, dst.w, mirror_x);
+        crop_axis(0, h, src.y, src.h, dst.y, dst.h, mirror_y);
+        if (src.w <= 0 || src.h <= 0) return true;
+    }
+    ++stats_.copies;
+    stats_.copied_pixels += static_cast<double>(dst.w) * dst.h;
+    if (scaled) {
+        ++stats_.scaled_copies;
+        stats_.scaled_pixels += static_cast<double>(dst.w) * dst.h;
+    }
     const int flip = (mirror_x ? SDL_FLIP_HORIZONTAL : 0) | (mirror_y ? SDL_FLIP_VERTICAL : 0);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
@@ -223,12 +275,20 @@ void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint,
     const SDL_Color c = to_sdl(tint);
     // Copying a rectangle is many times faster than filling two triangles in software.
     if (upright(quad)) {
-        if (!texture) {
+        const auto* flat =
+            texture ? static_cast<const SDL_Color*>(SDL_GetTextureUserData(texture)) : nullptr;
+        if (!texture || flat) {
             const float x0 = std::min(quad.p[0].x, quad.p[1].x),
                         y0 = std::min(quad.p[0].y, quad.p[3].y);
+            Color fill = tint;
+            if (flat) {
+                fill.r *= flat->r / 255.0f;
+                fill.g *= flat->g / 255.0f;
+                fill.b *= flat->b / 255.0f;
+            }
             fill_rect(
                 {x0, y0, std::abs(quad.p[1].x - quad.p[0].x), std::abs(quad.p[3].y - quad.p[0].y)},
-                tint, blend);
+                fill, blend);
             return;
         }
         if (copy_upright(texture, quad, c, blend, uv)) return;
@@ -241,6 +301,7 @@ void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint,
     else
         SDL_SetRenderDrawBlendMode(renderer_, to_sdl(blend));
     SDL_RenderGeometry(renderer_, texture, quad_vertices_.data(), 4, kIndices, 6);
+    ++stats_.triangle_batches;
 }
 
 void RenderDevice::draw_triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
@@ -250,6 +311,7 @@ void RenderDevice::draw_triangles(SDL_Texture* texture, const std::vector<SDL_Ve
         SDL_SetTextureBlendMode(texture, to_sdl(blend));
     else
         SDL_SetRenderDrawBlendMode(renderer_, to_sdl(blend));
+    ++stats_.triangle_batches;
     SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
                        indices.empty() ? nullptr : indices.data(),
                        static_cast<int>(indices.size()));

@@ -82,6 +82,17 @@ struct UvRect {
 
 enum class Blend { Alpha, Add };
 
+// What one frame asked of the renderer, for the benchmarks: how many copies, fills and
+// triangle batches, and how many output pixels the copies covered.
+struct DrawStats {
+    size_t copies = 0;
+    size_t scaled_copies = 0;  // copies whose source and destination differ in size
+    size_t fills = 0;
+    size_t triangle_batches = 0;
+    double copied_pixels = 0;
+    double scaled_pixels = 0;
+};
+
 SDL_Color to_sdl(Color c);
 
 class RenderDevice {
@@ -92,6 +103,10 @@ class RenderDevice {
     RenderDevice(const RenderDevice&) = delete;
     RenderDevice& operator=(const RenderDevice&) = delete;
     ~RenderDevice();
+
+    // Marks `texture` as one flat colour (`color` outlives it): an upright quad of it is then a
+    // filled rectangle, a fraction of the cost of a scaled copy.
+    static void mark_flat(SDL_Texture* texture, const SDL_Color* color);
 
     SDL_Renderer* sdl() const { return renderer_; }
     SDL_Window* window() const { return window_; }
@@ -121,6 +136,9 @@ class RenderDevice {
     void draw_triangles(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices,
                         const std::vector<int>& indices, Blend blend = Blend::Alpha);
 
+    // Counted since the last begin_frame().
+    const DrawStats& stats() const { return stats_; }
+
     // Clipping in output pixels; each push intersects with the clip in force.
     void push_clip(const SDL_FRect& rect);
     void pop_clip();
@@ -146,6 +164,7 @@ class RenderDevice {
     bool fullscreen_ = false;
     Letterbox letterbox_;
     std::vector<SDL_Rect> clip_stack_;
+    DrawStats stats_;
     std::vector<SDL_Vertex> quad_vertices_ = std::vector<SDL_Vertex>(4);
 };
 

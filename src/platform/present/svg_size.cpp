@@ -1,11 +1,14 @@
 // Reading an SVG root element's width, height and viewBox.
 #include "platform/present/svg_size.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -75,9 +78,8 @@ int whole_pixels(float v) {
     return static_cast<int>(std::ceil(v));
 }
 
-}  // namespace
-
-std::optional<SvgSize> svg_natural_size(std::string_view text) {
+// The text inside the root element's start tag (after "<svg"), or nothing.
+std::optional<std::string_view> root_tag(std::string_view text, size_t* after = nullptr) {
     size_t open = text.find("<svg");
     while (open != std::string_view::npos && open + 4 < text.size() && !is_space(text[open + 4]) &&
            text[open + 4] != '>')
@@ -85,7 +87,75 @@ std::optional<SvgSize> svg_natural_size(std::string_view text) {
     if (open == std::string_view::npos) return std::nullopt;
     const size_t close = text.find('>', open);
     if (close == std::string_view::npos) return std::nullopt;
-    const std::string_view tag = text.substr(open + 4, close - open - 4);
+    if (after) *after = close + 1;
+    return text.substr(open + 4, close - open - 4);
+}
+
+// Every attribute name of one tag's text, in order; nothing when a value is not quoted.
+std::optional<std::vector<std::string_view>> attribute_names(std::string_view tag) {
+    std::vector<std::string_view> names;
+    size_t p = 0;
+    while (true) {
+        while (p < tag.size() && (is_space(tag[p]) || tag[p] == '/')) ++p;
+        if (p >= tag.size()) return names;
+        const size_t start = p;
+        while (p < tag.size() && tag[p] != '=' && !is_space(tag[p])) ++p;
+        names.push_back(tag.substr(start, p - start));
+        while (p < tag.size() && is_space(tag[p])) ++p;
+        if (p >= tag.size() || tag[p] != '=') return std::nullopt;
+        ++p;
+        while (p < tag.size() && is_space(tag[p])) ++p;
+        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) return std::nullopt;
+        const size_t end = tag.find(tag[p], p + 1);
+        if (end == std::string_view::npos) return std::nullopt;
+        p = end + 1;
+    }
+}
+
+std::optional<SvgFlatFill> hex_colour(const std::string& value) {
+    if (value.size() != 4 && value.size() != 7) return std::nullopt;
+    if (value[0] != '#') return std::nullopt;
+    for (size_t i = 1; i < value.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(value[i]))) return std::nullopt;
+    const auto digit = [&](size_t i) {
+        return static_cast<uint8_t>(std::stoi(std::string(1, value[i]), nullptr, 16));
+    };
+    if (value.size() == 4)
+        return SvgFlatFill{static_cast<uint8_t>(digit(1) * 17), static_cast<uint8_t>(digit(2) * 17),
+                           static_cast<uint8_t>(digit(3) * 17)};
+    return SvgFlatFill{static_cast<uint8_t>(digit(1) * 16 + digit(2)),
+                       static_cast<uint8_t>(digit(3) * 16 + digit(4)),
+                       static_cast<uint8_t>(digit(5) * 16 + digit(6))};
+}
+
+bool is_zero(const std::optional<std::string>& value) {
+    if (!value) return true;
+    const std::optional<float> v = absolute_length(*value);
+    return v && *v == 0;
+}
+
+// True when `value` is "100%" or the length `side`.
+bool covers(const std::optional<std::string>& value, float side) {
+    if (!value) return false;
+    if (*value == "100%") return true;
+    const std::optional<float> v = absolute_length(*value);
+    return v && std::abs(*v - side) < 1e-3f;
+}
+
+bool only_names(std::string_view tag, std::initializer_list<std::string_view> allowed) {
+    const auto names = attribute_names(tag);
+    if (!names) return false;
+    for (std::string_view name : *names)
+        if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<SvgSize> svg_natural_size(std::string_view text) {
+    const std::optional<std::string_view> root = root_tag(text);
+    if (!root) return std::nullopt;
+    const std::string_view tag = *root;
 
     std::optional<float> width, height;
     if (auto w = attribute(tag, "width")) width = absolute_length(*w);
@@ -102,6 +172,46 @@ std::optional<SvgSize> svg_natural_size(std::string_view text) {
     const SvgSize size{whole_pixels(*width), whole_pixels(*height)};
     if (size.width <= 0 || size.height <= 0) return std::nullopt;
     return size;
+}
+
+std::optional<SvgFlatFill> svg_flat_fill(std::string_view text) {
+    size_t body = 0;
+    const std::optional<std::string_view> root = root_tag(text, &body);
+    if (!root || !only_names(*root, {"xmlns", "width", "height", "viewBox", "version"}))
+        return std::nullopt;
+    // The view box the rectangle has to cover: the viewBox, else the root's own size.
+    float box_w = 0, box_h = 0;
+    if (auto box_text = attribute(*root, "viewBox")) {
+        const auto box = view_box(*box_text);
+        if (!box || (*box)[0] != 0 || (*box)[1] != 0) return std::nullopt;
+        box_w = (*box)[2];
+        box_h = (*box)[3];
+    } else {
+        const auto w = attribute(*root, "width"), h = attribute(*root, "height");
+        const auto wv = w ? absolute_length(*w) : std::nullopt;
+        const auto hv = h ? absolute_length(*h) : std::nullopt;
+        if (!wv || !hv) return std::nullopt;
+        box_w = *wv;
+        box_h = *hv;
+    }
+    if (!(box_w > 0) || !(box_h > 0)) return std::nullopt;
+
+    const size_t end = text.find("</svg>", body);
+    if (end == std::string_view::npos) return std::nullopt;
+    std::string_view inside = text.substr(body, end - body);
+    while (!inside.empty() && is_space(inside.front())) inside.remove_prefix(1);
+    while (!inside.empty() && is_space(inside.back())) inside.remove_suffix(1);
+    // Exactly one empty <rect/> element.
+    if (inside.size() < 7 || inside.substr(0, 5) != "<rect" || !is_space(inside[5]) ||
+        inside.substr(inside.size() - 2) != "/>" || inside.find('<', 1) != std::string_view::npos)
+        return std::nullopt;
+    const std::string_view rect = inside.substr(5, inside.size() - 7);
+    if (!only_names(rect, {"x", "y", "width", "height", "fill"})) return std::nullopt;
+    if (!is_zero(attribute(rect, "x")) || !is_zero(attribute(rect, "y")) ||
+        !covers(attribute(rect, "width"), box_w) || !covers(attribute(rect, "height"), box_h))
+        return std::nullopt;
+    const std::optional<std::string> fill = attribute(rect, "fill");
+    return fill ? hex_colour(*fill) : std::nullopt;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // costs no raster.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -17,5 +18,15 @@ struct SvgSize {
 // in), else the viewBox's, rounded up to whole pixels as the rasteriser does. Nothing when the
 // text has no root element or a side is missing, zero or negative.
 std::optional<SvgSize> svg_natural_size(std::string_view text);
+
+struct SvgFlatFill {
+    uint8_t r = 0, g = 0, b = 0;
+};
+
+// The colour of a picture that is one opaque rectangle over its whole view box (a root <svg>
+// holding a single <rect> with x and y 0 or absent, the view box's width and height or 100 %,
+// and a #rgb or #rrggbb fill, nothing else). Such a picture is drawn as a filled rectangle at
+// any size, so it never needs a raster. Nothing for any other picture.
+std::optional<SvgFlatFill> svg_flat_fill(std::string_view text);
 
 }  // namespace platform

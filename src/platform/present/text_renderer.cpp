@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/present/render_device.h"
 #include "platform/store/log.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr uint64_t kKeepFrames = 120;
 constexpr size_t kKeepAtLeast = 64;
+constexpr size_t kSizesPerText = 3;
 
 void set_direction(TTF_Font* font, bool rtl) {
     TTF_SetFontDirection(font, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
@@ -26,19 +28,18 @@ int run_width(TTF_Font* font, const VisualRun& run) {
     return w;
 }
 
-std::string cache_key(std::string_view text, const TextStyle& s, int pixel_size) {
-    std::string key;
-    key.reserve(text.size() + 32);
-    key += std::to_string(pixel_size);
-    key += s.font.bold ? 'b' : 'r';
-    key += s.font.persian_digits ? 'p' : 'l';
-    key += static_cast<char>('0' + static_cast<int>(s.direction));
-    key += std::to_string(static_cast<int>(std::lround(s.max_width)));
-    key += ':';
-    key += std::to_string(static_cast<int>(std::lround(s.line_spacing * 100)));
-    key += '|';
+// Written into `key`, whose buffer is kept from call to call: a drawn line costs no allocation.
+// The key is the text's family (style and text), '#', then what changes with its size; the
+// family is everything before the last '#'.
+void cache_key(std::string& key, std::string_view text, const TextStyle& s, int pixel_size) {
+    char part[64];
+    int n = std::snprintf(
+        part, sizeof part, "%c%c%c%ld|", s.font.bold ? 'b' : 'r', s.font.persian_digits ? 'p' : 'l',
+        static_cast<char>('0' + static_cast<int>(s.direction)), std::lround(s.line_spacing * 100));
+    key.assign(part, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof part) - 1)));
     key += text;
-    return key;
+    n = std::snprintf(part, sizeof part, "#%d:%ld", pixel_size, std::lround(s.max_width));
+    key.append(part, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof part) - 1)));
 }
 
 std::vector<std::string_view> split(std::string_view text, char sep) {
@@ -154,13 +155,14 @@ std::vector<std::string> TextRenderer::wrap(TTF_Font* font, std::string_view par
 
 const TextBlock& TextRenderer::layout(std::string_view text, const TextStyle& style) {
     const int pixel_size = std::clamp(static_cast<int>(std::lround(style.pixel_size)), 4, 512);
-    std::string key = cache_key(text, style, pixel_size);
-    if (auto it = cache_.find(key); it != cache_.end()) {
+    cache_key(key_, text, style, pixel_size);
+    if (auto it = cache_.find(key_); it != cache_.end()) {
         it->second.last_used = frame_;
         return it->second.block;
     }
-    Entry& entry = cache_[std::move(key)];
+    Entry& entry = cache_[key_];
     entry.last_used = frame_;
+    forget_other_sizes(std::string_view(key_).substr(0, key_.rfind('#')));
     TextBlock& block = entry.block;
     block.line_advance = static_cast<float>(pixel_size) * style.line_spacing;
     TTF_Font* font = prepare_font(style);
@@ -206,6 +208,28 @@ void TextRenderer::draw(RenderDevice& device, const TextBlock& block, const SDL_
         const float x0 = r.x - line.pad * x_stretch, x1 = r.x + r.w + line.pad * x_stretch;
         device.draw_quad(line.texture,
                          Quad{{{x0, r.y}, {x1, r.y}, {x1, r.y + r.h}, {x0, r.y + r.h}}}, color);
+    }
+}
+
+void TextRenderer::forget_other_sizes(std::string_view family) {
+    // A label that zooms is laid out at a new size every frame; only its latest few sizes, and
+    // any drawn this frame, are kept, so a zoom does not hold a block per step for seconds.
+    const auto same_family = [&](const std::string& key) {
+        return key.size() > family.size() && key[family.size()] == '#' &&
+               std::string_view(key).substr(0, family.size()) == family;
+    };
+    size_t sizes = 0;
+    for (const auto& [key, entry] : cache_) sizes += same_family(key) ? 1 : 0;
+    while (sizes > kSizesPerText) {
+        auto oldest = cache_.end();
+        for (auto it = cache_.begin(); it != cache_.end(); ++it)
+            if (it->second.last_used < frame_ && same_family(it->first) &&
+                (oldest == cache_.end() || it->second.last_used < oldest->second.last_used))
+                oldest = it;
+        if (oldest == cache_.end()) return;
+        free_block(oldest->second.block);
+        cache_.erase(oldest);
+        --sizes;
     }
 }
 

@@ -84,11 +84,13 @@ class TextRenderer {
     std::vector<std::string> wrap(TTF_Font* font, std::string_view paragraph,
                                   const TextStyle& style);
     static void free_block(TextBlock& block);
+    void forget_other_sizes(std::string_view family);
 
     SDL_Renderer* renderer_;
     FontLibrary& fonts_;
     Log& log_;
     std::unordered_map<std::string, Entry> cache_;
+    std::string key_;  // the key of the last lookup, its buffer reused
     uint64_t frame_ = 0;
 };
 

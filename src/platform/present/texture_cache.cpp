@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/present/render_device.h"
 #include "platform/present/svg_size.h"
 #include "platform/store/log.h"
 
@@ -54,7 +55,11 @@ void put_pixel(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b, Uint8 a)
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, std::string assets_root, Log& log)
-    : renderer_(renderer), log_(log), root_(std::move(assets_root)) {}
+    : renderer_(renderer), log_(log), root_(std::move(assets_root)) {
+    SDL_RendererInfo info{};
+    software_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 TextureCache::~TextureCache() {
     for (auto& [path, src] : sources_)
@@ -87,7 +92,7 @@ void TextureCache::report(std::string message) {
 }
 
 TextureCache::Source& TextureCache::source(std::string_view path) {
-    auto it = sources_.find(std::string(path));
+    auto it = sources_.find(path);
     if (it != sources_.end()) return it->second;
     std::string key(path);
     Source& src = sources_[key];
@@ -129,6 +134,8 @@ void TextureCache::load_source(const std::string& path, Source& src) {
         src.natural_w = size->width;
         src.natural_h = size->height;
         src.text_hash = RasterCache::hash(src.bytes);
+        if (const std::optional<SvgFlatFill> fill = svg_flat_fill(src.bytes))
+            src.flat = SDL_Color{fill->r, fill->g, fill->b, 255};
         return;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
@@ -163,50 +170,111 @@ TextureInfo TextureCache::upload(SDL_Surface* surface, bool linear) {
     return info;
 }
 
-TextureInfo TextureCache::rasterise_svg(const std::string& path, Source& src, int bucket) {
+TextureInfo TextureCache::rasterise_svg(const std::string& path, Source& src, int side) {
     const bool wide = src.natural_w >= src.natural_h;
-    const std::string key = RasterCache::key(src.text_hash, src.bytes.size(), bucket, wide);
-    SDL_Surface* s = disk_.load(key);
-    if (s) {
+    const std::string key = RasterCache::key(src.text_hash, src.bytes.size(), side, wide);
+    TextureInfo info = software_ ? load_into_texture(key) : TextureInfo{};
+    if (info.texture) {
         ++stats_.from_disk;
+    } else if (const CachedRaster cached = software_ ? CachedRaster{} : disk_.load(key)) {
+        ++stats_.from_disk;
+        info = upload(cached.surface(), true);
     } else {
         SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-        s = rw ? IMG_LoadSizedSVG_RW(rw, wide ? bucket : 0, wide ? 0 : bucket) : nullptr;
+        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, wide ? side : 0, wide ? 0 : side) : nullptr;
         if (rw) SDL_RWclose(rw);
         if (s) {
             ++stats_.rasterised;
             disk_.store(key, *s);
+            info = upload(s, true);
+            SDL_FreeSurface(s);
         }
-    }
-    TextureInfo info;
-    if (s) {
-        info = upload(s, true);
-        SDL_FreeSurface(s);
     }
     if (!info.texture) {
         src.broken = true;
-        report("sprite \"" + path + "\" could not be rasterised at " + std::to_string(bucket) +
+        report("sprite \"" + path + "\" could not be rasterised at " + std::to_string(side) +
                " pixels");
         return fallback();
     }
     return info;
 }
 
+TextureInfo TextureCache::load_into_texture(const std::string& key) {
+    // A software renderer's streaming texture is a plain surface: the cached pixels are decoded
+    // straight into it, with no surface between (a hardware one would keep a second copy).
+    TextureInfo info;
+    const bool read = disk_.load_into(key, [&](int w, int h, uint32_t format) {
+        info.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+        RasterCache::Pixels out;
+        if (!info.texture ||
+            SDL_LockTexture(info.texture, nullptr, &out.first_row, &out.pitch) != 0)
+            return RasterCache::Pixels{};
+        info.width = w;
+        info.height = h;
+        return out;
+    });
+    if (info.texture) SDL_UnlockTexture(info.texture);
+    if (!read) {
+        if (info.texture) SDL_DestroyTexture(info.texture);
+        return {};
+    }
+    SDL_SetTextureBlendMode(info.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(info.texture, SDL_ScaleModeLinear);
+    return info;
+}
+
+const TextureInfo& TextureCache::flat_texture(Source& src) {
+    auto it = src.rasters.find(0);
+    if (it != src.rasters.end()) return it->second;
+    // A few pixels of the colour serve the triangles of a turned quad; upright quads are filled.
+    constexpr int kSize = 4;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return fallback();
+    const SDL_Color c = *src.flat;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) put_pixel(s, x, y, c.r, c.g, c.b, c.a);
+    TextureInfo info = upload(s, true);
+    SDL_FreeSurface(s);
+    if (!info.texture) return fallback();
+    RenderDevice::mark_flat(info.texture, &*src.flat);
+    return src.rasters[0] = info;
+}
+
 const TextureInfo& TextureCache::get(std::string_view path, float pixel_width, float pixel_height) {
     Source& src = source(path);
     if (src.broken) return fallback();
     if (!src.svg) return src.rasters.begin()->second;
+    if (src.flat) return flat_texture(src);
     // The raster's larger side, so that the drawn size is covered along both axes.
     const float need =
         std::max(std::abs(pixel_width) / src.natural_w, std::abs(pixel_height) / src.natural_h) *
         std::max(src.natural_w, src.natural_h);
-    const int bucket = size_bucket(need);
-    // A larger raster already made serves when it is not wastefully large.
-    auto it = src.rasters.lower_bound(bucket);
-    if (it != src.rasters.end() && it->first <= bucket * 4) return it->second;
-    TextureInfo info = rasterise_svg(std::string(path), src, bucket);
+    const int side = std::clamp(static_cast<int>(std::lround(need)), 1, kMaxBucket);
+    auto it = src.rasters.find(side);
+    if (it != src.rasters.end()) return it->second;
+    int make = side;
+    if (src.exact_sizes < kExactSizes) {
+        ++src.exact_sizes;
+    } else {
+        // Drawn at too many sizes: a larger raster already made serves when it is not
+        // wastefully large, else one at the size step.
+        make = size_bucket(need);
+        it = src.rasters.lower_bound(side);
+        if (it != src.rasters.end() && it->first <= make * 4) return it->second;
+    }
+    TextureInfo info = rasterise_svg(std::string(path), src, make);
     if (info.fallback) return fallback();
-    return src.rasters[bucket] = info;
+    return src.rasters[make] = info;
+}
+
+void TextureCache::forget_sized_rasters() {
+    for (auto& [path, src] : sources_) {
+        if (!src.svg || src.flat) continue;
+        for (auto& [side, info] : src.rasters)
+            if (!info.fallback && info.texture) SDL_DestroyTexture(info.texture);
+        src.rasters.clear();
+        src.exact_sizes = 0;
+    }
 }
 
 float TextureCache::aspect(std::string_view path) {

@@ -1,7 +1,11 @@
 // Textures of the art under assets/: SVG rasterised at the size it is drawn, PNG as it is.
 //
-// SVG files are kept as text and rasterised per size bucket (steps of about 1.4x), so a sprite
-// that grows is drawn again sharply and one drawn at many sizes costs a few rasters, not many.
+// SVG files are kept as text and rasterised at the pixel size they are drawn at, so static art is
+// copied pixel for pixel (the fast path of a software renderer, and the sharpest picture). A
+// picture drawn at ever new sizes (a pulse, a scaled animation) gets rasters in size steps of
+// about 1.4x after its first few sizes, so it costs a few rasters, not one per frame. A picture
+// that is one flat rectangle gets no raster at all: it is drawn as a filled rectangle. Rasters
+// are made again at the new sizes when the screen changes size (forget_sized_rasters).
 // Proportions come from the root element, never from a raster; with a disk cache in use, rasters
 // made once are read back in later runs instead of being made again.
 // A missing or broken file is reported once, naming the file, and draws a magenta and black
@@ -10,7 +14,9 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,13 +46,18 @@ class TextureCache {
     ~TextureCache();
 
     // `path` is relative to the assets folder ("units/swordman/torso.svg"); the size is the
-    // drawn size in output pixels (the larger stretch of a non-uniform scale).
+    // drawn size in output pixels (the larger stretch of a non-uniform scale). A flat picture
+    // gives a tiny texture that RenderDevice knows to draw as a filled rectangle.
     const TextureInfo& get(std::string_view path, float pixel_width, float pixel_height);
     // Width over height of the picture as drawn by its author; 1 for a broken file.
     float aspect(std::string_view path);
     bool broken(std::string_view path);
     // Procedural textures for particles and flat shapes.
     const TextureInfo& builtin(BuiltinTexture which);
+
+    // Drops every SVG raster; each is made again at the size it is next drawn at. For a change
+    // of screen size, after which the old sizes would only be scaled.
+    void forget_sized_rasters();
 
     // Keeps SVG rasters in (and takes them from) this on-disk cache from now on.
     void use_disk_cache(RasterCache cache) { disk_ = std::move(cache); }
@@ -60,8 +71,11 @@ class TextureCache {
     const std::vector<std::string>& problems() const { return problems_; }
     size_t raster_count() const;
     const std::string& assets_root() const { return root_; }
-    // Size bucket (in pixels) that a drawn size of `pixels` is rasterised at.
+    // Size bucket (in pixels) that a drawn size of `pixels` is rasterised at once a picture has
+    // been drawn at too many sizes.
     static int size_bucket(float pixels);
+    // How many sizes of one picture get rasters of their own before size steps take over.
+    static constexpr int kExactSizes = 6;
 
   private:
     struct Source {
@@ -71,20 +85,32 @@ class TextureCache {
         int natural_w = 1;
         int natural_h = 1;
         uint64_t text_hash = 0;              // of `bytes`, naming its rasters in the disk cache
-        std::map<int, TextureInfo> rasters;  // by bucket of the larger side; PNG: one entry, 0
+        std::map<int, TextureInfo> rasters;  // by the larger side in pixels; PNG, flat: one, 0
+        int exact_sizes = 0;                 // rasters made at a drawn size, not a size step
+        std::optional<SDL_Color> flat;       // the colour of a one-rectangle picture
     };
 
     Source& source(std::string_view path);
     void load_source(const std::string& path, Source& src);
-    TextureInfo rasterise_svg(const std::string& path, Source& src, int bucket);
+    TextureInfo rasterise_svg(const std::string& path, Source& src, int side);
+    const TextureInfo& flat_texture(Source& src);
+    TextureInfo load_into_texture(const std::string& key);
     TextureInfo upload(SDL_Surface* surface, bool linear);
     void report(std::string message);
     const TextureInfo& fallback();
 
     SDL_Renderer* renderer_;
+    bool software_ = false;  // the renderer draws on the processor: textures are surfaces
     Log& log_;
     std::string root_;
-    std::unordered_map<std::string, Source> sources_;
+    // Looked up by the drawn path's view, without making a string of it on every draw.
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view path) const {
+            return std::hash<std::string_view>{}(path);
+        }
+    };
+    std::unordered_map<std::string, Source, PathHash, std::equal_to<>> sources_;
     std::map<BuiltinTexture, TextureInfo> builtins_;
     TextureInfo fallback_;
     std::vector<std::string> problems_;

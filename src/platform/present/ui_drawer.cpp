@@ -96,7 +96,8 @@ void UiDrawer::draw(Scene& scene, const UiSystem& ui, double unscaled_time) {
     drawn_ = 0;
     const InputField* focused = ui.focused_field();
     const bool caret_on = std::fmod(unscaled_time, 2 * kCaretBlink) < kCaretBlink;
-    for (GameObject* o : UiSystem::draw_order(scene)) {
+    UiSystem::draw_order(scene, order_);
+    for (GameObject* o : order_) {
         const auto* rect = o->get_component<RectTransform>();
         if (!rect) continue;
         const auto* image = o->get_component<Image>();

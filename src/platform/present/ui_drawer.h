@@ -39,6 +39,7 @@ class UiDrawer {
     RenderDevice& device_;
     TextureCache& textures_;
     TextRenderer& text_;
+    std::vector<GameObject*> order_;  // the draw order, its buffer kept from frame to frame
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     size_t drawn_ = 0;

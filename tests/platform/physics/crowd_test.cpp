@@ -100,6 +100,25 @@ class Crowd : public PhysicsFixture {
         }
     }
 
+    // The nearest entry by a look at every shape; ties and shapes holding the origin go to the
+    // newest. Null when the ray meets nothing.
+    const Known* nearest(Vec2 origin, Vec2 unit, float reach, uint32_t mask, float& best) const {
+        const Known* want = nullptr;
+        best = 0;
+        for (const Known& k : known) {
+            if (!k.enabled || !((mask >> k.layer) & 1u)) continue;
+            const float t = ray_entry(k, origin, unit, reach);
+            if (t < 0) continue;
+            if (!want || t < best - 1e-4f ||
+                (std::abs(t - best) <= 1e-4f && k.id.index != want->id.index &&
+                 world.shape_user(k.id) > world.shape_user(want->id))) {
+                want = &k;
+                best = t;
+            }
+        }
+        return want;
+    }
+
     std::mt19937 random{2024};
     std::vector<Known> known;
 };
@@ -116,20 +135,8 @@ TEST_F(Crowd, RaysAndPointsAgreeWithALookAtEveryShape) {
             const Vec2 unit{std::cos(angle), q % 3 == 0 ? std::sin(angle) : 0.0f};
             const float reach = q % 4 == 0 ? 1e4f : 6.0f;
             const uint32_t mask = 1u + static_cast<uint32_t>(q % 7);
-            // The nearest entry; ties and shapes holding the origin go to the newest.
-            const Known* want = nullptr;
             float best = 0;
-            for (const Known& k : known) {
-                if (!k.enabled || !((mask >> k.layer) & 1u)) continue;
-                const float t = ray_entry(k, origin, unit, reach);
-                if (t < 0) continue;
-                if (!want || t < best - 1e-4f ||
-                    (std::abs(t - best) <= 1e-4f && k.id.index != want->id.index &&
-                     world.shape_user(k.id) > world.shape_user(want->id))) {
-                    want = &k;
-                    best = t;
-                }
-            }
+            const Known* want = nearest(origin, unit, reach, mask, best);
             auto hit = world.raycast(origin, unit, reach, mask);
             ASSERT_EQ(hit.has_value(), want != nullptr) << "round " << round << " query " << q;
             if (!want) continue;
@@ -148,6 +155,41 @@ TEST_F(Crowd, RaysAndPointsAgreeWithALookAtEveryShape) {
         }
     }
     EXPECT_GT(hits, 500) << "the rays should mostly meet something";
+}
+
+// Lanes' look-outs: many rays along the same few lines, answered from one list per line until a
+// shape moves, changes or comes and goes; each must still be the nearest shape of its own.
+TEST_F(Crowd, RaysAlongAFewLinesAgreeWithALookAtEveryShape) {
+    std::uniform_real_distribution<float> x(-45, 45);
+    const float lines[] = {-8.5f, -3, 0.5f, 4.25f, 9};
+    int hits = 0;
+    for (int round = 0; round < 4; ++round) {
+        shuffle();
+        step();
+        for (int q = 0; q < 400; ++q) {
+            if (q == 200) {  // a shape that comes and one that changes between rays
+                const Vec2 at{x(random), lines[q % 5]};
+                known.push_back({box(1000 + round, at, {1.5f, 1}, 1), false, at, {1.5f, 1}, 1});
+                Known& k = known[static_cast<size_t>(round) * 7];
+                k.size = {k.circle ? 3.0f : 2.5f, k.circle ? 3.0f : 1.5f};
+                world.set_shape_geometry(
+                    k.id, k.circle ? ShapeDef{.kind = ShapeKind::Circle, .radius = 1.5f}
+                                   : ShapeDef{.size = k.size});
+            }
+            const Vec2 origin{x(random), lines[q % 5]};
+            const Vec2 unit{q % 2 ? 1.0f : -1.0f, 0};
+            const float reach = q % 3 == 0 ? 6.0f : 1e4f;
+            const uint32_t mask = 1u + static_cast<uint32_t>(q % 3) * 3;
+            float best = 0;
+            const Known* want = nearest(origin, unit, reach, mask, best);
+            auto hit = world.raycast(origin, unit, reach, mask);
+            ASSERT_EQ(hit.has_value(), want != nullptr) << "round " << round << " ray " << q;
+            if (!want) continue;
+            ++hits;
+            EXPECT_NEAR(hit->distance, best, 1e-3f) << "round " << round << " ray " << q;
+        }
+    }
+    EXPECT_GT(hits, 800);
 }
 
 TEST_F(Crowd, ContactsStartExactlyWhenPairsStartToTouch) {

@@ -94,6 +94,20 @@ TEST_F(Rays, FollowsAMovedBodyAndForgetsARemovedShape) {
     EXPECT_EQ(world.shape_user(hit->shape), 1u);
 }
 
+// Rays along one line share what they know of it until a shape there moves, even by a little.
+TEST_F(PhysicsFixture, RaysAlongALineFollowAShapeThatMovesAlongIt) {
+    const ShapeId walker = box(1, {3, 0.2f});
+    box(2, {8, 0.2f});
+    for (const float x : {-2.0f, 3.0f, -2.0f, 6.0f, 9.0f, 2.0f}) {
+        move(walker, {x, 0.2f});  // the same band throughout
+        const auto hit = world.raycast({0, 0}, {1, 0}, 1e4f, ~0u);
+        ASSERT_TRUE(hit) << x;
+        const bool walker_first = x > 0 && x < 8;
+        EXPECT_EQ(world.shape_user(hit->shape), walker_first ? 1u : 2u) << x;
+        EXPECT_NEAR(hit->distance, (walker_first ? x : 8.0f) - 0.5f, 0.02f) << x;
+    }
+}
+
 // The index holds shapes in no order of distance from any ray.
 TEST_F(PhysicsFixture, RayReturnsTheNearestWhateverTheCreationOrder) {
     std::vector<int> slots(40);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/present/raster_cache.h"
 #include "platform/present/svg_size.h"
@@ -119,6 +120,119 @@ TEST(SvgNaturalSize, RefusesPicturesWithoutASize) {
     for (const std::string& text : texts) EXPECT_FALSE(svg_natural_size(text)) << text;
 }
 
+// True when every pixel of the raster is `fill`, fully opaque.
+bool all_pixels_are(const SDL_Surface& s, SvgFlatFill fill) {
+    for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) {
+            const auto* p = static_cast<const uint8_t*>(s.pixels) + y * s.pitch + x * 4;
+            if (p[0] != fill.r || p[1] != fill.g || p[2] != fill.b || p[3] != 255) return false;
+        }
+    return true;
+}
+
+std::string svg_of(const std::string& root, const std::string& inside) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + root + ">" + inside + "</svg>";
+}
+
+TEST(SvgFlatFill, FlatPicturesAreTheColourTheRasteriserPaints) {
+    const std::string flat[] = {
+        svg_of("width=\"64\" height=\"64\" viewBox=\"0 0 64 64\"",
+               "<rect width=\"64\" height=\"64\" fill=\"#3a5b26\"/>"),
+        svg_of("width=\"20\" height=\"10\"",
+               "<rect x=\"0\" y=\"0\" width=\"20\" height=\"10\" "
+               "fill=\"#6dbad6\"/>"),
+        svg_of("viewBox=\"0 0 30 12\"",
+               "\n  <rect width=\"100%\" height=\"100%\" fill=\"#c4f\"/>\n"),
+    };
+    for (const std::string& text : flat) {
+        const std::optional<SvgFlatFill> fill = svg_flat_fill(text);
+        ASSERT_TRUE(fill) << text;
+        // A width that gives whole rows: a part-covered last row would be the rounding's.
+        SDL_Surface* s = raster(text, 180, 0);
+        ASSERT_NE(s, nullptr) << text;
+        EXPECT_TRUE(all_pixels_are(*s, *fill)) << text;
+        SDL_FreeSurface(s);
+    }
+    // What is shipped: the rasteriser agrees wherever a picture is taken for flat.
+    int shipped_flat = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kAssets)) {
+        if (entry.path().extension() != ".svg") continue;
+        const std::string text = read_file(entry.path());
+        const std::optional<SvgFlatFill> fill = svg_flat_fill(text);
+        if (!fill) continue;
+        ++shipped_flat;
+        SDL_Surface* s = raster(text, 50, 0);
+        ASSERT_NE(s, nullptr) << entry.path();
+        EXPECT_TRUE(all_pixels_are(*s, *fill)) << entry.path();
+        SDL_FreeSurface(s);
+    }
+    EXPECT_GE(shipped_flat, 2);  // the sky and the ground beyond the scenery
+}
+
+TEST(SvgFlatFill, AnythingMoreIsAPicture) {
+    const std::string root = "width=\"64\" height=\"64\" viewBox=\"0 0 64 64\"";
+    const std::string texts[] = {
+        svg_of(root, "<rect width=\"63\" height=\"64\" fill=\"#3a5b26\"/>"),
+        svg_of(root, "<rect x=\"1\" width=\"64\" height=\"64\" fill=\"#3a5b26\"/>"),
+        svg_of(root, "<rect width=\"64\" height=\"64\" fill=\"#3a5b26\" opacity=\"0.5\"/>"),
+        svg_of(root, "<rect width=\"64\" height=\"64\" fill=\"#3a5b26\" rx=\"4\"/>"),
+        svg_of(root, "<rect width=\"64\" height=\"64\" fill=\"red\"/>"),
+        svg_of(root, "<rect width=\"64\" height=\"64\" fill=\"#3a5b2\"/>"),
+        svg_of(root, "<rect width=\"64\" height=\"64\"/>"),
+        svg_of(root, "<rect width=\"64\" height=\"64\" fill=\"#3a5b26\"/><circle r=\"3\"/>"),
+        svg_of(root, "<g><rect width=\"64\" height=\"64\" fill=\"#3a5b26\"/></g>"),
+        svg_of(root + " opacity=\"0.5\"", "<rect width=\"64\" height=\"64\" fill=\"#3a5b26\"/>"),
+        svg_of("width=\"64\" height=\"64\" viewBox=\"8 0 64 64\"",
+               "<rect width=\"64\" height=\"64\" fill=\"#3a5b26\"/>"),
+        svg_of(root, ""),
+        "<svg width=\"64\" height=\"64\"><rect width=\"64\" height=\"64\" fill=\"#3a5b26\"/>",
+    };
+    for (const std::string& text : texts) EXPECT_FALSE(svg_flat_fill(text)) << text;
+}
+
+TEST(TextureCache, RastersAreMadeAtTheDrawnSizeUntilASizeKeepsChanging) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    Log quiet;
+    quiet.set_stderr(false);
+    TextureCache textures(renderer, kAssets.string(), quiet);
+    const char* sprite = "hud/btn_pause.svg";  // square
+    for (int pixels = 101; pixels < 101 + TextureCache::kExactSizes; ++pixels) {
+        const TextureInfo& t = textures.get(sprite, static_cast<float>(pixels), pixels + 0.3f);
+        EXPECT_EQ(t.width, pixels);
+        EXPECT_EQ(t.height, pixels);
+    }
+    EXPECT_EQ(textures.raster_stats().rasterised, size_t{TextureCache::kExactSizes});
+    // Drawn again at a size it has: no new raster.
+    EXPECT_EQ(textures.get(sprite, 103, 103).width, 103);
+    // A size among ever new ones: the nearest larger raster serves, none is made.
+    EXPECT_EQ(textures.get(sprite, 98.2f, 98.2f).width, 101);
+    EXPECT_EQ(textures.raster_stats().rasterised, size_t{TextureCache::kExactSizes});
+    // After a change of screen size the drawn size is exact again.
+    textures.forget_sized_rasters();
+    EXPECT_EQ(textures.raster_count(), 0u);
+    EXPECT_EQ(textures.get(sprite, 98.2f, 98.2f).width, 98);
+
+    // A flat picture has no raster to make, at any size.
+    const TextureInfo& sky = textures.get("battle/sky_extension.svg", 4000, 900);
+    EXPECT_FALSE(sky.fallback);
+    EXPECT_LE(sky.width, 8);
+    EXPECT_EQ(textures.raster_stats().rasterised, size_t{TextureCache::kExactSizes} + 1);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+// The first row of `pixels` (rows `pitch` bytes apart) that differs from `made`'s, or -1.
+int first_different_row(const void* pixels, int pitch, const SDL_Surface& made) {
+    for (int y = 0; y < made.h; ++y)
+        if (std::memcmp(static_cast<const char*>(pixels) + static_cast<ptrdiff_t>(y) * pitch,
+                        static_cast<const char*>(made.pixels) + y * made.pitch,
+                        static_cast<size_t>(made.w) * 4) != 0)
+            return y;
+    return -1;
+}
+
 TEST(RasterCache, GivesBackTheSamePixels) {
     TempDir dir;
     const RasterCache cache(dir.path());
@@ -128,24 +242,34 @@ TEST(RasterCache, GivesBackTheSamePixels) {
     const std::string key = RasterCache::key(RasterCache::hash(text), text.size(), 300, true);
     ASSERT_TRUE(cache.store(key, *made));
 
-    SDL_Surface* back = cache.load(key);
-    ASSERT_NE(back, nullptr);
+    const CachedRaster loaded = cache.load(key);
+    ASSERT_TRUE(loaded);
+    const SDL_Surface* back = loaded.surface();
     EXPECT_EQ(back->w, made->w);
     EXPECT_EQ(back->h, made->h);
     EXPECT_EQ(back->format->format, made->format->format);
-    for (int y = 0; y < made->h; ++y)
-        ASSERT_EQ(std::memcmp(static_cast<char*>(back->pixels) + y * back->pitch,
-                              static_cast<char*>(made->pixels) + y * made->pitch,
-                              static_cast<size_t>(made->w) * 4),
-                  0)
-            << "row " << y;
-    SDL_FreeSurface(back);
+    EXPECT_EQ(first_different_row(back->pixels, back->pitch, *made), -1);
 
-    EXPECT_EQ(cache.load(RasterCache::key(RasterCache::hash(text), text.size(), 301, true)),
-              nullptr);
+    // Straight into memory the caller hands out, with room to spare after each row as a
+    // texture's may have.
+    const int pitch = made->w * 4 + 12;
+    std::vector<uint8_t> memory(static_cast<size_t>(pitch) * static_cast<size_t>(made->h), 0xee);
+    uint32_t format = 0;
+    ASSERT_TRUE(cache.load_into(key, [&](int w, int h, uint32_t f) {
+        EXPECT_EQ(w, made->w);
+        EXPECT_EQ(h, made->h);
+        format = f;
+        return RasterCache::Pixels{memory.data(), pitch};
+    }));
+    EXPECT_EQ(format, made->format->format);
+    EXPECT_EQ(first_different_row(memory.data(), pitch, *made), -1);
+    EXPECT_FALSE(cache.load_into(key, [](int, int, uint32_t) { return RasterCache::Pixels{}; }))
+        << "a caller that declines reads nothing";
+
+    EXPECT_FALSE(cache.load(RasterCache::key(RasterCache::hash(text), text.size(), 301, true)));
     const RasterCache off;
     EXPECT_FALSE(off.store(key, *made));
-    EXPECT_EQ(off.load(key), nullptr);
+    EXPECT_FALSE(off.load(key));
     SDL_FreeSurface(made);
 }
 
@@ -176,12 +300,10 @@ TEST(RasterCache, DamagedEntriesAreMissesAndAreWrittenAfresh) {
         std::string bytes = read_file(file);
         d.apply(bytes);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-        EXPECT_EQ(cache.load(key), nullptr) << d.name;
+        EXPECT_FALSE(cache.load(key)) << d.name;
 
         ASSERT_TRUE(cache.store(key, *made)) << d.name;
-        SDL_Surface* back = cache.load(key);
-        EXPECT_NE(back, nullptr) << d.name;
-        if (back) SDL_FreeSurface(back);
+        EXPECT_TRUE(cache.load(key)) << d.name;
     }
     SDL_FreeSurface(made);
 }

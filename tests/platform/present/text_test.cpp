@@ -100,6 +100,21 @@ TEST_F(TextTest, AGrowingLabelDoesNotKeepEveryFontSizeOpen) {
         presenter_->text().end_frame();
     }
     EXPECT_LE(presenter_->fonts().open_count(), 48u);
+    EXPECT_LE(presenter_->text().cached_blocks(), 4u) << "a zoom keeps only its latest sizes";
+}
+
+TEST_F(TextTest, LabelsOfOneTextAtSeveralSizesInAFrameAreAllKept) {
+    TextRenderer& text = presenter_->text();
+    TextStyle style;
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int size : {20, 30, 40, 50, 60}) {
+            style.pixel_size = static_cast<float>(size);
+            text.layout("۱۲", style);
+        }
+        // All five drawn every frame: none is laid out again the next.
+        EXPECT_EQ(text.cached_blocks(), 5u) << frame;
+        text.end_frame();
+    }
 }
 
 TEST(VisualRuns, PutRunsInScreenOrder) {
