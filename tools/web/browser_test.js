@@ -1,7 +1,11 @@
 // The browser build played as a player on a phone would: a phone-sized page with touch, served
-// from loopback. It waits for the menu, changes a setting, starts level 1, pages through the
-// tutorial, places a soldier, watches the battle run, reloads the page and finds the setting
-// kept. Any error in the browser's console fails it. It writes screenshots and timings to OUT.
+// from loopback by the web host. It waits for the menu, types a name through the page's input
+// element, changes a setting, starts level 1, pages through the tutorial, places a soldier by
+// taps and one by dragging its card, watches the battle run, pauses it by hiding the page,
+// leaves it by the pause panel's exit, reloads the page and finds the setting kept, then reloads
+// it again with the network cut (the service worker's copy). Then a page without IndexedDB, and
+// one held upright. Any error in the browser's console fails it. It writes screenshots and
+// timings to OUT.
 //
 //   node tools/web/browser_test.js URL OUT_DIR
 const path = require('path');
@@ -51,10 +55,14 @@ function check(ok, what) {
     const end = Date.now() + seconds * 1000;
     while (Date.now() < end) {
       try { if (await test()) return true; } catch (e) { /* the module may still be starting */ }
-      await page.waitForTimeout(100);
+      await new Promise(r => setTimeout(r, 100));
     }
     check(false, what + ' (waited ' + seconds + ' s)');
     return false;
+  }
+  // As until, and a line in the report when it comes.
+  async function expect(what, test, seconds) {
+    if (await until(what, test, seconds)) check(true, what);
   }
   async function tap(name) {
     const at = await locate(name);
@@ -65,6 +73,27 @@ function check(ok, what) {
     return true;
   }
   async function gameTime() { return (await state()).time; }
+  const cdp = await context.newCDPSession(page);
+  async function touchDrag(from, to) {
+    const point = (p) => [{ x: p[0], y: p[1] }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
+    for (let i = 1; i <= 10; i++) {
+      await page.waitForTimeout(20);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints:
+        point([from[0] + (to[0] - from[0]) * i / 10, from[1] + (to[1] - from[1]) * i / 10]) });
+    }
+    await page.waitForTimeout(50);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await page.waitForTimeout(150);
+  }
+  // What the page sees when its tab goes to the background and comes back.
+  async function setHidden(hidden) {
+    await page.evaluate(h => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+  }
 
   const started = Date.now();
   await page.goto(url);
@@ -82,8 +111,18 @@ function check(ok, what) {
   // Against a service, a new player is asked for a name: typed on the keyboard, confirmed by touch.
   await page.waitForTimeout(1500);
   if (await locate('btn_name_ok')) {
+    // As on a phone: the tap on the field puts a real input element over it, whose focus
+    // opens the keyboard; what is typed there is what the game's field holds.
     await tap('name_field');
+    await page.waitForTimeout(200);
+    check(await page.evaluate(() => document.activeElement && document.activeElement.id === 'field' &&
+                              getComputedStyle(document.activeElement).display !== 'none'),
+          'the name field puts a focused input element over itself');
     await page.keyboard.type('Rostam', { delay: 40 });
+    await page.waitForTimeout(200);
+    check((await page.evaluate(() => document.getElementById('field').value)) === 'Rostam',
+          'the name is typed into the input element');
+    await page.screenshot({ path: path.join(out, 'browser-name.png') });
     await tap('btn_name_ok');
     await until('the name panel closes once the service takes the name',
                 async () => !(await locate('btn_name_ok')), 10);
@@ -131,12 +170,79 @@ function check(ok, what) {
         fps.toFixed(1) + ' frames per second)');
   await page.screenshot({ path: path.join(out, 'browser-battle.png') });
 
+  // A card carried onto a tile by touch places there too.
+  await until('iron for a second soldier', async () => (await query('children', 'tile_2_3')) === 0, 2);
+  await page.waitForTimeout(5000);  // the swordsman's cool-down
+  const card = (await locate('Soldier_swordman')).split(',').map(Number);
+  const target = (await locate('tile_2_3')).split(',').map(Number);
+  await touchDrag(card, target);
+  await expect('a card dragged onto a tile places a soldier',
+               async () => (await query('children', 'tile_2_3')) > 0, 3);
+
+  // Hiding the page pauses the battle behind its panel and silences it.
+  await setHidden(true);
+  await page.waitForTimeout(300);
+  await setHidden(false);
+  await page.waitForTimeout(1200);  // the panel's opening animation, on game time
+  const paused = await gameTime();
+  await page.waitForTimeout(1000);
+  check(!!(await locate('Btn_exit')) && (await gameTime()) === paused,
+        'a hidden page comes back paused behind the pause panel');
+  await page.screenshot({ path: path.join(out, 'browser-paused.png') });
+  // The pause panel's exit returns to the menu: a page cannot close itself.
+  await tap('Btn_exit');
+  await expect('the pause panel\'s exit returns to the menu', async () => (await state()).scene === 0, 10);
+
   await page.waitForTimeout(500);  // the store's last write reaches the browser's storage
   await page.reload();
   await until('the page loads again', () => page.evaluate(() =>
     document.getElementById('loading').classList.contains('gone')), 30);
   await until('the menu comes back', async () => (await state()).scene === 0 && (await gameTime()) > 0.5, 30);
   check((await query('stored', 'Music')) === musicAfter, 'the setting is kept across a reload');
+
+  // With the network cut, the service worker's copy starts the game.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForTimeout(500);
+  await context.setOffline(true);
+  await page.reload();
+  await until('the page loads offline', () => page.evaluate(() =>
+    document.getElementById('loading').classList.contains('gone')), 30);
+  await until('the menu comes back offline', async () => (await state()).scene === 0 && (await gameTime()) > 0.5, 30);
+  check((await query('stored', 'Music')) === musicAfter, 'offline, the game starts with its progress');
+  await context.setOffline(false);
+
+  await page.close();
+
+  // A browser without IndexedDB: the game plays, and says in its notice panel that progress
+  // cannot be kept.
+  const bare = await browser.newContext({
+    viewport: { width: 915, height: 412 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  await bare.addInitScript(() => { Object.defineProperty(window, 'indexedDB', { value: undefined }); });
+  const plain = await bare.newPage();
+  plain.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
+  plain.on('pageerror', e => errors.push(e.message));
+  await plain.goto(url);
+  const plainState = () => plain.evaluate(() => JSON.parse(Module.ccall('dezhban_state', 'string', [], [])));
+  const plainLocate = n => plain.evaluate(n => Module.ccall('dezhban_locate', 'string', ['string'], [n]), n);
+  await expect('without IndexedDB the menu shows', async () => (await plainState()).scene === 0 &&
+              (await plainState()).time > 1, 30);
+  check(!!(await plainLocate('btn_notice_ok')), 'without IndexedDB the notice panel tells the player');
+  await plain.screenshot({ path: path.join(out, 'browser-no-storage.png') });
+  await bare.close();
+
+  // Held upright, a phone is asked to turn.
+  const upright = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const tall = await upright.newPage();
+  tall.on('pageerror', e => errors.push(e.message));
+  await tall.goto(url);
+  await tall.waitForTimeout(1000);
+  check(await tall.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'flex'),
+        'held upright, the page asks for the phone to be turned');
+  await tall.screenshot({ path: path.join(out, 'browser-portrait.png') });
+  await upright.close();
 
   check(errors.length === 0, 'no errors in the console' + (errors.length ? ': ' + errors.join(' | ') : ''));
   fs.writeFileSync(path.join(out, 'browser-timings.json'),
