@@ -13,7 +13,7 @@ if [[ ${1:-} == --jobs ]]; then jobs=$2; fi
 bash tools/apt-install-missing.sh emscripten binaryen brotli
 bash tools/web/build-deps.sh --jobs "$jobs"
 
-prefix=$PWD/.deps/web/prefix
+prefix=$PWD/.deps/web-$(sha256sum tools/web/build-deps.sh | cut -c1-12)/prefix
 # Debian's emscripten finds its JavaScript helpers (acorn) among Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
