@@ -178,7 +178,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dezhban_locate(const char* name) {
 }
 
 // For the page's tests: "stored" KEY, the progress value; "children" NAME, how many children
-// the shown object of that name has (-1 when none is shown).
+// the shown object of that name has; "text" NAME, the length in bytes of its label's text (-1
+// when none is shown).
 extern "C" EMSCRIPTEN_KEEPALIVE int dezhban_query(const char* kind, const char* name) {
     Browser& b = browser();
     if (!b.engine) return -1;
@@ -186,6 +187,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dezhban_query(const char* kind, const char* 
     if (k == "stored") return b.engine->store().get(name);
     GameObject* o = b.engine->scene() ? b.engine->scene()->find(name) : nullptr;
     if (k == "children") return o ? static_cast<int>(o->child_count()) : -1;
+    if (k == "text") {
+        const auto* label = o ? o->get_component<Text>() : nullptr;
+        return label ? static_cast<int>(label->text.size()) : -1;
+    }
     return -1;
 }
 

@@ -43,7 +43,7 @@ function check(ok, what) {
   });  // a phone held sideways
   const page = await context.newPage();
   const errors = [];
-  page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('console', m => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.type() + ': ' + m.text()); });
   page.on('pageerror', e => errors.push(e.message));
 
   const state = () => page.evaluate(() => JSON.parse(Module.ccall('dezhban_state', 'string', [], [])));
@@ -118,11 +118,17 @@ function check(ok, what) {
     check(await page.evaluate(() => document.activeElement && document.activeElement.id === 'field' &&
                               getComputedStyle(document.activeElement).display !== 'none'),
           'the name field puts a focused input element over itself');
+    // Persian, as a phone's keyboard gives it, reaches the game's own field.
+    await page.keyboard.type('رستم', { delay: 40 });
+    await page.waitForTimeout(200);
+    const persian = await query('text', 'name_text');
+    check(persian === Buffer.byteLength('رستم'), 'Persian typed there shows in the game\'s field (' + persian + ' bytes)');
+    await page.screenshot({ path: path.join(out, 'browser-name.png') });
+    await page.evaluate(() => { document.getElementById('field').select(); });
     await page.keyboard.type('Rostam', { delay: 40 });
     await page.waitForTimeout(200);
-    check((await page.evaluate(() => document.getElementById('field').value)) === 'Rostam',
-          'the name is typed into the input element');
-    await page.screenshot({ path: path.join(out, 'browser-name.png') });
+    check((await page.evaluate(() => document.getElementById('field').value)) === 'Rostam' &&
+          (await query('text', 'name_text')) === 6, 'the name is typed into the input element and the field');
     await tap('btn_name_ok');
     await until('the name panel closes once the service takes the name',
                 async () => !(await locate('btn_name_ok')), 10);
@@ -182,6 +188,10 @@ function check(ok, what) {
   // Hiding the page pauses the battle behind its panel and silences it.
   await setHidden(true);
   await page.waitForTimeout(300);
+  const sound = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ?
+                                          Module.SDL2.audioContext.state : 'none');
+  const hiddenSound = await sound();
+  check(hiddenSound !== 'running', 'a hidden page is silent (sound ' + hiddenSound + ')');
   await setHidden(false);
   await page.waitForTimeout(1200);  // the panel's opening animation, on game time
   const paused = await gameTime();
@@ -220,7 +230,7 @@ function check(ok, what) {
   });
   await bare.addInitScript(() => { Object.defineProperty(window, 'indexedDB', { value: undefined }); });
   const plain = await bare.newPage();
-  plain.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
+  plain.on('console', m => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.type() + ': ' + m.text()); });
   plain.on('pageerror', e => errors.push(e.message));
   await plain.goto(url);
   const plainState = () => plain.evaluate(() => JSON.parse(Module.ccall('dezhban_state', 'string', [], [])));
@@ -244,7 +254,7 @@ function check(ok, what) {
   await tall.screenshot({ path: path.join(out, 'browser-portrait.png') });
   await upright.close();
 
-  check(errors.length === 0, 'no errors in the console' + (errors.length ? ': ' + errors.join(' | ') : ''));
+  check(errors.length === 0, 'no errors or warnings in the console' + (errors.length ? ': ' + errors.join(' | ') : ''));
   fs.writeFileSync(path.join(out, 'browser-timings.json'),
                    JSON.stringify({ loaded_ms: loaded, first_frame_ms: firstFrame, menu_ms: menu,
                                    battle_fps: Math.round(fps * 10) / 10 }, null, 1));

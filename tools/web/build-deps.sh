@@ -9,6 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
+# Debian's emscripten finds its JavaScript helpers (acorn) among Debian's node modules; a
+# configure script's trial link at -Os runs them.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=$(nproc)
 if [[ ${1:-} == --jobs ]]; then jobs=$2; fi
 
