@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -37,6 +38,32 @@ int payout_gems(const AttemptRow& r) {
 
 class CampaignStretch : public ::testing::TestWithParam<Strategy> {};
 
+// What each narrow plan keeps to at every attempt: the soldier cards it may place (bit k for
+// roster index k), whether it fires power-ups, whether it buys in the shop.
+struct Habit {
+    int cards = 0b111111;
+    bool power_ups = true;
+    bool shops = true;
+};
+
+Habit habit_of(Strategy s) {
+    switch (s) {
+        case Strategy::ArchersOnly:
+            return {.cards = 0b000001};
+        case Strategy::OneMelee:
+            return {.cards = 0b000010};
+        case Strategy::Weak:
+        case Strategy::NoPowerUps:
+            return {.power_ups = false};
+        case Strategy::NeverShop:
+            return {.shops = false};
+        case Strategy::Medium:
+        case Strategy::Strong:
+            break;
+    }
+    return {};
+}
+
 // Every battle ends in an outcome, the levels come in order, and what the shop took and the
 // next battle paid is exactly what the wallet shows after it: nothing is lost between scenes.
 TEST_P(CampaignStretch, PlaysLevelsInOrderAndCarriesTheWallet) {
@@ -50,6 +77,14 @@ TEST_P(CampaignStretch, PlaysLevelsInOrderAndCarriesTheWallet) {
         EXPECT_TRUE(r.finished) << "the battle reached its victory or defeat panel";
         EXPECT_GT(r.frames, 60 * 20) << "a battle lasts longer than its first waves' delay";
         EXPECT_GT(r.placed, 0) << "soldiers were placed by taps";
+        const Habit habit = habit_of(GetParam());
+        EXPECT_EQ(r.cards_used & ~habit.cards, 0) << "cards placed: " << r.cards_used;
+        if (!habit.power_ups) {
+            EXPECT_EQ(r.power_ups, 0);
+        }
+        if (!habit.shops) {
+            EXPECT_EQ(r.bought, 0);
+        }
         if (i > 0) {
             const AttemptRow& before = result.rows[i - 1];
             EXPECT_EQ(r.level, before.won ? before.level + 1 : before.level);
@@ -64,7 +99,10 @@ TEST_P(CampaignStretch, PlaysLevelsInOrderAndCarriesTheWallet) {
 
 INSTANTIATE_TEST_SUITE_P(Strategies, CampaignStretch, ::testing::ValuesIn(kStrategies),
                          [](const auto& param_info) {
-                             return std::string(strategy_name(param_info.param));
+                             // A test's name takes no hyphen.
+                             std::string name(strategy_name(param_info.param));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
                          });
 
 // The strong strategy wins the opening levels at the first attempt and shops once the shop

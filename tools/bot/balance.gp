@@ -5,7 +5,7 @@ csv = dir."/balance.csv"
 set datafile separator ","
 set terminal pngcairo size 1600,1100 font "DejaVu Sans,11"
 set grid ytics lc rgb "#dddddd"
-set lmargin 12  # the panels share one level axis
+set lmargin 16  # the panels share one level axis; room for the longest strategy name
 set key top left
 set xlabel "level"
 
@@ -16,11 +16,15 @@ xstep = last > 40 ? 10 : (last > 20 ? 5 : 1)
 set xtics xstep
 
 is(s) = strcol(1) eq s
-row(s) = s eq "weak" ? 1 : (s eq "medium" ? 2 : 3)
+# The strategies in the report's order, one row each; a strategy's row is its place in the list.
+strategies = "weak medium strong archers-only one-melee no-power-ups never-shop"
+padded = " ".strategies." "
+row(s) = words(padded[1:strstrt(padded, " ".s." ")]) + 1
+rows = words(strategies)
 # Green: won at the first attempt; yellow: the second; orange: later; red: never won.
 verdict(won, attempts) = won == 0 ? 0xcc2222 : (attempts == 1 ? 0x2a9d2a : (attempts == 2 ? 0xe0b000 : 0xff7f00))
-colour(s) = s eq "weak" ? "#d95f02" : (s eq "medium" ? "#7570b3" : "#1b9e77")
-strategies = "weak medium strong"
+colours = "#d95f02 #7570b3 #1b9e77 #e7298a #66a61e #e6ab02 #666666"
+colour(s) = word(colours, row(s))
 
 iso = dir."/isolated.csv"
 have_iso = system("test -f '".iso."' && echo 1 || echo 0") + 0
@@ -28,12 +32,13 @@ have_iso = system("test -f '".iso."' && echo 1 || echo 0") + 0
 kept(won, left, start) = won == 0 ? 0xcc2222 : (left >= start ? 0x2a9d2a : (2 * left >= start ? 0xe0b000 : 0xff7f00))
 
 set output dir."/balance.png"
-set terminal pngcairo size 1600,(have_iso ? 1450 : 1100) font "DejaVu Sans,11"
+set terminal pngcairo size 1600,(have_iso ? 1900 : 1400) font "DejaVu Sans,11"
 set multiplot layout (have_iso ? 4 : 3),1 title "Balance by strategy: the campaign played from a fresh store, shopping between levels" font ",14"
 
 set title "Outcome per level (green: won first time, yellow: second, orange: later, red: never won; the label is the attempts)"
-set ytics ("weak" 1, "medium" 2, "strong" 3)
-set yrange [0.5:3.5]
+set ytics ()
+do for [i = 1:rows] { set ytics add (word(strategies, i) i) }
+set yrange [0.5:rows + 0.5]
 unset key
 plot for [s in strategies] csv skip 1 using 2:(is(s) ? row(s) : NaN):(verdict(column(4), column(3))) with points pt 7 ps 2.2 lc rgb variable, \
      for [s in strategies] csv skip 1 using 2:(is(s) && last <= 60 ? row(s) : NaN):(sprintf("%d", column(3))) with labels font ",8" tc rgb "white"
@@ -48,8 +53,9 @@ plot for [s in strategies] csv skip 1 using 2:(is(s) && column(4) == 1 ? column(
 
 if (have_iso) {
     set title "Each level alone from a fresh store, one attempt (green: castle untouched, yellow: half or more left, orange: less, red: lost; the label is the castle left)"
-    set ytics ("weak" 1, "medium" 2, "strong" 3)
-    set yrange [0.5:3.5]
+    set ytics ()
+    do for [i = 1:rows] { set ytics add (word(strategies, i) i) }
+    set yrange [0.5:rows + 0.5]
     unset ylabel
     unset key
     plot for [s in strategies] iso skip 1 using 2:(is(s) ? row(s) : NaN):(kept(column(4), column(7), column(6))) with points pt 7 ps 2.2 lc rgb variable, \

@@ -52,8 +52,10 @@ bool act(platform::Engine& engine, const Action& a, BattleResult& result) {
             if (!tap_ui(engine,
                         std::string("Soldier_") + kSoldierNames[static_cast<size_t>(a.card)]))
                 return false;
-            if (tap_tile(engine, a.lane, a.column) && tile_taken(engine, a.lane, a.column))
+            if (tap_tile(engine, a.lane, a.column) && tile_taken(engine, a.lane, a.column)) {
                 ++result.placed;
+                result.cards_used |= 1 << a.card;
+            }
             return true;
         case Action::Kind::PowerUp:
             if (!tap_ui(engine, kPowerUpButtons[static_cast<size_t>(a.card)])) return false;

@@ -18,6 +18,7 @@ struct BattleResult {
     int64_t frames = 0;
     int castle_left = 0;
     int placed = 0;
+    int cards_used = 0;  // bit k: a soldier of roster index k was placed
     int power_ups = 0;
     int pickups = 0;
 };

@@ -61,13 +61,16 @@ std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planne
     row.frames = battle.frames;
     row.castle_left = row.won ? battle.castle_left : 0;
     row.placed = battle.placed;
+    row.cards_used = battle.cards_used;
     row.power_ups = battle.power_ups;
     row.pickups = battle.pickups;
     if (!reach_menu(engine)) return std::nullopt;
     dismiss_notices(engine);
     row.coins = engine.store().get(progress::kCoin);
     row.gems = engine.store().get(progress::kGem);
-    const ShopVisit visit = go_shopping(engine, options.strategy, shop);
+    const ShopVisit visit = strategy_traits(options.strategy).shops
+                                ? go_shopping(engine, options.strategy, shop)
+                                : ShopVisit{};
     row.bought = visit.bought;
     row.coins_spent = visit.coins_spent;
     row.gems_spent = visit.gems_spent;

@@ -41,6 +41,7 @@ struct AttemptRow {
     int castle_start = 0;
     std::array<int, 3> stocks{};  // fire, volley, horse at the battle's start
     int placed = 0;
+    int cards_used = 0;  // bit k: a soldier of roster index k was placed
     int power_ups = 0;
     int pickups = 0;
     // The wallet after the battle's payout, and what the shop visit after it did.

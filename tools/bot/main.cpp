@@ -1,10 +1,11 @@
 // dezhban-bot: plays the real game headless at 60 Hz through a player's taps.
 //
-//   dezhban-bot campaign [--strategy weak|medium|strong] [--seed N] [--from L] [--to L]
+//   dezhban-bot campaign [--strategy NAME] [--seed N] [--from L] [--to L]
 //                        [--attempts N] [--stop-at-wall] [--trace] [--csv FILE] [--content DIR]
 //       plays levels in order from a fresh store, shopping between them; prints one line per
 //       attempt and, with --csv, writes every attempt there; --content plays another content/
-//       folder (the report takes it too)
+//       folder (the report takes it too). NAME is weak, medium or strong, or a narrow plan:
+//       archers-only, one-melee, no-power-ups, never-shop
 //   dezhban-bot report --out DIR [--seed N] [--to L] [--attempts N] [--jobs N] [--no-isolated]
 //                      [--no-plot]
 //       the campaign for every strategy, and every level alone from a fresh store, in parallel
@@ -22,11 +23,12 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: dezhban-bot campaign [--strategy weak|medium|strong] [--seed N] "
+    std::cerr << "usage: dezhban-bot campaign [--strategy NAME] [--seed N] "
                  "[--from L] [--to L] [--attempts N] [--stop-at-wall] [--trace] [--csv FILE]\n"
                  "                            [--content DIR]\n"
                  "       dezhban-bot report --out DIR [--seed N] [--to L] [--attempts N] "
-                 "[--jobs N] [--no-isolated] [--no-plot]\n";
+                 "[--jobs N] [--no-isolated] [--no-plot]\n"
+                 "NAME: weak, medium, strong, archers-only, one-melee, no-power-ups, never-shop\n";
 }
 
 std::optional<long long> number(const std::string& text) {

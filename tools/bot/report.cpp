@@ -4,12 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <vector>
+
+#include "progress/campaign.h"
 
 extern char** environ;
 
@@ -50,6 +53,7 @@ const std::vector<Column>& columns() {
         {"volley", nullptr, nullptr, 1},
         {"horse", nullptr, nullptr, 2},
         {"placed", &AttemptRow::placed},
+        {"cards_used", &AttemptRow::cards_used},
         {"power_ups", &AttemptRow::power_ups},
         {"pickups", &AttemptRow::pickups},
         {"coins", &AttemptRow::coins},
@@ -119,16 +123,27 @@ pid_t start_worker(const ReportOptions& options, const Task& t) {
 }
 
 struct StrategyTotals {
-    int levels = 0, won = 0, first_try = 0;
+    int levels = 0, won = 0, first_try = 0, three_stars = 0;
     double seconds = 0;
     std::vector<int> walls, retried, dips;
 };
 
-void write_summary(std::ostream& out, const std::vector<LevelRow>& levels) {
+// The longest battle of each strategy over every attempt, won or lost.
+std::map<std::string, double> longest_battles(const std::vector<AttemptRow>& attempts) {
+    std::map<std::string, double> longest;
+    for (const AttemptRow& a : attempts)
+        longest[a.strategy] = std::max(longest[a.strategy], a.seconds);
+    return longest;
+}
+
+void write_summary(std::ostream& out, const std::vector<LevelRow>& levels,
+                   const std::vector<AttemptRow>& attempts) {
+    const std::map<std::string, double> longest = longest_battles(attempts);
     std::map<std::string, std::vector<const LevelRow*>> by_strategy;
     for (const LevelRow& r : levels) by_strategy[r.strategy].push_back(&r);
     for (Strategy s : kStrategies) {
-        const auto& list = by_strategy[std::string(strategy_name(s))];
+        const std::string name(strategy_name(s));
+        const auto& list = by_strategy[name];
         StrategyTotals t;
         for (size_t i = 0; i < list.size(); ++i) {
             const LevelRow& r = *list[i];
@@ -136,6 +151,7 @@ void write_summary(std::ostream& out, const std::vector<LevelRow>& levels) {
             t.seconds += r.seconds;
             if (r.won) ++t.won;
             if (r.won && r.attempts == 1) ++t.first_try;
+            if (r.won && progress::stars_for(r.castle_start, r.castle_left) == 3) ++t.three_stars;
             if (!r.won) t.walls.push_back(r.level);
             if (r.won && r.attempts > 1) t.retried.push_back(r.level);
             // A dip: not won at the first attempt between two levels that were.
@@ -154,6 +170,8 @@ void write_summary(std::ostream& out, const std::vector<LevelRow>& levels) {
         out << strategy_name(s) << ": " << t.won << " of " << t.levels << " levels won, "
             << t.first_try << " at the first attempt; " << seconds_text(t.seconds / 60)
             << " minutes of battle\n"
+            << "  three stars: " << t.three_stars << " levels; longest battle: "
+            << seconds_text(longest.count(name) ? longest.at(name) / 60 : 0) << " minutes\n"
             << "  never won: " << join(t.walls) << "\n"
             << "  won after a retry: " << join(t.retried) << "\n"
             << "  dips (lost between two first-attempt wins): " << join(t.dips) << "\n";
@@ -338,7 +356,7 @@ int run_report(const ReportOptions& options) {
         write_levels_csv(out, levels);
     }
     std::ostringstream summary;
-    write_summary(summary, levels);
+    write_summary(summary, levels, all);
     if (options.isolated) {
         std::ofstream out(options.out_dir / "isolated.csv");
         write_attempts_csv(out, isolated);

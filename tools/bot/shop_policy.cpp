@@ -69,6 +69,20 @@ std::vector<Item> wishes(Strategy s) {
                     spare(power(kVolley, 4)),
                     spare(power(kHorse, 2)),
                     spare(power(kVolley, 10))};
+        case Strategy::ArchersOnly:
+        case Strategy::OneMelee: {
+            // The strong player's shopping for the one soldier it plays: the arrow man's page
+            // is 1, the swordman's 2.
+            const int page = s == Strategy::ArchersOnly ? 1 : 2;
+            return {power(kFire, 4),         power(kCastle),           soldier(kSmith),
+                    soldier(page),           power(kFire, 10),         spare(power(kVolley, 4)),
+                    spare(power(kHorse, 2)), spare(power(kVolley, 10))};
+        }
+        case Strategy::NoPowerUps:
+            return {power(kCastle), soldier(kSmith), soldier(1), soldier(3),
+                    soldier(4),     soldier(2),      soldier(5), soldier(6)};
+        case Strategy::NeverShop:
+            return {};
     }
     return {};
 }

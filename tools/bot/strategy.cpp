@@ -74,15 +74,39 @@ std::optional<int> melee_card(const FieldView& view) {
 struct Profile {
     float archer_weight;         // how much more an enemy archer presses its lane
     std::array<int, 5> tanks;    // melee cards to hold a lane with, best first
-    int max_archers;             // archers kept behind the line of a pressed lane
+    int tank_count;              // how many of `tanks` it plays
+    int max_archers;             // archers kept behind the line of a pressed lane (0: none)
+    int archer_last_column;      // archers go on tiles 1 to this one
     bool set_up_before_enemies;  // places soldiers in open lanes before anything comes
     bool answers_archers;        // archers first where enemy archers come: they outrange them
     bool waits;                  // lets a far enemy come closer rather than play a weak card
     int front_column;            // the furthest tile forward a melee soldier is put on
 };
 
-constexpr Profile kMedium{1.0f, {1, 2, 3, 4, 5}, 1, true, false, false, 7};
-constexpr Profile kStrong{2.0f, {5, 3, 2, 4, 1}, 5, false, true, true, kColumns};
+constexpr Profile kMedium{1.0f, {1, 2, 3, 4, 5}, 5, 1, 3, true, false, false, 7};
+constexpr Profile kStrong{2.0f, {5, 3, 2, 4, 1}, 5, 5, 3, false, true, true, kColumns};
+// The narrow plans: the strong player's judgement, one card's means. An archers-only player
+// fills a pressed lane with archers from the castle forward; a one-card player holds every lane
+// with swordsmen.
+constexpr Profile kArchersOnly{2.0f, {}, 0, kColumns, kColumns, false, true, false, kColumns};
+constexpr Profile kOneMelee{2.0f, {1}, 1, 0, 3, false, false, false, kColumns};
+
+const Profile& profile_of(Strategy s) {
+    switch (s) {
+        case Strategy::Medium:
+            return kMedium;
+        case Strategy::ArchersOnly:
+            return kArchersOnly;
+        case Strategy::OneMelee:
+            return kOneMelee;
+        case Strategy::Weak:
+        case Strategy::Strong:
+        case Strategy::NoPowerUps:
+        case Strategy::NeverShop:
+            break;
+    }
+    return kStrong;
+}
 
 Action place(int card, int lane, int column) {
     Action a;
@@ -94,16 +118,18 @@ Action place(int card, int lane, int column) {
 }
 
 std::optional<int> tank_card(const FieldView& view, const Profile& p) {
-    for (int k : p.tanks)
-        if (usable(view.cards[static_cast<size_t>(k)])) return k;
+    for (int i = 0; i < p.tank_count; ++i)
+        if (const int k = p.tanks[static_cast<size_t>(i)];
+            usable(view.cards[static_cast<size_t>(k)]))
+            return k;
     return std::nullopt;
 }
 
 // The strong strategy lets a far enemy come a little closer rather than meet it with the
 // weakest soldier while a better card is about to be ready or affordable.
 bool worth_waiting(const FieldView& view, const Profile& p, int card, const LaneView& v) {
+    if (!p.waits || p.tank_count < 2) return false;
     if (p.tanks.front() == card || v.enemies.empty() || v.enemies.front().x < -4.0f) return false;
-    if (!p.waits) return false;
     const int better = p.tanks[1];
     const SoldierCard& c = view.cards[static_cast<size_t>(better)];
     return card != better && c.shown && view.cards[static_cast<size_t>(card)].cost < c.cost &&
@@ -140,15 +166,19 @@ Action defend(const FieldView& view, const Profile& p) {
         }
     }
     const SoldierCard& archer = view.cards[kArcher];
+    const auto archer_column = [&](const LaneView& v) {
+        return p.max_archers > 0 && usable(archer) ? free_column(v, 1, p.archer_last_column)
+                                                   : std::nullopt;
+    };
     if (lane != 0) {
         const LaneView& v = view.lanes[static_cast<size_t>(lane)];
-        if (p.answers_archers && has_enemy_archer(v) && v.archers < p.max_archers && usable(archer))
-            if (auto c = free_column(v, 1, 3)) return place(kArcher, lane, *c);
+        if (p.answers_archers && has_enemy_archer(v) && v.archers < p.max_archers)
+            if (auto c = archer_column(v)) return place(kArcher, lane, *c);
         if (!held(v))
             if (auto k = tank_card(view, p); k && !worth_waiting(view, p, *k, v))
                 if (auto c = tank_column(v, p)) return place(*k, lane, *c);
-        if (v.archers < p.max_archers && usable(archer))
-            if (auto c = free_column(v, 1, 3)) return place(kArcher, lane, *c);
+        if (v.archers < p.max_archers)
+            if (auto c = archer_column(v)) return place(kArcher, lane, *c);
         if (melee_count(v) < 2)
             if (auto k = tank_card(view, p))
                 if (auto c = tank_column(v, p)) return place(*k, lane, *c);
@@ -163,8 +193,8 @@ Action defend(const FieldView& view, const Profile& p) {
     }
     for (int l = 1; l <= kLanes; ++l) {
         const LaneView& v = view.lanes[static_cast<size_t>(l)];
-        if (v.active && v.archers == 0 && usable(archer))
-            if (auto c = free_column(v, 1, 3)) return place(kArcher, l, *c);
+        if (v.active && v.archers == 0)
+            if (auto c = archer_column(v)) return place(kArcher, l, *c);
     }
     return {};
 }
@@ -179,8 +209,23 @@ std::string_view strategy_name(Strategy s) {
             return "medium";
         case Strategy::Strong:
             return "strong";
+        case Strategy::ArchersOnly:
+            return "archers-only";
+        case Strategy::OneMelee:
+            return "one-melee";
+        case Strategy::NoPowerUps:
+            return "no-power-ups";
+        case Strategy::NeverShop:
+            return "never-shop";
     }
     return "?";
+}
+
+StrategyTraits strategy_traits(Strategy s) {
+    StrategyTraits t;
+    t.power_ups = s != Strategy::Weak && s != Strategy::NoPowerUps;
+    t.shops = s != Strategy::NeverShop;
+    return t;
 }
 
 std::optional<Strategy> strategy_from_name(std::string_view name) {
@@ -206,6 +251,11 @@ Action Planner::next(const FieldView& view) {
             return medium(view);
         case Strategy::Strong:
             return strong(view);
+        case Strategy::ArchersOnly:
+        case Strategy::OneMelee:
+        case Strategy::NoPowerUps:
+        case Strategy::NeverShop:
+            return narrow(view);
     }
     return {};
 }
@@ -262,6 +312,18 @@ Action Planner::strong(const FieldView& view) {
     }
     if (auto a = power_up(view, true)) return *a;
     return defend(view, kStrong);
+}
+
+Action Planner::narrow(const FieldView& view) {
+    if (!view.pickups.empty()) {
+        Action a;
+        a.kind = Action::Kind::Pickup;
+        a.point = view.pickups.front();
+        return a;
+    }
+    if (strategy_traits(strategy_).power_ups)
+        if (auto a = power_up(view, true)) return *a;
+    return defend(view, profile_of(strategy_));
 }
 
 // Fire (or, for the strong strategy, the volley while the fire recharges) at an enemy near an

@@ -2,6 +2,7 @@
 // small set of rules; the bot (battle_bot.h) turns the chosen action into real taps.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,10 +12,21 @@
 
 namespace bot {
 
-enum class Strategy { Weak, Medium, Strong };
+// Weak, medium and strong are three skills of a mixed player. The others are narrow plans, the
+// strong player's rules held to one habit, that the campaign should stop somewhere: archers only,
+// one melee card only (the swordsman), never a power-up, never the shop.
+enum class Strategy { Weak, Medium, Strong, ArchersOnly, OneMelee, NoPowerUps, NeverShop };
 
-inline constexpr std::array<Strategy, 3> kStrategies{Strategy::Weak, Strategy::Medium,
-                                                     Strategy::Strong};
+inline constexpr std::array<Strategy, 7> kStrategies{
+    Strategy::Weak,     Strategy::Medium,     Strategy::Strong,   Strategy::ArchersOnly,
+    Strategy::OneMelee, Strategy::NoPowerUps, Strategy::NeverShop};
+
+// What a strategy may do at all, beside how well it plays.
+struct StrategyTraits {
+    bool power_ups = true;  // fires power-ups in battle
+    bool shops = true;      // visits the shop between battles
+};
+StrategyTraits strategy_traits(Strategy s);
 
 std::string_view strategy_name(Strategy s);
 std::optional<Strategy> strategy_from_name(std::string_view name);
@@ -38,6 +50,8 @@ class Planner {
     Action weak(const FieldView& view);
     Action medium(const FieldView& view);
     Action strong(const FieldView& view);
+    // The strong player's rules held to a narrow plan.
+    Action narrow(const FieldView& view);
     std::optional<Action> power_up(const FieldView& view, bool all);
     // A lane in turn among those open, for the weak strategy's spreading.
     int next_open_lane(const FieldView& view);
