@@ -25,6 +25,13 @@ function browserPath() {
   throw new Error('no chromium on PATH (set CHROMIUM)');
 }
 
+// Errors and warnings fail the run, but for Chromium's own notice that SDL's sound output (a
+// ScriptProcessorNode, SDL 2's only way to play in a page) is deprecated.
+function reported(message) {
+  if (message.type() !== 'error' && message.type() !== 'warning') return false;
+  return !/^The ScriptProcessorNode is deprecated/.test(message.text());
+}
+
 let failures = 0, passes = 0;
 function check(ok, what) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what);
@@ -43,7 +50,7 @@ function check(ok, what) {
   });  // a phone held sideways
   const page = await context.newPage();
   const errors = [];
-  page.on('console', m => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.type() + ': ' + m.text()); });
+  page.on('console', m => { if (reported(m)) errors.push(m.type() + ': ' + m.text()); });
   page.on('pageerror', e => errors.push(e.message));
 
   const state = () => page.evaluate(() => JSON.parse(Module.ccall('dezhban_state', 'string', [], [])));
@@ -230,7 +237,7 @@ function check(ok, what) {
   });
   await bare.addInitScript(() => { Object.defineProperty(window, 'indexedDB', { value: undefined }); });
   const plain = await bare.newPage();
-  plain.on('console', m => { if (m.type() === 'error' || m.type() === 'warning') errors.push(m.type() + ': ' + m.text()); });
+  plain.on('console', m => { if (reported(m)) errors.push(m.type() + ': ' + m.text()); });
   plain.on('pageerror', e => errors.push(e.message));
   await plain.goto(url);
   const plainState = () => plain.evaluate(() => JSON.parse(Module.ccall('dezhban_state', 'string', [], [])));
