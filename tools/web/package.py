@@ -124,10 +124,6 @@ def main():
     page = page.replace("  var SITE = {files: {}, bytes: {}};",
                         "  var SITE = " + json.dumps(page_facts, ensure_ascii=False) + ";")
     page = page.replace('src="dezhban.js"', f'src="{names["dezhban.js"]}"')
-    # The code and the first package start downloading with the page, not after the script.
-    early = "".join(f'<link rel="preload" href="{names[n]}" as="fetch" crossorigin>\n'
-                    for n in ["dezhban.wasm", "dezhban.data"])
-    page = page.replace('<link rel="manifest"', early + '<link rel="manifest"', 1)
     for placeholder, key in PAGE_TEXTS.items():
         page = page.replace(placeholder, html.escape(texts[key]))
     page = page.replace("@ICON64@", icons[128]).replace("@ICON192@", icons[256])
