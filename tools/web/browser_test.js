@@ -3,8 +3,8 @@
 // element, changes a setting, starts level 1, pages through the tutorial, places a soldier by
 // taps and one by dragging its card, watches the battle run, pauses it by hiding the page,
 // leaves it by the pause panel's exit, reloads the page and finds the setting kept, then reloads
-// it again with the network cut (the service worker's copy). Then a page without IndexedDB, and
-// one held upright. Any error in the browser's console fails it. It writes screenshots and
+// it again with the network cut (the service worker's copy). Then pages without IndexedDB, with
+// one that throws, with a full quota, and one held upright. Any error in the browser's console fails it. It writes screenshots and
 // timings to OUT.
 //
 //   node tools/web/browser_test.js URL OUT_DIR
@@ -230,23 +230,76 @@ function check(ok, what) {
 
   await page.close();
 
-  // A browser without IndexedDB: the game plays, and says in its notice panel that progress
-  // cannot be kept.
-  const bare = await browser.newContext({
-    viewport: { width: 915, height: 412 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  // A browser without IndexedDB, and one whose IndexedDB throws when opened: the game plays,
+  // and says in its notice panel that progress cannot be kept.
+  const broken = {
+    'without IndexedDB': () => { Object.defineProperty(window, 'indexedDB', { value: undefined }); },
+    'with an IndexedDB that throws': () => {
+      IDBFactory.prototype.open = function () { throw new DOMException('refused', 'SecurityError'); };
+    },
+  };
+  for (const [what, breakIt] of Object.entries(broken)) {
+    const bare = await browser.newContext({
+      viewport: { width: 915, height: 412 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+    });
+    await bare.addInitScript(breakIt);
+    const plain = await bare.newPage();
+    plain.on('console', m => { if (reported(m)) errors.push(m.type() + ': ' + m.text()); });
+    plain.on('pageerror', e => errors.push(e.message));
+    await plain.goto(url);
+    const plainState = () => plain.evaluate(() => JSON.parse(Module.ccall('dezhban_state', 'string', [], [])));
+    const plainLocate = n => plain.evaluate(n => Module.ccall('dezhban_locate', 'string', ['string'], [n]), n);
+    await expect(what + ' the menu shows', async () => (await plainState()).scene === 0 &&
+                 (await plainState()).time > 1, 30);
+    check(!!(await plainLocate('btn_notice_ok')), what + ' the notice panel tells the player');
+    if (what === 'without IndexedDB') await plain.screenshot({ path: path.join(out, 'browser-no-storage.png') });
+    await bare.close();
+  }
+
+  // A full quota: the game plays on, says so, and what the browser held before is still there.
+  const crowded = await browser.newContext({
+    viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
   });
-  await bare.addInitScript(() => { Object.defineProperty(window, 'indexedDB', { value: undefined }); });
-  const plain = await bare.newPage();
-  plain.on('console', m => { if (reported(m)) errors.push(m.type() + ': ' + m.text()); });
-  plain.on('pageerror', e => errors.push(e.message));
-  await plain.goto(url);
-  const plainState = () => plain.evaluate(() => JSON.parse(Module.ccall('dezhban_state', 'string', [], [])));
-  const plainLocate = n => plain.evaluate(n => Module.ccall('dezhban_locate', 'string', ['string'], [n]), n);
-  await expect('without IndexedDB the menu shows', async () => (await plainState()).scene === 0 &&
-              (await plainState()).time > 1, 30);
-  check(!!(await plainLocate('btn_notice_ok')), 'without IndexedDB the notice panel tells the player');
-  await plain.screenshot({ path: path.join(out, 'browser-no-storage.png') });
-  await bare.close();
+  await crowded.addInitScript(() => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      if (window.storageFull) throw new DOMException('the quota is spent', 'QuotaExceededError');
+      return put.apply(this, args);
+    };
+  });
+  const full = await crowded.newPage();
+  full.on('console', m => { if (reported(m)) errors.push(m.type() + ': ' + m.text()); });
+  full.on('pageerror', e => errors.push(e.message));
+  const fullEval = (f, a) => full.evaluate(f, a);
+  const fullState = () => fullEval(() => JSON.parse(Module.ccall('dezhban_state', 'string', [], [])));
+  const fullQuery = (k, n) => fullEval(([k, n]) => Module.ccall('dezhban_query', 'number', ['string', 'string'], [k, n]), [k, n]);
+  const fullTap = async n => {
+    const at = await fullEval(n => Module.ccall('dezhban_locate', 'string', ['string'], [n]), n);
+    if (!at) return false;
+    const [x, y] = at.split(',').map(Number);
+    await full.touchscreen.tap(x, y);
+    await full.waitForTimeout(400);
+    return true;
+  };
+  await full.goto(url);
+  await until('the menu shows before the quota fills', async () => (await fullState()).scene === 0 &&
+              (await fullState()).time > 2, 30);
+  await full.waitForTimeout(800);  // the menu's first values reach the browser's storage
+  const kept = await fullQuery('stored', 'Music');
+  await fullEval(() => { window.storageFull = true; });
+  await fullTap('btn_setting');
+  await full.waitForTimeout(600);
+  await fullTap('ToogleMusic');
+  await expect('with the quota full the notice panel tells the player',
+               async () => !!(await fullEval(() => Module.ccall('dezhban_locate', 'string', ['string'], ['btn_notice_ok']))), 5);
+  check((await fullQuery('stored', 'Music')) !== kept, 'with the quota full the game plays on (the setting changes)');
+  await fullEval(() => { window.storageFull = false; });
+  await full.screenshot({ path: path.join(out, 'browser-storage-full.png') });
+  await full.reload();
+  await until('the page loads after the quota', async () => (await fullState()).scene === 0 &&
+              (await fullState()).time > 0.5, 30);
+  check((await fullQuery('stored', 'Music')) === kept, 'what was kept before the quota filled is still there');
+  await crowded.close();
 
   // Held upright, a phone is asked to turn.
   const upright = await browser.newContext({
