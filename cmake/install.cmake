@@ -51,10 +51,12 @@ install(FILES assets/cards/thumb_castle.svg RENAME dezhban.svg
 # Manuals and the documents Debian asks of every package, compressed as Debian does.
 configure_file(packaging/changelog.in changelog @ONLY)
 set(GAME_COMPRESSED_DOCS)
-foreach(page man/dezhban.6 man/dezhban-server.1 man/dezhban-admin.1 changelog)
+foreach(page man/dezhban.6 man/dezhban-server.1 man/dezhban-admin.1 changelog README.md)
     get_filename_component(name ${page} NAME)
     if(page STREQUAL "changelog")
         set(input ${CMAKE_CURRENT_BINARY_DIR}/changelog)
+    elseif(page STREQUAL "README.md")
+        set(input ${PROJECT_SOURCE_DIR}/server/README.md)
     else()
         set(input ${PROJECT_SOURCE_DIR}/packaging/${page})
     endif()
@@ -78,3 +80,35 @@ foreach(component game server)
     install(FILES packaging/copyright ${docs}/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
 endforeach()
+install(FILES ${docs}/README.md.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dezhban-server
+        COMPONENT server)
+
+# The service as a system service: its unit and account where systemd looks for them (under the
+# prefix, /usr in the package), and its settings file, which the package marks as a conffile.
+# Its maintainer scripts are in cmake/package.cmake.
+# The template for several instances on one PostgreSQL database, one per port, is the same unit
+# with the port from its instance name: made from it, so the two sandboxes never drift apart.
+set(unit_source ${PROJECT_SOURCE_DIR}/packaging/server/dezhban-server.service)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${unit_source})
+file(READ ${unit_source} unit)
+string(REGEX REPLACE "^(#[^\n]*\n)+" "# One instance per port on the PostgreSQL database set in /etc/dezhban/server.conf, made from
+# dezhban-server.service: systemctl enable --now dezhban-server@8471 dezhban-server@8472
+" unit "${unit}")
+string(REPLACE "Description=Dezhban game backend service"
+       "Description=Dezhban game backend service on port %i" unit "${unit}")
+string(REPLACE "--config /etc/dezhban/server.conf" "--config /etc/dezhban/server.conf --port %i"
+       unit "${unit}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/packaging/dezhban-server@.service "${unit}")
+install(FILES ${unit_source} ${CMAKE_CURRENT_BINARY_DIR}/packaging/dezhban-server@.service
+        DESTINATION lib/systemd/system COMPONENT server)
+install(FILES packaging/server/dezhban-server.sysusers RENAME dezhban-server.conf
+        DESTINATION lib/sysusers.d COMPONENT server)
+# The settings file goes to /etc when the prefix is /usr (the package), else to <prefix>/etc, as
+# GNUInstallDirs has it; decided at install time, since `cmake --install --prefix` picks the prefix.
+install(CODE "
+    set(dezhban_etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        set(dezhban_etc /etc)
+    endif()
+    file(INSTALL \"${PROJECT_SOURCE_DIR}/packaging/server/server.conf\"
+         DESTINATION \"\${dezhban_etc}/dezhban\")" COMPONENT server)

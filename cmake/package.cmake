@@ -26,7 +26,15 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_NAME dezhban-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "backend service of the dezhban game
 A silent login by the device's identifier, title-wide offer switches, display
-names, the level statistic and its leaderboard, kept in one SQLite file, and
-dezhban-admin, which administers that file on the same machine.")
+names, the level statistic and its leaderboard, kept in one SQLite file or in
+PostgreSQL, and dezhban-admin, which administers that file on the same machine.
+The package runs the service as a sandboxed systemd service under its own
+account, set up in /etc/dezhban/server.conf, with its data in /var/lib/dezhban.")
+# The account, the unit's enabling and restarts, and purge, as debhelper would write them.
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/server/conffiles
+    ${PROJECT_SOURCE_DIR}/packaging/server/postinst
+    ${PROJECT_SOURCE_DIR}/packaging/server/prerm
+    ${PROJECT_SOURCE_DIR}/packaging/server/postrm)
 
 include(CPack)

@@ -16,11 +16,22 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(game_warnings INTERFACE -Wshadow-uncaptured-local)
 endif()
-# The hardening Debian builds its packages with: checked string and memory calls where the
-# optimiser can see the sizes, and a read-only relocation table bound at start-up.
-target_compile_options(game_warnings INTERFACE
-    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
-target_link_options(game_warnings INTERFACE LINKER:-z,relro LINKER:-z,now)
+# The hardening Debian builds its packages with (dpkg-buildflags with hardening=+all): a canary on
+# every function with a local array or address taken, checked string and memory calls where the
+# optimiser can see the sizes, position-independent executables, and a read-only relocation table
+# bound at start-up. The package test checks the packaged executables with hardening-check.
+if(NOT EMSCRIPTEN)
+    include(CheckPIESupported)
+    check_pie_supported(LANGUAGES CXX)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(game_warnings INTERFACE -fstack-protector-strong -fstack-clash-protection
+        -Wformat -Werror=format-security
+        $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+    if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
+        target_compile_options(game_warnings INTERFACE -fcf-protection)
+    endif()
+    target_link_options(game_warnings INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
 
 if(GAME_WERROR)
     target_compile_options(game_warnings INTERFACE -Werror)

@@ -2,6 +2,7 @@
 #include "server/admin.h"
 
 #include <charconv>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace backend {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: dezhban-admin [--db FILE] COMMAND\n"
+    "usage: dezhban-admin [--db FILE | --config FILE] COMMAND\n"
     "  title                      list the title data\n"
     "  title set KEY VALUE        set one title-data entry\n"
     "  title remove KEY           remove one title-data entry\n"
@@ -25,7 +26,9 @@ constexpr const char* kUsage =
     "  find CUSTOM_ID             the player of a device identifier\n"
     "  leaderboard [COUNT]        the top LevelPlayer values\n"
     "The data file is --db, else $DEZHBAN_SERVER_DB, else dezhban-backend.db; with\n"
-    "$DEZHBAN_SERVER_POSTGRES set, the PostgreSQL database it names instead.\n";
+    "$DEZHBAN_SERVER_POSTGRES set, the PostgreSQL database it names instead. --config\n"
+    "reads both from the service's settings file (such as /etc/dezhban/server.conf),\n"
+    "as the service does; --db still wins.\n";
 
 struct Command {
     PlayerStore& store;
@@ -149,6 +152,9 @@ struct Command {
 int run_admin(int argc, const char* const* argv, const EnvLookup& env, std::ostream& out,
               std::ostream& err) {
     std::filesystem::path database = env("DEZHBAN_SERVER_DB").value_or("dezhban-backend.db");
+    std::optional<std::string> postgres = env("DEZHBAN_SERVER_POSTGRES");
+    std::optional<std::filesystem::path> database_flag;
+    std::optional<std::string> config;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -157,9 +163,13 @@ int run_admin(int argc, const char* const* argv, const EnvLookup& env, std::ostr
             return 0;
         }
         if (arg == "--db" && i + 1 < argc) {
-            database = argv[++i];
+            database_flag = argv[++i];
         } else if (arg.rfind("--db=", 0) == 0) {
-            database = std::string(arg.substr(5));
+            database_flag = std::string(arg.substr(5));
+        } else if (arg == "--config" && i + 1 < argc) {
+            config = argv[++i];
+        } else if (arg.rfind("--config=", 0) == 0) {
+            config = std::string(arg.substr(9));
         } else {
             args.emplace_back(arg);
         }
@@ -168,9 +178,21 @@ int run_admin(int argc, const char* const* argv, const EnvLookup& env, std::ostr
         err << kUsage;
         return 2;
     }
+    if (config) {
+        // The service's own reading of its settings, so both find the same data.
+        const char* service_argv[] = {"dezhban-server", "--config", config->c_str()};
+        const ParsedOptions service = parse_server_options(3, service_argv, env);
+        if (!service.error.empty()) {
+            err << "dezhban-admin: " << service.error << "\n";
+            return 2;
+        }
+        database = service.options.database;
+        if (!service.options.postgres.empty()) postgres = service.options.postgres;
+    }
+    if (database_flag) database = *database_flag;
     std::string error;
     std::unique_ptr<PlayerStore> store;
-    if (const auto postgres = env("DEZHBAN_SERVER_POSTGRES")) {
+    if (postgres) {
         store = PostgresPlayerStore::open(*postgres, 1, error);
     } else if (!std::filesystem::exists(database)) {
         err << "dezhban-admin: no data file at " << database.string() << "\n";

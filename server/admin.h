@@ -10,6 +10,8 @@
 //   dezhban-admin [--db FILE] player PLAYER_ID           profile, statistics, user data
 //   dezhban-admin [--db FILE] find CUSTOM_ID             the player of a device identifier
 //   dezhban-admin [--db FILE] leaderboard [COUNT]        top "LevelPlayer" values
+// Instead of --db, --config FILE takes the data file or PostgreSQL database from the service's
+// settings file, read as the service reads it.
 #pragma once
 
 #include <iosfwd>

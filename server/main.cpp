@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
         std::cout << backend::server_usage();
         return 0;
     }
+    if (parsed.version) {
+        std::cout << "dezhban-server " << DEZHBAN_VERSION << '\n';
+        return 0;
+    }
     if (!parsed.error.empty()) {
         std::cerr << "dezhban-server: " << parsed.error << "\n\n" << backend::server_usage();
         return 2;

@@ -1,8 +1,9 @@
-// One table of settings serves both the environment and the command line.
+// One table of settings serves the settings file, the environment and the command line.
 #include "server/options.h"
 
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 namespace backend {
@@ -145,6 +146,45 @@ const Setting* find_flag(std::string_view flag) {
     return nullptr;
 }
 
+constexpr std::string_view kConfigEnv = "DEZHBAN_SERVER_CONFIG";
+
+// Reads "name = value" lines, names as the flags without their dashes; "#" starts a comment
+// line, blank lines are skipped, and a later line wins over an earlier one.
+std::string apply_settings_file(const std::filesystem::path& file, ServerOptions& options) {
+    std::ifstream in(file);
+    if (!in) return "cannot read the settings file " + file.string();
+    constexpr std::string_view kBlank = " \t\r";
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string where = file.string() + ":" + std::to_string(number) + ": ";
+        const auto first = line.find_first_not_of(kBlank);
+        if (first == std::string::npos || line[first] == '#') continue;
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) return where + "expected name = value";
+        std::string name = line.substr(first, equals - first);
+        name.erase(name.find_last_not_of(kBlank) + 1);
+        std::string value = line.substr(equals + 1);
+        value.erase(0, value.find_first_not_of(kBlank));
+        value.erase(value.find_last_not_of(kBlank) + 1);
+        const Setting* setting = find_flag(name);
+        if (setting == nullptr) return where + "unknown setting " + name;
+        if (auto e = setting->set(options, value); !e.empty()) return where + name + ": " + e;
+    }
+    return "";
+}
+
+// The settings file named by --config (the last one given) or DEZHBAN_SERVER_CONFIG.
+std::optional<std::string> settings_file_of(int argc, const char* const* argv,
+                                            const EnvLookup& env) {
+    std::optional<std::string> file = env(kConfigEnv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--config" && i + 1 < argc) file = argv[i + 1];
+        if (arg.rfind("--config=", 0) == 0) file = std::string(arg.substr(9));
+    }
+    return file;
+}
+
 }  // namespace
 
 std::optional<std::string> process_env(std::string_view name) {
@@ -153,8 +193,24 @@ std::optional<std::string> process_env(std::string_view name) {
     return std::string(value);
 }
 
+std::vector<std::string_view> server_setting_names() {
+    std::vector<std::string_view> names;
+    for (const Setting& s : settings()) names.push_back(s.flag);
+    return names;
+}
+
 ParsedOptions parse_server_options(int argc, const char* const* argv, const EnvLookup& env) {
     ParsedOptions parsed;
+    if (auto file = settings_file_of(argc, argv, env)) {
+        if (file->empty()) {
+            parsed.error = "--config: expected a file name";
+            return parsed;
+        }
+        if (auto e = apply_settings_file(*file, parsed.options); !e.empty()) {
+            parsed.error = e;
+            return parsed;
+        }
+    }
     for (const Setting& s : settings()) {
         if (auto value = env(s.env)) {
             if (auto e = s.set(parsed.options, *value); !e.empty()) {
@@ -169,6 +225,10 @@ ParsedOptions parse_server_options(int argc, const char* const* argv, const EnvL
             parsed.help = true;
             return parsed;
         }
+        if (arg == "--version") {
+            parsed.version = true;
+            return parsed;
+        }
         if (arg.rfind("--", 0) != 0) {
             parsed.error = "unexpected argument " + std::string(arg);
             return parsed;
@@ -178,7 +238,7 @@ ParsedOptions parse_server_options(int argc, const char* const* argv, const EnvL
         const auto equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         const Setting* setting = find_flag(name);
-        if (setting == nullptr) {
+        if (setting == nullptr && name != "config") {
             parsed.error = "unknown setting --" + std::string(name);
             return parsed;
         }
@@ -190,6 +250,7 @@ ParsedOptions parse_server_options(int argc, const char* const* argv, const EnvL
             parsed.error = "--" + std::string(name) + " needs a value";
             return parsed;
         }
+        if (setting == nullptr) continue;  // --config: read before everything else
         if (auto e = setting->set(parsed.options, value); !e.empty()) {
             parsed.error = "--" + std::string(name) + ": " + e;
             return parsed;
@@ -208,7 +269,13 @@ ParsedOptions parse_server_options(int argc, const char* const* argv, const EnvL
 
 std::string server_usage() {
     std::string text =
-        "usage: dezhban-server [--setting VALUE]...\n\nsettings (flag, environment):\n";
+        "usage: dezhban-server [--config FILE] [--setting VALUE]...\n"
+        "       dezhban-server --help | --version\n\n"
+        "  --config FILE, " +
+        std::string(kConfigEnv) +
+        "\n      read \"name = value\" lines first, one per setting below, named as its flag\n"
+        "      without the dashes; the environment and then the flags override them\n\n"
+        "settings (flag, environment):\n";
     for (const Setting& s : settings()) {
         text += "  --" + std::string(s.flag) + ", " + std::string(s.env) + "\n      " +
                 std::string(s.help) + "\n";

@@ -1,5 +1,7 @@
-// The service's settings: built-in defaults, then DEZHBAN_SERVER_* environment variables,
-// then command-line flags (each flag "--name VALUE" or "--name=VALUE").
+// The service's settings: built-in defaults, then the settings file ("--config FILE" or
+// $DEZHBAN_SERVER_CONFIG, "name = value" lines), then DEZHBAN_SERVER_* environment variables,
+// then command-line flags (each flag "--name VALUE" or "--name=VALUE"). One table names them
+// all, so every setting can be given in each of the three places.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/http_front.h"
 #include "server/service.h"
@@ -31,6 +34,7 @@ struct ParsedOptions {
     ServerOptions options;
     std::string error;  // empty when every setting was understood
     bool help = false;
+    bool version = false;
 };
 
 using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
@@ -38,5 +42,7 @@ using EnvLookup = std::function<std::optional<std::string>(std::string_view name
 ParsedOptions parse_server_options(int argc, const char* const* argv, const EnvLookup& env);
 std::optional<std::string> process_env(std::string_view name);
 std::string server_usage();
+// The flags' names without their dashes, as the settings file names them too.
+std::vector<std::string_view> server_setting_names();
 
 }  // namespace backend

@@ -1,7 +1,10 @@
 // SQLite calls behind the store's small connection, statement and transaction types.
 #include "server/sqlite_db.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -57,7 +60,26 @@ bool Query::is_null(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
+namespace {
+
+// The data file holds every player's session tickets: it is made owner-only (SQLite would make
+// it world-readable), and an existing one and its journals lose any group or other bits. Only
+// bits are taken away, so a file kept read-only stays so.
+void keep_private(const std::filesystem::path& file) {
+    const int made = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (made >= 0) ::close(made);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string path = file.string() + suffix;
+        struct stat now {};
+        if (::stat(path.c_str(), &now) == 0 && (now.st_mode & 077) != 0)
+            ::chmod(path.c_str(), now.st_mode & 07700);
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<Database> Database::open(const std::filesystem::path& file, std::string& error) {
+    keep_private(file);
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);

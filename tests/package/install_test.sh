@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the game into a fresh prefix and runs it headless from an empty folder elsewhere: it
-# must read its data and the Vazirmatn font from the prefix, print its version, and draw the menu
-# exactly as the build tree's game does.
+# must read its data and the Vazirmatn font from the prefix, print its version, draw the menu
+# exactly as the build tree's game does, and keep its data folder owner-only.
 # Usage: install_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(realpath "$1")
@@ -27,7 +27,7 @@ fi
 menu_shot() {
     local binary=$1 name=$2
     mkdir -p "$work/$name/run"
-    (cd "$work/$name/run" && env -u DEZHBAN_FONT_DIR -u DEZHBAN_DATA_DIR -u DEZHBAN_BACKEND_URL \
+    (cd "$work/$name/run" && umask 022 && env -u DEZHBAN_FONT_DIR -u DEZHBAN_DATA_DIR -u DEZHBAN_BACKEND_URL \
         XDG_CACHE_HOME="$work/$name/cache" "$binary" --headless --seed 7 --data-dir "$work/$name/data" \
         --screenshot-at 1.5="$work/$name/menu.png" 2>"$work/$name/log")
 }
@@ -46,6 +46,13 @@ if grep -F ' WARN ' "$log"; then
     echo "the installed game warned" >&2
     exit 1
 fi
+# Under a umask that lets everyone read, the data folder and every file in it stay the owner's.
+data=$work/installed/data
+[[ $(stat -c %a "$data") == 700 ]] || { echo "the data folder is $(stat -c %a "$data")" >&2; exit 1; }
+for file in "$data"/*; do
+    [[ $(stat -c %a "$file") == 600 ]] || { echo "$file is $(stat -c %a "$file")" >&2; exit 1; }
+done
+[[ -f $data/progress.db && -f $data/dezhban.log ]] || { echo "no store or log in $data" >&2; exit 1; }
 if ! cmp -s "$work/installed/menu.png" "$work/build-tree/menu.png"; then
     echo "the installed game's menu differs from the build tree's" >&2
     exit 1

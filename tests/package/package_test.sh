@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Debian packages with CPack and checks what they hold: the executables, the game's
-# data and font, the desktop entry, the icons and the metadata (each validated by its own tool
-# when it is installed), computed dependencies, and lintian finding no error.
-# Usage: package_test.sh BUILD_DIR VERSION
+# Builds the Debian packages with CPack and checks what they hold: the executables (with Debian's
+# hardening, by hardening-check), the game's data and font, the desktop entry, the icons and the
+# metadata (each validated by its own tool when it is installed), the service's unit, account,
+# settings and maintainer scripts, computed dependencies, and lintian finding no error. The
+# packages stay in OUT_DIR for clean_root_test.sh.
+# Usage: package_test.sh BUILD_DIR VERSION OUT_DIR
 set -euo pipefail
 build=$(realpath "$1")
 version=$2
+out=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -14,15 +17,19 @@ fail() {
     failures=$((failures + 1))
 }
 
-(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) || {
+rm -rf "$out"
+mkdir -p "$out"
+out=$(realpath "$out")
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.log" 2>&1) || {
     cat "$work/cpack.log" >&2
     exit 1
 }
+mv "$work"/cpack/*.deb "$out"/
 arch=$(dpkg --print-architecture)
-game_deb=$work/out/dezhban_${version}_${arch}.deb
-server_deb=$work/out/dezhban-server_${version}_${arch}.deb
+game_deb=$out/dezhban_${version}_${arch}.deb
+server_deb=$out/dezhban-server_${version}_${arch}.deb
 for deb in "$game_deb" "$server_deb"; do
-    [[ -f $deb ]] || { fail "no $(basename "$deb") among: $(ls "$work/out")"; exit 1; }
+    [[ -f $deb ]] || { fail "no $(basename "$deb") among: $(ls "$out")"; exit 1; }
 done
 
 dpkg-deb -x "$game_deb" "$work/game"
@@ -52,6 +59,11 @@ game usr/share/man/man6/dezhban.6.gz
 server usr/bin/dezhban-server
 server usr/bin/dezhban-admin
 server usr/share/doc/dezhban-server/copyright
+server usr/share/doc/dezhban-server/README.md.gz
+server usr/share/man/man1/dezhban-server.1.gz
+server usr/lib/systemd/system/dezhban-server.service
+server usr/lib/sysusers.d/dezhban-server.conf
+server etc/dezhban/server.conf
 EOT
 [[ -e $work/game/usr/bin/dezhban-server ]] && fail "the game's package holds the service"
 [[ -e $work/game/$share/assets/source ]] && fail "the game's package holds the art generators"
@@ -70,6 +82,36 @@ done
 [[ $(dpkg-deb -f "$server_deb" Depends) == *libsqlite3* ]] || fail "the service's Depends lacks libsqlite3"
 
 [[ $("$work/game/usr/games/dezhban" --version) == "dezhban $version" ]] || fail "the packaged game's --version"
+[[ $("$work/server/usr/bin/dezhban-server" --version) == "dezhban-server $version" ]] \
+    || fail "the packaged service's --version"
+
+# The settings file is a conffile, and the service reads it as it is packaged.
+[[ $(dpkg-deb --ctrl-tarfile "$server_deb" | tar -xO ./conffiles) == /etc/dezhban/server.conf ]] \
+    || fail "the service's conffiles"
+for script in postinst prerm postrm; do
+    dpkg-deb --ctrl-tarfile "$server_deb" | tar -xO "./$script" | sh -n || fail "$script does not parse"
+done
+"$work/server/usr/bin/dezhban-server" --config "$work/server/etc/dezhban/server.conf" --help >/dev/null \
+    || fail "the service refuses its packaged settings file"
+# The manual names every setting the program has.
+manual=$(zcat "$work/server/usr/share/man/man1/dezhban-server.1.gz" | sed 's/\\-/-/g')
+for flag in $("$work/server/usr/bin/dezhban-server" --help | sed -n 's/^  \(--[a-z-]*\),.*/\1/p'); do
+    [[ $manual == *"$flag"* ]] || fail "dezhban-server(1) does not describe $flag"
+done
+for section in FILES "RUNNING AS A SERVICE"; do
+    [[ $manual == *".SH $section"* ]] || fail "dezhban-server(1) lacks $section"
+done
+
+# Debian's hardening in every packaged executable: stack protector, fortified calls, PIE, RELRO
+# and immediate binding (and stack-clash protection). Control-flow protection is not asked:
+# Debian 12's own start-up files lack its mark, so no program linked there carries it.
+if command -v hardening-check >/dev/null; then
+    hardening-check --nocfprotection "$work/game/usr/games/dezhban" \
+        "$work/server/usr/bin/dezhban-server" "$work/server/usr/bin/dezhban-admin" >"$work/hardening.txt" \
+        || { cat "$work/hardening.txt"; fail "hardening-check"; }
+else
+    fail "hardening-check is not installed (devscripts; tools/install-deps.sh installs it)"
+fi
 
 if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net --explain "$work/game/usr/share/metainfo/$id.metainfo.xml" \

@@ -1,9 +1,11 @@
-// The dezhban-server program itself: settings from its command line, a port file for
-// scripts, a clean stop on SIGTERM, and its data file kept for the next start.
+// The dezhban-server program itself: settings from its command line or its settings file, a port
+// file for scripts, a clean stop on SIGTERM, and its data file kept, owner-only, for the next
+// start.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -34,10 +36,13 @@ class ServerProcess {
                                       "--access-log",
                                       "off"};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        spawn(args);
+    }
+    // Only a settings file, which must name the port file `dir`/port.
+    static ServerProcess from_settings_file(const std::filesystem::path& dir,
+                                            const std::filesystem::path& file) {
+        return ServerProcess(OnlyThese{}, dir / "port",
+                             {DEZHBAN_SERVER_PATH, "--config", file.string()});
     }
     ~ServerProcess() {
         if (pid_ > 0 && !exited_) {
@@ -74,6 +79,19 @@ class ServerProcess {
     bool started() const { return pid_ > 0; }
 
   private:
+    struct OnlyThese {};
+    ServerProcess(OnlyThese, std::filesystem::path port_file, std::vector<std::string> args)
+        : port_file_(std::move(port_file)) {
+        std::filesystem::remove(port_file_);
+        spawn(args);
+    }
+    void spawn(std::vector<std::string>& args) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    }
+
     std::filesystem::path port_file_;
     pid_t pid_ = -1;
     bool exited_ = false;
@@ -109,6 +127,37 @@ TEST(ServerProcess, ServesStopsOnSigtermAndKeepsItsData) {
     EXPECT_EQ(answer["player_id"], player);
     EXPECT_FALSE(answer["newly_created"].get<bool>());
     EXPECT_EQ(again.stop(), 0);
+}
+
+TEST(ServerProcess, RunsFromItsSettingsFileAndKeepsItsDataOwnerOnly) {
+    backend::testing::ScratchFolder dir;
+    const auto conf = dir.path() / "server.conf";
+    std::ofstream(conf) << "# as the package's file, with a free port\nport = 0\naccess-log = off\n"
+                        << "port-file = " << (dir.path() / "port").string() << "\n"
+                        << "db = " << (dir.path() / "backend.db").string() << "\n";
+    // An empty file is an empty SQLite database; left world-readable by an earlier version.
+    std::ofstream(dir.path() / "backend.db").close();
+    ASSERT_EQ(::chmod((dir.path() / "backend.db").c_str(), 0644), 0);
+    const mode_t old_umask = ::umask(022);
+    ServerProcess server = ServerProcess::from_settings_file(dir.path(), conf);
+    const int port = server.port();
+    ::umask(old_umask);
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    auto login =
+        client.Post("/v1/login", R"({"custom_id":"settings-file-device"})", "application/json");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status, 200);
+    for (const char* name : {"backend.db", "backend.db-wal", "backend.db-shm"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir.path() / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name << " holds the players' tickets";
+    }
+    EXPECT_EQ(server.stop(), 0);
+
+    std::ofstream(conf, std::ios::app) << "rate-player = fast\n";
+    ServerProcess bad = ServerProcess::from_settings_file(dir.path(), conf);
+    EXPECT_EQ(bad.wait_exit(), 2);
 }
 
 TEST(ServerProcess, RefusesBadSettingsAndUnusableFiles) {

@@ -180,6 +180,33 @@ TEST(AdminCommand, SetsTheOfferSwitchesAndReadsPlayers) {
     EXPECT_EQ(admin(db, {"frobnicate"}).status, 2);
 }
 
+TEST(Admin, FindsTheServicesDataThroughItsSettingsFile) {
+    ScratchFolder folder;
+    const auto db = folder.path() / "service.db";
+    std::string error;
+    ASSERT_NE(SqlitePlayerStore::open(db, error), nullptr) << error;
+    ASSERT_EQ(admin(db, {"title", "set", "Pack_Offone", "on"}).status, 0);
+    const auto conf = (folder.path() / "server.conf").string();
+    std::ofstream(conf) << "port = 8470\ndb = " << db.string() << "\n";
+    auto run = [&](std::vector<std::string> all) {
+        all.insert(all.begin(), "dezhban-admin");
+        std::vector<const char*> argv;
+        for (const auto& a : all) argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        const int status =
+            run_admin(static_cast<int>(argv.size()), argv.data(), env_of({}), out, err);
+        return AdminRun{status, out.str(), err.str()};
+    };
+    EXPECT_EQ(run({"--config", conf, "title"}).out, "Pack_Offone = on\n");
+    const auto elsewhere = (folder.path() / "other.db").string();
+    EXPECT_EQ(run({"--config=" + conf, "--db", elsewhere, "title"}).status, 1)
+        << "--db wins, and names no file";
+    std::ofstream(conf) << "colour = blue\n";
+    const AdminRun bad = run({"--config", conf, "title"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("unknown setting colour"), std::string::npos) << bad.err;
+}
+
 TEST(ServerOptions, EnvironmentThenFlags) {
     const char* argv[] = {"dezhban-server", "--port", "9000", "--db=/tmp/x.db", "--rate-player=2"};
     const auto parsed = parse_server_options(
@@ -201,6 +228,65 @@ TEST(ServerOptions, EnvironmentThenFlags) {
     EXPECT_NE(parse_server_options(2, dangling, env_of({})).error, "");
     EXPECT_NE(parse_server_options(1, argv, env_of({{"DEZHBAN_SERVER_THREADS", "many"}})).error,
               "");
+}
+
+// The settings file is read from the same table as the flags: every flag, including any added
+// later, can be set there.
+TEST(ServerOptions, SettingsFileThenEnvironmentThenFlags) {
+    backend::testing::ScratchFolder dir;
+    const auto conf = (dir.path() / "server.conf").string();
+    std::ofstream(conf) << "# comment\n\n  port = 9100  \nhost=0.0.0.0\ndb = /var/lib/x/a b.db\n"
+                           "rate-player = 2\nrate-player = 3\naccess-log = off\n";
+    const char* argv[] = {"dezhban-server", "--config", conf.c_str(), "--port=9300"};
+    const auto from_file = parse_server_options(2 + 1, argv, env_of({}));
+    ASSERT_EQ(from_file.error, "");
+    EXPECT_EQ(from_file.options.port, 9100);
+    EXPECT_EQ(from_file.options.host, "0.0.0.0");
+    EXPECT_EQ(from_file.options.database, "/var/lib/x/a b.db") << "inner spaces kept";
+    EXPECT_EQ(from_file.options.service.per_player.per_second, 3) << "the later line wins";
+    EXPECT_FALSE(from_file.options.access_log);
+
+    const auto overridden = parse_server_options(4, argv, env_of({{"DEZHBAN_SERVER_HOST", "::1"}}));
+    ASSERT_EQ(overridden.error, "");
+    EXPECT_EQ(overridden.options.host, "::1") << "the environment over the file";
+    EXPECT_EQ(overridden.options.port, 9300) << "a flag over both";
+
+    const auto by_env = parse_server_options(1, argv, env_of({{"DEZHBAN_SERVER_CONFIG", conf}}));
+    EXPECT_EQ(by_env.options.port, 9100);
+
+    for (const std::string_view name : server_setting_names()) {
+        std::ofstream(conf) << name << " = \x01\n";
+        const auto parsed = parse_server_options(3, argv, env_of({}));
+        EXPECT_EQ(parsed.error.find("unknown setting"), std::string::npos)
+            << name << ": " << parsed.error;
+    }
+}
+
+TEST(ServerOptions, SettingsFileFaultsNameTheFileAndLine) {
+    backend::testing::ScratchFolder dir;
+    const auto conf = (dir.path() / "server.conf").string();
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"port = 9100\nsecret = x\n", ":2: unknown setting secret"},
+        {"# fine\nport 9100\n", ":2: expected name = value"},
+        {"port = 70000\n", ":1: port: expected a number"},
+        {"--port = 1\n", ":1: unknown setting --port"},
+        {"config = other.conf\n", ":1: unknown setting config"},
+    };
+    const char* argv[] = {"dezhban-server", "--config", conf.c_str()};
+    for (const auto& c : cases) {
+        std::ofstream(conf) << c.text;
+        const auto parsed = parse_server_options(3, argv, env_of({}));
+        EXPECT_NE(parsed.error.find(conf + c.error), std::string::npos) << parsed.error;
+    }
+    const char* missing[] = {"dezhban-server", "--config=/nonexistent/server.conf"};
+    EXPECT_NE(parse_server_options(2, missing, env_of({})).error, "");
+    const char* empty[] = {"dezhban-server", "--config="};
+    EXPECT_NE(parse_server_options(2, empty, env_of({})).error, "");
+    const char* version[] = {"dezhban-server", "--version"};
+    EXPECT_TRUE(parse_server_options(2, version, env_of({})).version);
 }
 
 TEST(ServerOptions, StoreChoiceAndTheFrontsLimits) {

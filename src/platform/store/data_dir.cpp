@@ -53,6 +53,19 @@ DataDirResult from_environment(const EnvLookup& env) {
             "no data folder: neither --data-dir, DEZHBAN_DATA_DIR, XDG_DATA_HOME nor HOME is set"};
 }
 
+// The folder holds the player's login credential (device_id): owner-only, and so is every file
+// already in it, whatever an earlier version or another program left.
+void make_private(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    constexpr auto kOthers = fs::perms::group_all | fs::perms::others_all;
+    std::error_code ec;
+    fs::permissions(folder, kOthers, fs::perm_options::remove, ec);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file(ec) && !entry.is_symlink(ec))
+            fs::permissions(entry.path(), kOthers, fs::perm_options::remove, ec);
+    }
+}
+
 void make_folder(DataDirResult& result) {
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(result.path, ec);
@@ -62,6 +75,8 @@ void make_folder(DataDirResult& result) {
         result.error = "cannot create data folder " + result.path.string() + ": " + ec.message();
     } else if (!std::filesystem::is_directory(result.path, ec)) {
         result.error = "data folder " + result.path.string() + " is not a folder";
+    } else {
+        make_private(result.path);
     }
 }
 

@@ -15,7 +15,7 @@ namespace platform {
 DataDirLock DataDirLock::take(const std::filesystem::path& dir) {
     DataDirLock lock;
     const std::filesystem::path file = dir / "dezhban.lock";
-    lock.fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    lock.fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock.fd_ < 0) {
         lock.error_ = "cannot open " + file.string() + ": " + std::strerror(errno);
         return lock;

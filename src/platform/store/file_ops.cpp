@@ -56,7 +56,7 @@ std::optional<std::string> write_file_atomically(const std::filesystem::path& ta
                                                  std::string_view contents) {
     std::filesystem::path temp = target;
     temp += ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return errno_text("cannot create", temp);
     const bool written = write_all(fd, contents) && ::fsync(fd) == 0;
     std::string error = written ? std::string() : errno_text("cannot write", temp);

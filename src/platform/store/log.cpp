@@ -1,6 +1,9 @@
 // Formatting and output of log lines.
 #include "platform/store/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <ctime>
 
@@ -59,8 +62,11 @@ std::string_view log_level_name(LogLevel level) {
 Log::Log(std::size_t kept_lines) : kept_lines_(kept_lines) {}
 
 bool Log::open_file(const std::filesystem::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "a");
+    // Owner-only, like everything in the data folder: it tells what the player did and when.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "a");
     if (f == nullptr) {
+        if (fd >= 0) ::close(fd);
         warn("cannot open log file " + path.string());
         return false;
     }

@@ -1,7 +1,9 @@
 // The SQLite call helpers.
 #include "platform/store/sqlite_handles.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace platform::sql {
 
@@ -29,6 +31,9 @@ std::string column_text(sqlite3_stmt* statement, int column) {
 }
 
 Status open(const std::filesystem::path& file, Db& out) {
+    // SQLite would make a new file world-readable; its journals take the file's mode.
+    const int made = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (made >= 0) ::close(made);
     sqlite3* raw = nullptr;
     const int code =
         sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
