@@ -287,6 +287,8 @@ function check(ok, what) {
   await full.waitForTimeout(800);  // the menu's first values reach the browser's storage
   const kept = await fullQuery('stored', 'Music');
   await fullEval(() => { window.storageFull = true; });
+  await full.waitForTimeout(1500);  // against a service, a new player is asked for a name first
+  await fullTap('btn_name_close');
   await fullTap('btn_setting');
   await full.waitForTimeout(600);
   await fullTap('ToogleMusic');
