@@ -121,8 +121,19 @@ void open_sound(Browser& b) {
         b.engine->set_audio(std::move(mixer));
 }
 
+// A finger's target is at least 44 page pixels on any screen: small buttons take presses that
+// near them (UiSystem::hit_test).
+void follow_touch_size(Browser& b) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(b.device->window(), &ww, &wh);
+    const float page_per_canvas = b.device->letterbox().scale * static_cast<float>(ww) /
+                                  static_cast<float>(std::max(1, b.device->output_width()));
+    if (page_per_canvas > 0) b.engine->ui().set_min_touch(44 / page_per_canvas);
+}
+
 void frame(void*) {
     Browser& b = browser();
+    follow_touch_size(b);
     SDL_Event e;
     while (SDL_PollEvent(&e)) app::handle_event(e, *b.engine, *b.device);
     follow_text_field(b);

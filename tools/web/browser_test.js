@@ -27,8 +27,12 @@ function browserPath() {
 
 // Errors and warnings fail the run, but for Chromium's own notice that SDL's sound output (a
 // ScriptProcessorNode, SDL 2's only way to play in a page) is deprecated.
+// While the test has cut the network, the browser's own notice of each request that failed for
+// it (a running page's calls to the service) is expected too.
+let offline = false;
 function reported(message) {
   if (message.type() !== 'error' && message.type() !== 'warning') return false;
+  if (offline && /net::ERR_INTERNET_DISCONNECTED/.test(message.text())) return false;
   return !/^The ScriptProcessorNode is deprecated/.test(message.text());
 }
 
@@ -220,6 +224,7 @@ function check(ok, what) {
   // With the network cut, the service worker's copy starts the game.
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForTimeout(500);
+  offline = true;
   await context.setOffline(true);
   await page.reload();
   await until('the page loads offline', () => page.evaluate(() =>
@@ -227,6 +232,8 @@ function check(ok, what) {
   await until('the menu comes back offline', async () => (await state()).scene === 0 && (await gameTime()) > 0.5, 30);
   check((await query('stored', 'Music')) === musicAfter, 'offline, the game starts with its progress');
   await context.setOffline(false);
+  await page.waitForTimeout(300);
+  offline = false;
 
   await page.close();
 
