@@ -12,7 +12,7 @@ set(GAME_PACKAGE_MAINTAINER "Dezhban developers <packages@dezhban.ir>"
 # Debian keeps games in <prefix>/games, which its default PATH holds; "bin" suits other systems.
 set(GAME_INSTALL_GAMEDIR games CACHE STRING "Folder under the prefix for the game's executable")
 install(TARGETS dezhban RUNTIME DESTINATION ${GAME_INSTALL_GAMEDIR} COMPONENT game)
-install(TARGETS dezhban-server dezhban-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+install(TARGETS dezhban-server dezhban-admin dezhban-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT server)
 
 # The generators under assets/source/ and the notes are for the art's authors, not the game.

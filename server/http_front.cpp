@@ -11,9 +11,11 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace backend {
@@ -41,8 +43,25 @@ class HttpFront::Impl {
 
     void accept_next();
     template <class Stream>
-    void start_session(tcp::socket socket);
+    void start_session(tcp::socket socket, std::string remote, bool health_only);
     void begin_stop();
+
+    // Counts one more connection from `remote`; false (counting nothing) when that address
+    // already holds its share.
+    bool take_address_slot(const std::string& remote) {
+        if (limits.max_connections_per_address == 0) return true;
+        std::lock_guard lock(per_address_mutex);
+        std::size_t& held = per_address[remote];
+        if (held >= limits.max_connections_per_address) return false;
+        ++held;
+        return true;
+    }
+    void release_address_slot(const std::string& remote) {
+        if (limits.max_connections_per_address == 0) return;
+        std::lock_guard lock(per_address_mutex);
+        const auto it = per_address.find(remote);
+        if (it != per_address.end() && --it->second == 0) per_address.erase(it);
+    }
 
     // Declared before the io_context: sessions still queued in it when it is destroyed use
     // these on their way out.
@@ -51,6 +70,9 @@ class HttpFront::Impl {
     std::atomic<std::size_t> responders{0};  // handed out and not yet called or dropped
     const RefusalPage refusal;
     std::atomic<std::size_t> open{0};
+    std::atomic<std::size_t> open_for_health{0};  // taken beyond the cap, for /health only
+    std::mutex per_address_mutex;
+    std::unordered_map<std::string, std::size_t> per_address;
     std::atomic<std::size_t> in_flight{0};
     std::atomic<bool> stopping{false};
     std::atomic<bool> is_running{false};
@@ -70,16 +92,25 @@ namespace {
 template <class Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
   public:
+    // The address slot is already taken; the session gives it back.
     template <class... Args>
-    Session(HttpFront::Impl& front, std::string remote, Args&&... stream_args)
-        : front_(front), stream_(std::forward<Args>(stream_args)...), remote_(std::move(remote)) {
-        ++front_.open;
+    Session(HttpFront::Impl& front, std::string remote, bool health_only, Args&&... stream_args)
+        : front_(front),
+          stream_(std::forward<Args>(stream_args)...),
+          remote_(std::move(remote)),
+          health_only_(health_only) {
+        ++(health_only_ ? front_.open_for_health : front_.open);
     }
-    ~Session() { --front_.open; }
+    ~Session() {
+        --(health_only_ ? front_.open_for_health : front_.open);
+        front_.release_address_slot(remote_);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     void start() {
         if constexpr (std::is_same_v<Stream, TlsStream>) {
-            beast::get_lowest_layer(stream_).expires_after(front_.limits.request_deadline);
+            beast::get_lowest_layer(stream_).expires_after(request_deadline());
             stream_.async_handshake(ssl::stream_base::server,
                                     [self = this->shared_from_this()](error_code ec) {
                                         if (!ec) self->read();
@@ -90,12 +121,18 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     }
 
   private:
+    std::chrono::milliseconds request_deadline() const {
+        return health_only_
+                   ? std::min(front_.limits.health_check_deadline, front_.limits.request_deadline)
+                   : front_.limits.request_deadline;
+    }
+
     void read() {
         if (front_.stopping) return;
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(front_.limits.max_header_bytes));
         parser_->body_limit(front_.limits.max_body_bytes);
-        beast::get_lowest_layer(stream_).expires_after(front_.limits.request_deadline);
+        beast::get_lowest_layer(stream_).expires_after(request_deadline());
         http::async_read_header(
             stream_, buffer_, *parser_,
             [self = this->shared_from_this()](error_code ec, std::size_t) { self->on_header(ec); });
@@ -138,9 +175,14 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
                                                                : 400;
             return answer(front_.refusal(status), 11, /*keep_alive=*/false);
         }
+        auto& message = parser_->get();
+        if (health_only_ &&
+            (message.target() != "/health" || message.method() != http::verb::get)) {
+            // Every ordinary slot is taken: only the health check is served beyond the cap.
+            return answer(front_.refusal(503), message.version(), /*keep_alive=*/false);
+        }
         ++front_.in_flight;
         counted_ = true;
-        auto& message = parser_->get();
         auto request = std::make_shared<HttpRequest>();
         request->method = std::string(message.method_string());
         split_target(std::string_view(message.target().data(), message.target().size()),
@@ -152,7 +194,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
         request->body = std::move(message.body());
         request->remote_address = remote_;
         const unsigned version = message.version();
-        const bool keep_alive = message.keep_alive();
+        const bool keep_alive = message.keep_alive() && !health_only_;
         // The answer goes back through the connection's strand, from whichever thread gives it.
         struct Counted {
             std::atomic<std::size_t>& count;
@@ -211,6 +253,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     HttpFront::Impl& front_;
     Stream stream_;
     std::string remote_;
+    bool health_only_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> response_;
@@ -221,16 +264,16 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 }  // namespace
 
 template <class Stream>
-void HttpFront::Impl::start_session(tcp::socket socket) {
+void HttpFront::Impl::start_session(tcp::socket socket, std::string remote, bool health_only) {
     error_code ec;
-    const auto endpoint = socket.remote_endpoint(ec);
-    std::string remote = ec ? std::string() : endpoint.address().to_string();
     socket.set_option(tcp::no_delay(true), ec);  // answers are small: send them at once
     if constexpr (std::is_same_v<Stream, TlsStream>) {
-        std::make_shared<Session<TlsStream>>(*this, std::move(remote), std::move(socket), *tls)
+        std::make_shared<Session<TlsStream>>(*this, std::move(remote), health_only,
+                                             std::move(socket), *tls)
             ->start();
     } else {
-        std::make_shared<Session<PlainStream>>(*this, std::move(remote), std::move(socket))
+        std::make_shared<Session<PlainStream>>(*this, std::move(remote), health_only,
+                                               std::move(socket))
             ->start();
     }
 }
@@ -246,12 +289,17 @@ void HttpFront::Impl::accept_next() {
             });
             return;
         }
-        if (open.load() >= limits.max_connections) {
-            socket.close(ec);  // over the cap: refused at once, before any byte is read
+        const auto endpoint = socket.remote_endpoint(ec);
+        std::string remote = ec ? std::string() : endpoint.address().to_string();
+        // Over a cap: refused at once, before any byte is read.
+        const bool health_only = open.load() >= limits.max_connections;
+        if ((health_only && open_for_health.load() >= limits.health_check_connections) ||
+            !take_address_slot(remote)) {
+            socket.close(ec);
         } else if (tls) {
-            start_session<TlsStream>(std::move(socket));
+            start_session<TlsStream>(std::move(socket), std::move(remote), health_only);
         } else {
-            start_session<PlainStream>(std::move(socket));
+            start_session<PlainStream>(std::move(socket), std::move(remote), health_only);
         }
         accept_next();
     });

@@ -4,7 +4,10 @@
 //   - one deadline for the whole request (not per read), and one for writing the answer;
 //   - the request line and headers together at most `max_header_bytes` (431 above it);
 //   - the body at most `max_body_bytes`, from Content-Length or as chunks arrive (413);
-//   - at most `max_connections` open connections; one more is closed at once.
+//   - at most `max_connections` open connections, and `max_connections_per_address` from one
+//     client address; one more is closed at once. Beyond the cap a few connections more are
+//     taken for health checks only (`/health`, one request each, a short deadline), so a
+//     load balancer still learns the instance is up while every slot is held.
 // Complete requests go to the handler, one at a time per connection: by default on the network
 // thread that read them (a handler waiting for a commit then holds that thread only, never a
 // connection's turn on another), or on a separate pool of handler threads.
@@ -29,6 +32,9 @@ struct FrontLimits {
     std::chrono::milliseconds request_deadline{5000};
     std::chrono::milliseconds write_deadline{5000};
     std::size_t max_connections = 2000;
+    std::size_t max_connections_per_address = 0;  // 0: no cap of its own
+    std::size_t health_check_connections = 16;    // beyond max_connections, for /health only
+    std::chrono::milliseconds health_check_deadline{1000};
     int threads = 0;           // handler threads; 0 runs handlers on the network threads
     int network_threads = 16;  // reading and writing sockets, and running handlers inline
 };

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -93,6 +94,19 @@ int main(int argc, char** argv) {
     backend::Service service(*store, options.service,
                              options.access_log ? to_stderr : backend::AccessLog{});
     service.set_problem_log(to_stderr);
+    // Proofs of daily records: worker processes, started before the front takes requests.
+    std::unique_ptr<backend::ReplayPool> replays;
+    if (options.replay.workers > 0) {
+        backend::ReplayPoolSettings replay = options.replay;
+        if (replay.worker.empty())
+            replay.worker = std::filesystem::path(argv[0]).parent_path() / "dezhban-replay";
+        if (replay.content_dir.empty() || replay.assets_dir.empty()) {
+            std::cerr << "dezhban-server: --replay-workers needs --content and --assets\n";
+            return 2;
+        }
+        replays = std::make_unique<backend::ReplayPool>(replay);
+        service.set_replay_pool(replays.get());
+    }
 
     backend::FrontLimits limits = options.front;
     limits.max_body_bytes = options.service.max_body_bytes;
@@ -126,6 +140,8 @@ int main(int argc, char** argv) {
 
     stop.watch(server);
     server.run();
+    // The proofs under way answer before the front they answer through is gone.
+    replays.reset();
     stop.finish();
     std::cerr << "dezhban-server: stopped\n";
     return 0;

@@ -74,6 +74,11 @@ const std::vector<Setting>& settings() {
          [](ServerOptions& o, const std::string& v) {
              return parse_number<std::size_t>(v, 1, 1'000'000, o.front.max_connections);
          }},
+        {"max-connections-per-address", "DEZHBAN_SERVER_MAX_CONNECTIONS_PER_ADDRESS",
+         "open connections from one client address at most, 0 for no cap of its own (128)",
+         [](ServerOptions& o, const std::string& v) {
+             return parse_number<std::size_t>(v, 0, 1'000'000, o.front.max_connections_per_address);
+         }},
         {"request-timeout-ms", "DEZHBAN_SERVER_REQUEST_TIMEOUT_MS",
          "time to send a whole request, and the longest idle keep-alive (5000)",
          [](ServerOptions& o, const std::string& v) {
@@ -128,6 +133,32 @@ const std::vector<Setting>& settings() {
                  return std::string("expected a scheme and host, such as https://play.example");
              o.service.allowed_origin = v;
              return std::string();
+         }},
+        {"replay-workers", "DEZHBAN_SERVER_REPLAY_WORKERS",
+         "processes that prove daily records by replaying them, 0 for none (0)",
+         [](ServerOptions& o, const std::string& v) {
+             return parse_number(v, 0, 64, o.replay.workers);
+         }},
+        {"replay-worker", "DEZHBAN_SERVER_REPLAY_WORKER",
+         "the dezhban-replay executable (beside dezhban-server)",
+         [](ServerOptions& o, const std::string& v) {
+             o.replay.worker = v;
+             return std::string();
+         }},
+        {"content", "DEZHBAN_SERVER_CONTENT", "the game's content folder, for the replays",
+         [](ServerOptions& o, const std::string& v) {
+             o.replay.content_dir = v;
+             return std::string();
+         }},
+        {"assets", "DEZHBAN_SERVER_ASSETS", "the game's assets folder, for the replays",
+         [](ServerOptions& o, const std::string& v) {
+             o.replay.assets_dir = v;
+             return std::string();
+         }},
+        {"replay-queue", "DEZHBAN_SERVER_REPLAY_QUEUE",
+         "records waiting for a worker at most; more are answered 503 (64)",
+         [](ServerOptions& o, const std::string& v) {
+             return parse_number<std::size_t>(v, 1, 100'000, o.replay.queue_limit);
          }},
         {"access-log", "DEZHBAN_SERVER_ACCESS_LOG",
          "one line per request on stderr: on or off (on)",

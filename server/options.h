@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "server/http_front.h"
+#include "server/replay_pool.h"
 #include "server/service.h"
 
 namespace backend {
+
+inline constexpr std::size_t kConnectionsPerAddress = 128;
 
 struct ServerOptions {
     std::string host = "127.0.0.1";  // loopback unless told otherwise
@@ -22,12 +25,16 @@ struct ServerOptions {
     std::filesystem::path database = "dezhban-backend.db";
     std::string postgres;  // a libpq connection string; when set, used instead of `database`
     int threads = 0;       // 0 until parsed: then 4 on SQLite, 16 on PostgreSQL
-    FrontLimits front;
+    // One address may hold 128 connections (behind a load balancer, which connects from one
+    // address, set 0 and let the balancer cap each client).
+    FrontLimits front{.max_connections_per_address = kConnectionsPerAddress};
     bool access_log = true;
     std::filesystem::path port_file;        // when set, the bound port is written here
     std::filesystem::path tls_certificate;  // both set: HTTPS; neither: plain HTTP
     std::filesystem::path tls_private_key;
     ServiceSettings service;
+    // Daily records are proven only when workers are set (--replay-workers and --content).
+    ReplayPoolSettings replay{.workers = 0};
 };
 
 struct ParsedOptions {

@@ -81,8 +81,19 @@ Result Connection::run(const char* sql, const std::vector<Param>& params) {
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const Param& p : params) values.push_back(p.value.c_str());
-    return Result(PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(),
-                               nullptr, nullptr, 0));
+    // Each statement is parsed and planned once per connection, then reused: planning the
+    // rank statements costs more than running them.
+    auto [it, added] = prepared_.try_emplace(sql, "s" + std::to_string(prepared_.size()));
+    if (added) {
+        Result made(
+            PQprepare(conn_, it->second.c_str(), sql, static_cast<int>(values.size()), nullptr));
+        if (!made.ok()) {
+            prepared_.erase(it);
+            return made;
+        }
+    }
+    return Result(PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(values.size()),
+                                 values.data(), nullptr, nullptr, 0));
 }
 
 std::string Connection::execute(const char* sql) {
@@ -93,6 +104,7 @@ std::string Connection::execute(const char* sql) {
 bool Connection::usable() {
     if (PQstatus(conn_) == CONNECTION_OK) return true;
     PQreset(conn_);
+    prepared_.clear();  // a new session holds none of them
     return PQstatus(conn_) == CONNECTION_OK;
 }
 

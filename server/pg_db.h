@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -68,6 +69,7 @@ class Connection {
   private:
     explicit Connection(pg_conn* conn) : conn_(conn) {}
     pg_conn* conn_;
+    std::unordered_map<std::string, std::string> prepared_;  // statement text -> its name
 };
 
 // A fixed set of connections; borrow() waits while all are out.

@@ -3,8 +3,11 @@
 // player's row lock, so two instances writing for the same player lose nothing.
 #include "server/postgres_player_store.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
+
+#include "server/rank_counts.h"
 
 namespace backend {
 namespace {
@@ -50,6 +53,42 @@ CREATE TABLE title_data (
     value      TEXT NOT NULL,
     updated_at BIGINT NOT NULL
 );
+)sql"},
+    // Counts of players per rank-key bucket (see rank_counts.h), filled from what is stored.
+    {2, R"sql(
+CREATE TABLE rank_by_value (
+    name    TEXT NOT NULL,
+    level   INTEGER NOT NULL,
+    bucket  BIGINT NOT NULL,
+    players BIGINT NOT NULL,
+    PRIMARY KEY (name, level, bucket)
+);
+CREATE TABLE rank_by_time (
+    name    TEXT NOT NULL,
+    value   INTEGER NOT NULL,
+    level   INTEGER NOT NULL,
+    bucket  BIGINT NOT NULL,
+    players BIGINT NOT NULL,
+    PRIMARY KEY (name, value, level, bucket)
+);
+-- The exact keys, then each level from the one below it.
+INSERT INTO rank_by_value (name, level, bucket, players)
+SELECT name, 0, 2147483647 - value::bigint, COUNT(*) FROM statistics GROUP BY name, value;
+INSERT INTO rank_by_time (name, value, level, bucket, players)
+SELECT name, value, 0, LEAST(GREATEST(updated_at, 0), 68719476735), COUNT(*)
+FROM statistics GROUP BY 1, 2, 4;
+DO $$ BEGIN
+    FOR l IN 1..8 LOOP
+        IF l < 8 THEN
+            INSERT INTO rank_by_value (name, level, bucket, players)
+            SELECT name, l, bucket >> 4, SUM(players) FROM rank_by_value WHERE level = l - 1
+            GROUP BY name, bucket >> 4;
+        END IF;
+        INSERT INTO rank_by_time (name, value, level, bucket, players)
+        SELECT name, value, l, bucket >> 4, SUM(players) FROM rank_by_time WHERE level = l - 1
+        GROUP BY name, value, bucket >> 4;
+    END LOOP;
+END $$;
 )sql"},
 };
 
@@ -99,6 +138,8 @@ std::string PostgresPlayerStore::migrate() {
     pg::Transaction tx(*conn);
     if (!tx.ok()) return tx.error();
     if (auto r = conn->run(kMigrationLock); !r.ok()) return r.error();
+    // An upgrade counts every stored statistic: it may take longer than a request's statement.
+    if (auto e = conn->execute("SET LOCAL statement_timeout = 0"); !e.empty()) return e;
     if (auto e = conn->execute("CREATE TABLE IF NOT EXISTS schema_migrations ("
                                "version INTEGER PRIMARY KEY, applied_at TIMESTAMPTZ NOT NULL "
                                "DEFAULT now())");
@@ -187,26 +228,78 @@ StoreStatus PostgresPlayerStore::set_display_name(std::string_view player_id,
 StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
                                                 const std::vector<StatisticValue>& values,
                                                 std::int64_t now) {
+    using rank_counts::time_key;
+    using rank_counts::value_key;
     auto conn = pool_->borrow();
-    // One value is one statement and needs no transaction of its own (nor its round trips).
-    std::optional<pg::Transaction> tx;
-    if (values.size() > 1) {
-        tx.emplace(*conn);
-        if (!tx->ok()) return failed("statistics", tx->error());
+    pg::Transaction tx(*conn);
+    if (!tx.ok()) return failed("statistics", tx.error());
+    // The player's row lock orders two writers of one player's values, so each sees what the
+    // other left in the count trees. The values are read by later statements: one statement's
+    // snapshot is taken before it waits for the lock, and would miss what the writer it
+    // waited for committed.
+    if (const auto lock =
+            conn->run("SELECT 1 FROM players WHERE player_id = $1 FOR UPDATE", {player_id});
+        !lock.ok()) {
+        return failed("statistics", lock.error());
     }
-    for (const auto& v : values) {
-        // An unchanged value keeps the time it was first reached, which orders equal ranks.
-        const auto r = conn->run(
-            "INSERT INTO statistics (player_id, name, value, updated_at) VALUES ($1, $2, $3, $4) "
-            "ON CONFLICT (player_id, name) DO UPDATE SET value = EXCLUDED.value, updated_at = "
-            "CASE WHEN statistics.value = EXCLUDED.value THEN statistics.updated_at "
-            "ELSE EXCLUDED.updated_at END",
-            {player_id, v.name, std::int64_t{v.value}, now});
-        if (!r.ok()) return failed("statistics", r.error());
+    // By name, so two writes of several statistics change the trees' rows in one order; one
+    // name given twice keeps its order, so the last value wins.
+    std::vector<StatisticValue> sorted = values;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const auto& v : sorted) {
+        const auto old =
+            conn->run("SELECT value, updated_at FROM statistics WHERE player_id = $1 AND name = $2",
+                      {player_id, v.name});
+        if (!old.ok()) return failed("statistics", old.error());
+        const bool had_old = old.rows() > 0;
+        const std::int64_t old_value = had_old ? old.integer(0, 0) : 0;
+        const std::int64_t old_time = had_old ? old.integer(0, 1) : 0;
+        // An unchanged value is not written: it keeps the time it was first reached, which
+        // orders equal ranks, and its place in the count trees.
+        if (had_old && old_value == v.value) continue;
+        // The statistic and both trees in one statement. Bucket rows are changed in key
+        // order, so two writers never wait for each other's rows in a cycle; levels where
+        // the old and new keys share a bucket cancel out and are not written.
+        const auto moved = conn->run(
+            "WITH stat AS (INSERT INTO statistics (player_id, name, value, updated_at) "
+            "VALUES ($1, $2, $3, $4) ON CONFLICT (player_id, name) DO UPDATE SET "
+            "value = EXCLUDED.value, updated_at = EXCLUDED.updated_at RETURNING 1), "
+            "by_value AS (INSERT INTO rank_by_value (name, level, bucket, players) "
+            "SELECT $2, level, bucket, SUM(delta) FROM ("
+            "SELECT l AS level, $5::bigint >> (4 * l) AS bucket, 1 AS delta "
+            "FROM generate_series(0, 7) l UNION ALL "
+            "SELECT l, $6::bigint >> (4 * l), -1 FROM generate_series(0, 7) l WHERE $9) c "
+            "GROUP BY level, bucket HAVING SUM(delta) <> 0 ORDER BY level, bucket "
+            "ON CONFLICT (name, level, bucket) DO UPDATE SET "
+            "players = rank_by_value.players + EXCLUDED.players RETURNING 1), "
+            "by_time AS (INSERT INTO rank_by_time (name, value, level, bucket, players) "
+            "SELECT $2, value, level, bucket, SUM(delta) FROM ("
+            "SELECT $3::integer AS value, l AS level, $7::bigint >> (4 * l) AS bucket, "
+            "1 AS delta FROM generate_series(0, 8) l UNION ALL "
+            "SELECT $10::integer, l, $8::bigint >> (4 * l), -1 FROM generate_series(0, 8) l "
+            "WHERE $9) c GROUP BY value, level, bucket ORDER BY value, level, bucket "
+            "ON CONFLICT (name, value, level, bucket) DO UPDATE SET "
+            "players = rank_by_time.players + EXCLUDED.players RETURNING 1) "
+            "SELECT (SELECT COUNT(*) FROM stat) + (SELECT COUNT(*) FROM by_value) + "
+            "(SELECT COUNT(*) FROM by_time)",
+            {player_id, v.name, std::int64_t{v.value}, now, value_key(v.value),
+             value_key(old_value), time_key(now), time_key(old_time),
+             std::string_view(had_old ? "true" : "false"), old_value});
+        if (!moved.ok()) return failed("statistics", moved.error());
+        if (!had_old) continue;
+        // Emptied buckets go, so the trees hold what players hold now, not every key used.
+        const auto emptied = conn->run(
+            "WITH v AS (DELETE FROM rank_by_value WHERE name = $1 AND players = 0 AND "
+            "(level, bucket) IN (SELECT l, $2::bigint >> (4 * l) FROM generate_series(0, 7) l) "
+            "RETURNING 1), t AS (DELETE FROM rank_by_time WHERE name = $1 AND value = $3 AND "
+            "players = 0 AND (level, bucket) IN "
+            "(SELECT l, $4::bigint >> (4 * l) FROM generate_series(0, 8) l) RETURNING 1) "
+            "SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)",
+            {v.name, value_key(old_value), old_value, time_key(old_time)});
+        if (!emptied.ok()) return failed("statistics", emptied.error());
     }
-    if (tx) {
-        if (auto e = tx->commit(); !e.empty()) return failed("statistics", e);
-    }
+    if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
     return {};
 }
 
@@ -266,23 +359,72 @@ StoreResult<bool> PostgresPlayerStore::remove_title_data(std::string_view key) {
     return {.value = r.affected() > 0, .error = ""};
 }
 
-StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
-    std::string_view statistic, int start, int count) {
-    auto conn = pool_->borrow();
-    // The order is the rank index's own, so a page reads start + count index entries.
-    const auto r = conn->run(
-        "SELECT s.player_id, p.display_name, s.value FROM statistics s "
-        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
-        "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT $2 OFFSET $3",
-        {statistic, std::int64_t{count}, std::int64_t{start}});
-    if (!r.ok()) return store_failure<std::vector<LeaderboardEntry>>("leaderboard: " + r.error());
-    std::vector<LeaderboardEntry> entries;
+namespace {
+
+void read_page_rows(const pg::Result& r, int start, std::vector<LeaderboardEntry>& entries) {
     for (int i = 0; i < r.rows(); ++i) {
-        entries.push_back({.position = start + i + 1,
+        entries.push_back({.position = start + static_cast<int>(entries.size()) + 1,
                            .player_id = r.text(i, 0),
                            .display_name = r.text(i, 1),
                            .value = static_cast<std::int32_t>(r.integer(i, 2))});
     }
+}
+
+}  // namespace
+
+StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
+    std::string_view statistic, int start, int count) {
+    using Result = std::vector<LeaderboardEntry>;
+    auto conn = pool_->borrow();
+    std::vector<LeaderboardEntry> entries;
+    if (start == 0) {
+        const auto r = conn->run(
+            "SELECT s.player_id, p.display_name, s.value FROM statistics s "
+            "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
+            "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT $2",
+            {statistic, std::int64_t{count}});
+        if (!r.ok()) return store_failure<Result>("leaderboard: " + r.error());
+        read_page_rows(r, start, entries);
+        return {.value = entries, .error = ""};
+    }
+    // One statement, so one round trip and one snapshot for the trees and the rows. It walks
+    // the count trees down from the top, at each level taking the bucket that holds the rank
+    // still wanted (the running sum of its siblings passes it): first the value's tree, then
+    // that value's tree of seconds, which leaves how many entries of that value and second
+    // come first. The page is the rest of that value from its second on, then the values
+    // below it.
+    const auto r = conn->run(
+        "WITH RECURSIVE by_value(level, parent, rank) AS ("
+        "SELECT 7, 0::bigint, $2::bigint UNION ALL "
+        "SELECT w.level - 1, pick.bucket, pick.rank FROM by_value w CROSS JOIN LATERAL ("
+        "SELECT b.bucket, (w.rank - (b.running - b.players))::bigint AS rank FROM ("
+        "SELECT c.bucket, c.players, SUM(c.players) OVER (ORDER BY c.bucket) AS running "
+        "FROM rank_by_value c WHERE c.name = $1 AND c.level = w.level "
+        "AND c.bucket >= w.parent * 16 AND c.bucket < w.parent * 16 + 16 AND c.players > 0) b "
+        "WHERE b.running > w.rank ORDER BY b.bucket LIMIT 1) pick WHERE w.level >= 0), "
+        "by_time(level, value, parent, rank) AS ("
+        "SELECT 8, (2147483647 - parent)::integer, 0::bigint, rank FROM by_value "
+        "WHERE level = -1 UNION ALL "
+        "SELECT w.level - 1, w.value, pick.bucket, pick.rank FROM by_time w CROSS JOIN LATERAL ("
+        "SELECT b.bucket, (w.rank - (b.running - b.players))::bigint AS rank FROM ("
+        "SELECT c.bucket, c.players, SUM(c.players) OVER (ORDER BY c.bucket) AS running "
+        "FROM rank_by_time c WHERE c.name = $1 AND c.value = w.value AND c.level = w.level "
+        "AND c.bucket >= w.parent * 16 AND c.bucket < w.parent * 16 + 16 AND c.players > 0) b "
+        "WHERE b.running > w.rank ORDER BY b.bucket LIMIT 1) pick WHERE w.level >= 0), "
+        "found AS (SELECT value, parent AS since, rank AS skip FROM by_time WHERE level = -1) "
+        "SELECT player_id, display_name, value, updated_at FROM ("
+        "(SELECT s.player_id, p.display_name, s.value, s.updated_at FROM statistics s "
+        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
+        "AND s.value = (SELECT value FROM found) AND s.updated_at >= (SELECT since FROM found) "
+        "ORDER BY s.updated_at, s.player_id LIMIT $3 OFFSET (SELECT skip FROM found)) "
+        "UNION ALL (SELECT s.player_id, p.display_name, s.value, s.updated_at FROM statistics s "
+        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
+        "AND s.value < (SELECT value FROM found) "
+        "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT $3)) page "
+        "ORDER BY value DESC, updated_at, player_id LIMIT $3",
+        {statistic, std::int64_t{start}, std::int64_t{count}});
+    if (!r.ok()) return store_failure<Result>("leaderboard: " + r.error());
+    read_page_rows(r, start, entries);
     return {.value = entries, .error = ""};
 }
 
@@ -291,14 +433,22 @@ StoreResult<std::optional<LeaderboardEntry>> PostgresPlayerStore::leaderboard_en
     using Result = std::optional<LeaderboardEntry>;
     auto conn = pool_->borrow();
     // One statement sees one snapshot, so the count agrees with the value it is counted
-    // against; each count is a range of the rank index, no scan of the rest.
+    // against. At each level, the buckets before the player's own within its parent: at most
+    // 15 rows a level, whatever the number of players.
     const auto r = conn->run(
-        "WITH mine AS (SELECT s.value, s.updated_at, p.display_name FROM statistics s "
-        "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 AND s.player_id = $2) "
+        "WITH mine AS (SELECT s.value, s.updated_at, p.display_name, "
+        "2147483647 - s.value::bigint AS vkey, LEAST(GREATEST(s.updated_at, 0), 68719476735) "
+        "AS tkey FROM statistics s JOIN players p ON p.player_id = s.player_id "
+        "WHERE s.name = $1 AND s.player_id = $2) "
         "SELECT mine.value, mine.display_name, "
-        "(SELECT COUNT(*) FROM statistics WHERE name = $1 AND value > mine.value) + "
+        "(SELECT COALESCE(SUM(c.players), 0) FROM generate_series(0, 7) l JOIN rank_by_value c "
+        "ON c.name = $1 AND c.level = l AND c.bucket >= ((mine.vkey >> (4 * l)) & ~15) "
+        "AND c.bucket < (mine.vkey >> (4 * l))) + "
+        "(SELECT COALESCE(SUM(c.players), 0) FROM generate_series(0, 8) l JOIN rank_by_time c "
+        "ON c.name = $1 AND c.value = mine.value AND c.level = l "
+        "AND c.bucket >= ((mine.tkey >> (4 * l)) & ~15) AND c.bucket < (mine.tkey >> (4 * l))) + "
         "(SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = mine.value AND "
-        "(updated_at, player_id) < (mine.updated_at, $2)) FROM mine",
+        "updated_at = mine.updated_at AND player_id < $2) FROM mine",
         {statistic, player_id});
     if (!r.ok()) return store_failure<Result>("leaderboard: " + r.error());
     if (r.rows() == 0) return {.value = std::nullopt, .error = ""};

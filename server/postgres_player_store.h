@@ -13,7 +13,7 @@ namespace backend {
 
 class PostgresPlayerStore final : public PlayerStore {
   public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Connects `connections` times with `conninfo` (a libpq connection string or URI) and
     // brings the schema up to date. A database of a newer schema is refused.

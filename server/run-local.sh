@@ -17,8 +17,10 @@ mkdir -p "$data"
 port_file="$data/port"
 rm -f "$port_file"
 
+root=$(cd "$(dirname "$0")/.." && pwd)
 "$build/server/dezhban-server" --host 127.0.0.1 --port 0 --port-file "$port_file" \
-    --db "$data/backend.db" --access-log off &
+    --db "$data/backend.db" --access-log off \
+    --replay-workers 2 --content "$root/content" --assets "$root/assets" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 trap 'exit 130' INT TERM

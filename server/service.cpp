@@ -117,9 +117,9 @@ bool read_entries(const json& body, const char* name, std::size_t max_entries, T
     return true;
 }
 
-// A non-negative integer query parameter no larger than `max`; `fallback` when absent. Digits
-// are read only while the value can still be in range, so no length of input overflows.
-bool read_count(const HttpRequest& req, const char* name, int fallback, int max, int& out,
+// An integer query parameter from `min` to `max`; `fallback` when absent. Digits are read
+// only while the value can still be in range, so no length of input overflows.
+bool read_count(const HttpRequest& req, const char* name, int fallback, int min, int max, int& out,
                 HttpResponse& res) {
     out = fallback;
     const auto param = req.param(name);
@@ -134,9 +134,9 @@ bool read_count(const HttpRequest& req, const char* name, int fallback, int max,
         }
         value = value * 10 + (c - '0');
     }
-    if (!ok || value > max) {
-        bad_request(res,
-                    std::string(name) + " must be a whole number from 0 to " + std::to_string(max));
+    if (!ok || value < min || value > max) {
+        bad_request(res, std::string(name) + " must be a whole number from " + std::to_string(min) +
+                             " to " + std::to_string(max));
         return false;
     }
     out = static_cast<int>(value);
@@ -210,6 +210,9 @@ void Service::handle(const HttpRequest& req, Responder reply) {
         {"POST", "/v1/user-data", &Service::user_data, nullptr},
         {"GET", "/v1/leaderboard", &Service::leaderboard, nullptr},
         {"GET", "/v1/leaderboard/me", &Service::own_leaderboard_entry, nullptr},
+        {"POST", "/v1/daily/run", nullptr, &Service::daily_run},
+        {"GET", "/v1/daily/board", &Service::daily_board, nullptr},
+        {"GET", "/v1/daily/best-run", &Service::daily_best_run, nullptr},
         {"GET", "/health", &Service::health, nullptr},
     };
     // A browser page of the configured origin may read the answers; any other origin is told
@@ -462,8 +465,8 @@ void Service::leaderboard(const HttpRequest& req, HttpResponse& res) {
     }
     int start = 0;
     int count = 0;
-    if (!read_count(req, "start", 0, kLeaderboardMaxStart, start, res)) return;
-    if (!read_count(req, "count", 10, kLeaderboardMaxCount, count, res)) return;
+    if (!read_count(req, "start", 0, 0, kLeaderboardMaxStart, start, res)) return;
+    if (!read_count(req, "count", 10, 1, kLeaderboardMaxCount, count, res)) return;
     const auto entries = store_.leaderboard(statistic, start, count);
     if (!entries.ok()) return store_unavailable(res, entries.error);
     const auto mine = store_.leaderboard_entry(statistic, *player);

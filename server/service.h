@@ -7,6 +7,9 @@
 //   POST /v1/user-data     {"data": {key: value}}
 //   GET  /v1/leaderboard?statistic=LevelPlayer&start=0&count=10  -> page and own place
 //   GET  /v1/leaderboard/me?statistic=LevelPlayer                 -> own place only
+//   POST /v1/daily/run     {"record"}  -> the record proven by replay, and the day's best
+//   GET  /v1/daily/board?day=YYYY-MM-DD  -> the day's top ten and own place
+//   GET  /v1/daily/best-run?day=YYYY-MM-DD&player=ID   -> that player's best record of the day
 //   GET  /health
 //
 // Every /v1 request but the login carries "Authorization: Bearer <session ticket>". Errors are
@@ -26,6 +29,8 @@
 #include "server/read_cache.h"
 
 namespace backend {
+
+class ReplayPool;
 
 struct ServiceSettings {
     std::int64_t ticket_lifetime_seconds = 7 * 24 * 3600;
@@ -64,6 +69,8 @@ class Service {
     static HttpResponse refusal(int status);
     // Where store failures are reported (they are answered 503); none by default.
     void set_problem_log(AccessLog log);
+    // The workers that prove daily records; none: daily runs are answered 503.
+    void set_replay_pool(ReplayPool* pool) { replays_ = pool; }
 
   private:
     void login(const HttpRequest& req, const Responder& finish);
@@ -74,6 +81,12 @@ class Service {
     void leaderboard(const HttpRequest& req, HttpResponse& res);
     void own_leaderboard_entry(const HttpRequest& req, HttpResponse& res);
     void health(const HttpRequest& req, HttpResponse& res);
+    // The daily challenge, in daily_routes.cpp.
+    void daily_run(const HttpRequest& req, const Responder& finish);
+    void daily_board(const HttpRequest& req, HttpResponse& res);
+    void daily_best_run(const HttpRequest& req, HttpResponse& res);
+    void keep_daily_best(const std::string& player, std::int32_t day, std::int32_t score,
+                         const std::string& record_text, HttpResponse& res);
 
     // The player of the request's ticket; on failure the response is already an error.
     std::optional<std::string> authenticate(const HttpRequest& req, HttpResponse& res);
@@ -88,6 +101,7 @@ class Service {
     RateLimiter by_player_;
     SessionCache sessions_;
     TitleDataCache title_data_;
+    ReplayPool* replays_ = nullptr;
 };
 
 }  // namespace backend

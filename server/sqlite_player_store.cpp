@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include "server/rank_counts.h"
+
 namespace backend {
 namespace {
 
@@ -50,6 +52,33 @@ constexpr const char* kSchemaV2 = R"sql(
 CREATE INDEX statistics_in_rank_order ON statistics(name, value DESC, updated_at, player_id);
 DROP INDEX statistics_by_rank;
 PRAGMA user_version = 2;
+)sql";
+
+// Counts of players per rank-key bucket (see rank_counts.h), so ranks and deep pages read a
+// few dozen rows whatever the number of players. Filled from the statistics already stored:
+// the exact keys here, each level above from the one below it (see fill_rank_levels).
+constexpr const char* kSchemaV3 = R"sql(
+CREATE TABLE rank_by_value (
+    name    TEXT NOT NULL,
+    level   INTEGER NOT NULL,
+    bucket  INTEGER NOT NULL,
+    players INTEGER NOT NULL,
+    PRIMARY KEY (name, level, bucket)
+) WITHOUT ROWID;
+CREATE TABLE rank_by_time (
+    name    TEXT NOT NULL,
+    value   INTEGER NOT NULL,
+    level   INTEGER NOT NULL,
+    bucket  INTEGER NOT NULL,
+    players INTEGER NOT NULL,
+    PRIMARY KEY (name, value, level, bucket)
+) WITHOUT ROWID;
+INSERT INTO rank_by_value (name, level, bucket, players)
+SELECT name, 0, 2147483647 - value, COUNT(*) FROM statistics GROUP BY name, value;
+INSERT INTO rank_by_time (name, value, level, bucket, players)
+SELECT name, value, 0, MIN(MAX(updated_at, 0), 68719476735), COUNT(*)
+FROM statistics GROUP BY name, value, 4;
+PRAGMA user_version = 3;
 )sql";
 
 // A write waits this long for a lock another process holds, then fails (503), so a stuck
@@ -262,7 +291,31 @@ std::string SqlitePlayerStore::migrate() {
     if (version < 2) {
         if (auto e = db_->execute(kSchemaV2); !e.empty()) return "schema version 2: " + e;
     }
+    if (version < 3) {
+        if (auto e = db_->execute(kSchemaV3); !e.empty()) return "schema version 3: " + e;
+        if (auto e = fill_rank_levels(); !e.empty()) return "schema version 3: " + e;
+    }
     return tx.commit();
+}
+
+std::string SqlitePlayerStore::fill_rank_levels() {
+    for (int level = 1; level < rank_counts::kTimeLevels; ++level) {
+        if (level < rank_counts::kValueLevels) {
+            auto q = db_->query(
+                "INSERT INTO rank_by_value (name, level, bucket, players) "
+                "SELECT name, ?1, bucket >> 4, SUM(players) FROM rank_by_value "
+                "WHERE level = ?1 - 1 GROUP BY name, bucket >> 4");
+            q.bind(1, std::int64_t{level});
+            if (!q.run()) return q.error();
+        }
+        auto q = db_->query(
+            "INSERT INTO rank_by_time (name, value, level, bucket, players) "
+            "SELECT name, value, ?1, bucket >> 4, SUM(players) FROM rank_by_time "
+            "WHERE level = ?1 - 1 GROUP BY name, value, bucket >> 4");
+        q.bind(1, std::int64_t{level});
+        if (!q.run()) return q.error();
+    }
+    return {};
 }
 
 SqlitePlayerStore::StepResult SqlitePlayerStore::undo() {
@@ -423,17 +476,96 @@ StoreStatus SqlitePlayerStore::set_display_name(std::string_view player_id, std:
 
 namespace {
 
-// An unchanged value keeps the time it was first reached, which orders equal ranks.
+// Moves one player's entry in the count trees: out of the old key (when `had_old`), into the
+// new one. Levels where both keys share a bucket cancel out and are not written.
+std::string move_in_rank_counts(sqlite::Database& db, std::string_view name, bool had_old,
+                                std::int64_t old_value, std::int64_t old_time,
+                                std::int64_t new_value, std::int64_t new_time) {
+    using rank_counts::time_key;
+    using rank_counts::value_key;
+    {
+        auto q = db.query(
+            "WITH levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7)), "
+            "changes(level, bucket, delta) AS ("
+            "SELECT level, ?2 >> (4 * level), 1 FROM levels UNION ALL "
+            "SELECT level, ?3 >> (4 * level), -1 FROM levels WHERE ?4) "
+            "INSERT INTO rank_by_value (name, level, bucket, players) "
+            "SELECT ?1, level, bucket, SUM(delta) FROM changes WHERE true "
+            "GROUP BY level, bucket HAVING SUM(delta) <> 0 "
+            "ON CONFLICT (name, level, bucket) DO UPDATE SET players = players + "
+            "excluded.players");
+        q.bind(1, name).bind(2, value_key(new_value)).bind(3, value_key(old_value));
+        q.bind(4, std::int64_t{had_old ? 1 : 0});
+        if (!q.run()) return q.error();
+    }
+    {
+        auto q = db.query(
+            "WITH levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)), "
+            "changes(value, level, bucket, delta) AS ("
+            "SELECT ?2, level, ?3 >> (4 * level), 1 FROM levels UNION ALL "
+            "SELECT ?4, level, ?5 >> (4 * level), -1 FROM levels WHERE ?6) "
+            "INSERT INTO rank_by_time (name, value, level, bucket, players) "
+            "SELECT ?1, value, level, bucket, SUM(delta) FROM changes WHERE true "
+            "GROUP BY value, level, bucket HAVING SUM(delta) <> 0 "
+            "ON CONFLICT (name, value, level, bucket) DO UPDATE SET players = players + "
+            "excluded.players");
+        q.bind(1, name).bind(2, new_value).bind(3, time_key(new_time));
+        q.bind(4, old_value).bind(5, time_key(old_time)).bind(6, std::int64_t{had_old ? 1 : 0});
+        if (!q.run()) return q.error();
+    }
+    if (!had_old) return {};
+    // Emptied buckets go, so the trees hold what players hold now, not every key ever used.
+    for (int level = 0; level < rank_counts::kValueLevels; ++level) {
+        auto q = db.query(
+            "DELETE FROM rank_by_value WHERE name = ?1 AND level = ?2 AND bucket = ?3 "
+            "AND players = 0");
+        q.bind(1, name).bind(2, std::int64_t{level});
+        q.bind(3, value_key(old_value) >> (rank_counts::kFanoutBits * level));
+        if (!q.run()) return q.error();
+    }
+    for (int level = 0; level < rank_counts::kTimeLevels; ++level) {
+        auto q = db.query(
+            "DELETE FROM rank_by_time WHERE name = ?1 AND value = ?2 AND level = ?3 "
+            "AND bucket = ?4 AND players = 0");
+        q.bind(1, name).bind(2, old_value).bind(3, std::int64_t{level});
+        q.bind(4, time_key(old_time) >> (rank_counts::kFanoutBits * level));
+        if (!q.run()) return q.error();
+    }
+    return {};
+}
+
+// An unchanged value is not written at all: it keeps the time it was first reached, which
+// orders equal ranks, and its place in the count trees.
 std::string write_statistics(sqlite::Database& db, std::string_view player_id,
                              const std::vector<StatisticValue>& values, std::int64_t now) {
     for (const auto& v : values) {
-        auto q = db.query(
-            "INSERT INTO statistics (player_id, name, value, updated_at) "
-            "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (player_id, name) DO UPDATE SET "
-            "value = excluded.value, updated_at = CASE WHEN value = excluded.value "
-            "THEN updated_at ELSE excluded.updated_at END");
-        q.bind(1, player_id).bind(2, v.name).bind(3, std::int64_t{v.value}).bind(4, now);
-        if (!q.run()) return q.error();
+        bool had_old = false;
+        std::int64_t old_value = 0;
+        std::int64_t old_time = 0;
+        {
+            auto q = db.query(
+                "SELECT value, updated_at FROM statistics WHERE player_id = ?1 AND name = ?2");
+            q.bind(1, player_id).bind(2, v.name);
+            if (q.next_row()) {
+                had_old = true;
+                old_value = q.integer(0);
+                old_time = q.integer(1);
+            }
+            if (!q.error().empty()) return q.error();
+        }
+        if (had_old && old_value == v.value) continue;
+        {
+            auto q = db.query(
+                "INSERT INTO statistics (player_id, name, value, updated_at) "
+                "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (player_id, name) DO UPDATE SET "
+                "value = excluded.value, updated_at = excluded.updated_at");
+            q.bind(1, player_id).bind(2, v.name).bind(3, std::int64_t{v.value}).bind(4, now);
+            if (!q.run()) return q.error();
+        }
+        if (auto e = move_in_rank_counts(db, v.name, had_old, old_value, old_time, v.value, now);
+            !e.empty()) {
+            return e;
+        }
     }
     return {};
 }
@@ -527,24 +659,110 @@ StoreResult<bool> SqlitePlayerStore::remove_title_data(std::string_view key) {
     return {.value = removed, .error = ""};
 }
 
-StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(
-    std::string_view statistic, int start, int count) {
-    auto db = reader();
-    // The order is the rank index's own, so a page reads start + count index entries.
-    auto q = db->query(
-        "SELECT s.player_id, p.display_name, s.value FROM statistics s "
-        "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 "
-        "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT ?2 OFFSET ?3");
-    q.bind(1, statistic).bind(2, std::int64_t{count}).bind(3, std::int64_t{start});
-    std::vector<LeaderboardEntry> entries;
+namespace {
+
+// Ends a read snapshot opened with BEGIN on a reading connection.
+struct EndRead {
+    explicit EndRead(sqlite::Database& database) : db(database) {}
+    sqlite::Database& db;
+    EndRead(const EndRead&) = delete;
+    EndRead& operator=(const EndRead&) = delete;
+    ~EndRead() { (void)db.execute("COMMIT"); }
+};
+
+// Appends up to `limit` rows of a page query (player id, display name, value).
+void read_page_rows(sqlite::Query& q, int start, std::vector<LeaderboardEntry>& entries) {
     while (q.next_row()) {
         entries.push_back({.position = start + static_cast<int>(entries.size()) + 1,
                            .player_id = q.text(0),
                            .display_name = q.text(1),
                            .value = static_cast<std::int32_t>(q.integer(2))});
     }
-    if (!q.error().empty()) {
-        return store_failure<std::vector<LeaderboardEntry>>("leaderboard: " + q.error());
+}
+
+// The non-empty buckets of one tree level, from `first` up to `end`.
+std::vector<rank_counts::Bucket> value_buckets(sqlite::Database& db, std::string_view name,
+                                               int level, std::int64_t first, std::int64_t end,
+                                               std::string& error) {
+    auto q = db.query(
+        "SELECT bucket, players FROM rank_by_value WHERE name = ?1 AND level = ?2 "
+        "AND bucket >= ?3 AND bucket < ?4 AND players > 0 ORDER BY bucket");
+    q.bind(1, name).bind(2, std::int64_t{level}).bind(3, first).bind(4, end);
+    std::vector<rank_counts::Bucket> buckets;
+    while (q.next_row()) buckets.push_back({.bucket = q.integer(0), .players = q.integer(1)});
+    if (!q.error().empty()) error = q.error();
+    return buckets;
+}
+
+std::vector<rank_counts::Bucket> time_buckets(sqlite::Database& db, std::string_view name,
+                                              std::int64_t value, int level, std::int64_t first,
+                                              std::int64_t end, std::string& error) {
+    auto q = db.query(
+        "SELECT bucket, players FROM rank_by_time WHERE name = ?1 AND value = ?2 AND level = ?3 "
+        "AND bucket >= ?4 AND bucket < ?5 AND players > 0 ORDER BY bucket");
+    q.bind(1, name).bind(2, value).bind(3, std::int64_t{level}).bind(4, first).bind(5, end);
+    std::vector<rank_counts::Bucket> buckets;
+    while (q.next_row()) buckets.push_back({.bucket = q.integer(0), .players = q.integer(1)});
+    if (!q.error().empty()) error = q.error();
+    return buckets;
+}
+
+}  // namespace
+
+StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(
+    std::string_view statistic, int start, int count) {
+    using Result = std::vector<LeaderboardEntry>;
+    auto db = reader();
+    std::vector<LeaderboardEntry> entries;
+    if (start == 0) {
+        auto q = db->query(
+            "SELECT s.player_id, p.display_name, s.value FROM statistics s "
+            "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 "
+            "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT ?2");
+        q.bind(1, statistic).bind(2, std::int64_t{count});
+        read_page_rows(q, start, entries);
+        if (!q.error().empty()) return store_failure<Result>("leaderboard: " + q.error());
+        return {.value = entries, .error = ""};
+    }
+    // The trees and the rows in one snapshot, so the positions agree with the rows read.
+    if (auto e = db->execute("BEGIN"); !e.empty()) return store_failure<Result>(e);
+    const EndRead end_read{*db};
+    // Walk the count trees down to the first entry's value, its second, and how many entries
+    // of that same value and second come before it; then read the page from there.
+    std::string error;
+    const auto in_values = rank_counts::locate(
+        rank_counts::kValueLevels, start, [&](int level, std::int64_t first, std::int64_t end) {
+            return value_buckets(*db, statistic, level, first, end, error);
+        });
+    if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
+    if (!in_values) return {.value = entries, .error = ""};  // past the last entry
+    const std::int64_t value = rank_counts::value_of_key(in_values->first);
+    const auto in_times = rank_counts::locate(rank_counts::kTimeLevels, in_values->second,
+                                              [&](int level, std::int64_t first, std::int64_t end) {
+                                                  return time_buckets(*db, statistic, value, level,
+                                                                      first, end, error);
+                                              });
+    if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
+    if (!in_times) return store_failure<Result>("leaderboard: the rank counts disagree");
+    {
+        auto q = db->query(
+            "SELECT s.player_id, p.display_name, s.value FROM statistics s "
+            "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 AND s.value = ?2 "
+            "AND s.updated_at >= ?3 ORDER BY s.updated_at, s.player_id LIMIT ?4 OFFSET ?5");
+        q.bind(1, statistic).bind(2, value).bind(3, in_times->first);
+        q.bind(4, std::int64_t{count}).bind(5, in_times->second);
+        read_page_rows(q, start, entries);
+        if (!q.error().empty()) return store_failure<Result>("leaderboard: " + q.error());
+    }
+    if (static_cast<int>(entries.size()) < count) {
+        auto q = db->query(
+            "SELECT s.player_id, p.display_name, s.value FROM statistics s "
+            "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 AND s.value < ?2 "
+            "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT ?3");
+        q.bind(1, statistic).bind(2, value);
+        q.bind(3, std::int64_t{count - static_cast<int>(entries.size())});
+        read_page_rows(q, start, entries);
+        if (!q.error().empty()) return store_failure<Result>("leaderboard: " + q.error());
     }
     return {.value = entries, .error = ""};
 }
@@ -555,10 +773,7 @@ StoreResult<std::optional<LeaderboardEntry>> SqlitePlayerStore::leaderboard_entr
     auto db = reader();
     // Both reads in one snapshot, so the count agrees with the value it is counted against.
     if (auto e = db->execute("BEGIN"); !e.empty()) return store_failure<Result>(e);
-    struct EndRead {
-        sqlite::Database& db;
-        ~EndRead() { (void)db.execute("COMMIT"); }
-    } end_read{*db};
+    const EndRead end_read{*db};
     std::int64_t value = 0;
     std::int64_t updated = 0;
     std::string name;
@@ -575,12 +790,20 @@ StoreResult<std::optional<LeaderboardEntry>> SqlitePlayerStore::leaderboard_entr
         updated = q.integer(1);
         name = q.text(2);
     }
+    // At each level, the buckets before the player's own within its parent: at most 15 rows
+    // a level, whatever the number of players.
     auto q = db->query(
-        "SELECT (SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value > ?2) + "
-        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 AND updated_at < ?3) + "
-        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 AND updated_at = ?3 "
-        "AND player_id < ?4)");
-    q.bind(1, statistic).bind(2, value).bind(3, updated).bind(4, player_id);
+        "WITH levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)) SELECT "
+        "(SELECT COALESCE(SUM(c.players), 0) FROM levels l JOIN rank_by_value c "
+        "ON c.name = ?1 AND c.level = l.level AND c.bucket >= ((?2 >> (4 * l.level)) & ~15) "
+        "AND c.bucket < (?2 >> (4 * l.level)) WHERE l.level < 8) + "
+        "(SELECT COALESCE(SUM(c.players), 0) FROM levels l JOIN rank_by_time c "
+        "ON c.name = ?1 AND c.value = ?3 AND c.level = l.level "
+        "AND c.bucket >= ((?4 >> (4 * l.level)) & ~15) AND c.bucket < (?4 >> (4 * l.level))) + "
+        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?3 AND updated_at = ?5 "
+        "AND player_id < ?6)");
+    q.bind(1, statistic).bind(2, rank_counts::value_key(value)).bind(3, value);
+    q.bind(4, rank_counts::time_key(updated)).bind(5, updated).bind(6, player_id);
     if (!q.next_row()) return store_failure<Result>("leaderboard: " + q.error());
     return {.value = LeaderboardEntry{.position = static_cast<int>(q.integer(0)) + 1,
                                       .player_id = std::string(player_id),

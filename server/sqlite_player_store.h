@@ -20,7 +20,7 @@ namespace backend {
 
 class SqlitePlayerStore final : public PlayerStore {
   public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr int kReaders = 8;
 
     // Opens or creates the file and brings its schema up to date. A file of a newer schema,
@@ -102,6 +102,8 @@ class SqlitePlayerStore final : public PlayerStore {
     // SQLite's hook after each commit on the writing connection: the log's length in pages.
     static int on_commit(void* self, sqlite3* db, const char* name, int log_frames);
     std::string migrate();
+    // Levels 1 and up of the rank counts, from level 0 (see rank_counts.h).
+    std::string fill_rank_levels();
     // Empty while the path still names the file opened at the start; a file removed or
     // replaced under the service would take every later write with it.
     std::string file_problem() const;

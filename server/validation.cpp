@@ -25,6 +25,11 @@ constexpr std::array name_digits{
     Range{0x06F0, 0x06F9},                     // Persian
 };
 constexpr char32_t zero_width_non_joiner = 0x200C;
+// The Arabic vowel marks, hamza above and the superscript alef: each sits on a letter.
+constexpr std::array name_marks{Range{0x064B, 0x0652}, Range{0x0654, 0x0654},
+                                Range{0x0670, 0x0670}};
+// A letter carries a shadda and a vowel at most.
+constexpr int marks_per_letter = 2;
 
 bool in_ranges(char32_t c, const auto& ranges) {
     return std::any_of(ranges.begin(), ranges.end(),
@@ -85,7 +90,17 @@ std::string check_display_name(std::string_view name) {
     if (chars.empty() || chars.size() > display_name_max_chars) {
         return "display_name must be 1 to 24 characters long";
     }
+    // Marks on the letter before them; -1 while no letter that may carry one comes before.
+    int marks_here = -1;
     for (const char32_t c : chars) {
+        if (in_ranges(c, name_marks)) {
+            if (marks_here < 0 || marks_here == marks_per_letter) {
+                return "display_name may hold a vowel mark only on a letter, two at most";
+            }
+            ++marks_here;
+            continue;
+        }
+        marks_here = in_ranges(c, name_letters) && c >= 0x0600 ? 0 : -1;
         if (c == U' ' || c == zero_width_non_joiner) continue;
         if (!in_ranges(c, name_letters) && !in_ranges(c, name_digits)) {
             return "display_name may hold only letters, digits, spaces and the zero-width "

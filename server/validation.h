@@ -22,8 +22,9 @@ bool decode_utf8(std::string_view text, std::u32string& out);
 std::string check_custom_id(std::string_view id);
 
 // 1 to 24 characters: letters (Latin and Arabic script, Persian included), their combining
-// vowel marks, digits (Western, Arabic-Indic, Persian), spaces and the zero-width non-joiner,
-// neither starting nor ending with a space or a non-joiner.
+// vowel marks (one or two on an Arabic letter, never alone), digits (Western, Arabic-Indic,
+// Persian), spaces and the zero-width non-joiner, neither starting nor ending with a space or
+// a non-joiner.
 std::string check_display_name(std::string_view name);
 
 // A user-data or title-data key: 1 to 64 printable ASCII characters, not starting or ending

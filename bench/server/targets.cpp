@@ -1,15 +1,22 @@
 // The backend's load targets, each a mode of this program (figures go to server/README.md):
 //
-//   server_targets compare  [--seconds 5] [--rounds 3]
-//       one instance on SQLite against a bare front answering the same three requests with
-//       fixed bodies, at 16 and 64 connections, alternating so both see the same machine
-//   server_targets scaling  --instances 1,2,4 [--seconds 5]       (needs DEZHBAN_TEST_POSTGRES)
-//       logins, title data, statistic updates and leaderboard reads mixed over 64 connections,
-//       spread over N service processes on one PostgreSQL database
+//   server_targets compare  [--seconds 5] [--rounds 3] [--players 1000000]
+//       one instance on SQLite holding PLAYERS seeded players against a bare front answering
+//       the same requests with fixed bodies, at 16 and 64 connections, with the game's real
+//       mix and a leaderboard-heavy one, alternating so all see the same machine
+//   server_targets scaling  --instances 1,2,4 [--seconds 5] [--players 1000000]
+//       the real mix over 64 connections, spread over N service processes on one PostgreSQL
+//       database holding PLAYERS seeded players, beside a bare front in the same run
+//   server_targets ranks    [--players 1000000] [--store sqlite|postgres]
+//       the store's own cost of a leaderboard page (top and deep) and of a player's own
+//       place, with PLAYERS seeded players
 //   server_targets attack   [--seconds 20]
 //       200 idle connections, 16 clients sending a header line every 4 s and 8 clients sending
 //       a million headers each, against one service process: the longest normal request and
 //       the process's peak memory
+//   server_targets attack-idle [--seconds 10]
+//       3000 idle sockets from one address, reconnecting whenever closed, against one service
+//       process: normal requests and health checks from other addresses meanwhile
 //   server_targets kill-sqlite [--seconds KILLS]
 //       one instance on SQLite killed with SIGKILL under writes KILLS times, restarted on the
 //       same file: each player's last acknowledged value must be the stored one
@@ -39,6 +46,7 @@
 
 #include "../../tests/server/raw_connection.h"
 #include "../../tests/server/running_service.h"
+#include "seeding.h"
 #include "server/postgres_player_store.h"
 
 extern char** environ;
@@ -84,7 +92,15 @@ Figures figures_of(const Tally& t, double seconds) {
 
 // ---- the client's requests ----
 
-enum class Mix { three, four };  // login/title/statistic, or those and leaderboard reads
+// What each connection sends: a login every 20 requests, and between them, in turn,
+//   real:        title data, a statistic update, the first leaderboard page (with the own
+//                place), as the game sends them;
+//   leaderboard: the first page, a deep page, the own place alone, a statistic update.
+enum class Mix { real, leaderboard };
+
+const char* name_of(Mix mix) {
+    return mix == Mix::real ? "real mix" : "leaderboard mix";
+}
 
 struct Target {
     std::string host = "127.0.0.1";
@@ -101,7 +117,6 @@ void drive(const Target& target, int worker, Mix mix, Clock::time_point end, Tal
     std::string ticket;
     for (long n = 0; Clock::now() < end; ++n) {
         const auto begin = Clock::now();
-        const int kinds = mix == Mix::three ? 2 : 3;
         const auto result = [&]() -> httplib::Result {
             if (n % 20 == 0) {
                 const std::string device =
@@ -115,17 +130,34 @@ void drive(const Target& target, int worker, Mix mix, Clock::time_point end, Tal
                 return r;
             }
             const httplib::Headers auth{{"Authorization", "Bearer " + ticket}};
-            switch (n % kinds) {
+            const auto update = [&] {
+                return client.Post(
+                    "/v1/statistics", auth,
+                    json{{"statistics", {{{"name", "LevelPlayer"}, {"value", 1 + n % 200}}}}}
+                        .dump(),
+                    "application/json");
+            };
+            if (mix == Mix::real) {
+                switch (n % 3) {
+                    case 0:
+                        return client.Get("/v1/title-data", auth);
+                    case 1:
+                        return update();
+                    default:
+                        return client.Get("/v1/leaderboard?count=10", auth);
+                }
+            }
+            switch (n % 4) {
                 case 0:
-                    return client.Get("/v1/title-data", auth);
-                case 1:
-                    return client.Post(
-                        "/v1/statistics", auth,
-                        json{{"statistics", {{{"name", "LevelPlayer"}, {"value", n % 200}}}}}
-                            .dump(),
-                        "application/json");
-                default:
                     return client.Get("/v1/leaderboard?count=10", auth);
+                case 1: {
+                    const std::string start = std::to_string((n * 7919 + worker * 131) % 10001);
+                    return client.Get(("/v1/leaderboard?count=10&start=" + start).c_str(), auth);
+                }
+                case 2:
+                    return client.Get("/v1/leaderboard/me", auth);
+                default:
+                    return update();
             }
         }();
         out.latency_ms.push_back(
@@ -230,76 +262,144 @@ std::string postgres_or_exit() {
 
 // ---- the modes ----
 
-int compare(int seconds, int rounds, int threads) {
-    backend::testing::ScratchFolder folder;
-    // The bare front: the same requests' shapes answered with fixed bodies.
-    const std::string ticket_answer = json{
-        {"player_id", std::string(32, 'b')},
-        {"session_ticket", std::string(64, 'a')},
-        {"ticket_expires_at", 1},
-        {"newly_created", false}}.dump();
-    // Both ways of running a handler, so the service is held against the faster.
-    const auto fixed = [&](const backend::HttpRequest& r) {
-        backend::HttpResponse res;
-        if (r.path == "/v1/login")
-            res.body = ticket_answer;
-        else if (r.path == "/v1/title-data")
-            res.body = R"({"data":{"Pack_Offone":"on","pack_Limited1":"off"}})";
-        else
-            res.body = R"({"updated":1})";
-        return res;
-    };
-    backend::HttpFront bare_pool(fixed, &backend::Service::refusal,
-                                 backend::FrontLimits{.threads = 16, .network_threads = 2});
-    backend::HttpFront bare_inline(fixed, &backend::Service::refusal,
-                                   backend::FrontLimits{.threads = 0, .network_threads = threads});
-    std::string error;
-    const Target pool_target{.port = bare_pool.bind("127.0.0.1", 0, error)};
-    const Target inline_target{.port = bare_inline.bind("127.0.0.1", 0, error)};
-    std::thread pool_thread([&] { bare_pool.run(); });
-    std::thread inline_thread([&] { bare_inline.run(); });
+// The service's requests answered with fixed bodies of the same shapes and sizes, on the same
+// front, both ways of running a handler, so the service is held against the faster.
+class BareFronts {
+  public:
+    explicit BareFronts(int threads)
+        : pool_(fixed_answer(), &backend::Service::refusal,
+                backend::FrontLimits{.threads = 16, .network_threads = 2}),
+          inline_(fixed_answer(), &backend::Service::refusal,
+                  backend::FrontLimits{.threads = 0, .network_threads = threads}) {
+        std::string error;
+        pool_target_.port = pool_.bind("127.0.0.1", 0, error);
+        inline_target_.port = inline_.bind("127.0.0.1", 0, error);
+        pool_thread_ = std::thread([this] { pool_.run(); });
+        inline_thread_ = std::thread([this] { inline_.run(); });
+    }
+    BareFronts(const BareFronts&) = delete;
+    BareFronts& operator=(const BareFronts&) = delete;
+    ~BareFronts() {
+        pool_.stop();
+        inline_.stop();
+        pool_thread_.join();
+        inline_thread_.join();
+    }
+    const Target& pool() const { return pool_target_; }
+    const Target& handlers_inline() const { return inline_target_; }
 
-    backend::testing::RunningService service(folder.path() / "load.db",
-                                             backend::testing::unlimited_settings(),
+  private:
+    static backend::HttpHandler fixed_answer() {
+        const std::string ticket = json{
+            {"player_id", std::string(32, 'b')},
+            {"session_ticket", std::string(64, 'a')},
+            {"ticket_expires_at", 1},
+            {"newly_created", false}}.dump();
+        const json entry = {{"position", 12345},
+                            {"player_id", std::string(32, 'c')},
+                            {"display_name", "بازیکن ۱۲۳۴۵"},
+                            {"value", 42}};
+        json entries = json::array();
+        for (int i = 0; i < 10; ++i) entries.push_back(entry);
+        const std::string page =
+            json{{"statistic", "LevelPlayer"}, {"entries", entries}, {"player", entry}}.dump();
+        const std::string own = json{{"statistic", "LevelPlayer"}, {"entry", entry}}.dump();
+        return [=](const backend::HttpRequest& r) {
+            backend::HttpResponse res;
+            if (r.path == "/v1/login")
+                res.body = ticket;
+            else if (r.path == "/v1/title-data")
+                res.body = R"({"data":{"Pack_Offone":"on","pack_Limited1":"off"}})";
+            else if (r.path == "/v1/leaderboard")
+                res.body = page;
+            else if (r.path == "/v1/leaderboard/me")
+                res.body = own;
+            else
+                res.body = R"({"updated":1})";
+            return res;
+        };
+    }
+
+    backend::HttpFront pool_;
+    backend::HttpFront inline_;
+    Target pool_target_;
+    Target inline_target_;
+    std::thread pool_thread_;
+    std::thread inline_thread_;
+};
+
+void print_header() {
+    std::printf("| Server, mix, connections | Requests/s | p50 | p99 | Longest | Errors |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+}
+
+int compare(int seconds, int rounds, int threads, long players) {
+    backend::testing::ScratchFolder folder;
+    const auto file = folder.path() / "load.db";
+    const auto seeding = Clock::now();
+    if (auto e = bench::seed_sqlite(file, players); !e.empty()) {
+        std::fprintf(stderr, "server_targets: seeding: %s\n", e.c_str());
+        return 1;
+    }
+    std::printf("%ld players seeded and counted in %.1f s\n", players,
+                std::chrono::duration<double>(Clock::now() - seeding).count());
+    BareFronts bare(threads);
+    backend::testing::RunningService service(file, backend::testing::unlimited_settings(),
                                              backend::seconds_since_epoch, {}, std::nullopt,
                                              backend::FrontLimits{.network_threads = threads});
+    if (!service.ok()) {
+        std::fprintf(stderr, "server_targets: %s\n", service.error().c_str());
+        return 1;
+    }
     if (!service.store().set_title_data("Pack_Offone", "on", 1).ok())
         std::fprintf(stderr, "the title data could not be seeded\n");
     const Target service_target{.port = service.port()};
 
-    std::printf("| Server, connections | Requests/s | p50 | p99 | Longest | Errors |\n");
-    std::printf("|---|---|---|---|---|---|\n");
-    std::map<int, std::vector<double>> ratios;
+    print_header();
+    std::map<std::pair<Mix, int>, std::vector<double>> ratios;
+    std::map<std::pair<Mix, int>, std::vector<double>> p99s;
     for (int round = 0; round < rounds; ++round) {
-        for (int connections : {16, 64}) {
-            const std::string n = std::to_string(connections);
-            const Figures p = run_load({pool_target}, connections, Mix::three, seconds);
-            const Figures i = run_load({inline_target}, connections, Mix::three, seconds);
-            const Figures s = run_load({service_target}, connections, Mix::three, seconds);
-            print_row("bare, handler threads, " + n, p);
-            print_row("bare, handlers inline, " + n, i);
-            print_row("service, " + n, s);
-            ratios[connections].push_back(s.per_second / std::max(p.per_second, i.per_second));
+        for (const Mix mix : {Mix::real, Mix::leaderboard}) {
+            for (int connections : {16, 64}) {
+                const std::string what =
+                    std::string(name_of(mix)) + ", " + std::to_string(connections);
+                const Figures p = run_load({bare.pool()}, connections, mix, seconds);
+                const Figures i = run_load({bare.handlers_inline()}, connections, mix, seconds);
+                const Figures s = run_load({service_target}, connections, mix, seconds);
+                print_row("bare, handler threads, " + what, p);
+                print_row("bare, handlers inline, " + what, i);
+                print_row("service, " + what, s);
+                ratios[{mix, connections}].push_back(s.per_second /
+                                                     std::max(p.per_second, i.per_second));
+                p99s[{mix, connections}].push_back(s.p99);
+            }
         }
     }
-    for (auto& [connections, r] : ratios) {
-        std::printf("service / faster bare at %d connections: median %.2f (rounds:", connections,
-                    percentile(r, 0.5));
+    for (auto& [key, r] : ratios) {
+        std::printf(
+            "%s, %d connections: service / faster bare median %.2f, service p99 median "
+            "%.2f ms (rounds:",
+            name_of(key.first), key.second, percentile(r, 0.5), percentile(p99s[key], 0.5));
         for (const double ratio : r) std::printf(" %.2f", ratio);
         std::printf(")\n");
     }
-    bare_pool.stop();
-    bare_inline.stop();
-    pool_thread.join();
-    inline_thread.join();
     return 0;
 }
 
-int scaling(const std::vector<int>& counts, int seconds) {
+int scaling(const std::vector<int>& counts, int seconds, long players) {
     const std::string conninfo = postgres_or_exit();
     backend::testing::ScratchFolder folder;
-    std::printf(
-        "| Instances | Requests/s | p50 | p99 | Longest | Errors |\n|---|---|---|---|---|---|\n");
+    const auto seeding = Clock::now();
+    if (auto e = bench::seed_postgres(conninfo, players); !e.empty()) {
+        std::fprintf(stderr, "server_targets: seeding: %s\n", e.c_str());
+        return 1;
+    }
+    std::printf("%ld players seeded and counted in %.1f s\n", players,
+                std::chrono::duration<double>(Clock::now() - seeding).count());
+    BareFronts bare(16);
+    print_header();
+    print_row("bare, handlers inline, real mix, 64",
+              run_load({bare.handlers_inline()}, 64, Mix::real, seconds));
     long errors = 0;
     for (int count : counts) {
         std::vector<std::unique_ptr<ServerProcess>> servers;
@@ -310,11 +410,71 @@ int scaling(const std::vector<int>& counts, int seconds) {
                 std::vector<std::string>{"--postgres", conninfo, "--threads", "16"}));
         }
         for (auto& s : servers) targets.push_back({.port = s->port()});
-        const Figures f = run_load(targets, 64, Mix::four, seconds);
-        print_row(std::to_string(count), f);
-        errors += f.errors;
+        for (const Mix mix : {Mix::real, Mix::leaderboard}) {
+            const Figures f = run_load(targets, 64, mix, seconds);
+            print_row(std::to_string(count) + " instance(s), " + name_of(mix) + ", 64", f);
+            errors += f.errors;
+        }
     }
+    print_row("bare, handlers inline, real mix, 64",
+              run_load({bare.handlers_inline()}, 64, Mix::real, seconds));
     return errors == 0 ? 0 : 1;
+}
+
+// The store's own time for the leaderboard's three reads, one at a time, at this many players.
+int ranks(long players, const std::string& store_kind) {
+    backend::testing::ScratchFolder folder;
+    const auto seeding = Clock::now();
+    std::unique_ptr<backend::PlayerStore> store;
+    std::string error;
+    if (store_kind == "postgres") {
+        const std::string conninfo = postgres_or_exit();
+        error = bench::seed_postgres(conninfo, players);
+        if (error.empty()) store = backend::PostgresPlayerStore::open(conninfo, 1, error);
+    } else {
+        const auto file = folder.path() / "ranks.db";
+        error = bench::seed_sqlite(file, players);
+        if (error.empty()) store = backend::SqlitePlayerStore::open(file, error);
+    }
+    if (!store) {
+        std::fprintf(stderr, "server_targets: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s, %ld players seeded and counted in %.1f s\n", store_kind.c_str(), players,
+                std::chrono::duration<double>(Clock::now() - seeding).count());
+    constexpr int kCalls = 2000;
+    Tally top;
+    Tally deep;
+    Tally own;
+    long failures = 0;
+    const auto timed = [&](Tally& into, auto&& call) {
+        const auto begin = Clock::now();
+        if (!call()) ++failures;
+        into.latency_ms.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+    };
+    char id[32];
+    for (int i = 0; i < kCalls; ++i) {
+        timed(top, [&] { return store->leaderboard("LevelPlayer", 0, 10).ok(); });
+        timed(deep, [&] {
+            return store->leaderboard("LevelPlayer", static_cast<int>((i * 7919L) % 10001), 10)
+                .ok();
+        });
+        std::snprintf(id, sizeof id, "seed%09ld", 1 + (i * 104729L) % players);
+        timed(own, [&] {
+            const auto r = store->leaderboard_entry("LevelPlayer", id);
+            return r.ok() && r.value.has_value();
+        });
+    }
+    std::printf("| Read, %ld players | p50 | p99 | Longest |\n|---|---|---|---|\n", players);
+    for (const auto& [what, tally] : {std::pair<const char*, const Tally&>{"first page (10)", top},
+                                      {"deep page (start up to 10,000)", deep},
+                                      {"own place", own}}) {
+        const Figures f = figures_of(tally, 1);
+        std::printf("| %s | %.3f ms | %.3f ms | %.2f ms |\n", what, f.p50, f.p99, f.longest);
+    }
+    std::printf("failed reads: %ld\n", failures);
+    return failures == 0 ? 0 : 1;
 }
 
 int attack(int seconds) {
@@ -387,6 +547,66 @@ int attack(int seconds) {
         normal.latency_ms.size(), f.p50, f.p99, f.longest, f.errors, flood_requests.load(),
         most_batches.load(), peak, now);
     return f.errors == 0 && f.longest < 100 && peak < 100 ? 0 : 1;
+}
+
+// 3000 idle sockets from 127.0.0.2 that reconnect whenever the service closes them, against
+// one service process with `extra` flags; meanwhile 16 connections of the real mix from
+// 127.0.0.1 and a health check from 127.0.0.3 every 50 ms. True when the targets hold.
+bool idle_sockets_against(const std::vector<std::string>& extra, const char* what, int seconds) {
+    backend::testing::ScratchFolder folder;
+    std::vector<std::string> flags{"--db", (folder.path() / "idle.db").string()};
+    flags.insert(flags.end(), extra.begin(), extra.end());
+    ServerProcess server(folder.path(), "idle", flags);
+    const int port = server.port();
+    if (port == 0) return false;
+    std::atomic<bool> stop{false};
+    std::atomic<long> reconnects{0};
+    std::vector<std::thread> attackers;
+    for (int t = 0; t < 30; ++t) {
+        attackers.emplace_back([&] {
+            std::vector<backend::testing::RawConnection> held;
+            for (int i = 0; i < 100; ++i) held.emplace_back(port, "127.0.0.2");
+            while (!stop) {
+                for (auto& c : held) {
+                    if (stop) break;
+                    if (c.connected() && !c.closed_within(2ms)) continue;
+                    c = backend::testing::RawConnection(port, "127.0.0.2");
+                    ++reconnects;
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(1s);
+    std::atomic<long> probes{0};
+    std::atomic<long> answered{0};
+    std::thread prober([&] {
+        while (!stop) {
+            backend::testing::RawConnection check(port, "127.0.0.3");
+            ++probes;
+            if (check.send("GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n") &&
+                check.receive(2000ms).find("200 OK") != std::string::npos) {
+                ++answered;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    const Figures normal = run_load({Target{.port = port}}, 16, Mix::real, seconds);
+    stop = true;
+    prober.join();
+    for (auto& t : attackers) t.join();
+    std::printf(
+        "%s: normal requests %.0f/s, p50 %.2f ms, p99 %.2f ms, longest %.1f ms, errors %ld; "
+        "health checks answered %ld of %ld; the idle sockets reconnected %ld times\n",
+        what, normal.per_second, normal.p50, normal.p99, normal.longest, normal.errors,
+        answered.load(), probes.load(), reconnects.load());
+    std::fflush(stdout);
+    return normal.errors == 0 && normal.p99 < 50 && answered == probes;
+}
+
+int attack_idle(int seconds) {
+    const bool capped = idle_sockets_against({}, "with the per-address cap (128)", seconds);
+    (void)idle_sockets_against({"--max-connections-per-address", "0"}, "without it", seconds);
+    return capped ? 0 : 1;
 }
 
 int kill_one(int seconds) {
@@ -580,24 +800,33 @@ std::vector<int> parse_list(const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: server_targets compare|scaling|attack|kill [--seconds N]\n");
+        std::fprintf(
+            stderr,
+            "usage: server_targets compare|scaling|ranks|attack|attack-idle|kill|kill-sqlite "
+            "[--seconds N] [--players N]\n");
         return 2;
     }
     const std::string mode = argv[1];
-    int seconds = mode == "attack" ? 20 : mode == "kill" ? 6 : 5;
+    int seconds = mode == "attack" ? 20 : mode == "kill" ? 6 : mode == "attack-idle" ? 10 : 5;
     int rounds = 3;
     int threads = 16;
     std::vector<int> instances{1, 2, 4};
+    long players = 1'000'000;
+    std::string store_kind = "sqlite";
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--seconds") seconds = std::max(1, std::atoi(argv[i + 1]));
         if (flag == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
         if (flag == "--threads") threads = std::clamp(std::atoi(argv[i + 1]), 1, 256);
         if (flag == "--instances") instances = parse_list(argv[i + 1]);
+        if (flag == "--players") players = std::max(1L, std::atol(argv[i + 1]));
+        if (flag == "--store") store_kind = argv[i + 1];
     }
     signal(SIGPIPE, SIG_IGN);
-    if (mode == "compare") return compare(seconds, rounds, threads);
-    if (mode == "scaling") return scaling(instances, seconds);
+    if (mode == "compare") return compare(seconds, rounds, threads, players);
+    if (mode == "scaling") return scaling(instances, seconds, players);
+    if (mode == "ranks") return ranks(players, store_kind);
+    if (mode == "attack-idle") return attack_idle(seconds);
     if (mode == "attack") return attack(seconds);
     if (mode == "kill") return kill_one(seconds);
     if (mode == "kill-sqlite") return kill_sqlite(std::max(1, seconds));

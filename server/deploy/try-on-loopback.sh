@@ -32,7 +32,7 @@ cat "$work/cert.pem" "$work/key.pem" >"$work/lb.pem"
 
 for i in 1 2 3; do
     "$build/server/dezhban-server" --port 0 --port-file "$work/port$i" --rate-address 0 \
-        --postgres "$DEZHBAN_TEST_POSTGRES" --access-log off 2>"$work/instance$i.log" &
+        --max-connections-per-address 0 --postgres "$DEZHBAN_TEST_POSTGRES" --access-log off 2>"$work/instance$i.log" &
     pids+=($!)
 done
 for i in 1 2 3; do

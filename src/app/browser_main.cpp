@@ -139,7 +139,9 @@ void frame(void*) {
     follow_text_field(b);
     const double now = app::now_seconds();
     // A hidden tab gets no frames; coming back must not become one giant step.
-    b.engine->step(std::clamp(now - b.last, 0.0, 0.1));
+    // A recorded battle runs in fixed frames, so that its record replays the same.
+    b.engine->step(b.engine->fixed_steps() ? platform::Engine::kFixedStep
+                                           : std::clamp(now - b.last, 0.0, 0.1));
     b.last = now;
     b.presenter->simulate();
     b.presenter->draw();
@@ -190,12 +192,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dezhban_locate(const char* name) {
 
 // For the page's tests: "stored" KEY, the progress value; "children" NAME, how many children
 // the shown object of that name has; "text" NAME, the length in bytes of its label's text (-1
-// when none is shown).
+// when none is shown); "load" NAME loads the scene of that name (1, or 0 when the build has
+// none).
 extern "C" EMSCRIPTEN_KEEPALIVE int dezhban_query(const char* kind, const char* name) {
     Browser& b = browser();
     if (!b.engine) return -1;
     const std::string_view k = kind;
     if (k == "stored") return b.engine->store().get(name);
+    if (k == "load") {
+        if (!b.engine->scene_index(name)) return 0;
+        b.engine->load_scene(std::string_view(name));
+        return 1;
+    }
     GameObject* o = b.engine->scene() ? b.engine->scene()->find(name) : nullptr;
     if (k == "children") return o ? static_cast<int>(o->child_count()) : -1;
     if (k == "text") {

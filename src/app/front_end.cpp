@@ -93,7 +93,9 @@ int run_window(Engine& engine, const Options& options) {
             follow_text_focus(engine);
             const double now = now_seconds();
             // A long stall (a dragged window, a debugger) must not become one giant game step.
-            engine.step(std::clamp(now - last, 0.0, 0.1));
+            // A recorded battle runs in fixed frames, so that its record replays the same.
+            engine.step(engine.fixed_steps() ? Engine::kFixedStep
+                                             : std::clamp(now - last, 0.0, 0.1));
             last = now;
             presenter.simulate();
             presenter.draw();

@@ -7,6 +7,9 @@
 
 #include "battle/level_scene.h"
 #include "battle/register.h"
+#include "daily/daily_battle.h"
+#include "daily/day.h"
+#include "daily/kept_run.h"
 #include "menu/menu_scene.h"
 #include "menu/register.h"
 #include "online/level_reporter.h"
@@ -63,6 +66,13 @@ void build_game(platform::Engine& engine,
     if (levels == 0)
         engine.log().error("no level files under " + engine.content_path("levels").string());
     battle::add_level_scenes(engine, types, levels, online::add_level_reporter);
+    // The daily challenge comes after the levels; its runs are kept in the player's store.
+    auto session = std::make_shared<daily::DailySession>();
+    session->day = daily::today();
+    session->on_end = [](const daily::DailyResult& run, platform::ProgressStore& store) {
+        daily::keep_run(store, run.record);
+    };
+    daily::add_daily_scene(engine, types, session);
 }
 
 }  // namespace app

@@ -58,6 +58,8 @@ class GameManager : public platform::BehaviourOf<GameManager> {
     static int32_t irons;  // shared by the whole scene
     int32_t getIrons_user = 0;
     int32_t Health_Castle = 0;
+    // Not scene data: a battle that pays no coins or gems (the daily challenge) clears it.
+    bool pays_out = true;
     std::vector<platform::ObjectRef> Effect_spawn;
     platform::ObjectRef PanelStop;
     platform::Ref<platform::Button> Btn_Continuation, Btn_nextTutrials, Btn_again, Btn_Menu2,

@@ -143,23 +143,38 @@ bool apply_level_values(json& scene_doc, const units::LevelFile& level,
 
 void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types) {
     platform::Engine& engine = scene.engine();
-    const std::string scene_source = std::string("content/") + kLevelSceneFile;
-    platform::JsonRead read =
-        platform::read_json_file(engine.content_path(kLevelSceneFile), scene_source);
-    if (!read.ok()) return fail(scene, read.error);
-    json& doc = read.value;
-
     const std::string level_rel = units::level_file_name("levels", scene.build_index());
     const std::string level_source = "content/" + level_rel;
     units::LevelFileResult level =
         units::load_level_file(engine.content_path(level_rel), level_source);
     if (!level.ok()) return fail(scene, level.error);
+    build_level_scene_from(scene, types,
+                           {.level = *level.level,
+                            .source = level_source,
+                            .file = {},
+                            .look_level = scene.build_index()});
+}
+
+void build_level_scene_from(platform::Scene& scene, const platform::SceneTypes& types,
+                            const GivenLevel& given) {
+    platform::Engine& engine = scene.engine();
+    const std::string scene_source = std::string("content/") + kLevelSceneFile;
+    platform::JsonRead read =
+        platform::read_json_file(engine.content_path(kLevelSceneFile), scene_source);
+    if (!read.ok()) return fail(scene, read.error);
+    json& doc = read.value;
     std::string error;
-    if (!apply_level_values(doc, *level.level, level_source, engine, error))
+    if (!apply_level_values(doc, given.level, given.source, engine, error))
         return fail(scene, error);
+    if (!given.file.empty()) {
+        json* holder = find_object(doc, "LevelManager");
+        json* fields = holder ? behaviour_fields(*holder, "LevelManager") : nullptr;
+        if (!fields) return fail(scene, scene_source + ": needs the object \"LevelManager\"");
+        (*fields)["level_file"] = given.file;
+    }
     // A broken chapter list costs the level its chapter's look, not the battle.
     std::string look_error;
-    if (!apply_chapter_look(doc, scene.build_index(), engine, look_error))
+    if (!apply_chapter_look(doc, given.look_level, engine, look_error))
         engine.log().error(look_error);
 
     platform::SceneLoader loader(scene, types);

@@ -47,6 +47,17 @@ bool apply_chapter_look(nlohmann::json& scene_doc, int32_t level, const platform
 // scene that tells the player what is wrong and goes back to the menu; nothing is stored.
 void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types);
 
+// A level that is not one of the level files (the daily challenge).
+struct GivenLevel {
+    const units::LevelFile& level;
+    std::string source;  // how errors name it
+    // Where the scene's LevelManager reads the same level (an absolute path).
+    std::string file;
+    int32_t look_level = 1;  // the chapter whose look the battlefield takes
+};
+void build_level_scene_from(platform::Scene& scene, const platform::SceneTypes& types,
+                            const GivenLevel& given);
+
 // Which physics layers of the battle meet: enemies meet soldiers, blades, arrows, power-ups and
 // the contact zones; enemies never meet enemies, nor soldiers soldiers; tiles and pickups meet
 // nothing (they are found by point queries). Engine-wide; add_level_scenes applies it.

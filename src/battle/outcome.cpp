@@ -7,6 +7,7 @@
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
+#include "progress/build_list.h"
 #include "progress/keys.h"
 #include "units/blacksmith.h"
 #include "units/level_manager.h"
@@ -47,7 +48,7 @@ void GameManager::TackDamageCastle() {
     close_pause_for_outcome();
     StopAllAudio();
     if (PanelGameOver) PanelGameOver->set_active(true);
-    start_routine(LoseCoinandGem(5, 0));
+    start_routine(LoseCoinandGem(pays_out ? 5 : 0, 0));
     play_panel_sound(PanelGameOver);
     IsStopedGame = true;
     engine().clock().set_time_scale(1);
@@ -88,6 +89,7 @@ void GameManager::show_Victory() {
 }
 
 void GameManager::CheackLevelGame() {
+    if (!pays_out) return;
     auto [coins, gems] = victory_payout(level_number());
     if (coins > 0 || gems > 0) start_routine(victoryCoinandGem(coins, gems));
 }
@@ -138,7 +140,9 @@ platform::Routine GameManager::count_up(int32_t C, int32_t G, const char* coin_l
 
 void GameManager::nextlevel() {
     // After the last level of the build there is no next scene: the last level is played again.
-    engine().load_scene(std::min(level_number() + 1, engine().scene_count() - 1));
+    // A battle past the levels (the daily challenge) has no next level: it goes to the menu.
+    const int last = progress::last_level_scene(engine());
+    engine().load_scene(level_number() > last ? 0 : std::min(level_number() + 1, last));
     engine().clock().set_time_scale(1);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
+#include "progress/build_list.h"
 #include "progress/keys.h"
 
 namespace menu {
@@ -50,7 +51,7 @@ void level_map::awake() {
 }
 
 int level_map::levels_in_build() const {
-    return engine().scene_count() - 1;
+    return progress::last_level_scene(engine());
 }
 
 // Level 1 is always open, also right after all progress was cleared.

@@ -16,6 +16,7 @@
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
+#include "progress/build_list.h"
 #include "progress/keys.h"
 #include "shop/shop_manager.h"
 
@@ -89,7 +90,7 @@ void menu_manager::sound(int num) {
 }
 
 int menu_manager::level_to_start() const {
-    const int last = engine().scene_count() - 1;
+    const int last = progress::last_level_scene(engine());
     return std::clamp(engine().store().get(progress::kLevel), 0, std::max(0, last));
 }
 

@@ -9,10 +9,25 @@ namespace {
 
 using nlohmann::json;
 
+BackendFailure failure_of(HttpFailure failure) {
+    switch (failure) {
+        case HttpFailure::time_out:
+            return BackendFailure::time_out;
+        case HttpFailure::no_connection:
+            return BackendFailure::no_connection;
+        case HttpFailure::not_sent:
+            return BackendFailure::not_sent;
+        case HttpFailure::none:
+        case HttpFailure::bad_answer:
+            break;
+    }
+    return BackendFailure::bad_answer;
+}
+
 // The answer as a JSON object when it is a 2xx with one; otherwise the failure.
 std::optional<json> read_answer(const HttpResponse& r, BackendError& error) {
     if (!r.answered()) {
-        error = {.status = 0, .message = r.error};
+        error = {.status = 0, .message = r.error, .failure = failure_of(r.failure)};
         return std::nullopt;
     }
     json body = json::parse(r.body, nullptr, /*allow_exceptions=*/false);
@@ -21,11 +36,13 @@ std::optional<json> read_answer(const HttpResponse& r, BackendError& error) {
         if (body.is_object() && body.contains("message") && body["message"].is_string()) {
             message += ": " + body["message"].get<std::string>();
         }
-        error = {.status = r.status, .message = message};
+        error = {.status = r.status, .message = message, .failure = BackendFailure::refused};
         return std::nullopt;
     }
     if (!body.is_object()) {
-        error = {.status = r.status, .message = "the answer is not a JSON object"};
+        error = {.status = r.status,
+                 .message = "the answer is not a JSON object",
+                 .failure = BackendFailure::bad_answer};
         return std::nullopt;
     }
     return body;
@@ -67,6 +84,38 @@ HttpCallback update_answer(OnSuccess<UpdateResult> ok, OnFailure fail) {
 
 }  // namespace
 
+std::string describe(const BackendError& error) {
+    constexpr std::size_t kMaxDetails = 160;
+    std::string line;
+    switch (error.failure) {
+        case BackendFailure::time_out:
+            line = "time-out";
+            break;
+        case BackendFailure::no_connection:
+            line = "no connection";
+            break;
+        case BackendFailure::refused:
+            line = "refused";
+            break;
+        case BackendFailure::bad_answer:
+            line = "bad answer";
+            break;
+        case BackendFailure::not_sent:
+            line = "not sent";
+            break;
+    }
+    std::string details;
+    for (const char c : error.message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (details.size() >= kMaxDetails && (byte & 0xC0) != 0x80) {  // not inside a letter
+            details += "...";
+            break;
+        }
+        details += byte < 0x20 || byte == 0x7F ? ' ' : c;
+    }
+    return details.empty() ? line : line + " (" + details + ")";
+}
+
 void BackendClient::login_with_custom_id(const std::string& custom_id, OnSuccess<LoginResult> ok,
                                          OnFailure fail) {
     ticket_.clear();  // a new login replaces the old session, whatever its outcome
@@ -94,7 +143,9 @@ void BackendClient::login_with_custom_id(const std::string& custom_id, OnSuccess
                 result.info = combined;
             }
             if (!is_token(ticket) || result.player_id.empty()) {
-                error = {.status = r.status, .message = "the login answer has no session"};
+                error = {.status = r.status,
+                         .message = "the login answer has no session",
+                         .failure = BackendFailure::bad_answer};
                 ticket.clear();
             }
         }
@@ -246,6 +297,70 @@ void BackendClient::release_waiting() {
     auto waiting = std::move(waiting_);
     waiting_.clear();
     for (auto& [request, done] : waiting) send_as_player(std::move(request), std::move(done));
+}
+
+// --- the daily challenge ---
+
+namespace {
+
+// Only the characters of a date and of a player id reach the query.
+bool plain_query_value(const std::string& text) {
+    if (text.empty() || text.size() > 64) return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-')) return false;
+    return true;
+}
+
+}  // namespace
+
+void BackendClient::submit_daily_run(const std::string& record, OnSuccess<DailyRunResult> ok,
+                                     OnFailure fail) {
+    send_as_player(post("/v1/daily/run", json{{"record", record}}),
+                   answer_with(std::move(ok), std::move(fail), [](const json& answer) {
+                       return DailyRunResult{.score = answer.value("score", 0),
+                                             .best = answer.value("best", 0)};
+                   }));
+}
+
+void BackendClient::get_daily_board(const std::string& day, OnSuccess<DailyBoardResult> ok,
+                                    OnFailure fail) {
+    if (!plain_query_value(day))
+        return http_.fail_later(
+            [fail](const HttpResponse&) {
+                if (fail) fail({.status = 0, .message = "not a day"});
+            },
+            "not a day");
+    HttpRequest request{
+        .method = "GET", .path = "/v1/daily/board?day=" + day, .body = {}, .bearer = {}};
+    send_as_player(std::move(request),
+                   answer_with(std::move(ok), std::move(fail), [](const json& answer) {
+                       DailyBoardResult result;
+                       const auto list = answer.find("entries");
+                       if (list != answer.end() && list->is_array())
+                           for (const json& e : *list)
+                               if (auto entry = read_entry(e)) result.entries.push_back(*entry);
+                       const auto own = answer.find("player");
+                       if (own != answer.end()) result.own = read_entry(*own);
+                       return result;
+                   }));
+}
+
+void BackendClient::get_daily_best_run(const std::string& day, const std::string& player_id,
+                                       OnSuccess<BestRunResult> ok, OnFailure fail) {
+    if (!plain_query_value(day) || !plain_query_value(player_id))
+        return http_.fail_later(
+            [fail](const HttpResponse&) {
+                if (fail) fail({.status = 0, .message = "not a day or a player"});
+            },
+            "not a day or a player");
+    HttpRequest request{.method = "GET",
+                        .path = "/v1/daily/best-run?day=" + day + "&player=" + player_id,
+                        .body = {},
+                        .bearer = {}};
+    send_as_player(std::move(request),
+                   answer_with(std::move(ok), std::move(fail), [](const json& answer) {
+                       return BestRunResult{.record = text_member(answer, "record")};
+                   }));
 }
 
 }  // namespace online

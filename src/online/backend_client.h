@@ -18,10 +18,23 @@
 
 namespace online {
 
+enum class BackendFailure {
+    time_out,       // no answer within the time limit
+    no_connection,  // the service could not be reached, or dropped the connection
+    refused,        // the service answered with an error status
+    bad_answer,     // an answer came, but not one the game can read
+    not_sent,       // nothing was sent: no address, not logged in
+};
+
 struct [[nodiscard]] BackendError {
     long status = 0;      // HTTP status, 0 when no answer came
     std::string message;  // for developers; never shown to the player
+    BackendFailure failure = BackendFailure::bad_answer;
 };
+
+// One line for the log: the kind of failure, then the details, without control characters
+// and cut short (the details may quote the service).
+std::string describe(const BackendError& error);
 
 struct PlayerProfile {
     std::string player_id;
@@ -58,6 +71,19 @@ struct LeaderboardResult {
     std::vector<LeaderboardEntry> entries;  // highest first
 };
 
+// The daily challenge: a proven run, a day's board with the player's own place, a best run.
+struct DailyRunResult {
+    std::int32_t score = 0;
+    std::int32_t best = 0;  // the player's best of that day, this run or an earlier one
+};
+struct DailyBoardResult {
+    std::vector<LeaderboardEntry> entries;  // highest first
+    std::optional<LeaderboardEntry> own;
+};
+struct BestRunResult {
+    std::string record;  // the record's text
+};
+
 struct OwnEntryResult {
     std::optional<LeaderboardEntry> entry;  // absent while the player has no value
 };
@@ -85,6 +111,12 @@ class BackendClient {
     void get_own_leaderboard_entry(const std::string& statistic, OnSuccess<OwnEntryResult> ok,
                                    OnFailure fail);
 
+    // Sends a daily record for its proof; a refused record fails with status 422.
+    void submit_daily_run(const std::string& record, OnSuccess<DailyRunResult> ok, OnFailure fail);
+    // `day` as "YYYY-MM-DD".
+    void get_daily_board(const std::string& day, OnSuccess<DailyBoardResult> ok, OnFailure fail);
+    void get_daily_best_run(const std::string& day, const std::string& player_id,
+                            OnSuccess<BestRunResult> ok, OnFailure fail);
     // Requests made from now on wait for the next login's outcome.
     void hold_until_login() { login_pending_ = true; }
 

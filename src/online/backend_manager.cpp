@@ -164,8 +164,8 @@ void backendManager::GetMassageDisplay(const TitleDataResult& result) {
     apply_switch(limited2->second, {&pack_Limited2});
 }
 
-void backendManager::OnError(const BackendError& /*error*/) {
-    engine().log().error("Error to Login");
+void backendManager::OnError(const BackendError& error) {
+    engine().log().error("Error to Login: " + describe(error));
 }
 
 void backendManager::SendLeaderBoard() {

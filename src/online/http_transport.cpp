@@ -71,8 +71,25 @@ struct Transfer {
     }
 };
 
-HttpResponse failure(std::string why) {
-    return {.status = 0, .body = {}, .error = std::move(why)};
+HttpResponse failure(std::string why, HttpFailure kind) {
+    return {.status = 0, .body = {}, .error = std::move(why), .failure = kind};
+}
+
+HttpFailure failure_of(CURLcode code) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpFailure::time_out;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return HttpFailure::no_connection;
+        default:
+            return HttpFailure::bad_answer;
+    }
 }
 
 // The host to look up and the port, from the request's address; false when it has none.
@@ -176,7 +193,7 @@ class Worker {
             std::unique_ptr<Transfer> t = std::move(*it);
             resolving_.erase(it);
             if (result.addresses.empty()) {
-                t->answer(failure(result.error));
+                t->answer(failure(result.error, HttpFailure::no_connection));
                 continue;
             }
             // "host:port:addr,addr": libcurl tries them in turn, as with its own lookup.
@@ -199,7 +216,7 @@ class Worker {
         curl_easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, left_ms);
         curl_easy_setopt(t->easy, CURLOPT_CONNECTTIMEOUT_MS, left_ms);
         if (curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
-            t->answer(failure("the request could not be started"));
+            t->answer(failure("the request could not be started", HttpFailure::not_sent));
             return;
         }
         running_.push_back(std::move(t));
@@ -210,7 +227,8 @@ class Worker {
         std::erase_if(resolving_, [now](const std::unique_ptr<Transfer>& t) {
             if (t->dropped()) return true;
             if (now < t->deadline) return false;
-            t->answer(failure("the name lookup of " + t->host + " ran out of time"));
+            t->answer(failure("the name lookup of " + t->host + " ran out of time",
+                              HttpFailure::time_out));
             return true;
         });
         std::erase_if(running_, [this](const std::unique_ptr<Transfer>& t) {
@@ -232,9 +250,10 @@ class Worker {
                 curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &response.status);
                 response.body = std::move(t->body);
             } else if (t->too_large) {
-                response = failure("the answer is too large");
+                response = failure("the answer is too large", HttpFailure::bad_answer);
             } else {
-                response = failure(t->error[0] ? t->error : curl_easy_strerror(msg->data.result));
+                response = failure(t->error[0] ? t->error : curl_easy_strerror(msg->data.result),
+                                   failure_of(msg->data.result));
             }
             t->answer(std::move(response));
             curl_multi_remove_handle(multi_, t->easy);
@@ -277,7 +296,7 @@ HttpTransport::~HttpTransport() {
 }
 
 void HttpTransport::fail_later(HttpCallback done, std::string why) {
-    ready_.emplace_back(std::move(done), failure(std::move(why)));
+    ready_.emplace_back(std::move(done), failure(std::move(why), HttpFailure::not_sent));
 }
 
 void HttpTransport::send(const HttpRequest& request, HttpCallback done) {

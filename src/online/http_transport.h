@@ -23,10 +23,20 @@ struct HttpRequest {
     std::string bearer;          // session ticket; empty: no Authorization header
 };
 
+// Why no answer came.
+enum class HttpFailure {
+    none,           // an answer came (whatever its status)
+    time_out,       // the request's time limit ran out
+    no_connection,  // the name lookup failed, or the service refused or dropped the connection
+    bad_answer,     // what came was not an HTTP answer, or was too large
+    not_sent,       // no address, not logged in, or the network library could not start
+};
+
 struct HttpResponse {
     long status = 0;  // HTTP status; 0 when no answer came
     std::string body;
     std::string error;  // empty when an answer came (whatever its status)
+    HttpFailure failure = HttpFailure::none;
     bool answered() const { return error.empty(); }
 };
 

@@ -33,14 +33,14 @@ struct HttpInbox {
 
 namespace {
 
-HttpResponse failure(std::string why) {
-    return {.status = 0, .body = {}, .error = std::move(why)};
+HttpResponse failure(std::string why, HttpFailure kind) {
+    return {.status = 0, .body = {}, .error = std::move(why), .failure = kind};
 }
 
 void on_success(emscripten_fetch_t* fetch) {
     auto* inbox = static_cast<HttpInbox*>(fetch->userData);
     if (fetch->numBytes > static_cast<uint64_t>(HttpTransport::kMaxResponseBytes))
-        return inbox->finish(fetch, failure("the answer is too large"));
+        return inbox->finish(fetch, failure("the answer is too large", HttpFailure::bad_answer));
     HttpResponse response;
     response.status = fetch->status;
     response.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
@@ -57,8 +57,10 @@ void on_error(emscripten_fetch_t* fetch) {
                              fetch->data ? static_cast<std::size_t>(fetch->numBytes) : 0);
         return inbox->finish(fetch, std::move(response));
     }
+    // The browser does not say which: a time-out and a refused connection look alike here.
     inbox->finish(fetch, failure(fetch->status == 0 ? "the request failed or ran out of time"
-                                                    : fetch->statusText));
+                                                    : fetch->statusText,
+                                 HttpFailure::no_connection));
 }
 
 }  // namespace
@@ -73,7 +75,7 @@ HttpTransport::~HttpTransport() {
 }
 
 void HttpTransport::fail_later(HttpCallback done, std::string why) {
-    ready_.emplace_back(std::move(done), failure(std::move(why)));
+    ready_.emplace_back(std::move(done), failure(std::move(why), HttpFailure::not_sent));
 }
 
 void HttpTransport::send(const HttpRequest& request, HttpCallback done) {

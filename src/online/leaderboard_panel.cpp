@@ -1,5 +1,6 @@
 #include "online/leaderboard_panel.h"
 
+#include "online/shown_name.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/store/log.h"
@@ -66,8 +67,8 @@ void leaderboardPanel::show_places(const LeaderboardResult& result) {
     for (std::size_t i = 0; i < shown; ++i) {
         const LeaderboardEntry& e = result.entries[i];
         set_text(ranks[i], std::to_string(e.position));
-        set_text(names[i],
-                 e.display_name.empty() ? text("online.leaderboard_unnamed") : e.display_name);
+        const std::string name = shown_name(e.display_name);
+        set_text(names[i], name.empty() ? text("online.leaderboard_unnamed") : name);
         set_text(levels[i], text("online.leaderboard_level") + " " + std::to_string(e.value));
     }
     if (shown == 0) return say("online.leaderboard_empty");

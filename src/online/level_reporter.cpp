@@ -34,7 +34,9 @@ void levelReporter::report(std::int32_t level) {
         if (!loaded.settings.configured()) return;  // offline: the menu says so once
         slot_.client = std::make_unique<BackendClient>(std::move(loaded.settings));
     }
-    auto on_error = [this](const BackendError&) { engine().log().error("Error to Login"); };
+    auto on_error = [this](const BackendError& error) {
+        engine().log().error("Error to Login: " + describe(error));
+    };
     const std::string device =
         platform::device_identifier(engine().config().data_dir, engine().log());
     slot_.client->login_with_custom_id(

@@ -2,6 +2,7 @@
 #include "online/register.h"
 
 #include "online/backend_manager.h"
+#include "online/daily_panel.h"
 #include "online/leaderboard_panel.h"
 
 namespace online {
@@ -32,6 +33,26 @@ void register_types(platform::SceneTypes& types) {
     auto leaderboard = types.behaviour("leaderboardPanel", std::move(board));
     SCENE_OPERATION(leaderboard, Open);
     SCENE_OPERATION(leaderboard, Close);
+
+    platform::Fields<dailyPanel> day;
+    SCENE_FIELD(day, manager);
+    SCENE_FIELD(day, button);
+    SCENE_FIELD(day, panel);
+    SCENE_FIELD(day, rows);
+    SCENE_FIELD(day, ranks);
+    SCENE_FIELD(day, names);
+    SCENE_FIELD(day, scores);
+    SCENE_FIELD(day, status);
+    SCENE_FIELD(day, own);
+    SCENE_FIELD(day, day_label);
+    SCENE_FIELD(day, watch_best);
+    SCENE_FIELD(day, watch_mine);
+    auto daily_panel = types.behaviour("dailyPanel", std::move(day));
+    SCENE_OPERATION(daily_panel, Open);
+    SCENE_OPERATION(daily_panel, Close);
+    SCENE_OPERATION(daily_panel, Play);
+    SCENE_OPERATION(daily_panel, WatchMine);
+    SCENE_OPERATION(daily_panel, WatchBest);
 }
 
 }  // namespace online

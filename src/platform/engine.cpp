@@ -78,6 +78,12 @@ Engine::~Engine() {
     }
 }
 
+std::unique_ptr<ProgressStore> Engine::swap_store(std::unique_ptr<ProgressStore> other) {
+    assert(other);
+    std::swap(store_, other);
+    return other;
+}
+
 void Engine::set_audio(std::unique_ptr<AudioBackend> backend) {
     assert(backend);
     // The first scene is built before the sound device opens: what it started (the music
@@ -208,7 +214,9 @@ void Engine::finish_scene_change() {
 
 void Engine::step(double real_seconds) {
     clock_.advance(real_seconds);
+    applying_input_ = true;
     apply_scheduled_input();
+    applying_input_ = false;
     if (Scene* s = scene_.get()) {
         ui_.process(*s, input_, clock_.unscaled_time());
         if (input_.pointer_down()) dispatch_pointer_to_shapes();

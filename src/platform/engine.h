@@ -68,6 +68,9 @@ class Engine {
     Input& input() { return input_; }
     Log& log() { return *log_; }
     ProgressStore& store() { return *store_; }
+    // Puts another store in the engine's place and hands back the one it held (a battle that
+    // must not read or write the player's own progress runs on a store of its own).
+    std::unique_ptr<ProgressStore> swap_store(std::unique_ptr<ProgressStore> other);
     TweenSystem& tweens() { return *tweens_; }
     RigLibrary& rigs() { return *rigs_; }
     // The Persian texts of content/strings.fa.txt.
@@ -110,6 +113,13 @@ class Engine {
     // Fixed 60 Hz frames.
     void run_frames(int frames);
     void run_seconds(double seconds);
+
+    // The frame that sees input given now: the running one while a frame applies its scripted
+    // input, else the next.
+    uint64_t input_frame() const { return clock_.frame() + (applying_input_ ? 0 : 1); }
+    // Whether the window front end must step in fixed 60 Hz frames (a recorded battle).
+    bool fixed_steps() const { return fixed_steps_; }
+    void set_fixed_steps(bool on) { fixed_steps_ = on; }
 
     // Scripted input, applied at the start of upcoming frames.
     void tap(Vec2 canvas_point);
@@ -154,6 +164,8 @@ class Engine {
 
     EngineConfig config_;
     bool owns_data_dir_ = false;
+    bool applying_input_ = false;
+    bool fixed_steps_ = false;
     ObjectTable objects_;
     Clock clock_;
     Random random_;

@@ -3,11 +3,19 @@
 // Positions are in canvas units: the 1920x1080 reference screen, origin bottom-left, y up.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/math.h"
 
 namespace platform {
+
+// What a recorder sees: every press, release and back press, and the moves of a held pointer.
+enum class InputAction { press, move, release, back };
+// Called before the event is applied; the position it returns is the one the game uses, and
+// none drops the event (a battle played back from its record takes no other input).
+using InputObserver = std::function<std::optional<Vec2>(InputAction, Vec2)>;
 
 struct PointerEvent {
     Vec2 position{};        // canvas units
@@ -21,7 +29,7 @@ class Input {
     void press(Vec2 canvas);
     void move(Vec2 canvas);
     void release(Vec2 canvas);
-    void press_back() { back_ = true; }
+    void press_back();
     void type_text(const std::string& utf8) { typed_ += utf8; }
     void press_backspace() { ++backspaces_; }
     void press_enter() { enter_ = true; }
@@ -43,6 +51,8 @@ class Input {
     bool taken_by_ui() const { return taken_by_ui_; }
     void set_taken_by_ui(bool taken) { taken_by_ui_ = taken; }
 
+    void set_observer(InputObserver observer) { observer_ = std::move(observer); }
+
     // Clears the one-frame flags; called by the engine at the end of each frame.
     void end_frame();
 
@@ -58,6 +68,7 @@ class Input {
     bool taken_by_ui_ = false;
     int backspaces_ = 0;
     std::string typed_;
+    InputObserver observer_;
 };
 
 }  // namespace platform

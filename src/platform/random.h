@@ -11,15 +11,24 @@ class Random {
     explicit Random(uint64_t seed = 1) : engine_(seed) {}
     void reseed(uint64_t seed) { engine_.seed(seed); }
 
-    // Uniform integer in [low, high], both ends included.
+    // Uniform integer in [low, high], both ends included. The mapping is our own, not a
+    // standard distribution's: those differ between C++ libraries, and a recorded battle must
+    // replay the same on every platform (the engine itself is specified exactly).
     int range_inclusive(int low, int high) {
         if (high < low) return low;
-        return std::uniform_int_distribution<int>(low, high)(engine_);
+        const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(high) - low) + 1;
+        // Rejection keeps every value equally likely.
+        const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+        uint64_t draw = engine_();
+        while (draw >= limit) draw = engine_();
+        return static_cast<int>(static_cast<int64_t>(low) + static_cast<int64_t>(draw % span));
     }
     // Uniform float in [low, high).
     float range(float low, float high) {
         if (!(high > low)) return low;
-        return std::uniform_real_distribution<float>(low, high)(engine_);
+        const float unit = static_cast<float>(engine_() >> 40) * (1.0f / 16777216.0f);
+        const float v = low + (high - low) * unit;
+        return v < high ? v : low;
     }
     float value() { return range(0.0f, 1.0f); }
 

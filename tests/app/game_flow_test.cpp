@@ -65,8 +65,9 @@ class GameFlow : public ::testing::Test {
 
 TEST_F(GameFlow, MenuToFirstLevelThroughATutorialToAVictoryAndBack) {
     ASSERT_EQ(engine().scene_name(0), "Menu");
-    ASSERT_EQ(engine().scene_count(), 1 + app::count_level_files(engine()))
-        << "the menu, then the levels, nothing else";
+    ASSERT_EQ(engine().scene_count(), 2 + app::count_level_files(engine()))
+        << "the menu, the levels, then the daily challenge";
+    ASSERT_EQ(engine().scene_name(engine().scene_count() - 1), "Daily");
     ASSERT_GE(engine().scene_count(), 21) << "at least twenty levels";
     engine().run_seconds(1.5);
     ASSERT_NE(find("txtlevel"), nullptr);

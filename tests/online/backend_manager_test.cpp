@@ -68,6 +68,13 @@ class Menu {
             if (line.find(kErrorLine) != std::string::npos) ++n;
         return n;
     }
+    // The failure lines that give `why` as their reason.
+    int errors_for(const std::string& why) const {
+        int n = 0;
+        for (const std::string& line : engine_->log().recent())
+            if (line.find(std::string(kErrorLine) + ": " + why) != std::string::npos) ++n;
+        return n;
+    }
     std::size_t in_flight() const { return manager() ? manager()->requests_in_flight() : 0; }
 
     // Frames at the fixed 60 Hz, giving the loopback service real time to answer.
@@ -516,6 +523,8 @@ TEST_F(MenuWithoutService, DownServiceCostsOneLinePerRequestAndNothingElse) {
     menu.manager()->SendDataPlayer("for u", "orvane");  // waits for the login, then fails with it
     ASSERT_TRUE(menu.settle());
     EXPECT_EQ(menu.errors(), 2) << "the login and the record";
+    EXPECT_EQ(menu.errors_for("no connection"), 1) << "the login says why";
+    EXPECT_EQ(menu.errors_for("not sent"), 1) << "the record never went out";
     const Shown s = menu.state();
     EXPECT_TRUE(s.panel && s.packoffone && !s.popup && s.limited1 && !s.limited2)
         << "the scene's own state";
@@ -552,6 +561,7 @@ TEST_F(MenuWithoutService, AHangingServiceTimesOutWithoutHoldingAFrame) {
     const int before = menu.frames_run();
     ASSERT_TRUE(menu.frames_until([&] { return menu.in_flight() == 0; }));
     EXPECT_EQ(menu.errors(), 2) << "the login timed out, and the record that waited on it failed";
+    EXPECT_EQ(menu.errors_for("time-out"), 1);
     // A frame that waited for the network would have used up the timeout in one or two frames.
     EXPECT_GT(menu.frames_run() - before, 10) << "frames went on while the request hung";
     EXPECT_FALSE(menu.shown("panel_displayname"));
@@ -562,16 +572,18 @@ TEST_F(MenuWithoutService, GarbageAnswersAreFailures) {
         const char* what;
         int status;
         const char* body;
+        const char* why;  // in the log line
     };
     const Case cases[] = {
-        {"not JSON", 200, "<html>welcome</html>"},
-        {"a list", 200, "[1, 2, 3]"},
-        {"no ticket", 200, R"({"player_id": "p"})"},
-        {"a ticket of the wrong type", 200, R"({"player_id": "p", "session_ticket": 5})"},
-        {"a server error", 500, R"({"session_ticket": "t", "player_id": "p"})"},
+        {"not JSON", 200, "<html>welcome</html>", "bad answer"},
+        {"a list", 200, "[1, 2, 3]", "bad answer"},
+        {"no ticket", 200, R"({"player_id": "p"})", "bad answer"},
+        {"a ticket of the wrong type", 200, R"({"player_id": "p", "session_ticket": 5})",
+         "bad answer"},
+        {"a server error", 500, R"({"session_ticket": "t", "player_id": "p"})", "refused"},
         {"a ticket that would break its header", 200,
-         R"({"player_id": "p", "session_ticket": "0123456789abcdef\r\nX-Evil: 1"})"},
-        {"empty", 200, ""},
+         R"({"player_id": "p", "session_ticket": "0123456789abcdef\r\nX-Evil: 1"})", "bad answer"},
+        {"empty", 200, "", "bad answer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -581,6 +593,7 @@ TEST_F(MenuWithoutService, GarbageAnswersAreFailures) {
         Menu menu(dir.path(), Shown{.panel = true, .packoffone = true});
         ASSERT_TRUE(menu.settle());
         EXPECT_EQ(menu.errors(), 1);
+        EXPECT_EQ(menu.errors_for(c.why), 1);
         EXPECT_TRUE(menu.shown("panel_displayname"));
         EXPECT_TRUE(menu.shown("packoffone"));
     }

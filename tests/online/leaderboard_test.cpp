@@ -121,6 +121,29 @@ TEST_F(Leaderboard, TheLoginSendsTheLevelAndThePanelShowsTheBoardWithTheOwnPlace
     EXPECT_EQ(menu.errors(), 0);
 }
 
+// The store takes these straight, as a service that checks nothing would send them.
+TEST_F(Leaderboard, HostileNamesAreShownShortAndWithoutControlOrDirectionCharacters) {
+    std::string endless;
+    for (int i = 0; i < 700; ++i)
+        endless +=
+            "\xe2\x80\xae"
+            "ab";  // a right-to-left override each
+    add_player(endless, 50);
+    add_player("آرش\n\x1b[31mکمانگیر\t\xe2\x81\xa6!\xe2\x80\x8f", 40);
+    add_player("\xe2\x80\xae\r\n", 30);  // nothing left to show
+    RealMenu menu(game_dir_.path());
+    menu.engine().store().set("username", 1);
+    ASSERT_TRUE(menu.settle());
+    ASSERT_TRUE(menu.engine().tap_ui("btn_leaderboard"));
+    ASSERT_TRUE(menu.settle());
+    std::string first_letters;
+    for (int i = 0; i < 12; ++i) first_letters += "ab";
+    EXPECT_EQ(text(menu, in_body("lb_rows/lb_row_1/name")), first_letters) << "24 letters at most";
+    EXPECT_EQ(text(menu, in_body("lb_rows/lb_row_2/name")), "آرش[31mکمانگیر!");
+    EXPECT_EQ(text(menu, in_body("lb_rows/lb_row_3/name")),
+              menu.engine().strings().get("online.leaderboard_unnamed"));
+}
+
 TEST_F(Leaderboard, AVictoryInABattleSendsTheNextLevel) {
     platform::EngineConfig config;
     config.data_dir = game_dir_.path();

@@ -151,16 +151,57 @@ TEST_F(FrontTest, EndlessHeadersStopAtTheLimitNotAtTheClientsEnd) {
 }
 
 TEST_F(FrontTest, ConnectionsBeyondTheCapAreClosedAtOnce) {
-    start({.max_connections = 4});
+    start({.max_connections = 4, .health_check_connections = 0});
     std::vector<RawConnection> held;
     for (int i = 0; i < 4; ++i) held.emplace_back(service_->port());
     ASSERT_TRUE(open_connections_reach(4));
     RawConnection extra(service_->port());
-    EXPECT_TRUE(extra.closed_within(2000ms));
+    EXPECT_TRUE(extra.closed_within(500ms));
     for (auto& c : held) EXPECT_FALSE(c.closed_within(10ms)) << "the first four stay";
     held.clear();
     ASSERT_TRUE(open_connections_reach(0));
     EXPECT_EQ(status("/health"), 200) << "room again once they leave";
+}
+
+TEST_F(FrontTest, OneAddressHoldsItsShareAndOthersStillGetIn) {
+    start({.max_connections = 8, .max_connections_per_address = 3});
+    std::vector<RawConnection> greedy;
+    for (int i = 0; i < 3; ++i) greedy.emplace_back(service_->port(), "127.0.0.2");
+    ASSERT_TRUE(open_connections_reach(3));
+    RawConnection fourth(service_->port(), "127.0.0.2");
+    EXPECT_TRUE(fourth.closed_within(2000ms)) << "over its address's share";
+    // Another address is served; and the greedy one gets a slot back when one of its own closes.
+    EXPECT_EQ(status("/health"), 200);
+    greedy.pop_back();
+    ASSERT_TRUE(open_connections_reach(2));
+    RawConnection again(service_->port(), "127.0.0.2");
+    ASSERT_TRUE(again.send(std::string(kRequestStart) + "Connection: close\r\n\r\n"));
+    EXPECT_NE(again.receive(2000ms).find("200 OK"), std::string::npos);
+}
+
+TEST_F(FrontTest, HealthChecksAreAnsweredWhileEverySlotIsHeld) {
+    start({.max_connections = 4, .health_check_connections = 2});
+    std::vector<RawConnection> held;
+    for (int i = 0; i < 4; ++i) held.emplace_back(service_->port());
+    ASSERT_TRUE(open_connections_reach(4));
+    for (int probe = 0; probe < 3; ++probe) {  // one after another, each in a spare slot
+        RawConnection check(service_->port());
+        ASSERT_TRUE(check.send(std::string(kRequestStart) + "\r\n"));
+        const std::string answer = check.receive(2000ms);
+        EXPECT_NE(answer.find("200 OK"), std::string::npos) << answer;
+        EXPECT_TRUE(check.closed_within(2000ms)) << "one request each beyond the cap";
+    }
+    RawConnection other(service_->port());
+    ASSERT_TRUE(other.send("GET /v1/title-data HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_NE(other.receive(2000ms).find("503"), std::string::npos)
+        << "only /health beyond the cap";
+    // The spare slots are bounded too: idle sockets in them are closed at the short deadline.
+    std::vector<RawConnection> idle;
+    for (int i = 0; i < 2; ++i) idle.emplace_back(service_->port());
+    RawConnection beyond(service_->port());
+    EXPECT_TRUE(beyond.closed_within(2000ms));
+    for (auto& c : idle) EXPECT_TRUE(c.closed_within(3000ms));
+    for (auto& c : held) EXPECT_FALSE(c.closed_within(10ms)) << "ordinary slots keep theirs";
 }
 
 // The data file removed, locked by another process, or on a full disk: writes fail loudly

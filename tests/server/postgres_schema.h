@@ -34,6 +34,7 @@ class PostgresSchema {
 
     bool available() const { return !conninfo_.empty(); }
     const std::string& conninfo() const { return conninfo_; }
+    const std::string& name() const { return name_; }
     // Every row of the schema's tables as text, to look for what must not be stored.
     std::string all_rows() {
         std::string rows;

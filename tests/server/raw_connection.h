@@ -16,8 +16,16 @@ namespace backend::testing {
 
 class RawConnection {
   public:
-    explicit RawConnection(int port) {
+    // From `source` when given (another loopback address, such as "127.0.0.2", stands for
+    // another client).
+    explicit RawConnection(int port, const char* source = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (source != nullptr) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            ::inet_pton(AF_INET, source, &from.sin_addr);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) close();
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -27,6 +35,15 @@ class RawConnection {
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
     RawConnection(RawConnection&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    RawConnection& operator=(RawConnection&& other) noexcept {
+        if (this != &other) {
+            close();
+            fd_ = other.fd_;
+            closed_by_peer_ = other.closed_by_peer_;
+            other.fd_ = -1;
+        }
+        return *this;
+    }
     ~RawConnection() { close(); }
 
     bool connected() const { return fd_ >= 0; }

@@ -85,6 +85,7 @@ class RunningService {
     int port() const { return port_; }
     std::string url() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
     PlayerStore& store() { return *store_; }
+    Service& service() { return *service_; }
     SqlitePlayerStore* sqlite_store() { return owned_store_.get(); }  // null on another store
     HttpFront& front() { return *front_; }
 

@@ -381,7 +381,7 @@ TEST_P(ServiceTest, BadInputIsRefusedWithAClearClientError) {
     }
     // Counts of any length are refused without arithmetic past their range.
     for (const char* query :
-         {"count=101", "count=0101x", "start=-1", "start=10001", "start=999999999999",
+         {"count=101", "count=0", "count=0101x", "start=-1", "start=10001", "start=999999999999",
           "start=99999999999999999999999999999999", "count=4294967297", "start=1e3",
           "start=", "start=%2", "start=+5", "statistic=Coins", "statistic=LevelPlayer%00"}) {
         const Answer a = call("GET", std::string("/v1/leaderboard?") + query, "", ticket);
@@ -394,6 +394,20 @@ TEST_P(ServiceTest, BadInputIsRefusedWithAClearClientError) {
               200)
         << "parameters are percent-decoded";
     EXPECT_EQ(call("GET", "/v1/title-data", "", ticket).status, 200) << "the service is still up";
+}
+
+TEST_P(ServiceTest, AStatisticsListOfTheMostEntriesIsTakenWholeAndTheLastValueWins) {
+    const std::string ticket = ticket_of();
+    const auto list_of = [](int entries) {
+        json list = json::array();
+        for (int i = 1; i <= entries; ++i) list.push_back({{"name", "LevelPlayer"}, {"value", i}});
+        return json{{"statistics", list}}.dump();
+    };
+    const Answer most = call("POST", "/v1/statistics", list_of(10), ticket);
+    ASSERT_EQ(most.status, 200);
+    EXPECT_EQ(most.body["updated"], 10);
+    EXPECT_EQ(call("GET", "/v1/leaderboard/me", "", ticket).body["entry"]["value"], 10);
+    EXPECT_EQ(call("POST", "/v1/statistics", list_of(11), ticket).status, 400);
 }
 
 TEST_P(ServiceTest, OversizedBodiesAndUnknownRequestsGetJsonErrors) {

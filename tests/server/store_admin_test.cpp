@@ -297,9 +297,10 @@ TEST(ServerOptions, StoreChoiceAndTheFrontsLimits) {
                           "--request-timeout-ms",
                           "2500",
                           "--max-header-bytes",
-                          "4096"};
+                          "4096",
+                          "--max-connections-per-address=0"};
     const auto parsed = parse_server_options(
-        8, argv, env_of({{"DEZHBAN_SERVER_POSTGRES", "host=/run/postgresql dbname=dezhban"}}));
+        9, argv, env_of({{"DEZHBAN_SERVER_POSTGRES", "host=/run/postgresql dbname=dezhban"}}));
     ASSERT_EQ(parsed.error, "");
     EXPECT_EQ(parsed.options.postgres, "host=/run/postgresql dbname=dezhban");
     EXPECT_EQ(parsed.options.threads, 24);
@@ -307,7 +308,9 @@ TEST(ServerOptions, StoreChoiceAndTheFrontsLimits) {
     EXPECT_EQ(parsed.options.front.max_connections, 500u);
     EXPECT_EQ(parsed.options.front.request_deadline, std::chrono::milliseconds(2500));
     EXPECT_EQ(parsed.options.front.max_header_bytes, 4096u);
+    EXPECT_EQ(parsed.options.front.max_connections_per_address, 0u) << "behind a balancer";
     const auto sqlite = parse_server_options(1, argv, env_of({}));
+    EXPECT_EQ(sqlite.options.front.max_connections_per_address, kConnectionsPerAddress);
     EXPECT_TRUE(sqlite.options.postgres.empty()) << "SQLite unless told";
     EXPECT_EQ(sqlite.options.front.network_threads, 4);
     const auto postgres = parse_server_options(1, argv, env_of({{"DEZHBAN_SERVER_POSTGRES", "x"}}));
@@ -315,7 +318,7 @@ TEST(ServerOptions, StoreChoiceAndTheFrontsLimits) {
 
     for (const char* bad :
          {"--max-connections=0", "--request-timeout-ms=10", "--max-header-bytes=100",
-          "--max-header-bytes=99999999", "--postgres="}) {
+          "--max-header-bytes=99999999", "--postgres=", "--max-connections-per-address=-1"}) {
         const char* args[] = {"dezhban-server", bad};
         EXPECT_NE(parse_server_options(2, args, env_of({})).error, "") << bad;
     }
@@ -342,13 +345,72 @@ TEST(Validation, DisplayNames) {
         bool ok;
     };
     const Case cases[] = {
-        {"دژبان", true},     {"Ali 2", true}, {"نام‌خانوادگی", true},
-        {"۱۲۳", true},       {"", false},     {"a\xe2\x80\x8c", false},
-        {"a\tb", false},     {"a_b", false},  {"\xed\xa0\x80", false},  // a UTF-16 surrogate
-        {"\xc0\xaf", false},                                            // an overlong slash
+        {"دژبان", true},
+        {"Ali 2", true},
+        {"نام‌خانوادگی", true},
+        {"۱۲۳", true},
+        {"", false},
+        {"a\xe2\x80\x8c", false},
+        {"a\tb", false},
+        {"a_b", false},
+        {"\xed\xa0\x80", false},  // a UTF-16 surrogate
+        {"\xc0\xaf", false},      // an overlong slash
         {"😀", false},
+        {"مُحَمَّد", true},                             // a shadda and a vowel on one letter
+        {"\u064b\u064c\u064d\u064e\u064f", false},  // marks alone
+        {"بَُّ", false},                               // three marks on one letter
+        {"a\u064e", false},                         // on a Latin letter
+        {"۱\u064e", false},                         // on a digit
+        {"ب \u064e", false},                        // after a space
+        {"ب\u200c\u064e", false},                   // after the non-joiner
     };
     for (const auto& c : cases) EXPECT_EQ(check_display_name(c.name).empty(), c.ok) << c.name;
+    std::string stacked = "ب";
+    for (int i = 0; i < 16; ++i) stacked += "\u0650";
+    EXPECT_FALSE(check_display_name(stacked).empty()) << "one letter under 16 marks";
+}
+
+// Each limit holds exactly at its edge: the last length accepted and the first refused.
+TEST(Validation, LimitsAtTheirEdges) {
+    EXPECT_TRUE(check_custom_id(std::string(custom_id_min_length, 'a')).empty());
+    EXPECT_FALSE(check_custom_id(std::string(custom_id_min_length - 1, 'a')).empty());
+    EXPECT_TRUE(check_custom_id(std::string(custom_id_max_length, 'a')).empty());
+    EXPECT_FALSE(check_custom_id(std::string(custom_id_max_length + 1, 'a')).empty());
+
+    std::string longest_name;
+    for (std::size_t i = 0; i < display_name_max_chars; ++i) longest_name += "ژ";
+    EXPECT_TRUE(check_display_name(longest_name).empty()) << "24 two-byte letters";
+    EXPECT_FALSE(check_display_name(longest_name + "ژ").empty());
+
+    EXPECT_TRUE(check_data_value(std::string(data_value_max_bytes, 'v')).empty());
+    EXPECT_FALSE(check_data_value(std::string(data_value_max_bytes + 1, 'v')).empty());
+    EXPECT_TRUE(check_data_value("").empty());
+    std::string persian_value;
+    while (persian_value.size() + 2 <= data_value_max_bytes) persian_value += "ک";
+    EXPECT_TRUE(check_data_value(persian_value).empty()) << "counted in bytes, not letters";
+
+    EXPECT_TRUE(check_data_key(std::string(data_key_max_bytes, 'k')).empty());
+    EXPECT_FALSE(check_data_key(std::string(data_key_max_bytes + 1, 'k')).empty());
+}
+
+TEST(Validation, DataValuesMustBeWellFormedUtf8) {
+    const char* refused[] = {
+        "\xc0\xaf",          // an overlong slash
+        "\xe0\x80\xaf",      // the same in three bytes
+        "\xf0\x80\x80\xaf",  // and in four
+        "\xed\xa0\x80",      // a UTF-16 surrogate
+        "\xed\xbf\xbf",      // the last surrogate
+        "\xf4\x90\x80\x80",  // above U+10FFFF
+        "ok\xe2\x80",        // cut short
+        "a\x07"
+        "b",  // a control character
+        "a\xc2\x85"
+        "b",  // a C1 control character
+    };
+    for (const char* value : refused) EXPECT_FALSE(check_data_value(value).empty()) << value;
+    for (const char* value : {"orvane", "\xed\x9f\xbf", "\xee\x80\x80", "\xf4\x8f\xbf\xbf"}) {
+        EXPECT_TRUE(check_data_value(value).empty()) << "next to the refused ranges: " << value;
+    }
 }
 
 }  // namespace

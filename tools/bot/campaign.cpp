@@ -8,6 +8,7 @@
 #include "menu_taps.h"
 #include "platform/engine.h"
 #include "platform/store/progress_store.h"
+#include "progress/build_list.h"
 #include "progress/keys.h"
 
 namespace bot {
@@ -94,7 +95,7 @@ CampaignResult run_campaign(const CampaignOptions& options,
     platform::Engine engine(config);
     app::build_game(engine);
     engine.load_scene(0);
-    const int last_scene = engine.scene_count() - 1;
+    const int last_scene = progress::last_level_scene(engine);
     const int last = options.last_level > 0 ? std::min(options.last_level, last_scene) : last_scene;
     Planner planner(options.strategy, options.seed);
     ShopMemory shop;

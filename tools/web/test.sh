@@ -25,8 +25,10 @@ rm -rf "$out" && mkdir -p "$out"
 # the page finds it through backend.conf beside it.
 service_pid=
 if [[ -x build/server/dezhban-server ]]; then
+    # With proof workers of the desktop build, which replay the browser's daily runs.
     build/server/dezhban-server --host 127.0.0.1 --port 0 --port-file "$out/service-port" \
-        --db "$out/backend.db" --access-log off --allowed-origin "http://127.0.0.1:$port" &
+        --db "$out/backend.db" --allowed-origin "http://127.0.0.1:$port" \
+        --replay-workers 1 --content "$PWD/content" --assets "$PWD/assets" 2>"$out/service.log" &
     service_pid=$!
     for _ in $(seq 50); do [[ -s $out/service-port ]] && break; sleep 0.1; done
     echo "url = http://127.0.0.1:$(cat "$out/service-port")" >build-web/site/backend.conf
@@ -53,6 +55,22 @@ if [[ -n $service_pid ]]; then
     echo "service: $players account lines, $board leaderboard lines, $named named Rostam"
     if [[ $players -lt 1 || $board -lt 1 || $named -lt 1 ]]; then
         echo "FAIL the page never reached the service"; exit 1
+    fi
+fi
+
+# A daily run made in the browser reaches the service through the browser's fetch and is
+# replayed there by the desktop build's engine. Whether that replay reaches the browser's score
+# is printed, not required: the two builds do not yet play a battle the same (docs/daily.md).
+if [[ -n $service_pid ]]; then
+    PLAYWRIGHT_CORE=$PWD/.deps/web/npm/node_modules/playwright-core \
+        node tools/web/daily_test.js "http://127.0.0.1:$port/" "$out"
+    if grep -q "POST /v1/daily/run 200" "$out/service.log"; then
+        echo "ok   the browser's daily run is proven by the desktop build's replay"
+    elif grep -q "POST /v1/daily/run 422" "$out/service.log"; then
+        echo "ok   the browser's daily run reached the service (its replay on the desktop build did not reach its score)"
+    else
+        echo "FAIL the browser's daily run never reached the service"
+        exit 1
     fi
 fi
 

@@ -1,0 +1,218 @@
+// Leaderboard ranks and deep pages from the count trees, on both stores, against the order
+// worked out here from every value written: highest first, then earliest reached, then id.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "postgres_schema.h"
+#include "running_service.h"
+#include "server/postgres_player_store.h"
+#include "server/sqlite_player_store.h"
+
+using namespace backend;
+using backend::testing::PostgresSchema;
+using backend::testing::ScratchFolder;
+
+namespace {
+
+constexpr const char* kStat = "LevelPlayer";
+
+enum class StoreKind { sqlite, postgres };
+
+struct Held {
+    std::int32_t value = 0;
+    std::int64_t reached = 0;
+};
+
+class RankTest : public ::testing::TestWithParam<StoreKind> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == StoreKind::postgres && !schema_.available()) {
+            GTEST_SKIP() << "no test PostgreSQL server (run under tools/with-postgres.sh)";
+        }
+        store_ = open_store();
+        ASSERT_TRUE(store_);
+    }
+    std::unique_ptr<PlayerStore> open_store() {
+        std::string error;
+        std::unique_ptr<PlayerStore> store;
+        if (GetParam() == StoreKind::postgres) {
+            store = PostgresPlayerStore::open(schema_.conninfo(), 4, error);
+        } else {
+            store = SqlitePlayerStore::open(folder_.path() / "b.db", error);
+        }
+        EXPECT_TRUE(store) << error;
+        return store;
+    }
+    void add_players(int count) {
+        for (int i = 0; i < count; ++i) {
+            // Ids out of creation order, so the id tie-break is not the creation order.
+            const std::string id = "p" + std::to_string((i * 37) % 101 + 100);
+            const auto made = store_->login({.custom_id_hash = "hash-" + id,
+                                             .create_account = true,
+                                             .new_player_id = id,
+                                             .ticket_hash = "ticket-" + id,
+                                             .now = 1,
+                                             .ticket_expires_at = 1000});
+            ASSERT_TRUE(made.ok()) << made.error;
+            ids_.push_back(id);
+        }
+    }
+    void set(const std::string& id, std::int32_t value, std::int64_t now) {
+        ASSERT_TRUE(store_->set_statistics(id, {{.name = kStat, .value = value}}, now).ok());
+        auto [held, added] = model_.try_emplace(id, Held{value, now});
+        if (!added && held->second.value != value) held->second = Held{value, now};
+    }
+    std::vector<std::string> expected_order() const {
+        std::vector<std::string> order;
+        for (const auto& [id, held] : model_) order.push_back(id);
+        std::sort(order.begin(), order.end(), [this](const auto& a, const auto& b) {
+            const Held& x = model_.at(a);
+            const Held& y = model_.at(b);
+            if (x.value != y.value) return x.value > y.value;
+            if (x.reached != y.reached) return x.reached < y.reached;
+            return a < b;
+        });
+        return order;
+    }
+    // Every page of every depth and every player's own place agree with `order`.
+    void expect_board(const std::vector<std::string>& order, int page = 7) {
+        const int n = static_cast<int>(order.size());
+        for (int start = 0; start <= n + 1; ++start) {
+            const auto got = store_->leaderboard(kStat, start, page);
+            ASSERT_TRUE(got.ok()) << got.error;
+            const int want = std::clamp(n - start, 0, page);
+            ASSERT_EQ(static_cast<int>(got.value.size()), want) << "start " << start;
+            for (int i = 0; i < want; ++i) {
+                const auto& e = got.value[static_cast<std::size_t>(i)];
+                EXPECT_EQ(e.position, start + i + 1);
+                EXPECT_EQ(e.player_id, order[static_cast<std::size_t>(start + i)])
+                    << "start " << start << ", row " << i;
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            const auto own = store_->leaderboard_entry(kStat, order[static_cast<std::size_t>(i)]);
+            ASSERT_TRUE(own.ok()) << own.error;
+            ASSERT_TRUE(own.value.has_value());
+            EXPECT_EQ(own.value->position, i + 1) << order[static_cast<std::size_t>(i)];
+        }
+    }
+
+    ScratchFolder folder_;
+    PostgresSchema schema_;
+    std::unique_ptr<PlayerStore> store_;
+    std::vector<std::string> ids_;
+    std::map<std::string, Held> model_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, RankTest,
+                         ::testing::Values(StoreKind::sqlite, StoreKind::postgres),
+                         [](const auto& store) {
+                             return store.param == StoreKind::sqlite ? "sqlite" : "postgres";
+                         });
+
+TEST_P(RankTest, RanksAndDeepPagesFollowEveryChange) {
+    add_players(60);
+    std::mt19937 random(23);
+    // Few values and few seconds, so most players tie on value and many on the second too;
+    // the extremes of the value range and bucket edges (15, 16, 255, 256) among them.
+    const std::int32_t values[] = {
+        std::numeric_limits<std::int32_t>::min(), -1, 0, 15, 16, 255, 256, 5, 5, 200,
+        std::numeric_limits<std::int32_t>::max()};
+    std::int64_t now = 1'700'000'000;
+    for (int step = 0; step < 300; ++step) {
+        const auto& id = ids_[random() % ids_.size()];
+        if (random() % 3 == 0) now += static_cast<std::int64_t>(random() % 20);
+        set(id, values[random() % std::size(values)], now);
+        if (step == 40 || step == 150) expect_board(expected_order());
+    }
+    expect_board(expected_order());
+}
+
+TEST_P(RankTest, AnUnchangedValueSentAgainKeepsItsPlace) {
+    add_players(3);
+    set(ids_[0], 6, 100);
+    set(ids_[1], 6, 200);
+    set(ids_[2], 6, 300);
+    set(ids_[0], 6, 400);  // sent again: still reached at 100
+    set(ids_[1], 6, 500);
+    const std::vector<std::string> order{ids_[0], ids_[1], ids_[2]};
+    EXPECT_EQ(expected_order(), order);
+    expect_board(order, 2);
+    // Leaving the value and coming back counts as reaching it anew.
+    set(ids_[0], 7, 600);
+    set(ids_[0], 6, 700);
+    expect_board({ids_[1], ids_[2], ids_[0]}, 2);
+}
+
+TEST_P(RankTest, CountsSurviveARestartAndAreRebuiltFromOlderData) {
+    add_players(20);
+    for (int i = 0; i < 20; ++i) set(ids_[static_cast<std::size_t>(i)], i % 4, 1000 + i % 3);
+    const auto order = expected_order();
+    store_.reset();
+    store_ = open_store();
+    ASSERT_TRUE(store_);
+    expect_board(order);
+
+    // Data written before the counts existed: the upgrade counts what is stored.
+    store_.reset();
+    if (GetParam() == StoreKind::sqlite) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((folder_.path() / "b.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "DROP TABLE rank_by_value; DROP TABLE rank_by_time; "
+                               "PRAGMA user_version = 2",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    } else {
+        ASSERT_TRUE(schema_.admin()
+                        .execute(("SET search_path = " + schema_.name() +
+                                  "; DROP TABLE rank_by_value; DROP TABLE rank_by_time; "
+                                  "DELETE FROM schema_migrations WHERE version = 2")
+                                     .c_str())
+                        .empty());
+    }
+    store_ = open_store();
+    ASSERT_TRUE(store_);
+    expect_board(order);
+}
+
+TEST_P(RankTest, ConcurrentWritersLeaveCountsThatAgreeWithTheValues) {
+    add_players(30);
+    // Two stores on one database stand for two instances (on SQLite, one instance's threads).
+    auto second = GetParam() == StoreKind::postgres ? open_store() : nullptr;
+    PlayerStore& other = second ? *second : *store_;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&, w] {
+            std::mt19937 random(static_cast<unsigned>(w));
+            PlayerStore& store = w % 2 == 0 ? *store_ : other;
+            for (int i = 0; i < 60; ++i) {
+                const auto& id = ids_[random() % ids_.size()];
+                const auto value = static_cast<std::int32_t>(random() % 5);
+                EXPECT_TRUE(
+                    store.set_statistics(id, {{.name = kStat, .value = value}}, 50 + i % 4).ok());
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    // The full page read in index order is the truth the counts must agree with.
+    const auto all = store_->leaderboard(kStat, 0, 1000);
+    ASSERT_TRUE(all.ok()) << all.error;
+    std::vector<std::string> order;
+    for (const auto& e : all.value) order.push_back(e.player_id);
+    ASSERT_FALSE(order.empty());
+    expect_board(order);
+    if (second) {
+        std::swap(store_, second);
+        expect_board(order);
+    }
+}
+
+}  // namespace
