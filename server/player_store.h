@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "server/backup_store.h"
+
 namespace backend {
 
 // The outcome of a store call: empty `error` on success.
@@ -84,9 +86,9 @@ struct PlayerDetails {
 
 using TextMap = std::map<std::string, std::string>;
 
-class PlayerStore {
+class PlayerStore : public BackupStore {
   public:
-    virtual ~PlayerStore() = default;
+    ~PlayerStore() override = default;
 
     // Finds the account of `custom_id_hash` (creating it when allowed), records the login and
     // the new session, and drops that player's expired sessions, all at once.

@@ -129,6 +129,7 @@ std::unique_ptr<PostgresPlayerStore> PostgresPlayerStore::open(const std::string
     std::unique_ptr<PostgresPlayerStore> store(
         new PostgresPlayerStore(std::make_unique<pg::Pool>(std::move(pool))));
     error = store->migrate();
+    if (error.empty()) error = store->create_backup_tables();
     if (!error.empty()) return nullptr;
     return store;
 }

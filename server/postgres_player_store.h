@@ -40,12 +40,20 @@ class PostgresPlayerStore final : public PlayerStore {
     StoreResult<std::optional<std::string>> player_id_for_custom_id_hash(
         std::string_view custom_id_hash) override;
     StoreResult<std::vector<PlayerProfile>> list_players(int offset, int limit) override;
+    StoreResult<std::int64_t> save_backup(std::string_view player_id, std::string_view checksum,
+                                          std::string_view values, std::int64_t now) override;
+    StoreResult<std::optional<Backup>> backup(std::string_view player_id) override;
+    StoreStatus set_transfer_code(std::string_view player_id, std::string_view code_hash,
+                                  std::int64_t expires_at) override;
+    StoreResult<std::pair<TransferResult, std::string>> redeem_transfer_code(
+        const TransferRequest& request) override;
     StoreStatus check() override;
     int schema_version() const override { return kSchemaVersion; }
 
   private:
     explicit PostgresPlayerStore(std::unique_ptr<pg::Pool> pool) : pool_(std::move(pool)) {}
     std::string migrate();
+    std::string create_backup_tables();  // in postgres_backup_store.cpp
 
     std::unique_ptr<pg::Pool> pool_;
 };

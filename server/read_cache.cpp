@@ -31,6 +31,15 @@ void SessionCache::remember(std::string_view ticket_hash, const Session& session
         Entry{.session = session, .fresh_until = now + lifetime_};
 }
 
+void SessionCache::forget_player(std::string_view player_id) {
+    for (Shard& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        std::erase_if(shard.entries, [&](const auto& entry) {
+            return entry.second.session.player_id == player_id;
+        });
+    }
+}
+
 std::optional<std::string> TitleDataCache::find(std::int64_t now) const {
     if (lifetime_ <= 0) return std::nullopt;
     std::shared_lock lock(mutex_);

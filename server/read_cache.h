@@ -24,6 +24,8 @@ class SessionCache {
 
     std::optional<Session> find(std::string_view ticket_hash, std::int64_t now);
     void remember(std::string_view ticket_hash, const Session& session, std::int64_t now);
+    // Drops every session of the player kept here (its account moved to another device).
+    void forget_player(std::string_view player_id);
 
   private:
     static constexpr std::size_t kShards = 32;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/crypto.h"
+#include "server/service_replies.h"
 #include "server/validation.h"
 
 namespace backend {
@@ -19,6 +20,8 @@ constexpr int kLeaderboardMaxCount = 100;
 // A page reads start + count entries of the rank index, so the depth is capped; the caller's
 // own rank comes with every page instead.
 constexpr int kLeaderboardMaxStart = 10'000;
+
+}  // namespace
 
 void send_json(HttpResponse& res, int status, const json& body) {
     res.status = status;
@@ -33,6 +36,8 @@ void send_error(HttpResponse& res, int status, std::string_view code, std::strin
 void bad_request(HttpResponse& res, std::string_view message) {
     send_error(res, 400, "bad_request", message);
 }
+
+namespace {
 
 struct StatusText {
     std::string_view code;
@@ -61,6 +66,8 @@ StatusText status_text(int status) {
     }
 }
 
+}  // namespace
+
 // The request body as a JSON object, or an error response.
 std::optional<json> parse_object(const HttpRequest& req, HttpResponse& res) {
     json body = json::parse(req.body, nullptr, /*allow_exceptions=*/false);
@@ -74,6 +81,8 @@ std::optional<json> parse_object(const HttpRequest& req, HttpResponse& res) {
     }
     return body;
 }
+
+namespace {
 
 // An optional boolean member; false with an error response when it has another type.
 bool read_flag(const json& body, const char* name, bool& out, HttpResponse& res) {
@@ -172,6 +181,8 @@ Service::Service(PlayerStore& store, ServiceSettings settings, AccessLog log, Wa
       now_(std::move(now)),
       by_address_(settings_.per_address),
       by_player_(settings_.per_player),
+      transfer_by_address_(settings_.transfer_tries_per_address),
+      transfer_by_instance_(settings_.transfer_tries_per_instance),
       sessions_(settings_.read_cache_seconds),
       title_data_(settings_.read_cache_seconds) {}
 
@@ -210,6 +221,10 @@ void Service::handle(const HttpRequest& req, Responder reply) {
         {"POST", "/v1/user-data", &Service::user_data, nullptr},
         {"GET", "/v1/leaderboard", &Service::leaderboard, nullptr},
         {"GET", "/v1/leaderboard/me", &Service::own_leaderboard_entry, nullptr},
+        {"POST", "/v1/backup", &Service::save_backup, nullptr},
+        {"GET", "/v1/backup", &Service::read_backup, nullptr},
+        {"POST", "/v1/transfer-code", &Service::transfer_code, nullptr},
+        {"POST", "/v1/transfer", &Service::transfer, nullptr},
         {"POST", "/v1/daily/run", nullptr, &Service::daily_run},
         {"GET", "/v1/daily/board", &Service::daily_board, nullptr},
         {"GET", "/v1/daily/best-run", &Service::daily_best_run, nullptr},

@@ -7,12 +7,17 @@
 //   POST /v1/user-data     {"data": {key: value}}
 //   GET  /v1/leaderboard?statistic=LevelPlayer&start=0&count=10  -> page and own place
 //   GET  /v1/leaderboard/me?statistic=LevelPlayer                 -> own place only
+//   POST /v1/backup        {"values": {key: n}, "checksum"}          -> {"version", "saved_at"}
+//   GET  /v1/backup        -> {"version", "checksum", "values", "saved_at"}; "values": null when
+//   none POST /v1/transfer-code -> {"code", "expires_at"}: a new device may take the account over
+//   POST /v1/transfer      {"code", "custom_id"}: no ticket; the device of custom_id takes it
 //   POST /v1/daily/run     {"record"}  -> the record proven by replay, and the day's best
 //   GET  /v1/daily/board?day=YYYY-MM-DD  -> the day's top ten and own place
 //   GET  /v1/daily/best-run?day=YYYY-MM-DD&player=ID   -> that player's best record of the day
 //   GET  /health
 //
-// Every /v1 request but the login carries "Authorization: Bearer <session ticket>". Errors are
+// Every /v1 request but the login and the transfer carries "Authorization: Bearer <session
+// ticket>". Errors are
 // {"error": code, "message": text} with a 4xx status for anything the client got wrong.
 #pragma once
 
@@ -46,6 +51,11 @@ struct ServiceSettings {
     // The one web origin (scheme, host and port) whose pages may call the service from a
     // browser; empty: none, and no cross-origin answer is given.
     std::string allowed_origin;
+    // A transfer code works once, for this long. Tries to use one are limited per address and,
+    // to bound guessing from many addresses, for the whole instance (server/README.md).
+    std::int64_t transfer_code_seconds = 15 * 60;
+    RateLimit transfer_tries_per_address{.per_second = 0.1, .burst = 5};
+    RateLimit transfer_tries_per_instance{.per_second = 2, .burst = 20};
 };
 
 // One line per request: method, path, status, address. Never headers or bodies.
@@ -81,6 +91,11 @@ class Service {
     void leaderboard(const HttpRequest& req, HttpResponse& res);
     void own_leaderboard_entry(const HttpRequest& req, HttpResponse& res);
     void health(const HttpRequest& req, HttpResponse& res);
+    // In backup_requests.cpp.
+    void save_backup(const HttpRequest& req, HttpResponse& res);
+    void read_backup(const HttpRequest& req, HttpResponse& res);
+    void transfer_code(const HttpRequest& req, HttpResponse& res);
+    void transfer(const HttpRequest& req, HttpResponse& res);
     // The daily challenge, in daily_routes.cpp.
     void daily_run(const HttpRequest& req, const Responder& finish);
     void daily_board(const HttpRequest& req, HttpResponse& res);
@@ -99,6 +114,8 @@ class Service {
     WallClock now_;
     RateLimiter by_address_;
     RateLimiter by_player_;
+    RateLimiter transfer_by_address_;
+    RateLimiter transfer_by_instance_;
     SessionCache sessions_;
     TitleDataCache title_data_;
     ReplayPool* replays_ = nullptr;

@@ -174,6 +174,7 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem
     }
     std::unique_ptr<SqlitePlayerStore> store(new SqlitePlayerStore(file, std::move(db)));
     error = store->migrate();
+    if (error.empty()) error = store->create_backup_tables();
     if (!error.empty()) {
         error = file.string() + ": " + error;
         return nullptr;

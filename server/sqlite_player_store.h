@@ -55,6 +55,13 @@ class SqlitePlayerStore final : public PlayerStore {
     StoreResult<std::optional<std::string>> player_id_for_custom_id_hash(
         std::string_view custom_id_hash) override;
     StoreResult<std::vector<PlayerProfile>> list_players(int offset, int limit) override;
+    StoreResult<std::int64_t> save_backup(std::string_view player_id, std::string_view checksum,
+                                          std::string_view values, std::int64_t now) override;
+    StoreResult<std::optional<Backup>> backup(std::string_view player_id) override;
+    StoreStatus set_transfer_code(std::string_view player_id, std::string_view code_hash,
+                                  std::int64_t expires_at) override;
+    StoreResult<std::pair<TransferResult, std::string>> redeem_transfer_code(
+        const TransferRequest& request) override;
     StoreStatus check() override;
     int schema_version() const override { return kSchemaVersion; }
 
@@ -102,6 +109,7 @@ class SqlitePlayerStore final : public PlayerStore {
     // SQLite's hook after each commit on the writing connection: the log's length in pages.
     static int on_commit(void* self, sqlite3* db, const char* name, int log_frames);
     std::string migrate();
+    std::string create_backup_tables();  // in sqlite_backup_store.cpp
     // Levels 1 and up of the rank counts, from level 0 (see rank_counts.h).
     std::string fill_rank_levels();
     // Empty while the path still names the file opened at the start; a file removed or

@@ -62,12 +62,16 @@ int main(int argc, char** argv) {
     if (data_dir.ok()) {
         config.data_dir = data_dir.path;
         lock.emplace(platform::DataDirLock::take(data_dir.path));
-        if (lock->state() == platform::DataDirLock::State::HeldElsewhere) {
+        if (lock->refuses()) {
             // Two copies on one folder would each overwrite what the other stored.
             platform::Log log;
             platform::Strings strings;
             strings.load(config.content_dir / "strings.fa.txt", log);
-            app::show_plain_message(strings.get("engine.second_copy"), options.headless);
+            const bool elsewhere = lock->state() == platform::DataDirLock::State::HeldElsewhere;
+            std::fprintf(stderr, "dezhban: %s\n", lock->error().c_str());
+            app::show_plain_message(
+                strings.get(elsewhere ? "engine.second_copy" : "engine.lock_unavailable"),
+                options.headless);
             return 3;
         }
     } else {
@@ -75,8 +79,6 @@ int main(int argc, char** argv) {
     }
     platform::Engine engine(config);
     if (!data_dir_problem.empty()) engine.log().warn(data_dir_problem);
-    if (lock && lock->state() == platform::DataDirLock::State::Unavailable)
-        engine.log().warn(lock->error());
     engine.log().info("game data from " + game_data.root.string());
 
     app::build_game(engine);

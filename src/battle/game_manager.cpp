@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
+#include "progress/campaign.h"
 #include "units/level_manager.h"
 
 namespace battle {
@@ -82,6 +83,14 @@ void GameManager::awake() {
     wire(Btn_NextLevel, &GameManager::nextlevel);
     wire(Btn_nextTutrials, &GameManager::showtutrialmathed);
 
+    // A tutorial read before can be passed at once.
+    if (GameObject* frame = Bordertutorial.get())
+        if (GameObject* skip = frame->find_path("Btn_skipTutrials")) {
+            const bool read = store.get(progress::tutorial_read_key(level_number())) != 0;
+            skip->set_active(read && Showtutorial);
+            if (read) wire(skip->get_component<platform::Button>(), &GameManager::skiptutrial);
+        }
+
     if (units::LevelManager* lm = LevelManager.get()) set_text(txtCountEnemy, lm->SumSoldiers);
 
     showtutrialmathed();
@@ -99,8 +108,10 @@ void GameManager::awake() {
 }
 
 void GameManager::update() {
-    // The back key opens the pause panel and closes it again; a decided battle keeps its panel.
-    if (engine().input().back_pressed() && outcome_ == Outcome::None) {
+    hold_for_notices();
+    // The back key opens the pause panel and closes it again; a decided battle keeps its panel,
+    // and a message for the player is answered with its own button first.
+    if (engine().input().back_pressed() && outcome_ == Outcome::None && !notice_hold_) {
         if (pause_open_)
             Close_PanelStop();
         else

@@ -11,6 +11,7 @@
 
 #include "platform/audio.h"
 #include "platform/behaviour.h"
+#include "platform/notice_panel.h"
 #include "platform/object_ref.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
@@ -145,6 +146,9 @@ class GameManager : public platform::BehaviourOf<GameManager> {
 
     // Tutorial (tutorial.cpp).
     void showtutrialmathed();
+    // The skip control of a tutorial read before: the remaining pages pass at once, each through
+    // the next-page operation.
+    void skiptutrial();
 
     // Sound settings (sounds.cpp).
     void ChaeckSounds();
@@ -154,6 +158,8 @@ class GameManager : public platform::BehaviourOf<GameManager> {
     Outcome outcome() const { return outcome_; }
     // True while the pause panel is open (from its button to its close button).
     bool pause_open() const { return pause_open_; }
+    // True while a message for the player is shown: the battle waits behind it.
+    bool held_by_notice() const { return notice_hold_; }
     // Coins and gems of a victory of `level`; {0, 0} for levels without a payout.
     static std::pair<int32_t, int32_t> victory_payout(int32_t level);
 
@@ -177,6 +183,13 @@ class GameManager : public platform::BehaviourOf<GameManager> {
     void close_pause_for_outcome();
     // The speed button's picture follows the time scale: x1 or x3.
     void show_speed();
+    // A message for the player stops game time while it shows; the last one dismissed gives
+    // back the speed the battle had (pause.cpp).
+    void hold_for_notices();
+    bool notice_showing();
+    // Draws a panel of the heads-up display just above the tutorial's card (and still below
+    // the panels that come after it, the loading panel among them).
+    void raise(const platform::ObjectRef& panel) const;
     // Refused and made placements (refusal.cpp): the cue on the tile, the nudge of a card still
     // cooling down (null: none), the sound of a soldier set down.
     void show_refusal(platform::GameObject& tile, const charercters* cooling);
@@ -188,6 +201,9 @@ class GameManager : public platform::BehaviourOf<GameManager> {
 
     Outcome outcome_ = Outcome::None;
     bool pause_open_ = false;
+    bool notice_hold_ = false;
+    float scale_before_notice_ = 1;
+    platform::Ref<platform::NoticePanel> notices_;
     int refusals_shown_ = 0;
 };
 

@@ -47,11 +47,13 @@ void GameManager::TackDamageCastle() {
     outcome_ = Outcome::Lost;
     close_pause_for_outcome();
     StopAllAudio();
+    raise(PanelGameOver);
     if (PanelGameOver) PanelGameOver->set_active(true);
     start_routine(LoseCoinandGem(pays_out ? 5 : 0, 0));
     play_panel_sound(PanelGameOver);
     IsStopedGame = true;
     engine().clock().set_time_scale(1);
+    show_speed();
     end_battle();
     hide_tagged(scene(), "frinds");
     hide_tagged(scene(), "frinds_arrow");
@@ -76,11 +78,13 @@ void GameManager::show_Victory() {
     outcome_ = Outcome::Won;
     close_pause_for_outcome();
     StopAllAudio();
+    raise(PanelVictory);
     if (PanelVictory) PanelVictory->set_active(true);
     IsStopedGame = true;
     play_panel_sound(PanelVictory);
     end_battle();
     engine().clock().set_time_scale(1);
+    show_speed();
     auto& store = engine().store();
     // The payout (stored as its count-up starts) and the next level reach the disk together.
     const auto whole = store.transaction();

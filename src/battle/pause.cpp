@@ -1,4 +1,6 @@
 // Pause behind a panel and the raised speed, both through the global time scale.
+#include <algorithm>
+
 #include "battle/game_manager.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -6,9 +8,21 @@
 
 namespace battle {
 
+void GameManager::raise(const platform::ObjectRef& panel) const {
+    platform::GameObject* p = panel.get();
+    const platform::GameObject* card = Paneltuturial.get();
+    if (!p || !card || !card->parent() || p->parent() != card->parent()) return;
+    const auto& siblings = card->parent()->children();
+    if (std::find(siblings.begin(), siblings.end(), p) <
+        std::find(siblings.begin(), siblings.end(), card))
+        p->move_after(*card);
+}
+
 void GameManager::Show_PanelStop() {
     // After an outcome its own panel is up and time must keep running for its count-up.
     if (outcome_ != Outcome::None) return;
+    // Above the tutorial's card, so that its continue button is the one the player can reach.
+    raise(PanelStop);
     if (PanelStop) PanelStop->set_active(true);
     IsStopedGame = true;
     pause_open_ = true;
@@ -54,6 +68,26 @@ void GameManager::doubledspeedgame() {
     IsDoublespeedgame = !IsDoublespeedgame;
     engine().clock().set_time_scale(was_fast ? 1 : 3);
     show_speed();
+}
+
+bool GameManager::notice_showing() {
+    if (!notices_) notices_ = scene().find_object_of_type<platform::NoticePanel>();
+    const platform::NoticePanel* panel = notices_.get();
+    return panel && panel->showing();
+}
+
+void GameManager::hold_for_notices() {
+    const bool showing = notice_showing();
+    if (showing == notice_hold_) return;
+    notice_hold_ = showing;
+    platform::Clock& clock = engine().clock();
+    if (showing) {
+        scale_before_notice_ = clock.time_scale();
+        clock.set_time_scale(0);
+    } else {
+        // Nothing behind the message could change the speed: its backing takes every press.
+        clock.set_time_scale(scale_before_notice_);
+    }
 }
 
 void GameManager::show_speed() {

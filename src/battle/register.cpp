@@ -1,22 +1,29 @@
 #include "battle/register.h"
 
+#include "battle/battle_guide.h"
 #include "battle/castle_look.h"
 #include "battle/clicks_tiles.h"
 #include "battle/destory_spawns.h"
 #include "battle/game_manager.h"
 #include "battle/hours.h"
 #include "battle/iron_click.h"
+#include "battle/outcome_music.h"
 #include "battle/power_damage_enemy.h"
 #include "battle/timed_removal.h"
 #include "battle/victory_stars.h"
 #include "platform/scene_loader.h"
+#include "units/limits.h"
 
 namespace battle {
 
 using platform::FieldReader;
 using platform::Fields;
+using namespace units::limits;
 
 namespace {
+
+constexpr double kMaxCoolDown = 600;
+constexpr const char* kCoolDownWhy = "a button that waits more than ten minutes never comes back";
 
 Fields<charercters> roster_fields() {
     Fields<charercters> f;
@@ -30,6 +37,10 @@ Fields<charercters> roster_fields() {
     SCENE_FIELD(f, Pre_PowerDamage);
     SCENE_FIELD(f, dialog);
     SCENE_FIELD(f, IsFirstfulled);
+    f.range("CoolDown", 1, kMaxCoolDown, kCoolDownWhy);
+    f.range("iron_need", 0, kMaxIron, kIronWhy);
+    f.range("Pre_Health", 0, kMaxHealth, kHealthWhy);
+    f.range("Pre_PowerDamage", 0, kMaxDamage, kDamageWhy);
     f.check([](charercters& c, const FieldReader& r) {
         if (c.CoolDown <= 0) r.error("CoolDown", "must be at least 1 second");
     });
@@ -44,6 +55,7 @@ Fields<Powerups> power_up_fields() {
     SCENE_FIELD(f, Selectitem);
     SCENE_FIELD(f, Projectable);
     SCENE_FIELD(f, CoolDown);
+    f.range("CoolDown", 1, kMaxCoolDown, kCoolDownWhy);
     f.check([](Powerups& p, const FieldReader& r) {
         if (p.CoolDown <= 0) r.error("CoolDown", "must be at least 1 second");
     });
@@ -55,6 +67,8 @@ Fields<GameManager> game_manager_fields() {
     SCENE_RECORDS(f, charecter, roster_fields());
     SCENE_FIELD(f, getIrons_user);
     SCENE_FIELD(f, Health_Castle);
+    f.range("getIrons_user", 0, kMaxIron, kIronWhy);
+    f.range("Health_Castle", 0, kMaxCastleHealth, kCastleWhy);
     SCENE_FIELD(f, Effect_spawn);
     SCENE_FIELD(f, PanelStop);
     SCENE_FIELD(f, Btn_Continuation);
@@ -101,6 +115,7 @@ void register_types(platform::SceneTypes& types) {
     SCENE_OPERATION(gm, MenuGame);
     SCENE_OPERATION(gm, ExitGame);
     SCENE_OPERATION(gm, showtutrialmathed);
+    SCENE_OPERATION(gm, skiptutrial);
 
     Fields<IronClick> iron;
     SCENE_FIELD(iron, CountIron);
@@ -132,6 +147,18 @@ void register_types(platform::SceneTypes& types) {
     SCENE_FIELD(stars, PanelEnding);
     SCENE_FIELD(stars, ending_delay);
     types.behaviour("victory_stars", std::move(stars));
+    Fields<battle_guide> guide;
+    SCENE_FIELD(guide, levels);
+    SCENE_FIELD(guide, arrow);
+    SCENE_FIELD(guide, tile_arrow);
+    SCENE_FIELD(guide, note);
+    SCENE_FIELD(guide, card);
+    SCENE_FIELD(guide, tile);
+    SCENE_FIELD(guide, power_up);
+    types.behaviour("battle_guide", std::move(guide));
+    Fields<outcome_music> music;
+    SCENE_FIELD(music, music);
+    types.behaviour("outcome_music", std::move(music));
 }
 
 }  // namespace battle

@@ -1,7 +1,10 @@
 // The tutorial: pages shown one per press; the last press starts the waves and the blacksmith.
 #include "battle/game_manager.h"
+#include "platform/engine.h"
 #include "platform/scene.h"
+#include "platform/store/progress_store.h"
 #include "platform/tweens.h"
+#include "progress/campaign.h"
 #include "units/blacksmith.h"
 #include "units/spawn_enemy.h"
 
@@ -26,10 +29,19 @@ void GameManager::showtutrialmathed() {
         if (auto* spawner = scene().find_object_of_type<units::spawn_enemy>())
             start_routine(spawner->StartFight());
         Showtutorial = false;
+        auto& store = engine().store();
+        store.set(progress::tutorial_read_key(scene().build_index()), 1);
+        store.save();
         if (auto* smith = scene().find_object_of_type<units::blacksmith>())
             smith->startblacksmiith();
     }
     ++indexTutrial;
+}
+
+void GameManager::skiptutrial() {
+    // One press per page left, and one more that ends the tutorial.
+    for (size_t pages = Description.size() + 1; Showtutorial && pages > 0; --pages)
+        showtutrialmathed();
 }
 
 }  // namespace battle

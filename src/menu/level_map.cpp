@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kChaptersFile = "chapters.json";
 // Canvas units a swipe must travel sideways, more than it travels up or down, to turn a page.
 constexpr float kSwipeDistance = 160;
+constexpr platform::Color kLockedShade{0.62f, 0.6f, 0.62f, 1};
 
 void show_child(platform::GameObject& node, const char* name, bool shown) {
     if (platform::GameObject* c = node.find_child(name)) c->set_active(shown);
@@ -60,6 +61,7 @@ int32_t level_map::reached() const {
 }
 
 void level_map::on_enable() {
+    if (platform::GameObject* hint = locked_hint.get()) hint->set_active(false);
     auto& store = engine().store();
     // Saves from before the highest-level key start from the level the menu offers.
     const int32_t next = store.get(progress::kLevel);
@@ -89,12 +91,33 @@ void level_map::previous_page() {
 void level_map::play_node(int32_t index) {
     if (chapters_.empty() || index < 0) return;
     const int32_t level = chapters_[static_cast<size_t>(page_)].first_level + index;
-    const bool locked = level > reached();
-    if (locked || level > levels_in_build() ||
-        level > chapters_[static_cast<size_t>(page_)].last_level)
+    if (level > levels_in_build() || level > chapters_[static_cast<size_t>(page_)].last_level)
         return;
+    if (level > reached()) return tell_locked(level);
     engine().clock().set_time_scale(1);
     engine().load_scene(level);
+}
+
+void level_map::tell_locked(int32_t level) {
+    platform::GameObject* hint = locked_hint.get();
+    if (!hint) return;
+    std::string line = engine().strings().get("menu.map_locked");
+    const auto put = [&line](const std::string& name, int32_t value) {
+        if (auto at = line.find(name); at != std::string::npos)
+            line.replace(at, name.size(), std::to_string(value));
+    };
+    put("{level}", level);
+    put("{before}", reached());
+    if (auto* text = hint->get_component_in_children<platform::Text>(true)) text->text = line;
+    hint->set_active(true);
+    start_routine(hide_hint(++hints_shown_));
+}
+
+platform::Routine level_map::hide_hint(int shown) {
+    co_await platform::wait_seconds(2.5);
+    // A later tap shows the line again and keeps it for its own time.
+    if (shown != hints_shown_) co_return;
+    if (platform::GameObject* hint = locked_hint.get()) hint->set_active(false);
 }
 
 void level_map::show_page(int page) {
@@ -117,6 +140,9 @@ void level_map::show_page(int page) {
         show_child(*node, "won", won);
         show_child(*node, "next", level == next);
         show_child(*node, "locked", level > reached());
+        // A locked level keeps its number, on a node in shade.
+        if (auto* image = node->get_component<platform::Image>())
+            image->color = level > reached() ? kLockedShade : platform::Color{1, 1, 1, 1};
         platform::GameObject* row = node->find_child("stars");
         if (!row) continue;
         row->set_active(stars > 0);  // levels won before stars were kept show their ribbon only

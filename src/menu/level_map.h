@@ -13,6 +13,7 @@
 #include "platform/behaviour.h"
 #include "platform/input.h"
 #include "platform/object_ref.h"
+#include "platform/routine.h"
 #include "platform/ui.h"
 #include "progress/campaign.h"
 
@@ -29,6 +30,8 @@ class level_map : public platform::BehaviourOf<level_map> {
     platform::Ref<platform::Image> chapter_panel_art;
     platform::ObjectRef btn_previous, btn_next;
     std::string star_on_sprite, star_off_sprite;
+    // A line that tells why a tapped level is locked; its text is on its first child.
+    platform::ObjectRef locked_hint;
 
     void awake() override;
     void on_enable() override;
@@ -36,7 +39,7 @@ class level_map : public platform::BehaviourOf<level_map> {
 
     void next_page();
     void previous_page();
-    // Starts the level of node `index` of the page shown, unless it is locked.
+    // Starts the level of node `index` of the page shown; a locked one says why instead.
     void play_node(int32_t index);
 
     int page() const { return page_; }
@@ -44,11 +47,14 @@ class level_map : public platform::BehaviourOf<level_map> {
 
   private:
     void show_page(int page);
+    void tell_locked(int32_t level);
+    platform::Routine hide_hint(int shown);
     int levels_in_build() const;
     int32_t reached() const;
 
     std::vector<progress::Chapter> chapters_;
     int page_ = 0;
+    int hints_shown_ = 0;
 };
 
 }  // namespace menu

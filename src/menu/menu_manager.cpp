@@ -10,6 +10,7 @@
 #include "menu/scene_refs.h"
 #include "menu/store_links.h"
 #include "platform/audio.h"
+#include "platform/data/json_read.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
@@ -54,14 +55,25 @@ void menu_manager::read_store_links() {
     }
     link_game = links->game;
     link_maker = links->maker;
-    // Only the schemes this build's links use may be opened.
-    const nlohmann::json settings = nlohmann::json::parse(text.str(), nullptr, false);
+    // Only the schemes this build's links use may be opened; a setting that is not read says so.
+    const platform::JsonRead settings = platform::parse_json(text.str(), file);
     std::vector<std::string> schemes;
-    if (settings.is_object()) {
-        const auto listed = settings.find("link_schemes");
-        if (listed != settings.end() && listed->is_array())
-            for (const nlohmann::json& s : *listed)
-                if (s.is_string()) schemes.push_back(s.get<std::string>());
+    const auto listed =
+        settings.value.is_object() ? settings.value.find("link_schemes") : settings.value.end();
+    if (settings.value.is_object() && listed != settings.value.end()) {
+        if (!listed->is_array()) {
+            engine().log().warn(file + ": link_schemes: expected a list of texts, found " +
+                                platform::json_excerpt(*listed) + "; the default schemes apply");
+        } else {
+            for (const nlohmann::json& s : *listed) {
+                if (s.is_string()) {
+                    schemes.push_back(s.get<std::string>());
+                } else {
+                    engine().log().warn(file + ": link_schemes: dropping " +
+                                        platform::json_excerpt(s) + ", not a text");
+                }
+            }
+        }
     }
     if (!schemes.empty()) engine().set_link_schemes(std::move(schemes));
 }

@@ -127,6 +127,7 @@ void register_types(platform::SceneTypes& types) {
     SCENE_FIELD(map, btn_next);
     SCENE_FIELD(map, star_on_sprite);
     SCENE_FIELD(map, star_off_sprite);
+    SCENE_FIELD(map, locked_hint);
     auto level_map_type = types.behaviour("level_map", std::move(map));
     SCENE_OPERATION(level_map_type, next_page);
     SCENE_OPERATION(level_map_type, previous_page);

@@ -2,7 +2,9 @@
 #include "online/backend_client.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace online {
 namespace {
@@ -280,6 +282,90 @@ void BackendClient::get_own_leaderboard_entry(const std::string& statistic,
                        if (entry != answer.end()) result.entry = read_entry(*entry);
                        return result;
                    }));
+}
+
+std::string backup_checksum(const ProgressBackupValues& values) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    const auto add = [&h](std::string_view text) {
+        for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    };
+    for (const auto& [key, value] : values) {
+        add(key);
+        add("=");
+        add(std::to_string(value));
+        add("\n");
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
+void BackendClient::save_backup(const ProgressBackupValues& values, OnSuccess<SavedBackup> ok,
+                                OnFailure fail) {
+    const json body{{"values", values}, {"checksum", backup_checksum(values)}};
+    const std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    HttpRequest request{.method = "POST", .path = "/v1/backup", .body = text, .bearer = {}};
+    send_as_player(std::move(request),
+                   answer_with(std::move(ok), std::move(fail), [](const json& answer) {
+                       return SavedBackup{.version = answer.value("version", std::int64_t{0})};
+                   }));
+}
+
+void BackendClient::get_backup(OnSuccess<BackupResult> ok, OnFailure fail) {
+    HttpRequest request{.method = "GET", .path = "/v1/backup", .body = {}, .bearer = {}};
+    send_as_player(std::move(request), [ok = std::move(ok),
+                                        fail = std::move(fail)](const HttpResponse& r) {
+        BackendError error;
+        const auto answer = read_answer(r, error);
+        if (answer && answer->contains("values") && (*answer)["values"].is_null()) {
+            if (ok) ok(BackupResult{});  // no backup yet
+            return;
+        }
+        BackupResult result;
+        if (answer) {
+            ProgressBackupValues values;
+            const auto listed = answer->find("values");
+            bool whole = listed != answer->end() && listed->is_object() && !listed->empty();
+            if (whole) {
+                for (const auto& [key, value] : listed->items()) {
+                    const auto v =
+                        value.is_number_integer() ? value.get<std::int64_t>() : INT64_MAX;
+                    whole = whole && v >= INT32_MIN && v <= INT32_MAX;
+                    if (whole) values.emplace(key, static_cast<std::int32_t>(v));
+                }
+            }
+            if (whole && text_member(*answer, "checksum") == backup_checksum(values)) {
+                result.values = std::move(values);
+                result.version = answer->value("version", std::int64_t{0});
+            } else {
+                error = {.status = r.status, .message = "the backup does not match its checksum"};
+            }
+        }
+        if (!result.values) {
+            if (fail) fail(error);
+            return;
+        }
+        if (ok) ok(result);
+    });
+}
+
+void BackendClient::get_transfer_code(OnSuccess<TransferCodeResult> ok, OnFailure fail) {
+    send_as_player(post("/v1/transfer-code", json::object()),
+                   answer_with(std::move(ok), std::move(fail), [](const json& answer) {
+                       return TransferCodeResult{
+                           .code = text_member(answer, "code"),
+                           .expires_at = answer.value("expires_at", std::int64_t{0})};
+                   }));
+}
+
+void BackendClient::redeem_transfer_code(const std::string& code, const std::string& custom_id,
+                                         OnSuccess<UpdateResult> ok, OnFailure fail) {
+    const json body{{"code", code}, {"custom_id", custom_id}};
+    HttpRequest request{.method = "POST",
+                        .path = "/v1/transfer",
+                        .body = body.dump(-1, ' ', false, json::error_handler_t::replace),
+                        .bearer = {}};
+    http_.send(request, update_answer(std::move(ok), std::move(fail)));
 }
 
 void BackendClient::send_as_player(HttpRequest request, HttpCallback done) {

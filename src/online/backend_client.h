@@ -88,6 +88,24 @@ struct OwnEntryResult {
     std::optional<LeaderboardEntry> entry;  // absent while the player has no value
 };
 
+// The progress kept on the service: every key and value, whole, with the check over them.
+using ProgressBackupValues = std::map<std::string, std::int32_t, std::less<>>;
+struct BackupResult {
+    std::optional<ProgressBackupValues> values;  // absent when the player has no backup yet
+    std::int64_t version = 0;
+};
+struct SavedBackup {
+    std::int64_t version = 0;
+};
+struct TransferCodeResult {
+    std::string code;  // as shown to the player, "ABCDE-FGH23"
+    std::int64_t expires_at = 0;
+};
+
+// The check the service makes over a backup (FNV-1a, 64 bits, over "key=value\n" in key order,
+// as 16 hex digits); a backup read back is taken only when it still matches.
+std::string backup_checksum(const ProgressBackupValues& values);
+
 template <class T>
 using OnSuccess = std::function<void(const T&)>;
 using OnFailure = std::function<void(const BackendError&)>;
@@ -110,6 +128,17 @@ class BackendClient {
                          OnFailure fail);
     void get_own_leaderboard_entry(const std::string& statistic, OnSuccess<OwnEntryResult> ok,
                                    OnFailure fail);
+
+    // The whole progress as the player's backup, replacing the one before.
+    void save_backup(const ProgressBackupValues& values, OnSuccess<SavedBackup> ok, OnFailure fail);
+    // The player's backup; a backup whose check fails is a failure, never half taken.
+    void get_backup(OnSuccess<BackupResult> ok, OnFailure fail);
+    // A one-time code with which a new device takes this account over.
+    void get_transfer_code(OnSuccess<TransferCodeResult> ok, OnFailure fail);
+    // Gives the account of `code` to the device of `custom_id`; needs no login. Log in again
+    // afterwards to act as that account.
+    void redeem_transfer_code(const std::string& code, const std::string& custom_id,
+                              OnSuccess<UpdateResult> ok, OnFailure fail);
 
     // Sends a daily record for its proof; a refused record fails with status 422.
     void submit_daily_run(const std::string& record, OnSuccess<DailyRunResult> ok, OnFailure fail);

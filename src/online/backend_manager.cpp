@@ -74,9 +74,8 @@ BackendClient& backendManager::client() {
     if (!slot_.client) {
         auto loaded = load_backend_settings(engine().config().data_dir);
         for (const std::string& problem : loaded.problems) engine().log().warn(problem);
-        if (!loaded.settings.configured()) {
-            engine().log().info("backend: no service address is set; playing offline");
-        }
+        offline_ = !loaded.settings.configured();
+        if (offline_) engine().log().info("backend: no service address is set; playing offline");
         slot_.client = std::make_unique<BackendClient>(std::move(loaded.settings));
     }
     return *slot_.client;
@@ -165,6 +164,7 @@ void backendManager::GetMassageDisplay(const TitleDataResult& result) {
 }
 
 void backendManager::OnError(const BackendError& error) {
+    if (offline_) return;  // said once, as information, when the client was made
     engine().log().error("Error to Login: " + describe(error));
 }
 

@@ -80,6 +80,9 @@ class backendManager : public platform::BehaviourOf<backendManager> {
 
     ClientSlot slot_;
     bool name_wanted_ = false;
+    // No service address is set: requests fail at once, and that is how offline play works,
+    // not an error to report.
+    bool offline_ = false;
     bool offer_wanted_ = false;
     bool name_sending_ = false;
     std::vector<std::string> records_in_flight_;

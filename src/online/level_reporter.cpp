@@ -43,6 +43,16 @@ void levelReporter::report(std::int32_t level) {
         device, [](const LoginResult&) {}, on_error);
     slot_.client->update_statistic(
         "LevelPlayer", level, [](const UpdateResult&) {}, on_error);
+    // The victory's progress as the new backup, unless the menu has yet to learn whether the
+    // service's backup should replace this device's progress.
+    const platform::ProgressStore& store = engine().store();
+    if (store.backup_unsettled()) return;
+    slot_.client->save_backup(
+        ProgressBackupValues(store.values().begin(), store.values().end()),
+        [](const SavedBackup&) {},
+        [this](const BackendError& error) {
+            engine().log().warn("backend: the backup was not saved: " + error.message);
+        });
 }
 
 void add_level_reporter(platform::Scene& scene) {

@@ -1,7 +1,7 @@
-// Sends the player's level ("LevelPlayer") to the service whenever a battle moves "levelG" on,
-// so the leaderboard follows a victory without waiting for the next visit to the menu (which
-// sends it again at its login). A battle left before the answer comes drops the request; the
-// menu's login then carries the same value.
+// Sends the player's level ("LevelPlayer") and the progress as its backup to the service
+// whenever a battle moves "levelG" on, so the leaderboard and the backup follow a victory
+// without waiting for the next visit to the menu (which sends them again). A battle left before the
+// answer comes drops the request; the menu's login then carries the same value.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "online/backend_manager.h"
 #include "online/daily_panel.h"
 #include "online/leaderboard_panel.h"
+#include "online/progress_backup.h"
 
 namespace online {
 
@@ -33,6 +34,21 @@ void register_types(platform::SceneTypes& types) {
     auto leaderboard = types.behaviour("leaderboardPanel", std::move(board));
     SCENE_OPERATION(leaderboard, Open);
     SCENE_OPERATION(leaderboard, Close);
+
+    platform::Fields<progressBackup> backup;
+    SCENE_FIELD(backup, manager);
+    SCENE_FIELD(backup, restore_panel);
+    SCENE_FIELD(backup, restore_text);
+    SCENE_FIELD(backup, transfer_panel);
+    SCENE_FIELD(backup, transfer_code);
+    SCENE_FIELD(backup, code_field);
+    SCENE_FIELD(backup, transfer_problem);
+    auto kept = types.behaviour("progressBackup", std::move(backup));
+    SCENE_OPERATION(kept, Restore);
+    SCENE_OPERATION(kept, KeepLocal);
+    SCENE_OPERATION(kept, OpenTransfer);
+    SCENE_OPERATION(kept, CloseTransfer);
+    SCENE_OPERATION(kept, SubmitCode);
 
     platform::Fields<dailyPanel> day;
     SCENE_FIELD(day, manager);

@@ -4,16 +4,23 @@
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/renderers.h"
 
 namespace platform {
 
 VoiceId SilentAudio::play(const std::string& clip, float volume, bool loop) {
     history_.push_back(clip);
+    places_.emplace_back();
     auto it = lengths_.find(clip);
     double length = it == lengths_.end() ? 1.0 : it->second;
     VoiceId id = next_++;
     voices_[id] = {length, loop, volume};
     return id;
+}
+
+void SilentAudio::place(VoiceId voice, SoundPlace where) {
+    // Voice ids count up from 1 in play order, one per history entry.
+    if (voice >= 1 && voice <= places_.size()) places_[voice - 1] = where;
 }
 
 void SilentAudio::set_volume(VoiceId voice, float volume) {
@@ -43,6 +50,40 @@ AudioBackend* AudioSource::backend() const {
     return &engine().audio();
 }
 
+namespace {
+
+// Lanes "1" (the far one, at the top) to "5" (the near one); 0 for anything else.
+int lane_number(std::string_view name) {
+    return name.size() == 1 && name[0] >= '1' && name[0] <= '5' ? name[0] - '0' : 0;
+}
+
+constexpr float kWidestPan = 0.8f;  // the field's edges, not hard left and right
+constexpr float kFarthest = 0.3f;   // the far lane's depth
+
+}  // namespace
+
+SoundPlace AudioSource::place() const {
+    const GameObject& o = object();
+    const auto* renderer = o.get_component_in_parent<Renderer>();
+    int lane = renderer ? lane_number(renderer->sorting_layer) : 0;
+    if (!lane) lane = lane_number(o.tag());
+    if (!lane) return {};
+    const Camera& camera = engine().camera();
+    const float half_width = camera.half_height * kCanvasSize.x / kCanvasSize.y;
+    const float x = (o.position().x - camera.center.x) / half_width;
+    return {.pan = std::clamp(x, -1.0f, 1.0f) * kWidestPan,
+            .depth = kFarthest * static_cast<float>(5 - lane) / 4};
+}
+
+VoiceId AudioSource::start(AudioBackend& b, const std::string& what, bool looped) {
+    const VoiceId v = b.play(what, mute_ ? 0.0f : volume, looped);
+    if (v) {
+        const SoundPlace where = place();
+        if (where != SoundPlace{}) b.place(v, where);
+    }
+    return v;
+}
+
 void AudioSource::play() {
     AudioBackend* b = backend();
     if (!b || !object().active_in_hierarchy()) return;
@@ -51,7 +92,7 @@ void AudioSource::play() {
     ++play_count_;
     last_played_ = clip;
     if (clip.empty()) return;
-    voice_ = b->play(clip, mute_ ? 0.0f : volume, loop);
+    voice_ = start(*b, clip, loop);
 }
 
 void AudioSource::play_one_shot(const std::string& one_shot) {
@@ -60,7 +101,7 @@ void AudioSource::play_one_shot(const std::string& one_shot) {
     ++play_count_;
     last_played_ = one_shot;
     std::erase_if(one_shots_, [&](VoiceId v) { return !b->is_playing(v); });
-    one_shots_.push_back(b->play(one_shot, mute_ ? 0.0f : volume, false));
+    one_shots_.push_back(start(*b, one_shot, false));
 }
 
 void AudioSource::stop() {
@@ -108,7 +149,7 @@ bool AudioSource::release_voices_for_new_backend() {
 void AudioSource::resume_on_new_backend() {
     AudioBackend* b = backend();
     if (!b || clip.empty() || !object().active_in_hierarchy()) return;
-    voice_ = b->play(clip, mute_ ? 0.0f : volume, loop);
+    voice_ = start(*b, clip, loop);
 }
 
 void AudioSource::on_remove() {

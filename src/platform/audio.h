@@ -16,6 +16,15 @@ namespace platform {
 
 using VoiceId = uint64_t;
 
+// Where a sound sits: pan from -1 (left) through 0 (centre) to 1 (right), depth from 0 (near)
+// to 1 (far). Sounds of the battlefield are placed by their position along the lane and by
+// their lane; music and the interface stay in the centre.
+struct SoundPlace {
+    float pan = 0;
+    float depth = 0;
+    bool operator==(const SoundPlace&) const = default;
+};
+
 class AudioBackend {
   public:
     virtual ~AudioBackend() = default;
@@ -24,6 +33,8 @@ class AudioBackend {
     virtual void stop(VoiceId voice) = 0;
     virtual void set_volume(VoiceId voice, float volume) = 0;
     virtual bool is_playing(VoiceId voice) const = 0;
+    // Places a playing voice; every voice starts in the centre.
+    virtual void place(VoiceId /*voice*/, SoundPlace /*where*/) {}
     // Advances time-keeping back ends; called once a frame with unscaled time.
     virtual void update(double /*unscaled_dt*/) {}
 };
@@ -37,9 +48,11 @@ class SilentAudio final : public AudioBackend {
     void set_volume(VoiceId voice, float volume) override;
     bool is_playing(VoiceId voice) const override { return voices_.count(voice) != 0; }
     void update(double unscaled_dt) override;
+    void place(VoiceId voice, SoundPlace where) override;
     void set_clip_length(const std::string& clip, double seconds) { lengths_[clip] = seconds; }
-    // Every play call in order, for tests.
+    // Every play call in order, for tests, with the place each voice was given.
     const std::vector<std::string>& history() const { return history_; }
+    const std::vector<SoundPlace>& places() const { return places_; }
 
   private:
     struct Voice {
@@ -50,6 +63,7 @@ class SilentAudio final : public AudioBackend {
     std::unordered_map<VoiceId, Voice> voices_;
     std::unordered_map<std::string, double> lengths_;
     std::vector<std::string> history_;
+    std::vector<SoundPlace> places_;
     VoiceId next_ = 1;
 };
 
@@ -88,6 +102,10 @@ class AudioSource : public ComponentOf<AudioSource> {
   private:
     void stop_voices();
     AudioBackend* backend() const;
+    // The place of a sound of this object: by position and lane for a unit, a zone or anything
+    // else of the battlefield's lanes; the centre for everything else.
+    SoundPlace place() const;
+    VoiceId start(AudioBackend& b, const std::string& what, bool looped);
     VoiceId voice_ = 0;
     std::vector<VoiceId> one_shots_;
     bool mute_ = false;

@@ -75,6 +75,13 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_position) {
     refresh_active(parent_ ? parent_->active_in_hierarchy_ : true);
 }
 
+void GameObject::move_after(const GameObject& sibling) {
+    if (!parent_ || sibling.parent_ != parent_ || &sibling == this) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    siblings.insert(std::find(siblings.begin(), siblings.end(), &sibling) + 1, this);
+}
+
 GameObject* GameObject::find_child(std::string_view name) const {
     for (GameObject* c : children_)
         if (c->name_ == name) return c;

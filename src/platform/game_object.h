@@ -54,6 +54,9 @@ class GameObject {
     GameObject* parent() const { return parent_; }
     void set_parent(GameObject* parent, bool keep_world_position = true);
     const std::vector<GameObject*>& children() const { return children_; }
+    // Moves this object just after `sibling` (same parent; nothing otherwise): an interface
+    // element is then drawn above it and takes the presses it would have taken.
+    void move_after(const GameObject& sibling);
     size_t child_count() const { return children_.size(); }
     GameObject* child(size_t index) const {
         return index < children_.size() ? children_[index] : nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/audio.h"
+#include "platform/data/json_read.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
@@ -127,7 +128,8 @@ ComponentType text_type() {
         std::string key;
         if (!r.read("key", key)) return;
         const Strings& strings = r.loader().scene().engine().strings();
-        if (!strings.has(key)) r.error("key", "no text \"" + key + "\" in the strings file");
+        if (!strings.has(key))
+            r.error("key", "no text " + quote_excerpt(key) + " in the strings file");
         t.text = strings.get(key);
     });
     f.add("text", &Text::text);

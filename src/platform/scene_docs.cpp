@@ -14,14 +14,18 @@ std::string cell(const std::string& text) {
 }
 
 void table(std::string& out, const std::vector<FieldDoc>& fields) {
-    out += "| key | type |\n|---|---|\n";
+    out += "| key | type | range |\n|---|---|---|\n";
     for (const FieldDoc& f : fields) {
         out += "| `" + f.key + "` | " + cell(f.type);
         if (!f.record.empty()) {
             out += ", each with";
-            for (const FieldDoc& r : f.record) out += " `" + r.key + "` (" + cell(r.type) + ")";
+            for (const FieldDoc& r : f.record) {
+                out += " `" + r.key + "` (" + cell(r.type);
+                if (!r.range.empty()) out += ", " + cell(r.range);
+                out += ")";
+            }
         }
-        out += " |\n";
+        out += " | " + cell(f.range) + " |\n";
     }
 }
 

@@ -27,7 +27,24 @@ std::string indexed(const std::string& path, size_t i) {
 
 }  // namespace
 
+bool numbers_within(const nlohmann::json& value, double min, double max, std::string& bad_at) {
+    if (value.is_number()) {
+        const double v = value.get<double>();
+        return v >= min && v <= max;
+    }
+    if (!value.is_array()) return true;  // the field's own read reports a wrong type
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (!numbers_within(value[i], min, max, bad_at)) {
+            bad_at = "[" + std::to_string(i) + "]" + bad_at;
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string closest_name(std::string_view typo, const std::vector<std::string>& names) {
+    // No name is this long; a typo of one is not worth the quadratic comparison.
+    if (typo.size() > kMaxQuotedBytes) return {};
     std::string best;
     size_t best_distance = 3;
     std::vector<size_t> row, previous;
@@ -53,7 +70,7 @@ std::string closest_name(std::string_view typo, const std::vector<std::string>& 
 
 std::string unknown_field_message(const std::string& key, const std::vector<std::string>& known) {
     std::string hint = closest_name(key, known);
-    return "unknown field \"" + key + "\"" +
+    return "unknown field " + quote_excerpt(key) +
            (hint.empty() ? std::string() : " (did you mean \"" + hint + "\"?)");
 }
 
@@ -61,7 +78,7 @@ std::string unknown_name_message(const std::string& text, const std::vector<std:
     std::string list;
     for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
     std::string hint = closest_name(text, known);
-    return "unknown name \"" + text + "\" (expected one of " + list + ")" +
+    return "unknown name " + quote_excerpt(text) + " (expected one of " + list + ")" +
            (hint.empty() ? std::string() : "; did you mean \"" + hint + "\"?");
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/asset_path.h"
+#include "platform/data/json_read.h"
 #include "platform/game_object.h"
 #include "platform/math.h"
 #include "platform/object_ref.h"
@@ -31,7 +32,12 @@ struct FieldDoc {
     std::string key;
     std::string type;
     std::vector<FieldDoc> record;  // the fields of each entry of a list of records
+    std::string range;             // "min to max: why", empty when the field declares none
 };
+
+// Every number in `value` (itself, or each number in a list, nested lists too) lies within
+// [min, max]; the first that does not, with its JSON path below `at`, goes to `bad_at`.
+bool numbers_within(const nlohmann::json& value, double min, double max, std::string& bad_at);
 
 // The closest of `names` to `typo` within two edits, or empty: for "did you mean" hints.
 std::string closest_name(std::string_view typo, const std::vector<std::string>& names);
@@ -252,6 +258,17 @@ class Fields {
         entries_.push_back(
             {{std::move(key), std::move(type), std::move(record)}, std::move(read), pass});
         return *this;
+    }
+    // The field's numbers (a number, or every number of a list) must lie within [min, max];
+    // `why` says what goes wrong outside, for the documentation. The field is declared first.
+    Fields& range(std::string_view key, double min, double max, std::string_view why) {
+        for (Entry& e : entries_)
+            if (e.doc.key == key) e.doc.range = range_text(min, max) + ": " + std::string(why);
+        return check([key = std::string(key), min, max](T&, const FieldReader& f) {
+            std::string at;
+            if (f.has(key) && !numbers_within(f.raw()[key], min, max, at))
+                f.error(key + at, "out of its range " + range_text(min, max));
+        });
     }
     // A rule over the values read (a range, a list's length), run after every field.
     Fields& check(Read rule) {

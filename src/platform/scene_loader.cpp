@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/data/json_read.h"
 #include "platform/engine.h"
 #include "platform/physics_layers.h"
 #include "platform/scene.h"
@@ -113,14 +114,14 @@ ObjectRef SceneLoader::resolve(const json& ref, GameObject* scope, std::string* 
     if (ref.is_object() && ref.contains("template")) {
         std::string name = ref["template"].is_string() ? ref["template"].get<std::string>() : "";
         auto it = templates_.find(name);
-        if (it == templates_.end()) return fail("no template named \"" + name + "\"");
+        if (it == templates_.end()) return fail("no template named " + quote_excerpt(name));
         return it->second;
     }
     if (ref.is_object() && ref.contains("find")) {
         std::string name = ref["find"].is_string() ? ref["find"].get<std::string>() : "";
         for (GameObject* o : scene_->objects())
             if (o->name() == name) return ObjectRef(o);
-        return fail("no object named \"" + name + "\"");
+        return fail("no object named " + quote_excerpt(name));
     }
     if (!ref.is_string()) return fail("expected a path, {\"find\": name} or {\"template\": name}");
     std::string path = ref.get<std::string>();
@@ -131,7 +132,7 @@ ObjectRef SceneLoader::resolve(const json& ref, GameObject* scope, std::string* 
     if (path.rfind("./", 0) == 0) {
         if (!scope) return fail("\"./\" paths work inside templates and object trees only");
         GameObject* o = scope->find_path(path.substr(2));
-        return o ? ObjectRef(o) : fail("no object at \"" + path + "\"");
+        return o ? ObjectRef(o) : fail("no object at " + quote_excerpt(path));
     }
     size_t slash = path.find('/');
     std::string root_name = path.substr(0, slash);
@@ -140,7 +141,7 @@ ObjectRef SceneLoader::resolve(const json& ref, GameObject* scope, std::string* 
         GameObject* o = slash == std::string::npos ? root : root->find_path(path.substr(slash + 1));
         if (o) return ObjectRef(o);
     }
-    return fail("no object at \"" + path + "\"");
+    return fail("no object at " + quote_excerpt(path));
 }
 
 int SceneLoader::layer_index(const json& name) const {
@@ -163,8 +164,8 @@ std::string SceneLoader::unknown_layer_message(const json& name) const {
     std::string list;
     for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
     std::string hint = closest_name(name.get<std::string>(), known);
-    return "unknown physics layer \"" + name.get<std::string>() + "\" (known: " + list + ")" +
-           (hint.empty() ? std::string() : "; did you mean \"" + hint + "\"?");
+    return "unknown physics layer " + quote_excerpt(name.get<std::string>()) + " (known: " + list +
+           ")" + (hint.empty() ? std::string() : "; did you mean \"" + hint + "\"?");
 }
 
 // --- building ---
@@ -194,7 +195,7 @@ void SceneLoader::load_templates_file(const std::string& relative) {
     } else {
         for (const auto& [key, value] : doc.items())
             if (key != "templates" && key != "comment")
-                report(source_ + ": unknown key \"" + key + "\"");
+                report(source_ + ": unknown key " + quote_excerpt(key));
         for (size_t i = 0; i < list->size(); ++i)
             build_object((*list)[i], nullptr, true, indexed("templates", i), nullptr, 0);
     }
@@ -213,7 +214,7 @@ SceneLoadResult SceneLoader::load_json(const json& document, const std::string& 
     }
     for (const auto& [key, _] : doc.items())
         if (key != "template_files" && key != "templates" && key != "objects" && key != "comment")
-            report(source_ + ": unknown key \"" + key + "\"");
+            report(source_ + ": unknown key " + quote_excerpt(key));
     auto list = [&](const char* key) -> const json* {
         if (!doc.contains(key)) return nullptr;
         if (doc[key].is_array()) return &doc[key];
@@ -265,8 +266,8 @@ GameObject* SceneLoader::build_object(const json& data, GameObject* parent, bool
     if (as_template && !parent) {
         // {"template": name} must name one template, not whichever came last.
         if (!templates_.emplace(name, ObjectRef(&o)).second)
-            report(source_ + ": " + path + ".name: a template named \"" + name +
-                   "\" is already listed");
+            report(source_ + ": " + path + ".name: a template named " + quote_excerpt(name) +
+                   " is already listed");
     }
     FieldReader f(*this, data, path, scope);
     std::string text;
@@ -355,7 +356,7 @@ std::function<void()> SceneLoader::action_listener(GameObject& o, const FieldRea
         if (!a.read("load_scene", name)) return nullptr;
         Engine* engine = &scene_->engine();
         if (!engine->scene_index(name)) {
-            a.error("load_scene", "no scene named \"" + name + "\"");
+            a.error("load_scene", "no scene named " + quote_excerpt(name));
             return nullptr;
         }
         return [engine, name] { engine->load_scene(name); };
@@ -437,7 +438,7 @@ void SceneLoader::add_behaviours(const Pending& p) {
         const SceneTypes::Factory* factory = types_->factory(type);
         if (!factory) {
             b.fail(
-                "", "unknown behaviour type \"" + type + "\"" + [&] {
+                "", "unknown behaviour type " + quote_excerpt(type) + [&] {
                     std::string hint = closest_name(type, types_->names());
                     return hint.empty() ? std::string() : " (did you mean \"" + hint + "\"?)";
                 }());

@@ -20,6 +20,15 @@ namespace progress {
 // The highest level the player has been allowed to play, 1 to 200.
 inline constexpr std::string_view kHighestLevel = "levelReached";
 
+// 1 once the guided first battle has shown all its steps; absent before.
+inline constexpr std::string_view kGuideDone = "guideDone";
+
+// "TutorialRead_1": 1 once the player has paged through the tutorial of level 1; a replay then
+// offers to pass its pages at once.
+inline std::string tutorial_read_key(int32_t level) {
+    return "TutorialRead_" + std::to_string(level);
+}
+
 // "Stars_7": the best result of level 7, 1 to 3; absent while the level was never won.
 inline std::string stars_key(int32_t level) {
     return "Stars_" + std::to_string(level);

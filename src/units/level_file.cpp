@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/data/json_read.h"
+#include "units/limits.h"
 
 namespace units {
 
@@ -52,6 +53,11 @@ class Reader {
         const std::optional<float> n = platform::json_float(*v);
         if (!n) return fail(path + key, "out of range");
         out = *n;
+    }
+    // A value read must lie in its declared range (units/limits.h).
+    void within(const std::string& at, double value, double min, double max) {
+        if (!failed() && (value < min || value > max))
+            fail(at, "out of its range " + platform::range_text(min, max));
     }
     void seconds(const json& obj, const std::string& path, const char* key, float& out,
                  bool required = true) {
@@ -125,6 +131,13 @@ void read_wave(Reader& r, const json& w, const std::string& path, WaveSpec& out)
     if (!r.failed() && out.Health <= 0) r.fail(path + "Health", "must be at least 1");
     if (!r.failed() && out.speed < 0) r.fail(path + "speed", "must not be negative");
     if (!r.failed() && out.PowerDamage < 0) r.fail(path + "PowerDamage", "must not be negative");
+    using namespace limits;
+    r.within(path + "name_", static_cast<double>(out.name_.size()), 0, kMaxTextBytes);
+    r.within(path + "Iron_After_Die", out.Iron_After_Die, 0, kMaxIron);
+    r.within(path + "Health", out.Health, 1, kMaxHealth);
+    r.within(path + "speed", out.speed, kMinSpeed, kMaxSpeed);
+    r.within(path + "PowerDamage", out.PowerDamage, 0, kMaxDamage);
+    r.within(path + "Number_to_Create", out.Number_to_Create, 0, kMaxWaveEnemies);
 }
 
 }  // namespace
@@ -149,6 +162,8 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
     r.integer(doc, "", "level", level.level, false);
     r.seconds(doc, "", "Start_Fight_Time", level.Start_Fight_Time);
     r.integer(doc, "", "SumSoldiers", level.SumSoldiers, false);
+    r.within("Start_Fight_Time", level.Start_Fight_Time, 0, limits::kMaxWaitSeconds);
+    r.within("SumSoldiers", level.SumSoldiers, 0, limits::kMaxWaveEnemies);
     if (const json* wavs = r.list(doc, "", "wavs")) {
         for (size_t i = 0; i < wavs->size() && !r.failed(); ++i) {
             const std::string path = "wavs[" + std::to_string(i) + "]";
@@ -161,7 +176,9 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
                 r.fail(path, "must not be negative");
             else
                 level.wavs.push_back(*seconds);
+            if (seconds) r.within(path, *seconds, 0, limits::kMaxWaitSeconds);
         }
+        r.within("wavs", static_cast<double>(wavs->size()), 0, limits::kMaxWaves);
         if (!r.failed() && level.wavs.empty()) r.fail("wavs", "needs at least one interval");
     }
     r.texts(doc, "", "active_lanes", level.active_lanes, true);
@@ -178,6 +195,9 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
                          {"getIrons_user", "Health_Castle", "Showtutorial", "Description"});
             r.integer(*battle, "battle.", "getIrons_user", level.battle.getIrons_user, false);
             r.integer(*battle, "battle.", "Health_Castle", level.battle.Health_Castle, false);
+            r.within("battle.getIrons_user", level.battle.getIrons_user, 0, limits::kMaxIron);
+            r.within("battle.Health_Castle", level.battle.Health_Castle, 0,
+                     limits::kMaxCastleHealth);
             r.flag(*battle, "battle.", "Showtutorial", level.battle.Showtutorial);
             r.texts(*battle, "battle.", "Description", level.battle.Description, false);
         }
@@ -185,6 +205,7 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
     if (const json* waves = r.list(doc, "", "enemy")) {
         // The count of enemies still to fall holds them all, so their sum must fit in it.
         int64_t enemies = level.SumSoldiers;
+        r.within("enemy", static_cast<double>(waves->size()), 0, limits::kMaxWaves);
         for (size_t i = 0; i < waves->size() && !r.failed(); ++i) {
             WaveSpec w;
             read_wave(r, (*waves)[i], "enemy[" + std::to_string(i) + "].", w);

@@ -7,6 +7,7 @@
 #include "units/blacksmith.h"
 #include "units/charecter_enemy.h"
 #include "units/level_manager.h"
+#include "units/limits.h"
 #include "units/projectiles.h"
 #include "units/spawn_enemy.h"
 #include "units/swordman.h"
@@ -17,6 +18,9 @@ using platform::FieldReader;
 using platform::Fields;
 
 namespace {
+
+// The declared ranges of the units' numbers, shared with the level files (units/limits.h).
+using namespace limits;
 
 Fields<charecter_enemy> enemy_fields() {
     Fields<charecter_enemy> f;
@@ -33,6 +37,12 @@ Fields<charecter_enemy> enemy_fields() {
     SCENE_FIELD(f, isArrowman);
     SCENE_FIELD(f, PrefabArrow);
     SCENE_FIELD(f, offset_arrow);
+    f.range("speed", kMinSpeed, kMaxSpeed, kSpeedWhy);
+    f.range("Healths", 0, kMaxHealth, kHealthWhy);
+    f.range("Iron_After_Die", 0, kMaxIron, kIronWhy);
+    f.range("Rate_Attack", 0, kMaxSeconds, kSecondsWhy);
+    f.range("power_damage", 0, kMaxDamage, kDamageWhy);
+    f.range("offset_arrow", -kMaxOffset, kMaxOffset, kOffsetWhy);
     f.check([](charecter_enemy& e, const FieldReader& r) {
         if (r.has("clips") && e.clips.size() != 44) r.error("clips", "expected 44 cries");
         if (e.IndexTypeKill < 0 || e.IndexTypeKill > 43)
@@ -51,6 +61,10 @@ Fields<swordman> swordman_fields() {
     SCENE_FIELD(f, Splash_blood);
     SCENE_FIELD(f, clips);
     SCENE_FIELD(f, power_damage);
+    f.range("health", 0, kMaxHealth, kHealthWhy);
+    f.range("dis_detectEnemy", 0, kMaxReach, kReachWhy);
+    f.range("Rate_attack", 0, kMaxSeconds, kSecondsWhy);
+    f.range("power_damage", 0, kMaxDamage, kDamageWhy);
     f.check([](swordman& s, const FieldReader& r) {
         if (r.has("clips") && s.clips.empty()) r.error("clips", "needs at least one cry");
     });
@@ -67,6 +81,10 @@ Fields<arrow_man> arrow_man_fields() {
     SCENE_FIELD(f, rateShot);
     SCENE_FIELD(f, clips);
     SCENE_FIELD(f, Splash_blood);
+    f.range("health", 0, kMaxHealth, kHealthWhy);
+    f.range("offset_arrow", -kMaxOffset, kMaxOffset, kOffsetWhy);
+    f.range("dis_detectEnemy", 0, kMaxReach, kReachWhy);
+    f.range("rateShot", 0.05, kMaxSeconds, kSecondsWhy);
     f.check([](arrow_man& a, const FieldReader& r) {
         if (r.has("clips") && a.clips.empty()) r.error("clips", "needs at least one bow sound");
     });
@@ -82,6 +100,11 @@ Fields<Enemeys> wave_fields() {
     SCENE_FIELD(f, speed);
     SCENE_FIELD(f, PowerDamage);
     SCENE_FIELD(f, Number_to_Create);
+    f.range("Iron_After_Die", 0, kMaxIron, kIronWhy);
+    f.range("Health", 1, kMaxHealth, kHealthWhy);
+    f.range("speed", kMinSpeed, kMaxSpeed, kSpeedWhy);
+    f.range("PowerDamage", 0, kMaxDamage, kDamageWhy);
+    f.range("Number_to_Create", 0, kMaxWaveEnemies, kWaveEnemiesWhy);
     return f;
 }
 
@@ -94,6 +117,9 @@ Fields<LevelManager> level_manager_fields() {
     SCENE_FIELD(f, levels_folder);
     SCENE_FIELD(f, level_file);
     SCENE_FIELD(f, enemy_kinds);
+    f.range("SumSoldiers", 0, kMaxWaveEnemies, kWaveEnemiesWhy);
+    f.range("Start_Fight_Time", 0, kMaxWaitSeconds, kWaitWhy);
+    f.range("wavs", 0, kMaxWaitSeconds, kWaitWhy);
     f.check([](LevelManager& m, const FieldReader& r) {
         // The count of enemies still to fall must hold every wave's enemies.
         int64_t sum = m.SumSoldiers;
@@ -110,6 +136,7 @@ Fields<blacksmith> blacksmith_fields() {
     SCENE_FIELD(f, clipattackenemy);
     SCENE_FIELD(f, FireSelected);
     SCENE_FIELD(f, hourseSelected);
+    f.range("RateSpeed", 0.1, kMaxWaitSeconds, kWaitWhy);
     f.check([](blacksmith& b, const FieldReader& r) {
         if (b.RateSpeed <= 0) r.error("RateSpeed", "must be more than 0 seconds");
     });

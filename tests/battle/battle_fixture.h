@@ -16,6 +16,7 @@
 #include "battle/level_scene.h"
 #include "battle/register.h"
 #include "platform/engine.h"
+#include "platform/notice_panel.h"
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "platform/store/progress_store.h"
@@ -145,6 +146,7 @@ class BattleTest : public ::testing::Test {
         const std::filesystem::path real = std::filesystem::path(GAME_SOURCE_ROOT) / "content";
         std::filesystem::copy_file(real / "scenes/level.json", content_ / "scenes/level.json");
         std::filesystem::copy_file(real / "strings.fa.txt", content_ / "strings.fa.txt");
+        std::filesystem::copy_file(real / "scenes/notice.json", content_ / "scenes/notice.json");
         write_json(content_ / "templates/units.json", fixture_templates());
     }
     void TearDown() override {
@@ -169,6 +171,15 @@ class BattleTest : public ::testing::Test {
         auto types = std::make_shared<platform::SceneTypes>();
         battle::register_types(*types);
         units::register_types(*types);
+        if (with_notices_) {
+            // The game's panel of messages for the player, above every scene.
+            platform::register_notice_panel(*types);
+            engine_->add_overlay([this, types](platform::Scene& s) {
+                platform::SceneLoader loader(s, *types);
+                const auto result = loader.load_file(content_ / "scenes/notice.json");
+                ASSERT_TRUE(result.ok()) << result.errors.front();
+            });
+        }
         if (level_at_zero)
             engine_->add_scene(
                 "Level0", [types](platform::Scene& s) { battle::build_level_scene(s, *types); });
@@ -232,6 +243,7 @@ class BattleTest : public ::testing::Test {
 
     std::filesystem::path content_;
     std::unique_ptr<platform::Engine> engine_;
+    bool with_notices_ = false;  // set before make_engine
 };
 
 }  // namespace battle::testing

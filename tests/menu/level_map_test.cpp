@@ -110,6 +110,14 @@ TEST(LevelMap, TappingAnOpenNodeStartsItsLevelAndReplayKeepsTheLocks) {
     m.tap("btn_map_previous");
     m.tap("level (7)");
     EXPECT_EQ(m.e().active_scene_index(), 0) << "a locked level does not start";
+    // It says why, in a line that goes again by itself.
+    EXPECT_TRUE(m.shown("Canvas/map/map_locked_hint"));
+    const std::string why = m.text("Canvas/map/map_locked_hint/map_locked_hint_text");
+    EXPECT_NE(why.find(" 7 "), std::string::npos) << why;
+    EXPECT_NE(why.find(" 6 "), std::string::npos) << "the level to win first: " << why;
+    EXPECT_EQ(m.text(node(7) + "/number"), "7") << "a locked node keeps its number";
+    m.seconds(3);
+    EXPECT_FALSE(m.shown("Canvas/map/map_locked_hint"));
     m.tap("level (3)");
     ASSERT_EQ(m.e().active_scene_index(), 3) << "a won level starts again";
     m.seconds(0.2);

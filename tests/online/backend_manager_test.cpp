@@ -539,14 +539,22 @@ TEST_F(MenuWithoutService, DownServiceCostsOneLinePerRequestAndNothingElse) {
     EXPECT_EQ(menu.errors(), 5) << "nothing is retried";
 }
 
-TEST_F(MenuWithoutService, NoAddressFailsAtOnceThroughTheSamePath) {
+// Without an address the game is played offline: every request ends at once, and that is
+// information said once, not an error.
+TEST_F(MenuWithoutService, NoAddressIsOfflinePlayNotAnError) {
     Menu menu(game_dir_.path(), Shown{.panel = true});
     menu.frames(63);
-    EXPECT_EQ(menu.errors(), 1);
     make_every_write(menu);
     menu.frames(2);
-    EXPECT_EQ(menu.errors(), 4);
+    EXPECT_EQ(menu.errors(), 0);
     EXPECT_EQ(menu.in_flight(), 0u);
+    int offline = 0, errors = 0;
+    for (const std::string& line : menu.engine().log().recent()) {
+        offline += line.find("INFO backend: no service address is set") != std::string::npos;
+        errors += line.find("ERROR") != std::string::npos;
+    }
+    EXPECT_EQ(offline, 1);
+    EXPECT_EQ(errors, 0);
 }
 
 TEST_F(MenuWithoutService, AHangingServiceTimesOutWithoutHoldingAFrame) {

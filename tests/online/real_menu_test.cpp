@@ -95,19 +95,19 @@ TEST_F(RealMenuAgainstService, TheShopsSpecialPacksLeaveTheirRecords) {
     EXPECT_EQ(menu.errors(), 0);
 }
 
-TEST(RealMenuWithoutService, TheMenuGoesOnWithOneLinePerRequest) {
+TEST(RealMenuWithoutService, TheMenuGoesOnOfflineWithoutAnError) {
     online::testing::clear_backend_environment();
     ScratchFolder game_dir;
     RealMenu menu(game_dir.path());
     ASSERT_TRUE(menu.settle());
-    EXPECT_EQ(menu.errors(), 1);
+    EXPECT_EQ(menu.errors(), 0) << "offline play is not an error";
     EXPECT_FALSE(menu.shown("panel_displayname")) << "the scene's own state";
     auto* shop = menu.behaviour<shop::Shopmanager>();
     ASSERT_NE(shop, nullptr);
     const int coins = menu.engine().store().get("Coin");
     shop->buyCoinAndGem(9);
     ASSERT_TRUE(menu.settle());
-    EXPECT_EQ(menu.errors(), 2);
+    EXPECT_EQ(menu.errors(), 0);
     EXPECT_EQ(menu.engine().store().get("Coin"), coins + 400) << "the grant stands";
     EXPECT_EQ(menu.engine().active_scene_index(), 0);
 }

@@ -37,6 +37,7 @@ SceneTypes smith_types() {
     SCENE_FIELD(f, rate);
     SCENE_FIELD(f, panel);
     SCENE_MASK(f, hits);
+    f.range("rate", 0.5, 8, "a smith slower or faster than this breaks the economy");
     auto smith = types.behaviour("Smith", std::move(f));
     SCENE_OPERATION(smith, pick);
     return types;
@@ -116,6 +117,10 @@ TEST(StrictSceneLoader, EachKindOfFaultIsReportedWithItsPathAndTheFileIsRefused)
          "objects[1].button.on_click[0].load_scene: no scene named \"Mneu\""},
         {R"({"name": "b", "button": {"on_click": [{"show": "a", "targte": "a"}]}})",
          "objects[1].button.on_click[0].targte: unknown field"},
+        {R"({"name": "b", "behaviours": [{"type": "Smith", "fields": {"rate": 1e-22}}]})",
+         "objects[1].behaviours[0].fields.rate: out of its range 0.5 to 8"},
+        {R"({"name": "b", "behaviours": [{"type": "Smith", "fields": {"rate": 65536}}]})",
+         "objects[1].behaviours[0].fields.rate: out of its range 0.5 to 8"},
     };
     for (const Case& c : cases) {
         Loaded l = load_text(std::string(R"({"objects": [{"name": "a"}, )") + c.object + "]}");
@@ -245,4 +250,34 @@ TEST(StrictSceneLoader, DeepNestingAndTemplateFileFaultsNameTheirOwnFile) {
             0),
         0u)
         << level.result.errors[0];
+}
+
+TEST(StrictSceneLoader, AKeyGivenTwiceIsRefusedWithBothLines) {
+    TempContent content;
+    content.write("twice.json",
+                  "{\"objects\": [\n  {\"name\": \"a\",\n   \"layer\": \"frinds\",\n"
+                  "   \"layer\": \"frinds\"}\n]}");
+    Loaded l =
+        load([&](SceneLoader& loader) { return loader.load_file(content.dir / "twice.json"); });
+    EXPECT_FALSE(l.result.ok());
+    EXPECT_TRUE(mentions(l.result,
+                         "twice.json: the key \"layer\" is given twice in one object, on line 3 "
+                         "and on line 4"))
+        << l.result.message();
+    // The same key in two different objects is no fault.
+    content.write("apart.json", R"({"objects": [{"name": "a"}, {"name": "b"}]})");
+    EXPECT_TRUE(load([&](SceneLoader& loader) {
+                    return loader.load_file(content.dir / "apart.json");
+                }).result.ok());
+}
+
+TEST(StrictSceneLoader, AHugeUnknownNameIsQuotedAsAShortExcerpt) {
+    const std::string name(1'000'000, 'x');
+    Loaded l =
+        load_text(R"({"objects": [{"name": "a", "behaviours": [{"type": ")" + name + R"("}]}]})");
+    EXPECT_FALSE(l.result.ok());
+    EXPECT_TRUE(mentions(
+        l.result, "unknown behaviour type \"" + std::string(40, 'x') + "\"... (1000000 bytes)"))
+        << l.result.message().substr(0, 300);
+    EXPECT_LT(l.result.message().size(), 400u);
 }

@@ -642,6 +642,20 @@ class FailingStore final : public PlayerStore {
     StoreResult<std::vector<PlayerProfile>> list_players(int, int) override {
         return store_failure<std::vector<PlayerProfile>>("down");
     }
+    StoreResult<std::int64_t> save_backup(std::string_view, std::string_view, std::string_view,
+                                          std::int64_t) override {
+        return store_failure<std::int64_t>("down");
+    }
+    StoreResult<std::optional<Backup>> backup(std::string_view) override {
+        return store_failure<std::optional<Backup>>("down");
+    }
+    StoreStatus set_transfer_code(std::string_view, std::string_view, std::int64_t) override {
+        return {"down"};
+    }
+    StoreResult<std::pair<TransferResult, std::string>> redeem_transfer_code(
+        const TransferRequest&) override {
+        return store_failure<std::pair<TransferResult, std::string>>("down");
+    }
     StoreStatus check() override { return {"down"}; }
     int schema_version() const override { return 1; }
 };

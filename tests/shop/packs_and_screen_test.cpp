@@ -25,7 +25,6 @@ TEST(CurrencyPacks, EveryPackGrantsItsRowAndTheSpecialOnesLeaveARecord) {
             s.set("Gem", 20);
         });
         m.seconds(1.2);  // the offline login has failed by now
-        const int failures = m.log_lines_with("Error to Login");
         const int sounds = m.shop_sound_count();
         m.shop().buyCoinAndGem(c.num);
         m.e().run_frames(2);
@@ -34,8 +33,9 @@ TEST(CurrencyPacks, EveryPackGrantsItsRowAndTheSpecialOnesLeaveARecord) {
         EXPECT_EQ(m.text("Canvas/shop/wallet/uicoin"), std::to_string(100 + c.coins));
         EXPECT_EQ(m.last_shop_sound(), 6);
         EXPECT_EQ(m.shop_sound_count(), sounds + 1);
-        // Offline, each record sent to the backend comes back as the one failure line.
-        EXPECT_EQ(m.log_lines_with("Error to Login"), failures + (c.record ? 1 : 0)) << c.num;
+        // Offline is how the game is played without a service: no record is an error.
+        EXPECT_EQ(m.log_lines_with("Error to Login"), 0) << c.num;
+        EXPECT_EQ(m.log_lines_with("ERROR"), 0) << c.num;
         EXPECT_EQ(m.store().has_key("foru"), c.num == 9);
     }
 }

@@ -125,7 +125,11 @@ TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
          "\"Number_to_Create\": 2147483647}, " +
              std::string(
                  R"({"kind": "k", "Iron_After_Die": 1, "Health": 1, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2147483647})"),
-         "x.json: enemy[1].Number_to_Create: the waves add up to more than 2147483647 enemies"},
+         "x.json: enemy[0].Number_to_Create: out of its range 0 to 10000"},
+        // Past the declared ranges: enemies that never arrive, waves a lifetime apart.
+        {"\"speed\": 1", "\"speed\": 1e-22", "x.json: enemy[0].speed: out of its range 0.05 to 20"},
+        {"\"speed\": 1", "\"speed\": 65536", "x.json: enemy[0].speed: out of its range 0.05 to 20"},
+        {"\"wavs\": [2]", "\"wavs\": [4294967296]", "x.json: wavs[0]: out of its range 0 to 600"},
         {"\"wavs\": [2]", "\"wavs\": " + std::string(100000, '[') + std::string(100000, ']'),
          "x.json: nested deeper than 64 levels"},
     };
@@ -176,7 +180,7 @@ TEST(LevelFiles, ABrokenLevelTellsThePlayerAndGoesBackToTheMenu) {
         {R"({"kind": "dragon", "Iron_After_Die": 5, "Health": 3, "speed": 1, "PowerDamage": 1, "Number_to_Create": 2})",
          ": enemy[0].kind: no enemy kind named \"dragon\""},
         {wave + "2147483647}, " + wave + "2147483647}",
-         ": enemy[1].Number_to_Create: the waves add up to more than 2147483647 enemies"},
+         ": enemy[0].Number_to_Create: out of its range 0 to 10000"},
         {wave + "1e400}", ": not valid JSON"},
     };
     const std::string broken =

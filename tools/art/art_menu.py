@@ -246,7 +246,8 @@ def map_background():
     d.path("M30 930C300 890 420 990 700 960C980 930 1100 1010 1400 970C1600 940 1750 990 1890 960V1050H30Z",
            mix(TURQ_LT, IVORY, 0.35), INK, 2.4)
     d.path("M30 950C300 910 420 1000 700 975C980 950 1100 1025 1400 985", None, TURQ_LT, 4, opacity=0.8)
-    for cx, cy, s in ((760, 170, 1.3), (1480, 150, 1.0), (1820, 330, 0.8)):
+    # Hills keep clear of the page's title and chapter name, centred in the top band.
+    for cx, cy, s in ((1270, 160, 0.85), (1500, 150, 1.0), (1820, 330, 0.8)):
         for k in range(3):
             x = cx + (k - 1) * 70 * s
             d.path(f"M{f(x - 60 * s)} {f(cy + 40 * s)}L{f(x)} {f(cy - 50 * s - k % 2 * 15)}L{f(x + 60 * s)} "
@@ -254,7 +255,7 @@ def map_background():
             d.flat(f"M{f(x)} {f(cy - 50 * s - k % 2 * 15)}L{f(x + 60 * s)} {f(cy + 40 * s)}H{f(x + 10 * s)}Z",
                    STONE_DK, 0.6)
     # Groves in the margins, clear of the twenty nodes and their stars.
-    for cx, cy in ((200, 560), (1790, 650), (420, 120), (150, 430), (1690, 110)):
+    for cx, cy in ((200, 560), (1790, 650), (600, 130), (150, 430), (1690, 110)):
         for k in range(4):
             d.circle(cx + (k % 2) * 36 - 18, cy + (k // 2) * 26, 24, GRASS, INK, 2)
             d.circle(cx + (k % 2) * 36 - 24, cy + (k // 2) * 26 - 8, 8, GRASS_LT, None, opacity=0.7)

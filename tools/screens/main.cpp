@@ -289,8 +289,9 @@ int main(int argc, char** argv) {
     if (!setup->data_dir.empty()) {
         std::filesystem::create_directories(setup->data_dir, ec);
         lock.emplace(platform::DataDirLock::take(setup->data_dir));
-        if (lock->state() == platform::DataDirLock::State::HeldElsewhere) {
-            std::fprintf(stderr, "dezhban-screens: %s\n", lock->error().c_str());
+        if (lock->refuses()) {
+            std::fprintf(stderr, "dezhban-screens: %s; leaving the folder alone\n",
+                         lock->error().c_str());
             return 3;
         }
     }

@@ -474,6 +474,63 @@ def music_battle(name):
     return render_loop(length, ev)
 
 
+
+MAJOR = (0, 2, 4, 5, 7, 9, 11)
+
+
+def major(root, d):
+    octave, step = divmod(d, 7)
+    return root + 12 * octave + MAJOR[step]
+
+
+def music_victory(name):
+    """After the victory fanfare: a bright, unhurried dance on the tar over a soft daf, looped."""
+    rng = s.rng_for(name)
+    bpm = 96
+    beat = 60 / bpm
+    bars = 6
+    length = bars * 4 * beat
+    root = 62  # D4, the fanfare's key
+    ev = []
+    n = s.count(length)
+    drone = s.add(s.saw(s.midi_hz(root - 24), n), s.scale(s.saw(s.midi_hz(root - 17), n), 0.5))
+    ev.append((0, s.svf(drone, 380, 0.7, "lp"), 0.12))
+    tune = [(0, 0, 1), (1, 2, 0.5), (1.5, 4, 0.5), (2, 4, 1), (3, 5, 1), (4, 4, 1.5), (5.5, 2, 0.5),
+            (6, 1, 1), (7, 2, 1), (8, 4, 1), (9, 7, 1), (10, 5, 0.5), (10.5, 4, 0.5), (11, 2, 1),
+            (12, 4, 1), (13, 1, 1), (14, 0, 2), (16, 4, 1), (17, 5, 1), (18, 7, 2), (20, 5, 1),
+            (21, 4, 1), (22, 0, 2)]
+    for b, deg, dur in tune:
+        f = s.midi_hz(major(root, deg))
+        ev.append((b * beat, s.pluck(f, dur * beat + 1.0, rng, 1.4, 0.7, 0.14), 0.42))
+    for bar in range(bars):
+        for b, low in ((0, True), (1, False), (2, True), (3, False), (3.5, False)):
+            ev.append(((bar * 4 + b) * beat, daf(rng, 0.4, low), 0.32 if low else 0.18))
+    return render_loop(length, ev)
+
+
+def music_defeat(name):
+    """After the defeat call: a slow lament over a low drone, the drum only on the bar lines."""
+    rng = s.rng_for(name)
+    bpm = 60
+    beat = 60 / bpm
+    bars = 4
+    length = bars * 4 * beat
+    root = 57  # A3, where the defeat call ends
+    ev = []
+    n = s.count(length)
+    drone = s.add(s.saw(s.midi_hz(root - 12), n), s.scale(s.saw(s.midi_hz(root - 5), n), 0.5))
+    lfo = [0.7 + 0.3 * math.sin(s.TAU * i / n * 2) for i in range(n)]
+    ev.append((0, s.mul(s.svf(drone, 300, 0.7, "lp"), lfo), 0.2))
+    lament = [(0, 4, 2), (2, 3, 1), (3, 1, 1), (4, 0, 3), (8, 1, 1.5), (9.5, 3, 0.5), (10, 2, 2),
+              (12, 1, 2), (14, 0, 2)]
+    for b, deg, dur in lament:
+        f = s.midi_hz(degree(root, deg))
+        ev.append((b * beat, horn(f, dur * beat, rng, 0.25, 6), 0.22))
+        ev.append((b * beat, s.pluck(f, dur * beat + 0.8, rng, 1.8, 0.6, 0.1), 0.3))
+    for bar in range(bars):
+        ev.append((bar * 4 * beat, daf(rng, 0.8, True), 0.3))
+    return render_loop(length, ev)
+
 # ---------------------------------------------------------------- the list
 
 def alarm(name):
@@ -486,6 +543,8 @@ def alarm(name):
 CLIPS = [
     ("music/menu.ogg", music_menu, "music"),
     ("music/battle.ogg", music_battle, "music"),
+    ("music/victory.ogg", music_victory, "music"),
+    ("music/defeat.ogg", music_defeat, "music"),
     ("ui/click.ogg", click, "ui"),
     ("ui/close.ogg", close, "ui"),
     ("ui/error.ogg", error, "ui"),

@@ -17,7 +17,7 @@ namespace {
 using nlohmann::json;
 
 std::string in_quotes(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return quote_excerpt(s);
 }
 std::string indexed(const std::string& path, size_t i) {
     return path + "[" + std::to_string(i) + "]";

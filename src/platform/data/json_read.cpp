@@ -1,9 +1,14 @@
 #include "platform/data/json_read.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -11,10 +16,41 @@ using nlohmann::json;
 
 namespace {
 
+// Walks the text for the parser and counts what it has read, so a key can be told by its line.
+class CountingIterator {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator(const char* at, std::size_t* read) : at_(at), read_(read) {}
+    reference operator*() const { return *at_; }
+    CountingIterator& operator++() {
+        ++at_;
+        ++*read_;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+    bool operator!=(const CountingIterator& other) const { return at_ != other.at_; }
+
+  private:
+    const char* at_;
+    std::size_t* read_;
+};
+
 // A first pass that only counts nesting, so the real parse never sees a document too deep to
 // walk. It also catches every syntax error and every number nlohmann cannot hold.
+// It refuses a key given twice in one object too: the parser would keep the last in silence.
 class DepthCheck : public nlohmann::json_sax<json> {
   public:
+    DepthCheck(std::string_view text, const std::size_t& read) : text_(text), read_(read) {}
     std::string error;
 
     bool null() override { return true; }
@@ -24,9 +60,22 @@ class DepthCheck : public nlohmann::json_sax<json> {
     bool number_float(number_float_t, const string_t&) override { return true; }
     bool string(string_t&) override { return true; }
     bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return enter(); }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return leave(); }
+    bool start_object(std::size_t) override {
+        objects_.emplace_back();
+        return enter();
+    }
+    bool key(string_t& name) override {
+        const auto [first, fresh] = objects_.back().try_emplace(name, read_);
+        if (fresh) return true;
+        error = "the key " + quote_excerpt(name) + " is given twice in one object, on line " +
+                std::to_string(line_at(first->second)) + " and on line " +
+                std::to_string(line_at(read_));
+        return false;
+    }
+    bool end_object() override {
+        objects_.pop_back();
+        return leave();
+    }
     bool start_array(std::size_t) override { return enter(); }
     bool end_array() override { return leave(); }
     bool parse_error(std::size_t, const std::string&,
@@ -49,6 +98,14 @@ class DepthCheck : public nlohmann::json_sax<json> {
         --depth_;
         return true;
     }
+    // Offsets are where the parser stood after reading a key and the character after it.
+    std::size_t line_at(std::size_t offset) const {
+        const std::size_t upto = std::min(offset, text_.size());
+        return 1 + static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + upto, '\n'));
+    }
+    std::string_view text_;
+    const std::size_t& read_;
+    std::vector<std::unordered_map<std::string, std::size_t>> objects_;
     int depth_ = 0;
 };
 
@@ -56,8 +113,11 @@ class DepthCheck : public nlohmann::json_sax<json> {
 
 JsonRead parse_json(std::string_view text, std::string_view source) {
     JsonRead out;
-    DepthCheck check;
-    const bool fine = json::sax_parse(text.begin(), text.end(), &check, json::input_format_t::json,
+    std::size_t read = 0;
+    DepthCheck check(text, read);
+    const bool fine = json::sax_parse(CountingIterator(text.data(), &read),
+                                      CountingIterator(text.data() + text.size(), &read), &check,
+                                      json::input_format_t::json,
                                       /*strict=*/true, /*ignore_comments=*/false);
     if (!fine) {
         out.error = std::string(source) + ": " +
@@ -109,6 +169,24 @@ std::string json_excerpt(const json& value) {
     std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
     if (text.size() > 60) text = text.substr(0, 57) + "...";
     return text;
+}
+
+std::string range_text(double min, double max) {
+    const auto shown = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", v);
+        return std::string(text);
+    };
+    return shown(min) + " to " + shown(max);
+}
+
+std::string quote_excerpt(std::string_view text) {
+    if (text.size() <= kMaxQuotedBytes) return "\"" + std::string(text) + "\"";
+    std::size_t cut = kMaxQuotedBytes;
+    // Back off continuation bytes so a Persian letter is never cut in half.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+    return "\"" + std::string(text.substr(0, cut)) + "\"... (" + std::to_string(text.size()) +
+           " bytes)";
 }
 
 }  // namespace platform

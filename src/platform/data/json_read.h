@@ -35,5 +35,11 @@ struct JsonRead {
 
 // A JSON value as short text for error messages; never throws on bad UTF-8.
 std::string json_excerpt(const nlohmann::json& value);
+// Text from a content file in quotes for an error message, cut to its first 40 bytes (at a
+// character boundary) so that a name a megabyte long makes a line, not a megabyte of log.
+std::string quote_excerpt(std::string_view text);
+inline constexpr std::size_t kMaxQuotedBytes = 40;
+// "0.05 to 20" with each bound as short as it reads, for range errors and their documentation.
+std::string range_text(double min, double max);
 
 }  // namespace platform

@@ -169,6 +169,7 @@ VoiceId MixerAudio::play(const std::string& clip, float volume, bool loop) {
     const int channel = free_channel();
     if (channel < 0) return 0;  // every channel busy: this sound is dropped
     Mix_Volume(channel, to_mixer_volume(volume * gain_of(group)));
+    Mix_SetPosition(channel, 0, 0);  // a channel's last place goes with its last sound
     if (Mix_PlayChannel(channel, c, loop ? -1 : 0) < 0) return 0;
     last_start_[clip] = now;
     const VoiceId voice = next_voice_++;
@@ -192,6 +193,19 @@ void MixerAudio::set_volume(VoiceId voice, float volume) {
     const auto channel = static_cast<size_t>(it->second);
     if (channel_voice_[channel] == voice)
         Mix_Volume(it->second, to_mixer_volume(volume * gain_of(channel_group_[channel])));
+}
+
+void MixerAudio::place(VoiceId voice, SoundPlace where) {
+    auto it = voice_channel_.find(voice);
+    if (it == voice_channel_.end() || channel_voice_[static_cast<size_t>(it->second)] != voice)
+        return;
+    // SDL_mixer's angle: 0 in front, 90 to the right, 270 to the left; its distance 0 to 255
+    // only lowers the level, which is what a far lane should do.
+    const float pan = std::clamp(where.pan, -1.0f, 1.0f);
+    const auto angle = static_cast<Sint16>(std::lround(pan >= 0 ? pan * 90 : 360 + pan * 90));
+    const auto distance =
+        static_cast<Uint8>(std::lround(std::clamp(where.depth, 0.0f, 1.0f) * 255));
+    Mix_SetPosition(it->second, angle % 360, distance);
 }
 
 float MixerAudio::voice_volume(VoiceId voice) const {

@@ -50,6 +50,7 @@ class MixerAudio final : public AudioBackend {
     void stop(VoiceId voice) override;
     void set_volume(VoiceId voice, float volume) override;
     bool is_playing(VoiceId voice) const override;
+    void place(VoiceId voice, SoundPlace where) override;
     void update(double unscaled_dt) override;
 
     // True when the sound goes nowhere (the dummy driver).

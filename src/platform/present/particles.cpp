@@ -19,6 +19,14 @@ using nlohmann::json;
 
 constexpr float kPi = 3.14159265358979f;
 
+// Declared limits of an effect file. Each emitter keeps its own particle pool, so these bound
+// what one effect can cost: 16 emitters of 4,096 particles is already more than a screen shows.
+constexpr std::size_t kMaxEmitters = 16;
+constexpr std::size_t kMaxBursts = 64;
+constexpr float kMaxParticles = 4096;
+constexpr float kMaxEffectSeconds = 60;
+constexpr float kMaxRate = 10000;  // particles per second
+
 // A number that converts to float: beyond float's range the conversion would be undefined.
 bool fits(const json& v) {
     return platform::json_float(v).has_value();
@@ -160,6 +168,8 @@ bool read_emitter(Reader& r, const json& e, ParticleEmitterDef& d, const std::st
     if (e.contains("bursts")) {
         const json& b = e["bursts"];
         if (!b.is_array()) return r.fail(where + ".bursts", "must be a list");
+        if (b.size() > kMaxBursts)
+            return r.fail(where + ".bursts", "must hold at most " + std::to_string(kMaxBursts));
         for (size_t i = 0; i < b.size(); ++i) {
             const std::string bi = where + ".bursts[" + std::to_string(i) + "]";
             if (!b[i].is_object() || !b[i].contains("count") || !b[i]["count"].is_number_integer())
@@ -186,9 +196,13 @@ bool read_emitter(Reader& r, const json& e, ParticleEmitterDef& d, const std::st
     if (!ok) return false;
     if (d.lifetime.min <= 0 || d.lifetime.max < d.lifetime.min)
         return r.fail(where + ".lifetime", "must be above 0 (and min <= max)");
-    if (d.rate < 0) return r.fail(where + ".rate", "must not be negative");
-    // Clamped as a float first: converting an out-of-range float to int is undefined.
-    d.max_particles = static_cast<int>(std::clamp(max_particles, 1.0f, 4096.0f));
+    if (d.lifetime.max > kMaxEffectSeconds)
+        return r.fail(where + ".lifetime", "must be at most 60 seconds");
+    if (d.rate < 0 || d.rate > kMaxRate)
+        return r.fail(where + ".rate", "must be from 0 to 10000 a second");
+    if (max_particles < 1 || max_particles > kMaxParticles)
+        return r.fail(where + ".max_particles", "must be from 1 to 4096");
+    d.max_particles = static_cast<int>(max_particles);
     return true;
 }
 
@@ -244,7 +258,8 @@ ParticleEffectResult parse_particle_effect(std::string_view text, std::string_vi
     fx.name =
         doc.contains("name") && doc["name"].is_string() ? doc["name"].get<std::string>() : r.file;
     if (!r.number(doc, "duration", fx.duration, "effect")) return {std::nullopt, r.error};
-    if (fx.duration <= 0) return {std::nullopt, r.file + ": effect.duration must be above 0"};
+    if (fx.duration <= 0 || fx.duration > kMaxEffectSeconds)
+        return {std::nullopt, r.file + ": effect.duration must be above 0 and at most 60 seconds"};
     if (doc.contains("loop")) {
         if (!doc["loop"].is_boolean())
             return {std::nullopt, r.file + ": effect.loop must be true or false"};
@@ -252,6 +267,10 @@ ParticleEffectResult parse_particle_effect(std::string_view text, std::string_vi
     }
     if (!doc.contains("emitters") || !doc["emitters"].is_array() || doc["emitters"].empty())
         return {std::nullopt, r.file + ": effect.emitters must be a non-empty list"};
+    if (doc["emitters"].size() > kMaxEmitters)
+        return {std::nullopt, r.file + ": effect.emitters must hold at most " +
+                                  std::to_string(kMaxEmitters) + " emitters (it holds " +
+                                  std::to_string(doc["emitters"].size()) + ")"};
     for (size_t i = 0; i < doc["emitters"].size(); ++i) {
         ParticleEmitterDef def;
         if (!read_emitter(r, doc["emitters"][i], def, "emitters[" + std::to_string(i) + "]"))

@@ -2,7 +2,7 @@
 // the life of the process and let go by the system however the process ends.
 //
 //     platform::DataDirLock lock = platform::DataDirLock::take(dir);
-//     if (lock.state() == platform::DataDirLock::State::HeldElsewhere) say_so_and_exit();
+//     if (lock.refuses()) say_why_and_exit(lock.state(), lock.error());
 #pragma once
 
 #include <filesystem>
@@ -15,7 +15,7 @@ class DataDirLock {
     enum class State {
         Held,           // this process alone uses the folder
         HeldElsewhere,  // another process holds the folder
-        Unavailable,    // no lock file could be made (a read-only folder): nothing to share
+        Unavailable,    // the lock could not be taken (a read-only folder, a folder in its place)
     };
 
     // The lock file is "<dir>/dezhban.lock"; it holds the holder's process id, for people.
@@ -28,6 +28,9 @@ class DataDirLock {
     ~DataDirLock();
 
     State state() const { return state_; }
+    // Whether this process must leave the folder alone. A lock that cannot be taken refuses as
+    // a held one does: without it nothing stops a second copy writing over this one's progress.
+    bool refuses() const { return state_ != State::Held; }
     // Why the state is not Held; empty when it is.
     const std::string& error() const { return error_; }
 

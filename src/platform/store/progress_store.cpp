@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <span>
 
+#include "platform/store/progress_checksum.h"
 #include "platform/store/progress_connection.h"
 
 namespace platform {
@@ -18,6 +20,34 @@ bool file_has_moved(sqlite3* db) {
 }
 
 constexpr const char* kMovedMessage = "the store file was moved or removed while the game ran";
+
+// Writes `keys`' values from memory (after emptying the table when `clear`) and the seal of the
+// whole of memory in one SQLite transaction: on failure none of it is on disk.
+sql::Status write_rows(ProgressConnection& c, const ProgressValues& values, bool clear,
+                       std::span<const std::string_view> keys) {
+    sqlite3* db = c.db.get();
+    sql::Status s = sql::run(db, c.begin.get());
+    if (s.ok() && clear) s = sql::run(db, c.clear.get());
+    for (auto key = keys.begin(); s.ok() && key != keys.end(); ++key) {
+        const auto it = values.find(*key);
+        if (it == values.end()) continue;  // cleared after it was set
+        sqlite3_bind_text(c.upsert.get(), 1, key->data(), static_cast<int>(key->size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int(c.upsert.get(), 2, it->second);
+        s = sql::run(db, c.upsert.get());
+    }
+    if (s.ok()) {
+        const ProgressSeal seal = seal_of(values);
+        sqlite3_bind_int64(c.seal.get(), 1, seal.rows);
+        sqlite3_bind_int64(c.seal.get(), 2, seal.digest);
+        s = sql::run(db, c.seal.get());
+    }
+    if (s.ok()) s = sql::run(db, c.commit.get());
+    // The write's own failure is the one to report; a failed rollback adds nothing to it.
+    if (!s.ok() && sqlite3_get_autocommit(db) == 0)
+        static_cast<void>(sql::run(db, c.rollback.get()));
+    return s;
+}
 
 }  // namespace
 
@@ -62,7 +92,7 @@ void ProgressStore::set(std::string_view key, std::int32_t value) {
     if (disk_behind_) {
         write_everything();
     } else {
-        write_one(key, value);
+        write_one(key);
     }
 }
 
@@ -78,8 +108,7 @@ void ProgressStore::delete_all() {
         return;
     }
     if (!connection_) return;
-    sqlite3* db = connection_->db.get();
-    if (auto s = sql::run(db, connection_->clear.get()); !s.ok()) {
+    if (auto s = write_rows(*connection_, values_, true, {}); !s.ok()) {
         note_failure("cannot delete the stored progress", s.message);
     }
 }
@@ -100,13 +129,11 @@ void ProgressStore::save() {
     }
 }
 
-void ProgressStore::write_one(std::string_view key, std::int32_t value) {
+void ProgressStore::write_one(std::string_view key) {
     if (!connection_) return;
     sqlite3* db = connection_->db.get();
-    sqlite3_stmt* upsert = connection_->upsert.get();
-    sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(upsert, 2, value);
-    if (auto s = sql::run(db, upsert); !s.ok()) {
+    const std::string_view keys[] = {key};
+    if (auto s = write_rows(*connection_, values_, false, keys); !s.ok()) {
         note_failure("cannot store \"" + std::string(key) + "\"", s.message);
     } else if (file_has_moved(db)) {
         note_failure("cannot store \"" + std::string(key) + "\"", kMovedMessage);
@@ -130,22 +157,9 @@ void ProgressStore::commit_transaction() {
 // the next write makes the disk match memory as a whole.
 void ProgressStore::write_pending() {
     if (!connection_) return;
-    ProgressConnection& c = *connection_;
-    sqlite3* db = c.db.get();
-    sql::Status s = sql::run(db, c.begin.get());
-    if (s.ok() && pending_clear_) s = sql::run(db, c.clear.get());
-    for (auto key = pending_keys_.begin(); s.ok() && key != pending_keys_.end(); ++key) {
-        const auto it = values_.find(*key);
-        if (it == values_.end()) continue;  // cleared after it was set
-        sqlite3_bind_text(c.upsert.get(), 1, key->data(), static_cast<int>(key->size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_int(c.upsert.get(), 2, it->second);
-        s = sql::run(db, c.upsert.get());
-    }
-    if (s.ok()) s = sql::run(db, c.commit.get());
-    if (!s.ok()) {
-        // The failure worth reporting is the write's; a failed rollback adds nothing to it.
-        if (sqlite3_get_autocommit(db) == 0) (void)sql::run(db, c.rollback.get());
+    sqlite3* db = connection_->db.get();
+    const std::vector<std::string_view> keys(pending_keys_.begin(), pending_keys_.end());
+    if (auto s = write_rows(*connection_, values_, pending_clear_, keys); !s.ok()) {
         note_failure(
             "cannot write " + std::to_string(pending_keys_.size()) + " progress values together",
             s.message);
@@ -158,24 +172,14 @@ void ProgressStore::write_pending() {
 // as a whole, in one transaction.
 void ProgressStore::write_everything() {
     if (!connection_) return;  // never opened: already reported
-    ProgressConnection& c = *connection_;
-    sqlite3* db = c.db.get();
-    sql::Status s = sql::run(db, c.begin.get());
-    if (s.ok()) s = sql::run(db, c.clear.get());
-    for (auto it = values_.begin(); s.ok() && it != values_.end(); ++it) {
-        sqlite3_bind_text(c.upsert.get(), 1, it->first.data(), static_cast<int>(it->first.size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_int(c.upsert.get(), 2, it->second);
-        s = sql::run(db, c.upsert.get());
-    }
-    if (s.ok()) s = sql::run(db, c.commit.get());
-    if (!s.ok()) {
-        // The write's own failure is the one to report; a failed rollback adds nothing to it.
-        if (sqlite3_get_autocommit(db) == 0) static_cast<void>(sql::run(db, c.rollback.get()));
+    std::vector<std::string_view> keys;
+    keys.reserve(values_.size());
+    for (const auto& [key, value] : values_) keys.emplace_back(key);
+    if (auto s = write_rows(*connection_, values_, true, keys); !s.ok()) {
         note_failure("cannot write the progress store", s.message);
         return;
     }
-    if (file_has_moved(db)) {
+    if (file_has_moved(connection_->db.get())) {
         note_failure("cannot write the progress store", kMovedMessage);
         return;
     }

@@ -55,8 +55,12 @@ class ProgressStore {
     // "<file>.corrupt-YYYYMMDD-HHMMSS" with its -wal/-shm/-journal companions, and a fresh
     // store is started; recovery_notice() then says so. A file that reads but cannot be
     // written (no write permission, a newer write format) is moved aside to
-    // "<file>.readonly-..." the same way, and its values go on in the fresh store. Rows that
-    // are not a text key with a 32-bit value are logged and dropped; the other rows are kept.
+    // "<file>.readonly-..." the same way, and its values go on in the fresh store. An empty or
+    // cut file is damage like any other (a new store is laid out under another name and renamed
+    // into place, so it is never found half made). Each row carries a checksum and the file a
+    // seal over all rows: rows that fail their check or are not a text key with a 32-bit
+    // value are logged and dropped, a missing row is caught by the seal, and either is told
+    // while the other rows are kept. Files of the first layout are upgraded in place.
     // When no file can be used at all the store keeps its values in memory for this run and is
     // not healthy(). `log` must outlive the store.
     [[nodiscard]] static ProgressStore open(const std::filesystem::path& file, Log& log);
@@ -93,6 +97,15 @@ class ProgressStore {
     const std::filesystem::path& kept_aside_as() const { return kept_aside_; }
     const std::filesystem::path& file() const { return file_; }
     std::size_t size() const { return values_.size(); }
+    // Every key and value, for a backup of the whole progress.
+    const ProgressValues& values() const { return values_; }
+    // Whether the store held nothing when it was opened (a new device, or a start after the
+    // saved progress was set aside) or lost rows to damage, until backup_settled(): a backup
+    // kept elsewhere is then worth offering once, and must not be overwritten unasked.
+    bool backup_unsettled() const { return backup_unsettled_; }
+    void backup_settled() { backup_unsettled_ = false; }
+    // Another device's account and backup became this one's: the backup is awaited again.
+    void backup_awaited() { backup_unsettled_ = true; }
 
   private:
     ProgressStore(std::filesystem::path file, Log& log);
@@ -105,7 +118,7 @@ class ProgressStore {
     void write_pending();
 
     // Writing, in progress_store.cpp.
-    void write_one(std::string_view key, std::int32_t value);
+    void write_one(std::string_view key);
     void write_everything();
     void note_failure(const std::string& what, const std::string& why);
 
@@ -119,6 +132,7 @@ class ProgressStore {
     std::string_view recovery_notice_key_;
     std::filesystem::path kept_aside_;
     std::function<void()> on_write_failure_;
+    bool backup_unsettled_ = false;
 
     // The open transaction: how deep, and what it changed.
     int transaction_depth_ = 0;

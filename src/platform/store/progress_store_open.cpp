@@ -1,20 +1,16 @@
-// Opening the progress store: checking the file is one of ours, upgrading its schema,
-// loading it into memory, and putting an unusable file aside for a fresh start.
+// Opening the progress store: laying out a new one, opening an existing one through its
+// checks, and putting an unusable file aside for a fresh start.
 #include <sqlite3.h>
 
 #include <array>
-#include <limits>
 
 #include "platform/store/file_ops.h"
 #include "platform/store/progress_connection.h"
+#include "platform/store/progress_schema.h"
 
 namespace platform {
 namespace {
 
-// Not SQLite codes: the file is readable but is not a progress store of ours; the file is a
-// store of ours that this process cannot write.
-constexpr int kForeignFile = -1;
-constexpr int kReadOnlyFile = -2;
 constexpr int kBusyTimeoutMs = 1000;
 constexpr std::array<std::string_view, 3> kCompanions = {"-wal", "-shm", "-journal"};
 
@@ -26,10 +22,6 @@ constexpr const char* kReadOnlyNotice = "فایل پیشرفت بازی نوشت
 constexpr const char* kRowsDroppedNotice = "چند مقدار از پیشرفت ذخیره‌شده خوانا نبود و کنار گذاشته شد؛ بقیهٔ پیشرفت سالم است.";
 constexpr const char* kNotSavingNotice = "فایل پیشرفت بازی باز نشد؛ پیشرفت این نوبت بازی ذخیره نمی‌شود.";
 // clang-format on
-
-sql::Status foreign(std::string message) {
-    return {kForeignFile, std::move(message)};
-}
 
 // Failures that say the file itself is bad. Others (busy, out of memory, disk full, read-only
 // media) leave the file alone: it may be perfectly good.
@@ -48,115 +40,14 @@ bool means_unusable_file(int code) {
     }
 }
 
-sql::Status check_columns(sqlite3* db) {
-    sql::Statement info;
-    if (auto s = sql::prepare(db, "PRAGMA table_info(progress)", info); !s.ok()) return s;
-    std::string found;
-    int code;
-    while ((code = sqlite3_step(info.get())) == SQLITE_ROW) {
-        found += sql::column_text(info.get(), 1) + ' ' + sql::column_text(info.get(), 2);
-        found += sqlite3_column_int(info.get(), 5) != 0 ? " pk;" : ";";
-    }
-    if (code != SQLITE_DONE) return sql::failure(db, code);
-    if (found != "key TEXT pk;value INTEGER;") {
-        return foreign("table progress has columns \"" + found + "\"");
-    }
-    return {};
-}
-
-sql::Status check_integrity(sqlite3* db) {
-    std::string verdict;
-    if (auto s = sql::query_text(db, "PRAGMA quick_check", verdict); !s.ok()) return s;
-    if (verdict != "ok") return {SQLITE_CORRUPT, "integrity check: " + verdict};
-    return {};
-}
-
-// Rows the game cannot hold: the same test as load_rows makes, in SQL, to drop them.
-constexpr std::string_view kDeleteBadRows =
-    "DELETE FROM progress WHERE typeof(key) != 'text' OR typeof(value) != 'integer' "
-    "OR value < -2147483648 OR value > 2147483647";
-
-// Loads every row that is a text key with a 32-bit integer value; the others are logged with
-// what they held and counted in `dropped`.
-sql::Status load_rows(sqlite3* db, ProgressValues& out, int& dropped, Log& log) {
-    sql::Statement rows;
-    if (auto s = sql::prepare(db, "SELECT key, value FROM progress", rows); !s.ok()) return s;
-    int code;
-    while ((code = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        sqlite3_stmt* row = rows.get();
-        const std::int64_t value = sqlite3_column_int64(row, 1);
-        if (sqlite3_column_type(row, 0) != SQLITE_TEXT ||
-            sqlite3_column_type(row, 1) != SQLITE_INTEGER ||
-            value < std::numeric_limits<std::int32_t>::min() ||
-            value > std::numeric_limits<std::int32_t>::max()) {
-            ++dropped;
-            log.warn(
-                "progress store: dropping a row that is not a text key with a 32-bit value: "
-                "key \"" +
-                sql::column_text(row, 0).substr(0, 80) + "\", value \"" +
-                sql::column_text(row, 1).substr(0, 80) + "\"");
-            continue;
-        }
-        out.insert_or_assign(sql::column_text(row, 0), static_cast<std::int32_t>(value));
-    }
-    if (code != SQLITE_DONE) return sql::failure(db, code);
-    return {};
-}
-
-// SQLite opens a file it may not write (permissions, a newer write format in its header) for
-// reading only, and says so only at the first write: a write of the same schema version, rolled
-// back, tells now.
-sql::Status check_writable(sqlite3* db) {
-    sql::Status s = sql::run(db, "BEGIN IMMEDIATE");
-    if (s.ok()) s = sql::run(db, "PRAGMA user_version = " + std::to_string(kProgressSchemaVersion));
-    if (sqlite3_get_autocommit(db) == 0) (void)sql::run(db, "ROLLBACK");  // nothing was written
-    if ((s.code & 0xff) == SQLITE_READONLY) return {kReadOnlyFile, s.message};
-    return s;
-}
-
-sql::Status create_schema(sqlite3* db) {
-    if (auto s = sql::run(db, "BEGIN IMMEDIATE"); !s.ok()) return s;
-    sql::Status s = sql::run(db, kCreateProgressTable);
-    if (s.ok()) s = sql::run(db, "PRAGMA user_version = " + std::to_string(kProgressSchemaVersion));
-    if (s.ok()) s = sql::run(db, "COMMIT");
-    // The first failure is the one to report; a failed rollback adds nothing to it.
-    if (!s.ok() && sqlite3_get_autocommit(db) == 0) static_cast<void>(sql::run(db, "ROLLBACK"));
-    return s;
-}
-
-// Reads an existing store into `out`, or lays out an empty file as a new one.
-sql::Status read_or_create(sqlite3* db, ProgressValues& out, int& dropped, Log& log) {
-    std::int64_t version = 0;
-    if (auto s = sql::query_int(db, "PRAGMA user_version", version); !s.ok()) return s;
-    if (version == 0) {
-        std::int64_t objects = 0;
-        if (auto s = sql::query_int(db, "SELECT count(*) FROM sqlite_schema", objects); !s.ok()) {
-            return s;
-        }
-        if (objects != 0) return foreign("a database without a schema version");
-        // WAL must be chosen outside a transaction, before the first table is made.
-        if (auto s = sql::run(db, "PRAGMA journal_mode = WAL"); !s.ok()) return s;
-        return create_schema(db);
-    }
-    if (version != kProgressSchemaVersion) {
-        return foreign("schema version " + std::to_string(version) + ", this game reads " +
-                       std::to_string(kProgressSchemaVersion));
-    }
-    if (auto s = check_columns(db); !s.ok()) return s;
-    if (auto s = check_integrity(db); !s.ok()) return s;
-    if (auto s = load_rows(db, out, dropped, log); !s.ok()) return s;
-    if (auto s = check_writable(db); !s.ok()) return s;
-    if (dropped > 0) return sql::run(db, kDeleteBadRows);
-    return {};
-}
-
 sql::Status prepare_statements(ProgressConnection& c) {
     sqlite3* db = c.db.get();
     const std::pair<sql::Statement*, std::string_view> statements[] = {
         {&c.upsert,
-         "INSERT INTO progress (key, value) VALUES (?1, ?2) "
-         "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+         "INSERT INTO progress (key, value, checksum) VALUES (?1, ?2, progress_checksum(?1, ?2)) "
+         "ON CONFLICT (key) DO UPDATE SET value = excluded.value, checksum = excluded.checksum"},
         {&c.clear, "DELETE FROM progress"},
+        {&c.seal, "UPDATE progress_seal SET rows = ?1, digest = ?2"},
         {&c.begin, "BEGIN IMMEDIATE"},
         {&c.commit, "COMMIT"},
         {&c.rollback, "ROLLBACK"},
@@ -171,13 +62,13 @@ sql::Status prepare_statements(ProgressConnection& c) {
 // Opens `file` as a store, filling `values`. On failure `out` is closed, leaving the file's
 // bytes as they were; `values` keeps what was read only when the file is merely read-only.
 sql::Status connect(const std::filesystem::path& file, std::unique_ptr<ProgressConnection>& out,
-                    ProgressValues& values, int& dropped, Log& log) {
+                    ProgressValues& values, ReadDamage& damage, Log& log) {
     auto c = std::make_unique<ProgressConnection>();
     sql::Status s = sql::open(file, c->db);
     sqlite3* db = c->db.get();
     if (s.ok()) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        s = read_or_create(db, values, dropped, log);
+        s = read_or_create(db, false, values, damage, log);
     }
     // FULL syncs the write-ahead log at every commit, which is what makes each set durable.
     if (s.ok()) s = sql::run(db, "PRAGMA journal_mode = WAL");
@@ -193,13 +84,39 @@ sql::Status connect(const std::filesystem::path& file, std::unique_ptr<ProgressC
     return {};
 }
 
+// A new store is laid out under another name and renamed into place, so that whatever is found
+// at the store's path was a whole store once: an empty or cut file there is damage to tell.
+sql::Status lay_out_new_store(const std::filesystem::path& file, Log& log) {
+    std::filesystem::path draft = file;
+    draft += ".new";
+    std::error_code ec;
+    std::filesystem::remove(draft, ec);  // a draft left by a run killed while making it
+    for (const std::string_view suffix : kCompanions) {
+        std::filesystem::path companion = draft;
+        companion += suffix;
+        std::filesystem::remove(companion, ec);
+    }
+    {
+        sql::Db db;
+        sql::Status s = sql::open(draft, db);
+        ProgressValues none;
+        ReadDamage damage;
+        if (s.ok()) s = read_or_create(db.get(), true, none, damage, log);
+        if (!s.ok()) return s;
+    }  // closing folds the write-ahead log into the draft and syncs it
+    std::filesystem::rename(draft, file, ec);
+    if (ec) return {SQLITE_CANTOPEN, "cannot put the new store in place: " + ec.message()};
+    return {};
+}
+
 // Renames the file and its companions to one unused name; a companion that cannot be moved is
 // deleted so it cannot be mistaken for part of the fresh store.
 std::optional<std::filesystem::path> move_aside(const std::filesystem::path& file,
                                                 std::string_view tag, Log& log) {
     const std::filesystem::path aside = unused_aside_name(file, tag, kCompanions);
     std::error_code ec;
-    std::filesystem::rename(file, aside, ec);
+    // Companions alone (a log whose database was removed) are kept aside all the same.
+    if (path_exists(file)) std::filesystem::rename(file, aside, ec);
     if (ec) {
         log.error("cannot move " + file.string() + " aside: " + ec.message());
         return std::nullopt;
@@ -222,11 +139,31 @@ std::optional<std::filesystem::path> move_aside(const std::filesystem::path& fil
     return aside;
 }
 
+bool has_companions(const std::filesystem::path& file) {
+    for (const std::string_view suffix : kCompanions) {
+        std::filesystem::path companion = file;
+        companion += suffix;
+        if (path_exists(companion)) return true;
+    }
+    return false;
+}
+
+// Opens the store at `file`, laying out a new one first when nothing is there.
+sql::Status open_or_make(const std::filesystem::path& file,
+                         std::unique_ptr<ProgressConnection>& out, ProgressValues& values,
+                         ReadDamage& damage, Log& log) {
+    if (!path_exists(file)) {
+        if (auto s = lay_out_new_store(file, log); !s.ok()) return s;
+    }
+    return connect(file, out, values, damage, log);
+}
+
 }  // namespace
 
 ProgressStore ProgressStore::open(const std::filesystem::path& file, Log& log) {
     ProgressStore store(file, log);
     store.start();
+    store.backup_unsettled_ = store.values_.empty() || store.recovery_notice_.has_value();
     return store;
 }
 
@@ -239,22 +176,25 @@ void ProgressStore::start() {
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
 
-    int dropped = 0;
+    ReadDamage damage;
     sql::Status status;
-    if (path_exists(file_) && !std::filesystem::is_regular_file(file_, ec)) {
-        status = foreign("not a regular file");
+    const bool orphans = !path_exists(file_) && has_companions(file_);
+    if (orphans) {
+        status = {kForeignFile, "a log or journal without its database"};
+    } else if (path_exists(file_) && !std::filesystem::is_regular_file(file_, ec)) {
+        status = {kForeignFile, "not a regular file"};
     } else {
-        status = connect(file_, connection_, values_, dropped, *log_);
+        status = open_or_make(file_, connection_, values_, damage, *log_);
     }
     if (status.ok()) {
         log_->info("progress store " + file_.string() + ": " + std::to_string(values_.size()) +
                    " keys");
-        if (dropped > 0) tell("engine.store_rows_dropped", kRowsDroppedNotice);
+        if (damage.any()) tell("engine.store_rows_dropped", kRowsDroppedNotice);
         return;
     }
 
     const bool read_only = status.code == kReadOnlyFile;
-    if (path_exists(file_) && (read_only || means_unusable_file(status.code))) {
+    if ((orphans || path_exists(file_)) && (read_only || means_unusable_file(status.code))) {
         log_->error("progress store " + file_.string() + " is " +
                     (read_only ? "not writable: " : "unusable: ") + status.message);
         if (auto aside = move_aside(file_, read_only ? "readonly" : "corrupt", *log_)) {
@@ -264,8 +204,8 @@ void ProgressStore::start() {
             // What a read-only file held goes on in the fresh one.
             ProgressValues carried = std::move(values_);
             values_.clear();
-            int fresh_dropped = 0;
-            status = connect(file_, connection_, values_, fresh_dropped, *log_);
+            ReadDamage fresh_damage;
+            status = open_or_make(file_, connection_, values_, fresh_damage, *log_);
             if (status.ok()) {
                 if (read_only) {
                     values_ = std::move(carried);

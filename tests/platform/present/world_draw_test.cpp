@@ -253,7 +253,17 @@ TEST(ParticleEffects, ErrorsNameTheFileAndTheField) {
         {R"({"emitters": [{"speed": [0, -1e300]}]})", "emitters[0].speed"},
         {R"({"emitters": [{"color": [1, 1, 1e300]}]})", "emitters[0].color"},
         {R"({"emitters": [{"rate": 1e400}]})", "not valid JSON"},
+        // Beyond the declared limits: what one effect may cost is bounded before it runs.
+        {R"({"emitters": [{"rate": 1e30}]})", "emitters[0].rate"},
+        {R"({"emitters": [{"max_particles": 1e30}]})", "emitters[0].max_particles"},
+        {R"({"emitters": [{"max_particles": 4097}]})", "emitters[0].max_particles"},
+        {R"({"duration": 61, "emitters": [{}]})", "effect.duration"},
+        {R"({"emitters": [{"lifetime": [1, 61]}]})", "emitters[0].lifetime"},
     };
+    std::string many = R"({"emitters": [{})";
+    for (int i = 0; i < 16; ++i) many += ", {}";
+    EXPECT_NE(parse_particle_effect(many + "]}", "fx.json").error.find("at most 16 emitters"),
+              std::string::npos);
     const std::string deep =
         R"({"emitters": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
     EXPECT_NE(parse_particle_effect(deep, "fx.json").error.find("fx.json: nested deeper"),
@@ -266,14 +276,14 @@ TEST(ParticleEffects, ErrorsNameTheFileAndTheField) {
     }
 }
 
-TEST(ParticleEffects, HugeRatesAndCapsStayBounded) {
+TEST(ParticleEffects, TheHighestRateAndCapStayBounded) {
     const ParticleEffectResult r = parse_particle_effect(
-        R"({"loop": true, "emitters": [{"rate": 1e30, "max_particles": 1e30}]})", "fx.json");
+        R"({"loop": true, "emitters": [{"rate": 10000, "max_particles": 4096}]})", "fx.json");
     ASSERT_TRUE(r.effect) << r.error;
     EXPECT_EQ(r.effect->emitters[0].max_particles, 4096);
     ParticleInstance fx(*r.effect, 1);
     fx.play();
-    for (int i = 0; i < 5; ++i) fx.update(1.0f / 60, {0, 0});
+    for (int i = 0; i < 30; ++i) fx.update(1.0f / 60, {0, 0});
     EXPECT_EQ(fx.particle_count(), 4096u);
 }
 

@@ -128,7 +128,14 @@ void same_table_name_other_columns(const std::filesystem::path& file) {
 }
 void newer_schema_version(const std::filesystem::path& file) {
     make_good_store(file);
-    raw_sql(file, "PRAGMA user_version = 2;");
+    raw_sql(file, "PRAGMA user_version = 3;");
+}
+// A store is never laid out in place, so an empty or one-byte file is one cut short.
+void empty_file(const std::filesystem::path& file) {
+    write_bytes(file, "");
+}
+void one_byte(const std::filesystem::path& file) {
+    write_bytes(file, "S");
 }
 void folder(const std::filesystem::path& file) {
     std::filesystem::create_directories(file / "inside");
@@ -143,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"foreign_table", foreign_table},
                       BadFile{"same_table_name_other_columns", same_table_name_other_columns},
                       BadFile{"newer_schema_version", newer_schema_version},
+                      BadFile{"empty_file", empty_file}, BadFile{"one_byte", one_byte},
                       BadFile{"folder", folder}),
     [](const ::testing::TestParamInfo<BadFile>& param) { return std::string(param.param.name); });
 
@@ -174,15 +182,6 @@ TEST_F(ProgressRecovery, AnEarlierKeptFileIsNeverOverwritten) {
     EXPECT_TRUE(read_bytes(kept[0]).starts_with("first garbage"));
     EXPECT_TRUE(read_bytes(kept[1]).starts_with("second garbage"));
     EXPECT_TRUE(read_bytes(kept[2]).starts_with("third garbage"));
-}
-
-TEST_F(ProgressRecovery, AnEmptyFileIsAFreshStoreNotACorruptOne) {
-    write_bytes(file_, "");
-    ProgressStore store = open();
-    EXPECT_FALSE(store.recovery_notice());
-    EXPECT_TRUE(store.kept_aside_as().empty());
-    store.set("levelG", 1);
-    EXPECT_TRUE(store.healthy()) << store.last_error();
 }
 
 TEST_F(ProgressRecovery, WithNoUsablePlaceTheStoreRunsInMemoryAndSaysSo) {
@@ -297,9 +296,9 @@ INSTANTIATE_TEST_SUITE_P(ProgressStore, ReadOnlyFile,
 TEST_F(ProgressRecovery, BadRowsAreDroppedAndEveryOtherRowIsKept) {
     make_good_store(file_);
     raw_sql(file_,
-            "INSERT INTO progress VALUES ('Coin', 4294967296);"
-            "INSERT INTO progress VALUES ('Gem', 'lots');"
-            "INSERT INTO progress VALUES ('levelG', 2.5);");
+            "INSERT INTO progress (key, value) VALUES ('Coin', 4294967296);"
+            "INSERT INTO progress (key, value) VALUES ('Gem', 'lots');"
+            "INSERT INTO progress (key, value) VALUES ('levelG', 2.5);");
     {
         ProgressStore store = open();
         EXPECT_EQ(store.recovery_notice_key(), "engine.store_rows_dropped");

@@ -1,0 +1,35 @@
+// The progress backup as the game sends it, and the transfer code as a player types it: the
+// checks the service makes before either reaches the store.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace backend {
+
+inline constexpr std::size_t kMaxBackupKeys = 256;  // the game keeps about forty
+using ProgressValues = std::map<std::string, std::int32_t, std::less<>>;
+
+// The game's check over a backup: FNV-1a (64 bits) over "key=value\n" for each key in byte
+// order, as 16 lower-case hex digits. The game computes the same before it sends and after it
+// restores, so a backup changed anywhere on the way is refused.
+std::string progress_checksum(const ProgressValues& values);
+
+// `values` as progress: an object of 1 to kMaxBackupKeys keys (each a data key) to 32-bit
+// whole numbers. Empty error when it is one.
+std::string read_progress(const nlohmann::json& values, ProgressValues& out);
+
+// Transfer codes: 10 symbols of a 32-symbol alphabet without look-alikes (no I, O, 0 or 1),
+// 50 bits, shown as two groups of five.
+inline constexpr std::size_t kTransferCodeSymbols = 10;
+std::string new_transfer_code();
+// The code as typed (any case, spaces and dashes anywhere) in its one written form; nullopt
+// when it cannot be a code.
+std::optional<std::string> normalise_transfer_code(std::string_view typed);
+
+}  // namespace backend
