@@ -94,7 +94,8 @@ TEST_F(DailyInTheGame, TodaysBattleIsKeptAndWatchedToTheSameScore) {
     // The service's replay, on an engine that holds the battle alone, reaches the same score.
     Replayer replayer(std::filesystem::path(GAME_SOURCE_ROOT) / "content",
                       std::filesystem::path(GAME_SOURCE_ROOT) / "assets");
-    const Proof proof = replayer.prove(recorded);
+    // Room for a slow machine and the sanitizers: the time limit has a test of its own.
+    const Proof proof = replayer.prove(recorded, {.cpu_seconds = 120});
     EXPECT_TRUE(proof.ok()) << proof.reason << " (replayed " << proof.replayed_score
                             << ", recorded " << recorded.score << ")";
 

@@ -34,7 +34,10 @@ backend::ReplayPoolSettings pool_settings() {
             .content_dir = std::filesystem::path(GAME_SOURCE_ROOT) / "content",
             .assets_dir = std::filesystem::path(GAME_SOURCE_ROOT) / "assets",
             .workers = 2,
-            .queue_limit = 8};
+            .queue_limit = 8,
+            // Room for a slow machine and the sanitizers: the limits have tests of their own.
+            .cpu_seconds = 120,
+            .wall_seconds = 240};
 }
 
 class DailyService : public ::testing::Test {

@@ -18,6 +18,9 @@ std::filesystem::path source(const char* folder) {
     return std::filesystem::path(GAME_SOURCE_ROOT) / folder;
 }
 
+// Room for a slow machine and the sanitizers; the time limit has a test of its own.
+constexpr daily::ReplayLimits kRoomy{.cpu_seconds = 120};
+
 class Proof : public ::testing::Test {
   protected:
     static Replayer& replayer() {
@@ -34,14 +37,14 @@ TEST_F(Proof, ARecordedBattleReplaysToItsScore) {
     EXPECT_EQ(run.record.score, score_of(run.end));
     std::printf("recorded: %u frames, %zu events, score %d, won %d, %zu bytes\n", run.record.frames,
                 run.record.events.size(), run.record.score, run.end.won, encode(run.record).size());
-    const daily::Proof proof = replayer().prove(run.record);
+    const daily::Proof proof = replayer().prove(run.record, kRoomy);
     EXPECT_TRUE(proof.ok()) << proof.reason << " (replayed " << proof.replayed_score << ", claimed "
                             << run.record.score << ")";
     // Through the text form as the service receives it, and a second time on the same engine.
     std::string error;
     const auto read = decode(encode(run.record), error);
     ASSERT_TRUE(read) << error;
-    EXPECT_TRUE(replayer().prove(*read).ok());
+    EXPECT_TRUE(replayer().prove(*read, kRoomy).ok());
 }
 
 TEST_F(Proof, ForgedRecordsAreRefused) {
@@ -92,7 +95,7 @@ TEST_F(Proof, ForgedRecordsAreRefused) {
          Verdict::other_content},
     };
     for (const Case& c : cases) {
-        const daily::Proof proof = replayer().prove(c.record);
+        const daily::Proof proof = replayer().prove(c.record, kRoomy);
         EXPECT_EQ(proof.verdict, c.verdict) << c.name << ": " << proof.reason;
         EXPECT_FALSE(proof.ok()) << c.name;
     }
