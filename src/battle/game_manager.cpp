@@ -119,6 +119,7 @@ void GameManager::update() {
     }
     if (Showtutorial || IsStopedGame) return;
     Place_Soldier();
+    drag_soldier();
     Place_fire();
     Place_Arrows();
     Place_chaior();
