@@ -101,6 +101,7 @@ void GameManager::update() {
     }
     if (Showtutorial || IsStopedGame) return;
     Place_Soldier();
+    drag_soldier();
     Place_fire();
     Place_Arrows();
     Place_chaior();

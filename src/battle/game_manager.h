@@ -175,6 +175,10 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     int32_t level_number() const;
     void select_soldier(int32_t k);
     platform::GameObject* tile_under_pointer() const;
+    // A soldier card dragged onto a tile places there, as a tap on the card and one on the tile.
+    void drag_soldier();
+    int32_t card_at(platform::Vec2 canvas_point) const;
+    void place_on(platform::GameObject& tile);
     // Shared steps of the three power-ups, by index.
     void place_power_up(int32_t num);
     platform::Routine power_up_bar(int32_t num);

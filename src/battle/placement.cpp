@@ -11,6 +11,7 @@
 #include "platform/renderers.h"
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui.h"
 #include "progress/keys.h"
 #include "units/arrow_man.h"
 #include "units/swordman.h"
@@ -80,10 +81,42 @@ GameObject* GameManager::tile_under_pointer() const {
     return tile;
 }
 
+// Roster index of the soldier card at that point, -1 when none.
+int32_t GameManager::card_at(platform::Vec2 canvas_point) const {
+    for (size_t i = 0; i < charecter.size(); ++i) {
+        const platform::Image* bar = charecter[i].bar.get();
+        GameObject* card = bar ? bar->object().parent() : nullptr;
+        auto* rect = card ? card->get_component<platform::RectTransform>() : nullptr;
+        if (rect && card->active_in_hierarchy() && rect->contains(canvas_point))
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+void GameManager::drag_soldier() {
+    const platform::Input& in = engine().input();
+    if (!in.pointer_held() && !in.pointer_up()) return;
+    // Nearer than this to where it began, the press is a tap, which the card's button takes.
+    constexpr float kDragDistance = 40;
+    if ((in.pointer_position() - in.press_position()).length() < kDragDistance) return;
+    const int32_t card = card_at(in.press_position());
+    if (card < 0) return;
+    // The card lights up while it is carried.
+    const GameObject* lit = highlight_of(charecter[static_cast<size_t>(card)]);
+    if (index_ch != card || (lit && !lit->active_self())) select_soldier(card);
+    if (!in.pointer_up()) return;
+    // Let go over the interface (the cards' bar itself), the card stays chosen for a tap.
+    if (platform::UiSystem::hit_test(scene(), in.pointer_position())) return;
+    if (GameObject* tile = tile_under_pointer()) place_on(*tile);
+}
+
 void GameManager::Place_Soldier() {
     if (!engine().input().pointer_down()) return;
-    GameObject* tile = tile_under_pointer();
-    if (!tile) return;
+    if (GameObject* tile = tile_under_pointer()) place_on(*tile);
+}
+
+void GameManager::place_on(GameObject& tile_object) {
+    GameObject* tile = &tile_object;
     if (index_ch < 0 || static_cast<size_t>(index_ch) >= charecter.size()) return;
     charercters& entry = charecter[static_cast<size_t>(index_ch)];
     GameObject* highlight = highlight_of(entry);  // null without a bar

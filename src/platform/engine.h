@@ -135,6 +135,8 @@ class Engine {
 
     void quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
+    // A front end that cannot quit (a browser page) takes the request back.
+    void cancel_quit() { quit_requested_ = false; }
     // Opens a link in the device's browser or store app through `url_opener`, only when its
     // scheme is one of the link schemes; false (and a log line) when it is refused or fails.
     // Links handed to the opener are recorded for tests.

@@ -256,8 +256,14 @@ class Animator : public ComponentOf<Animator> {
 // Finds what a press hits and turns presses, releases and drags into interface events.
 class UiSystem {
   public:
-    // The top-most shown element under a canvas point that takes presses, or null.
-    static GameObject* hit_test(Scene& scene, Vec2 canvas_point);
+    // The top-most shown element under a canvas point that takes presses, or null. With a
+    // `min_touch` size (canvas units), a button smaller than that also takes a press within that
+    // size around its centre, unless the point is on another button or on something drawn
+    // over it; the nearest such button takes it.
+    static GameObject* hit_test(Scene& scene, Vec2 canvas_point, float min_touch = 0);
+    // The smallest size a finger's target may have on this screen (0: as drawn); a phone's front
+    // end sets it from the screen's pixel size.
+    void set_min_touch(float canvas_units) { min_touch_ = canvas_units; }
     // Every shown canvas element in drawing order (canvases by sort order, parents first),
     // into `out`; its buffer is kept, so a caller that keeps `out` draws without allocating.
     static void draw_order(Scene& scene, std::vector<GameObject*>& out);
@@ -270,6 +276,7 @@ class UiSystem {
     ObjectRef pressed_;
     ObjectRef drag_target_;
     ObjectRef focused_field_;
+    float min_touch_ = 0;
     bool dragging_ = false;
     Vec2 last_position_{};
 };

@@ -88,14 +88,45 @@ void UiSystem::draw_order(Scene& scene, std::vector<GameObject*>& out) {
     out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(canvases));
 }
 
-GameObject* UiSystem::hit_test(Scene& scene, Vec2 p) {
+namespace {
+
+// A rectangle grown about its centre to at least `min` on each side.
+Rect touch_rect(const RectTransform& r, float min) {
+    Rect box = r.canvas_rect();
+    if (box.w < min) box = {box.x - (min - box.w) / 2, box.y, min, box.h};
+    if (box.h < min) box = {box.x, box.y - (min - box.h) / 2, box.w, min};
+    return box;
+}
+
+float distance_to_center(const Rect& r, Vec2 p) {
+    return (p - Vec2{r.x + r.w / 2, r.y + r.h / 2}).length();
+}
+
+}  // namespace
+
+GameObject* UiSystem::hit_test(Scene& scene, Vec2 p, float min_touch) {
     GameObject* hit = nullptr;
+    GameObject* near = nullptr;  // the nearest small button drawn over `hit` that the point is near
+    float near_distance = 0;
     for (const Visit& v : visits(scene)) {
         if (!v.takes_presses || !v.clip.contains(p)) continue;
         auto* g = v.object->get_component<Graphic>();
         if (!g || !g->raycast_target) continue;
-        if (v.object->get_component<RectTransform>()->contains(p)) hit = v.object;
+        auto* rect = v.object->get_component<RectTransform>();
+        if (rect->contains(p)) {
+            hit = v.object;
+            near = nullptr;  // drawn over every button found so far
+            continue;
+        }
+        auto* b = min_touch > 0 ? v.object->get_component<Button>() : nullptr;
+        if (!b || !b->interactable || !touch_rect(*rect, min_touch).contains(p)) continue;
+        const float d = distance_to_center(rect->canvas_rect(), p);
+        if (!near || d < near_distance) {
+            near = v.object;
+            near_distance = d;
+        }
     }
+    if (near && !(hit && in_parents<Button>(hit))) return near;
     return hit;
 }
 
@@ -107,7 +138,7 @@ InputField* UiSystem::focused_field() const {
 void UiSystem::process(Scene& scene, Input& input, double) {
     Vec2 pos = input.pointer_position();
     if (input.pointer_down_raw()) {
-        GameObject* hit = hit_test(scene, pos);
+        GameObject* hit = hit_test(scene, pos, min_touch_);
         InputField* field = hit ? in_parents<InputField>(hit) : nullptr;
         if (InputField* old = focused_field(); old && old != field) old->blur();
         focused_field_ = field ? ObjectRef(&field->object()) : ObjectRef();
@@ -143,7 +174,8 @@ void UiSystem::process(Scene& scene, Input& input, double) {
         } else if (GameObject* o = pressed_.get()) {
             auto* b = o->get_component<Button>();
             b->pressed_ = false;
-            if (o->get_component<RectTransform>()->contains(pos)) b->click();
+            if (touch_rect(*o->get_component<RectTransform>(), min_touch_).contains(pos))
+                b->click();
         }
         if (GameObject* o = pressed_.get())
             if (auto* b = o->get_component<Button>()) b->pressed_ = false;

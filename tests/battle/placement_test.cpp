@@ -30,6 +30,38 @@ TEST_F(PlacementTest, FullBarsAtStartRefuseAndConsumeTheSelection) {
     (void)m;
 }
 
+// A card carried onto a tile places there; a drag that ends off the lanes only selects, and a
+// drag that starts away from the cards places nothing.
+TEST_F(PlacementTest, DraggingACardOntoATilePlacesThere) {
+    start({.iron = 500});
+    stop_blacksmith();
+    wait_out_cool_downs();
+    auto card = [&](const std::string& name) {
+        return object(name).get_component<platform::RectTransform>()->canvas_center();
+    };
+    auto tile_point = [&](const std::string& lane, int i) {
+        const platform::Vec3 p = tile(lane, i).position();
+        return engine().camera().world_to_canvas({p.x, p.y});
+    };
+    engine().drag(card("Soldier_swordman"), tile_point("4", 3), 12);
+    engine().run_frames(16);
+    ASSERT_EQ(tile("4", 3).child_count(), 1u);
+    EXPECT_EQ(GameManager::irons, 500 - kCost[1]);
+    EXPECT_FALSE(selected(1));  // placed, the selection is used up as after two taps
+
+    // Dropped on the cards' own bar: carried but not placed, so it stays selected for a tap.
+    engine().drag(card("Soldier_arrowman"), card("Soldier_spearman"), 12);
+    engine().run_frames(16);
+    EXPECT_TRUE(selected(0));
+    tap_tile("2", 2);
+    EXPECT_EQ(tile("2", 2).child_count(), 1u);
+
+    // From a tile to a tile: no card is carried.
+    engine().drag(tile_point("1", 2), tile_point("1", 4), 12);
+    engine().run_frames(16);
+    EXPECT_EQ(tile("1", 4).child_count(), 0u);
+}
+
 TEST_F(PlacementTest, ExactlyTheCostPlacesOneAndTheNextPressIsShort) {
     GameManager& m = start({.iron = kCost[1]});
     stop_blacksmith();

@@ -91,6 +91,39 @@ TEST(UiInput, NotInteractableButtonsAndHiddenButtonsDoNotClick) {
     EXPECT_EQ(clicks, 0);
 }
 
+// On a phone a small button takes a press near it, as big as a finger needs; never through a
+// panel drawn over it, and never from a button that was pressed itself.
+TEST(UiInput, SmallButtonsTakePressesWithinTheTouchSize) {
+    int small = 0, big = 0;
+    auto engine = engine_with_scene([&](Scene& s) {
+        auto& canvas = make_canvas(s);
+        make_button(s, canvas, "small", {0, 0}, {60, 60}, &small);
+        make_button(s, canvas, "big", {200, 0}, {300, 300}, &big);
+    });
+    Scene& s = *engine->scene();
+    const Vec2 center = s.find("small")->get_component<RectTransform>()->canvas_center();
+    auto tap = [&](Vec2 at) {
+        engine->tap(at);
+        engine->run_frames(2);
+    };
+    tap({center.x, center.y + 55});  // 25 units beyond its edge
+    EXPECT_EQ(small, 0) << "as drawn when no touch size is set";
+    engine->ui().set_min_touch(132);
+    tap({center.x, center.y + 55});
+    EXPECT_EQ(small, 1);
+    tap({center.x, center.y + 80});  // beyond the touch size
+    EXPECT_EQ(small, 1);
+    tap({center.x + 60, center.y});  // inside its touch size, but on the big button
+    EXPECT_EQ(small, 1);
+    EXPECT_EQ(big, 1);
+
+    auto& panel = s.create("panel", s.find("canvas"));
+    panel.add_component<RectTransform>().stretch();
+    panel.add_component<Image>().color = {0, 0, 0, 0.5f};
+    tap({center.x, center.y + 55});
+    EXPECT_EQ(small, 1) << "a panel drawn over the button takes the press";
+}
+
 TEST(UiInput, ShownPanelBackgroundBlocksWhatLiesBeneath) {
     int under = 0, on_panel = 0;
     auto engine = engine_with_scene([&](Scene& s) {

@@ -1,7 +1,11 @@
 // The browser build played as a player on a phone would: a phone-sized page with touch, served
-// from loopback. It waits for the menu, changes a setting, starts level 1, pages through the
-// tutorial, places a soldier, watches the battle run, reloads the page and finds the setting
-// kept. Any error in the browser's console fails it. It writes screenshots and timings to OUT.
+// from loopback by the web host. It waits for the menu, types a name through the page's input
+// element, changes a setting, starts level 1, pages through the tutorial, places a soldier by
+// taps and one by dragging its card, watches the battle run, pauses it by hiding the page,
+// leaves it by the pause panel's exit, reloads the page and finds the setting kept, then reloads
+// it again with the network cut (the service worker's copy). Then pages without IndexedDB, with
+// one that throws, with a full quota, and one held upright. Any error in the browser's console fails it. It writes screenshots and
+// timings to OUT.
 //
 //   node tools/web/browser_test.js URL OUT_DIR
 const path = require('path');
@@ -19,6 +23,17 @@ function browserPath() {
     try { return execFileSync('which', [name]).toString().trim(); } catch (e) { /* next */ }
   }
   throw new Error('no chromium on PATH (set CHROMIUM)');
+}
+
+// Errors and warnings fail the run, but for Chromium's own notice that SDL's sound output (a
+// ScriptProcessorNode, SDL 2's only way to play in a page) is deprecated.
+// While the test has cut the network, the browser's own notice of each request that failed for
+// it (a running page's calls to the service) is expected too.
+let offline = false;
+function reported(message) {
+  if (message.type() !== 'error' && message.type() !== 'warning') return false;
+  if (offline && /net::ERR_INTERNET_DISCONNECTED/.test(message.text())) return false;
+  return !/^The ScriptProcessorNode is deprecated/.test(message.text());
 }
 
 let failures = 0, passes = 0;
@@ -39,7 +54,7 @@ function check(ok, what) {
   });  // a phone held sideways
   const page = await context.newPage();
   const errors = [];
-  page.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('console', m => { if (reported(m)) errors.push(m.type() + ': ' + m.text()); });
   page.on('pageerror', e => errors.push(e.message));
 
   const state = () => page.evaluate(() => JSON.parse(Module.ccall('dezhban_state', 'string', [], [])));
@@ -51,10 +66,14 @@ function check(ok, what) {
     const end = Date.now() + seconds * 1000;
     while (Date.now() < end) {
       try { if (await test()) return true; } catch (e) { /* the module may still be starting */ }
-      await page.waitForTimeout(100);
+      await new Promise(r => setTimeout(r, 100));
     }
     check(false, what + ' (waited ' + seconds + ' s)');
     return false;
+  }
+  // As until, and a line in the report when it comes.
+  async function expect(what, test, seconds) {
+    if (await until(what, test, seconds)) check(true, what);
   }
   async function tap(name) {
     const at = await locate(name);
@@ -65,6 +84,27 @@ function check(ok, what) {
     return true;
   }
   async function gameTime() { return (await state()).time; }
+  const cdp = await context.newCDPSession(page);
+  async function touchDrag(from, to) {
+    const point = (p) => [{ x: p[0], y: p[1] }];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(from) });
+    for (let i = 1; i <= 10; i++) {
+      await page.waitForTimeout(20);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints:
+        point([from[0] + (to[0] - from[0]) * i / 10, from[1] + (to[1] - from[1]) * i / 10]) });
+    }
+    await page.waitForTimeout(50);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await page.waitForTimeout(150);
+  }
+  // What the page sees when its tab goes to the background and comes back.
+  async function setHidden(hidden) {
+    await page.evaluate(h => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+  }
 
   const started = Date.now();
   await page.goto(url);
@@ -82,8 +122,24 @@ function check(ok, what) {
   // Against a service, a new player is asked for a name: typed on the keyboard, confirmed by touch.
   await page.waitForTimeout(1500);
   if (await locate('btn_name_ok')) {
+    // As on a phone: the tap on the field puts a real input element over it, whose focus
+    // opens the keyboard; what is typed there is what the game's field holds.
     await tap('name_field');
+    await page.waitForTimeout(200);
+    check(await page.evaluate(() => document.activeElement && document.activeElement.id === 'field' &&
+                              getComputedStyle(document.activeElement).display !== 'none'),
+          'the name field puts a focused input element over itself');
+    // Persian, as a phone's keyboard gives it, reaches the game's own field.
+    await page.keyboard.type('رستم', { delay: 40 });
+    await page.waitForTimeout(200);
+    const persian = await query('text', 'name_text');
+    check(persian === Buffer.byteLength('رستم'), 'Persian typed there shows in the game\'s field (' + persian + ' bytes)');
+    await page.screenshot({ path: path.join(out, 'browser-name.png') });
+    await page.evaluate(() => { document.getElementById('field').select(); });
     await page.keyboard.type('Rostam', { delay: 40 });
+    await page.waitForTimeout(200);
+    check((await page.evaluate(() => document.getElementById('field').value)) === 'Rostam' &&
+          (await query('text', 'name_text')) === 6, 'the name is typed into the input element and the field');
     await tap('btn_name_ok');
     await until('the name panel closes once the service takes the name',
                 async () => !(await locate('btn_name_ok')), 10);
@@ -131,6 +187,33 @@ function check(ok, what) {
         fps.toFixed(1) + ' frames per second)');
   await page.screenshot({ path: path.join(out, 'browser-battle.png') });
 
+  // A card carried onto a tile by touch places there too.
+  await until('iron for a second soldier', async () => (await query('children', 'tile_2_3')) === 0, 2);
+  await page.waitForTimeout(5000);  // the swordsman's cool-down
+  const card = (await locate('Soldier_swordman')).split(',').map(Number);
+  const target = (await locate('tile_2_3')).split(',').map(Number);
+  await touchDrag(card, target);
+  await expect('a card dragged onto a tile places a soldier',
+               async () => (await query('children', 'tile_2_3')) > 0, 3);
+
+  // Hiding the page pauses the battle behind its panel and silences it.
+  await setHidden(true);
+  await page.waitForTimeout(300);
+  const sound = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext ?
+                                          Module.SDL2.audioContext.state : 'none');
+  const hiddenSound = await sound();
+  check(hiddenSound !== 'running', 'a hidden page is silent (sound ' + hiddenSound + ')');
+  await setHidden(false);
+  await page.waitForTimeout(1200);  // the panel's opening animation, on game time
+  const paused = await gameTime();
+  await page.waitForTimeout(1000);
+  check(!!(await locate('Btn_exit')) && (await gameTime()) === paused,
+        'a hidden page comes back paused behind the pause panel');
+  await page.screenshot({ path: path.join(out, 'browser-paused.png') });
+  // The pause panel's exit returns to the menu: a page cannot close itself.
+  await tap('Btn_exit');
+  await expect('the pause panel\'s exit returns to the menu', async () => (await state()).scene === 0, 10);
+
   await page.waitForTimeout(500);  // the store's last write reaches the browser's storage
   await page.reload();
   await until('the page loads again', () => page.evaluate(() =>
@@ -138,7 +221,109 @@ function check(ok, what) {
   await until('the menu comes back', async () => (await state()).scene === 0 && (await gameTime()) > 0.5, 30);
   check((await query('stored', 'Music')) === musicAfter, 'the setting is kept across a reload');
 
-  check(errors.length === 0, 'no errors in the console' + (errors.length ? ': ' + errors.join(' | ') : ''));
+  // With the network cut, the service worker's copy starts the game.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForTimeout(500);
+  offline = true;
+  await context.setOffline(true);
+  await page.reload();
+  await until('the page loads offline', () => page.evaluate(() =>
+    document.getElementById('loading').classList.contains('gone')), 30);
+  await until('the menu comes back offline', async () => (await state()).scene === 0 && (await gameTime()) > 0.5, 30);
+  check((await query('stored', 'Music')) === musicAfter, 'offline, the game starts with its progress');
+  await context.setOffline(false);
+  await page.waitForTimeout(300);
+  offline = false;
+
+  await page.close();
+
+  // A browser without IndexedDB, and one whose IndexedDB throws when opened: the game plays,
+  // and says in its notice panel that progress cannot be kept.
+  const broken = {
+    'without IndexedDB': () => { Object.defineProperty(window, 'indexedDB', { value: undefined }); },
+    'with an IndexedDB that throws': () => {
+      IDBFactory.prototype.open = function () { throw new DOMException('refused', 'SecurityError'); };
+    },
+  };
+  for (const [what, breakIt] of Object.entries(broken)) {
+    const bare = await browser.newContext({
+      viewport: { width: 915, height: 412 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+    });
+    await bare.addInitScript(breakIt);
+    const plain = await bare.newPage();
+    plain.on('console', m => { if (reported(m)) errors.push(m.type() + ': ' + m.text()); });
+    plain.on('pageerror', e => errors.push(e.message));
+    await plain.goto(url);
+    const plainState = () => plain.evaluate(() => JSON.parse(Module.ccall('dezhban_state', 'string', [], [])));
+    const plainLocate = n => plain.evaluate(n => Module.ccall('dezhban_locate', 'string', ['string'], [n]), n);
+    await expect(what + ' the menu shows', async () => (await plainState()).scene === 0 &&
+                 (await plainState()).time > 1, 30);
+    check(!!(await plainLocate('btn_notice_ok')), what + ' the notice panel tells the player');
+    if (what === 'without IndexedDB') await plain.screenshot({ path: path.join(out, 'browser-no-storage.png') });
+    await bare.close();
+  }
+
+  // A full quota: the game plays on, says so, and what the browser held before is still there.
+  const crowded = await browser.newContext({
+    viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+  });
+  await crowded.addInitScript(() => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      if (window.storageFull) throw new DOMException('the quota is spent', 'QuotaExceededError');
+      return put.apply(this, args);
+    };
+  });
+  const full = await crowded.newPage();
+  full.on('console', m => { if (reported(m)) errors.push(m.type() + ': ' + m.text()); });
+  full.on('pageerror', e => errors.push(e.message));
+  const fullEval = (f, a) => full.evaluate(f, a);
+  const fullState = () => fullEval(() => JSON.parse(Module.ccall('dezhban_state', 'string', [], [])));
+  const fullQuery = (k, n) => fullEval(([k, n]) => Module.ccall('dezhban_query', 'number', ['string', 'string'], [k, n]), [k, n]);
+  const fullTap = async n => {
+    const at = await fullEval(n => Module.ccall('dezhban_locate', 'string', ['string'], [n]), n);
+    if (!at) return false;
+    const [x, y] = at.split(',').map(Number);
+    await full.touchscreen.tap(x, y);
+    await full.waitForTimeout(400);
+    return true;
+  };
+  await full.goto(url);
+  await until('the menu shows before the quota fills', async () => (await fullState()).scene === 0 &&
+              (await fullState()).time > 2, 30);
+  await full.waitForTimeout(800);  // the menu's first values reach the browser's storage
+  const kept = await fullQuery('stored', 'Music');
+  await fullEval(() => { window.storageFull = true; });
+  await full.waitForTimeout(1500);  // against a service, a new player is asked for a name first
+  await fullTap('btn_name_close');
+  await fullTap('btn_setting');
+  await full.waitForTimeout(600);
+  await fullTap('ToogleMusic');
+  await expect('with the quota full the notice panel tells the player',
+               async () => !!(await fullEval(() => Module.ccall('dezhban_locate', 'string', ['string'], ['btn_notice_ok']))), 5);
+  check((await fullQuery('stored', 'Music')) !== kept, 'with the quota full the game plays on (the setting changes)');
+  await fullEval(() => { window.storageFull = false; });
+  await full.screenshot({ path: path.join(out, 'browser-storage-full.png') });
+  await full.reload();
+  await until('the page loads after the quota', async () => (await fullState()).scene === 0 &&
+              (await fullState()).time > 0.5, 30);
+  check((await fullQuery('stored', 'Music')) === kept, 'what was kept before the quota filled is still there');
+  await crowded.close();
+
+  // Held upright, a phone is asked to turn.
+  const upright = await browser.newContext({
+    viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  });
+  const tall = await upright.newPage();
+  tall.on('pageerror', e => errors.push(e.message));
+  await tall.goto(url);
+  await tall.waitForTimeout(1000);
+  check(await tall.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'flex'),
+        'held upright, the page asks for the phone to be turned');
+  await tall.screenshot({ path: path.join(out, 'browser-portrait.png') });
+  await upright.close();
+
+  check(errors.length === 0, 'no errors or warnings in the console' + (errors.length ? ': ' + errors.join(' | ') : ''));
   fs.writeFileSync(path.join(out, 'browser-timings.json'),
                    JSON.stringify({ loaded_ms: loaded, first_frame_ms: firstFrame, menu_ms: menu,
                                    battle_fps: Math.round(fps * 10) / 10 }, null, 1));

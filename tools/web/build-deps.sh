@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libraries the game needs for the browser, from Debian's own sources, with
-# Emscripten, into .deps/web/ (never committed). A library already built there is kept, so a
+# Emscripten, optimised for size (a phone downloads them), into .deps/web-RECIPE/ (never
+# committed; tools/web/build.sh finds it by the same name). A library already built there is kept, so a
 # second run only builds what is missing. Debian's emscripten package ships a frozen cache
 # without ports, so nothing here may ask emcc for a port (-sUSE_SDL=2 and the like).
 #
@@ -8,14 +9,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
+# Debian's emscripten finds its JavaScript helpers (acorn) among Debian's node modules; a
+# configure script's trial link at -Os runs them.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 jobs=$(nproc)
 if [[ ${1:-} == --jobs ]]; then jobs=$2; fi
 
-# .deps/web is a link into the user's cache, named by this script's own contents, so every clone
-# on the machine shares one build and a changed recipe builds anew.
-deps=$root/.deps/web
+# .deps/web-RECIPE is a link into the user's cache, both named by this script's own contents, so
+# every clone on the machine shares one build and a changed recipe builds anew beside the old.
+recipe=$(sha256sum "$0" | cut -c1-12)
+deps=$root/.deps/web-$recipe
 if [[ ! -e $deps ]]; then
-    recipe=$(sha256sum "$0" | cut -c1-12)
     cache=${XDG_CACHE_HOME:-$HOME/.cache}/dezhban/web-deps-$recipe
     mkdir -p "$cache" "$root/.deps"
     ln -s "$cache" "$deps"
@@ -69,7 +73,7 @@ cmake_build() {
     local name=$1
     shift
     emcmake cmake -S "$src/$name" -B "$src/$name/build-web" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
         -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
     ninja -C "$src/$name/build-web" -j "$jobs" >/dev/null
@@ -129,7 +133,7 @@ fi
 # FriBidi's release carries its generated tables; its library sources compile as they are.
 if ! built fribidi; then
     fetch fribidi fribidi
-    (cd "$src/fribidi" && emconfigure ./configure --host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared \
+    (cd "$src/fribidi" && CFLAGS=-Os emconfigure ./configure --host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared \
         --enable-static >/dev/null && emmake make -C lib -j "$jobs" >/dev/null &&
         emmake make -C lib install >/dev/null && emmake make install-pkgconfigDATA >/dev/null)
     mark fribidi
@@ -140,7 +144,7 @@ if ! built sqlite; then
     fetch sqlite3 sqlite
     (cd "$src/sqlite" && { [[ -f sqlite3.c ]] || { ./configure >/dev/null && make sqlite3.c >/dev/null; }; })
     mkdir -p "$prefix/include" "$prefix/lib"
-    emcc -O2 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 \
+    emcc -Os -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 \
         -c "$src/sqlite/sqlite3.c" -o "$src/sqlite/sqlite3.o"
     emar rcs "$prefix/lib/libsqlite3.a" "$src/sqlite/sqlite3.o"
     cp "$src/sqlite/sqlite3.h" "$prefix/include/"
@@ -173,4 +177,4 @@ if [[ ! -d $prefix/include/nlohmann ]]; then
     cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
 fi
 
-echo "web libraries ready in .deps/web/prefix"
+echo "web libraries ready in .deps/web-$recipe/prefix"

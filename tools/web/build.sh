@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the game for the browser into build-web/web/: the libraries first (tools/web/build-deps.sh,
-# reused when built), then the game with Emscripten. Serve the folder with tools/web/serve.sh.
+# Builds the game for the browser: the libraries first (tools/web/build-deps.sh, reused when
+# built), then the game with Emscripten, optimised for size, then the site a host serves
+# (tools/web/package.py: versioned names, Brotli and gzip copies, manifest, service worker) in
+# build-web/site/. Serve it with tools/web/host.sh (nginx) or tools/web/serve.sh.
 #
 #   tools/web/build.sh [--jobs N]
 set -euo pipefail
@@ -8,15 +10,16 @@ cd "$(dirname "$0")/../.."
 jobs=$(nproc)
 if [[ ${1:-} == --jobs ]]; then jobs=$2; fi
 
-if ! command -v emcc >/dev/null; then bash tools/apt-install-missing.sh emscripten; fi
+bash tools/apt-install-missing.sh emscripten binaryen brotli
 bash tools/web/build-deps.sh --jobs "$jobs"
 
-prefix=$PWD/.deps/web/prefix
+prefix=$PWD/.deps/web-$(sha256sum tools/web/build-deps.sh | cut -c1-12)/prefix
 # Debian's emscripten finds its JavaScript helpers (acorn) among Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 export PKG_CONFIG_PATH=
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=OFF -DGAME_WERROR=OFF >/dev/null
 ninja -C build-web -j "$jobs" dezhban dezhban_crowd
+python3 tools/web/package.py build-web/src/app build-web/site

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the browser version, serves it on loopback and plays it in headless Chromium through
-# touch (tools/web/browser_test.js). Installs Chromium and playwright-core when missing.
+# Builds the browser version, serves it on loopback with the web host's recipe (nginx,
+# tools/web/host.sh) and plays it in headless Chromium through touch (tools/web/browser_test.js).
+# Installs Chromium and playwright-core when missing.
 #
 #   tools/web/test.sh [--jobs N]
 set -euo pipefail
@@ -30,21 +31,21 @@ if [[ -x build/server/dezhban-server ]]; then
         --replay-workers 1 --content "$PWD/content" --assets "$PWD/assets" 2>"$out/service.log" &
     service_pid=$!
     for _ in $(seq 50); do [[ -s $out/service-port ]] && break; sleep 0.1; done
-    echo "url = http://127.0.0.1:$(cat "$out/service-port")" >build-web/src/app/backend.conf
+    echo "url = http://127.0.0.1:$(cat "$out/service-port")" >build-web/site/backend.conf
 else
-    rm -f build-web/src/app/backend.conf
+    rm -f build-web/site/backend.conf
 fi
 
-bash tools/web/serve.sh "$port" >/dev/null 2>&1 &
+bash tools/web/host.sh "$port" >"$out/host.log" 2>&1 &
 server=$!
 trap 'kill "$server" $service_pid 2>/dev/null || true; wait 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
-    curl -fs "http://127.0.0.1:$port/dezhban.html" >/dev/null && break
+    curl -fs "http://127.0.0.1:$port/" >/dev/null && break
     sleep 0.1
 done
 
 PLAYWRIGHT_CORE=$PWD/.deps/web/npm/node_modules/playwright-core \
-    node tools/web/browser_test.js "http://127.0.0.1:$port/dezhban.html" "$out"
+    node tools/web/browser_test.js "http://127.0.0.1:$port/" "$out"
 
 # Through the browser's fetch the page logged in and left its level on the leaderboard.
 if [[ -n $service_pid ]]; then
@@ -62,7 +63,7 @@ fi
 # is printed, not required: the two builds do not yet play a battle the same (docs/daily.md).
 if [[ -n $service_pid ]]; then
     PLAYWRIGHT_CORE=$PWD/.deps/web/npm/node_modules/playwright-core \
-        node tools/web/daily_test.js "http://127.0.0.1:$port/dezhban.html" "$out"
+        node tools/web/daily_test.js "http://127.0.0.1:$port/" "$out"
     if grep -q "POST /v1/daily/run 200" "$out/service.log"; then
         echo "ok   the browser's daily run is proven by the desktop build's replay"
     elif grep -q "POST /v1/daily/run 422" "$out/service.log"; then
