@@ -6,6 +6,7 @@ strikes at about 0.95 s; an archer enemy's arrow leaves 0.5 s after "attack" sta
 
 import gear
 import humanoid as hu
+import roster
 from palette import *  # noqa: F401,F403 - the palette names are the vocabulary here
 
 RAIDER = dict(coat=CHAR, trim=CRIMSON, belt=LEATHER_DK, trousers=BONE_DK, boots=CHAR_DK, bracer=CRIMSON_DK,
@@ -215,5 +216,4 @@ def enemy_captain():
     return rig
 
 
-ALL = [enemy_sword, enemy_spear, enemy_axe, enemy_archer, enemy_runner, enemy_shield, enemy_longbow, enemy_brute,
-       enemy_captain]
+ALL = roster.makers(globals(), roster.ENEMY_KINDS)

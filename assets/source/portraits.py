@@ -2,18 +2,13 @@
 
 Each is composed from the rig's own part pictures, so a portrait always matches the unit in battle."""
 
+import roster
 from svgkit import Doc
 from palette import LINE_UI
 
-# rig -> (animation, time) of the pose shown
-POSES = {
-    "arrowman": ("attack1", 0.2), "swordman": ("idle", 0.0), "spearman": ("idle", 0.0),
-    "shieldman": ("idle", 0.0), "heavyman": ("idle", 0.0), "darvenor": ("idle", 0.0),
-    "enemy_sword": ("idle", 0.0), "enemy_spear": ("idle", 0.0), "enemy_axe": ("idle", 0.0),
-    "enemy_archer": ("attack", 0.45), "blacksmith": ("work", 0.3), "horse": ("run", 0.02),
-    "enemy_runner": ("idle", 0.0), "enemy_shield": ("idle", 0.0), "enemy_longbow": ("attack", 0.45),
-    "enemy_brute": ("idle", 0.0), "enemy_captain": ("idle", 0.0),
-}
+# rig -> (animation, time) of the pose shown: the soldiers' and enemies' from the roster table,
+# the workers' here.
+POSES = {"blacksmith": ("work", 0.3), "horse": ("run", 0.02), **roster.PORTRAITS}
 MARGIN = 0.08  # world units of air around the figure
 UNITS_PER_WORLD = 100
 

@@ -5,6 +5,7 @@ of 0.8 s lasts 0.4 s on screen; every attack ends in the stance, which the soldi
 
 import gear
 import humanoid as hu
+import roster
 from palette import *  # noqa: F401,F403 - the palette names are the vocabulary here
 
 SWORDMAN = dict(coat=LAPIS, trim=SAFFRON, belt=SAFFRON_DK, buckle=SAFFRON_LT, trousers=IVORY, boots=LEATHER_DK,
@@ -210,4 +211,4 @@ def darvenor():
     return rig
 
 
-ALL = [arrowman, swordman, spearman, shieldman, heavyman, darvenor]
+ALL = roster.makers(globals(), roster.SOLDIERS)

@@ -27,6 +27,7 @@
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui.h"
+#include "progress/keys.h"
 
 extern "C" {
 void dezhban_keep_runtime();
@@ -166,7 +167,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dezhban_state() {
     if (!b.engine) return "{}";
     Engine& e = *b.engine;
     json = "{\"scene\":" + std::to_string(e.active_scene_index()) +
-           ",\"levelG\":" + std::to_string(e.store().get("levelG")) +
+           ",\"levelG\":" + std::to_string(e.store().get(progress::kLevel)) +
            ",\"time\":" + std::to_string(e.clock().time()) + "}";
     return json.c_str();
 }

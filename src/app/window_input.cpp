@@ -1,3 +1,4 @@
+// The window front ends' frame pacing and the translation of SDL events into the input model.
 #include "app/window_input.h"
 
 #include "platform/engine.h"

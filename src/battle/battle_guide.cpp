@@ -1,3 +1,4 @@
+// The guided first battle: the arrows and lines that point at the next thing to do.
 #include "battle/battle_guide.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The castle's picture by its health, its shake when hit and its badge's glow.
 #include "battle/castle_look.h"
 
 #include <algorithm>

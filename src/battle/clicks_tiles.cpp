@@ -1,3 +1,4 @@
+// The lane tiles' small behaviours: the tag of the tile last pressed, the friends' spawner.
 #include "battle/clicks_tiles.h"
 
 #include "platform/scene.h"

@@ -1,3 +1,4 @@
+// The contact zones at the lanes' ends: an enemy arriving costs the castle and is removed.
 #include "battle/destory_spawns.h"
 
 #include "battle/game_manager.h"
@@ -17,8 +18,7 @@ void destorySpawns::on_trigger_enter(platform::Collider& col) {
     auto* enemy = other.get_component<units::charecter_enemy>();
     const bool counted = enemy && enemy->counted();
     if (enemy) enemy->mark_arrived();
-    if (other.compare_tag("enemy") && gm && gm->outcome() == Outcome::None && !counted) {
-        gm->TackDamageCastle();
+    if (other.compare_tag("enemy") && gm && !counted && gm->TackDamageCastle()) {
         if (units::LevelManager* lm = scene().find_object_of_type<units::LevelManager>())
             --lm->SumSoldiers;
         gm->Show_txtCountEnemy();

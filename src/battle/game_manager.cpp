@@ -7,6 +7,7 @@
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
 #include "progress/campaign.h"
+#include "progress/keys.h"
 #include "units/level_manager.h"
 
 namespace battle {
@@ -14,17 +15,6 @@ namespace battle {
 using platform::GameObject;
 using platform::Ref;
 using platform::Text;
-
-int32_t GameManager::irons = 0;
-
-namespace {
-
-Ref<Text> text_named(platform::Scene& scene, const char* name) {
-    GameObject* o = scene.find(name);
-    return o ? Ref<Text>(o->get_component<Text>()) : Ref<Text>();
-}
-
-}  // namespace
 
 int32_t GameManager::level_number() const {
     return scene().build_index();
@@ -43,14 +33,7 @@ void GameManager::awake() {
     start_routine(Iron_Increace());
     irons = getIrons_user;
 
-    iron_total = text_named(s, "Iron_Total_txt");
-    txt_Castel = text_named(s, "casteltxt");
-    BorderIron = s.find("back_Iron");
-    point_hours = s.find("place_hours");
-    isnotiroon = s.find("Text_needIron");
-    txtCountEnemy = text_named(s, "txtCountEnemy");
-    txttutrial = text_named(s, "txtLady");
-    set_text(text_named(s, "txtlevel"), level_number());
+    set_text(level_label, level_number());
 
     LevelManager = s.find_object_of_type<units::LevelManager>();
     source = object().get_component<platform::AudioSource>();
@@ -64,7 +47,6 @@ void GameManager::awake() {
         if (p.Selectitem) p.Selectitem->set_active(false);
     }
 
-    if (GameObject* stop = s.find("Btn_Stop")) Btn_Stop = stop->get_component<platform::Button>();
     auto wire = [this](const Ref<platform::Button>& button, void (GameManager::*op)()) {
         if (platform::Button* b = button.get()) {
             Ref<GameManager> self(this);
@@ -95,13 +77,13 @@ void GameManager::awake() {
 
     showtutrialmathed();
 
-    if (store.has_key("castel")) {
-        Health_Castle = store.get("castel");
+    if (store.has_key(progress::kCastleHealth)) {
+        Health_Castle = store.get(progress::kCastleHealth);
         set_text(txt_Castel, Health_Castle);
     } else {
-        store.set("castel", Health_Castle);
+        store.set(progress::kCastleHealth, Health_Castle);
     }
-    store.set("levelG", level_number());
+    store.set(progress::kLevel, level_number());
     engine().clock().set_time_scale(1);
     show_speed();
     ChaeckSounds();

@@ -15,6 +15,7 @@
 #include "platform/object_ref.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
+#include "units/battle_link.h"
 
 namespace units {
 class LevelManager;
@@ -27,15 +28,16 @@ struct charercters {
     std::string name_;
     int32_t index = 0;
     platform::ObjectRef friends;  // unit template cloned at placement
-    // Soldier bar: fill = remaining cool-down. Children: 0 highlight, 1 cost label, 2 shortage
-    // marker.
+    // Soldier bar: fill = remaining cool-down; on it the highlight of the chosen soldier, the
+    // iron cost and the marker shown while the iron is short.
     platform::Ref<platform::Image> bar;
+    platform::ObjectRef highlight;
+    platform::Ref<platform::Text> cost_label;
+    platform::ObjectRef shortage_marker;
     int32_t CoolDown = 1;
     int32_t iron_need = 0;
     int32_t Pre_Health = 0;
-    int32_t Pre_PowerDamage = 0;
     std::vector<std::string> dialog;  // voice lines at placement, at least two
-    bool IsFirstfulled = false;
 };
 
 // One battle power-up: 0 fire, 1 arrow volley, 2 horse.
@@ -53,10 +55,9 @@ struct Powerups {
 // How the battle ended; once decided it never changes within a scene.
 enum class Outcome { None, Won, Lost };
 
-class GameManager : public platform::BehaviourOf<GameManager> {
+class GameManager : public platform::BehaviourOf<GameManager>, public units::BattleLink {
   public:
     std::vector<charercters> charecter;
-    static int32_t irons;  // shared by the whole scene
     int32_t getIrons_user = 0;
     int32_t Health_Castle = 0;
     // Not scene data: a battle that pays no coins or gems (the daily challenge) clears it.
@@ -91,7 +92,10 @@ class GameManager : public platform::BehaviourOf<GameManager> {
     bool IsStopedGame = false;
     bool IsDoublespeedgame = false;
     platform::Ref<platform::Button> btnspeedgame;
-    int32_t Coinwin = 0, Gemwin = 0, CoinLose = 0;
+    platform::Ref<platform::Text> level_label;  // the level's number
+    // The totals counted up on the victory and defeat panels.
+    platform::Ref<platform::Text> txt_coins_won, txt_gems_won, txt_coins_lost, txt_gems_lost;
+    platform::ObjectRef pause_frame;  // the pause panel's frame, popped open
 
     void awake() override;
     void update() override;
@@ -121,12 +125,11 @@ class GameManager : public platform::BehaviourOf<GameManager> {
     void Place_fire();
     void Place_Arrows();
     void Place_chaior();
-    platform::Routine PowerUpsBarFire();
-    platform::Routine PowerUpsBarArrow();
-    platform::Routine PowerUpsBarChaior();
 
     // Castle and outcome (outcome.cpp).
-    void TackDamageCastle();
+    // An enemy reached the castle: one health less, a defeat at 0. False when the battle already
+    // had its outcome, and the arrival counts for nothing.
+    [[nodiscard]] bool TackDamageCastle();
     void Show_txtCountEnemy();
     void show_Victory();
     void CheackLevelGame();
@@ -154,6 +157,11 @@ class GameManager : public platform::BehaviourOf<GameManager> {
     void ChaeckSounds();
     void StopAllAudio();
 
+    // What the units ask of the battle; `irons` is the battle's, inherited from units::IronAccount.
+    bool tutorial_holds_fight() const override { return Showtutorial; }
+    void enemies_left_changed() override { Show_txtCountEnemy(); }
+    void apply_sound_settings() override { ChaeckSounds(); }
+
     // The battle's outcome so far; Won and Lost are final.
     Outcome outcome() const { return outcome_; }
     // True while the pause panel is open (from its button to its close button).
@@ -175,7 +183,8 @@ class GameManager : public platform::BehaviourOf<GameManager> {
     void place_power_up(int32_t num);
     platform::Routine power_up_bar(int32_t num);
     // Stores the whole payout at once, then animates the labels from the old totals.
-    platform::Routine count_up(int32_t C, int32_t G, const char* coin_label, const char* gem_label,
+    platform::Routine count_up(int32_t C, int32_t G, platform::Ref<platform::Text> coin_label,
+                               platform::Ref<platform::Text> gem_label,
                                platform::Ref<platform::Button> first,
                                platform::Ref<platform::Button> second);
     void end_battle();

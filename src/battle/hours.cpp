@@ -1,3 +1,4 @@
+// The horse power-up's charge along its lane.
 #include "battle/hours.h"
 
 #include <cmath>

@@ -16,8 +16,7 @@ void GameManager::ShowtxtIronCharacters() {
     for (charercters& c : charecter) {
         platform::Image* bar = c.bar.get();
         if (!bar) continue;
-        if (GameObject* cost = bar->object().child(1))
-            if (Text* t = cost->get_component<Text>()) t->text = std::to_string(c.iron_need);
+        if (Text* t = c.cost_label.get()) t->text = std::to_string(c.iron_need);
         bar->set_fill_amount(1);
     }
 }
@@ -37,12 +36,9 @@ void GameManager::cheak_need_Iron() {
         if (bar->fill_amount() > 0)
             bar->set_fill_amount(bar->fill_amount() - dt / static_cast<float>(c.CoolDown));
         const bool short_of_iron = irons < c.iron_need;
-        GameObject& o = bar->object();
-        if (GameObject* cost = o.child(1))
-            if (Text* t = cost->get_component<Text>())
-                t->color =
-                    short_of_iron ? platform::Color{1, 0, 0, 1} : platform::Color{0, 0, 0, 1};
-        if (GameObject* marker = o.child(2)) marker->set_active(short_of_iron);
+        if (Text* t = c.cost_label.get())
+            t->color = short_of_iron ? platform::Color{1, 0, 0, 1} : platform::Color{0, 0, 0, 1};
+        if (GameObject* marker = c.shortage_marker.get()) marker->set_active(short_of_iron);
     }
 }
 

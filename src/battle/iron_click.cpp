@@ -1,3 +1,4 @@
+// An iron pickup: pressed once, it flies to the iron counter and pays its count.
 #include "battle/iron_click.h"
 
 #include "battle/game_manager.h"

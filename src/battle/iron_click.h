@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "platform/behaviour.h"
+#include "units/battle_link.h"
 
 namespace battle {
 
-class IronClick : public platform::BehaviourOf<IronClick> {
+class IronClick : public platform::BehaviourOf<IronClick>, public units::IronPickup {
   public:
     int32_t CountIron = 0;
     bool onTouched = false;
@@ -16,6 +17,7 @@ class IronClick : public platform::BehaviourOf<IronClick> {
     static constexpr float kCounterX = -14.26f;
     static constexpr float kCounterY = 9.48f;
 
+    void set_iron(int32_t count) override { CountIron = count; }
     void on_enable() override;
     void on_pointer_down() override;
 

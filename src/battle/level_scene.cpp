@@ -1,3 +1,4 @@
+// Building a level scene from content/scenes/level.json with that level's values.
 #include "battle/level_scene.h"
 
 #include <fstream>
@@ -97,9 +98,9 @@ bool apply_chapter_look(json& scene_doc, int32_t level, const platform::Engine& 
         error = chapters.error;
         return false;
     }
-    const int index = progress::chapter_of(chapters.chapters, level);
+    const int index = progress::chapter_of(chapters.value, level);
     if (index < 0) return true;  // a level past the chapters keeps the scene's own look
-    for (const auto& [from, to] : chapters.chapters[static_cast<size_t>(index)].sprites)
+    for (const auto& [from, to] : chapters.value[static_cast<size_t>(index)].sprites)
         replace_sprites(scene_doc["objects"], from, to);
     return true;
 }
@@ -149,7 +150,7 @@ void build_level_scene(platform::Scene& scene, const platform::SceneTypes& types
         units::load_level_file(engine.content_path(level_rel), level_source);
     if (!level.ok()) return fail(scene, level.error);
     build_level_scene_from(scene, types,
-                           {.level = *level.level,
+                           {.level = level.value,
                             .source = level_source,
                             .file = {},
                             .look_level = scene.build_index()});

@@ -9,6 +9,7 @@
 #include "platform/tweens.h"
 #include "progress/build_list.h"
 #include "progress/keys.h"
+#include "progress/rules.h"
 #include "units/blacksmith.h"
 #include "units/level_manager.h"
 
@@ -30,26 +31,26 @@ void hide_tagged(platform::Scene& scene, const char* tag) {
 }  // namespace
 
 std::pair<int32_t, int32_t> GameManager::victory_payout(int32_t level) {
-    if (level < 1 || level > progress::kLastLevelNumber) return {0, 0};
-    if (level >= 41) return {50, 5};
-    const int32_t tens = level / 10;  // 0 to 4
-    if (level % 10 == 0) return {tens * 100, tens * 10};
-    return {(tens + 1) * 10, tens + 1};
+    const progress::Payout p = progress::victory_payout(level);
+    return {p.coins, p.gems};
 }
 
-void GameManager::TackDamageCastle() {
+bool GameManager::TackDamageCastle() {
+    // One battle has one outcome: an arrival after it changes nothing and pays nothing.
+    if (outcome_ != Outcome::None) return false;
     if (Health_Castle > 0) {
         --Health_Castle;
         set_text(txt_Castel, Health_Castle);
         if (GameObject* badge = UICastel.get()) platform::pop(*badge, {2.788302f, 0.9151068f, 0});
     }
-    if (Health_Castle != 0 || outcome_ != Outcome::None) return;
+    if (Health_Castle != 0) return true;
     outcome_ = Outcome::Lost;
     close_pause_for_outcome();
     StopAllAudio();
     raise(PanelGameOver);
     if (PanelGameOver) PanelGameOver->set_active(true);
-    start_routine(LoseCoinandGem(pays_out ? 5 : 0, 0));
+    const progress::Payout defeat = pays_out ? progress::kDefeatPayout : progress::Payout{0, 0};
+    start_routine(LoseCoinandGem(defeat.coins, defeat.gems));
     play_panel_sound(PanelGameOver);
     IsStopedGame = true;
     engine().clock().set_time_scale(1);
@@ -57,6 +58,7 @@ void GameManager::TackDamageCastle() {
     end_battle();
     hide_tagged(scene(), "frinds");
     hide_tagged(scene(), "frinds_arrow");
+    return true;
 }
 
 void GameManager::end_battle() {
@@ -89,7 +91,8 @@ void GameManager::show_Victory() {
     // The payout (stored as its count-up starts) and the next level reach the disk together.
     const auto whole = store.transaction();
     CheackLevelGame();
-    if (store.get("levelG") != progress::kLastLevelNumber) store.set("levelG", level_number() + 1);
+    if (store.get(progress::kLevel) != progress::kLastLevelNumber)
+        store.set(progress::kLevel, level_number() + 1);
 }
 
 void GameManager::CheackLevelGame() {
@@ -99,34 +102,34 @@ void GameManager::CheackLevelGame() {
 }
 
 platform::Routine GameManager::victoryCoinandGem(int32_t C, int32_t G) {
-    return count_up(C, G, "txtcoins", "txtgems", Btn_NextLevel, Btn_menu3);
+    return count_up(C, G, txt_coins_won, txt_gems_won, Btn_NextLevel, Btn_menu3);
 }
 
 platform::Routine GameManager::LoseCoinandGem(int32_t C, int32_t G) {
-    return count_up(C, G, "txtcoinslose", "txtgemslose", Btn_Again, Btn_Menu2);
+    return count_up(C, G, txt_coins_lost, txt_gems_lost, Btn_Again, Btn_Menu2);
 }
 
-platform::Routine GameManager::count_up(int32_t C, int32_t G, const char* coin_label,
-                                        const char* gem_label,
+platform::Routine GameManager::count_up(int32_t C, int32_t G,
+                                        platform::Ref<platform::Text> coin_label,
+                                        platform::Ref<platform::Text> gem_label,
                                         platform::Ref<platform::Button> first,
                                         platform::Ref<platform::Button> second) {
     auto set_interactable = [&](bool on) {
         if (first) first->interactable = on;
         if (second) second->interactable = on;
     };
-    auto show = [this](const char* name, int32_t value) {
-        if (GameObject* o = scene().find(name))
-            if (auto* t = o->get_component<platform::Text>()) t->text = std::to_string(value);
+    auto show = [this](const platform::Ref<platform::Text>& label, int32_t value) {
+        set_text(label, value);
     };
     set_interactable(false);
     auto& store = engine().store();
-    int32_t coin = store.get("Coin");
-    int32_t gem = store.get("Gem");
+    int32_t coin = store.get(progress::kCoin);
+    int32_t gem = store.get(progress::kGem);
     // The whole payout is stored now, so leaving the panel early loses nothing.
     {
         const auto whole = store.transaction();
-        store.set("Coin", coin + C);
-        store.set("Gem", gem + G);
+        store.set(progress::kCoin, coin + C);
+        store.set(progress::kGem, gem + G);
         store.save();
     }
     show(coin_label, coin);

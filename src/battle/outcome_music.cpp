@@ -1,9 +1,11 @@
+// The end panels' music, started once the panel's own call has finished.
 #include "battle/outcome_music.h"
 
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/store/progress_store.h"
+#include "progress/keys.h"
 
 namespace battle {
 
@@ -22,7 +24,7 @@ platform::Routine outcome_music::after_the_call() {
     if (!piece) co_return;
     // The music switch governs music wherever it plays; this source was hidden at every
     // application of the switch during the battle.
-    piece->set_mute(engine().store().get("Music") == 0);
+    piece->set_mute(engine().store().get(progress::kMusic) == 0);
     piece->play();
 }
 

@@ -26,8 +26,7 @@ void GameManager::Show_PanelStop() {
     if (PanelStop) PanelStop->set_active(true);
     IsStopedGame = true;
     pause_open_ = true;
-    platform::GameObject* frame = PanelStop ? PanelStop->find_path("back_Stop") : nullptr;
-    if (!frame) frame = scene().find("back_Stop");
+    platform::GameObject* frame = pause_frame.get();
     if (!frame) {
         Set_Timescale();
         return;

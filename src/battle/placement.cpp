@@ -30,7 +30,7 @@ bool is_lane(std::string_view tag) {
 constexpr std::array<size_t, 6> kSpawnEffect{0, 0, 1, 1, 2, 3};
 
 GameObject* highlight_of(const charercters& c) {
-    return c.bar ? c.bar->object().child(0) : nullptr;
+    return c.highlight.get();
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // Battle power-ups: stocks from the store, arming, firing on a lane tile, recharge bars.
-#include <array>
 #include <cmath>
-#include <string_view>
 
 #include "battle/game_manager.h"
 #include "platform/engine.h"
@@ -9,7 +7,7 @@
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
-#include "progress/keys.h"
+#include "progress/rules.h"
 #include "units/blacksmith.h"
 
 namespace battle {
@@ -18,17 +16,7 @@ using platform::GameObject;
 
 namespace {
 
-struct PowerUpRule {
-    std::string_view stock_key;
-    int32_t first_stock;
-    float lifetime;  // seconds before the clone is removed; 0: left to the contact zones
-};
-
-constexpr std::array<PowerUpRule, 3> kPowerUps{{
-    {progress::kFireStock, progress::kFirstFireStock, 1},
-    {progress::kArrowStock, progress::kFirstArrowStock, 2},
-    {progress::kHorseStock, progress::kFirstHorseStock, 0},
-}};
+using progress::kPowerUps;
 
 // The volley's arrows come down onto their tile from high on the left, along their own slant,
 // one after another; the arrow at the volley's centre shows once the first has landed.
@@ -71,8 +59,7 @@ void GameManager::GetAmountPowerUPs_shop() {
 
 void GameManager::PowerUpClick(int32_t num) {
     for (charercters& c : charecter)
-        if (c.bar)
-            if (GameObject* h = c.bar->object().child(0)) h->set_active(false);
+        if (GameObject* h = c.highlight.get()) h->set_active(false);
     for (Powerups& p : powerup) p.isActive = false;
     if (num < 0 || static_cast<size_t>(num) >= powerup.size()) return;
     Powerups& chosen = powerup[static_cast<size_t>(num)];
@@ -108,7 +95,7 @@ void GameManager::place_power_up(int32_t num) {
     GameObject* tile = tile_under_pointer();
     if (!tile || !p.Projectable) return;
     const std::string lane = tile->tag();
-    const PowerUpRule& rule = kPowerUps[static_cast<size_t>(num)];
+    const progress::PowerUpDef& rule = kPowerUps[static_cast<size_t>(num)];
 
     if (num == 2) {
         platform::Vec3 at = point_hours ? point_hours->position() : tile->position();
@@ -140,16 +127,6 @@ void GameManager::place_power_up(int32_t num) {
     engine().store().save();
     if (p.Selectitem) p.Selectitem->set_active(false);
     start_routine(power_up_bar(num));
-}
-
-platform::Routine GameManager::PowerUpsBarFire() {
-    return power_up_bar(0);
-}
-platform::Routine GameManager::PowerUpsBarArrow() {
-    return power_up_bar(1);
-}
-platform::Routine GameManager::PowerUpsBarChaior() {
-    return power_up_bar(2);
 }
 
 platform::Routine GameManager::power_up_bar(int32_t num) {

@@ -1,3 +1,4 @@
+// The battle's behaviour types with their declared fields and button operations.
 #include "battle/register.h"
 
 #include "battle/battle_guide.h"
@@ -31,16 +32,16 @@ Fields<charercters> roster_fields() {
     SCENE_FIELD(f, index);
     SCENE_FIELD(f, friends);
     SCENE_FIELD(f, bar);
+    SCENE_FIELD(f, highlight);
+    SCENE_FIELD(f, cost_label);
+    SCENE_FIELD(f, shortage_marker);
     SCENE_FIELD(f, CoolDown);
     SCENE_FIELD(f, iron_need);
     SCENE_FIELD(f, Pre_Health);
-    SCENE_FIELD(f, Pre_PowerDamage);
     SCENE_FIELD(f, dialog);
-    SCENE_FIELD(f, IsFirstfulled);
     f.range("CoolDown", 1, kMaxCoolDown, kCoolDownWhy);
     f.range("iron_need", 0, kMaxIron, kIronWhy);
     f.range("Pre_Health", 0, kMaxHealth, kHealthWhy);
-    f.range("Pre_PowerDamage", 0, kMaxDamage, kDamageWhy);
     f.check([](charercters& c, const FieldReader& r) {
         if (c.CoolDown <= 0) r.error("CoolDown", "must be at least 1 second");
     });
@@ -92,6 +93,20 @@ Fields<GameManager> game_manager_fields() {
     SCENE_FIELD(f, Showtutorial);
     SCENE_FIELD(f, Description);
     SCENE_FIELD(f, btnspeedgame);
+    SCENE_FIELD(f, iron_total);
+    SCENE_FIELD(f, txt_Castel);
+    SCENE_FIELD(f, BorderIron);
+    SCENE_FIELD(f, point_hours);
+    SCENE_FIELD(f, isnotiroon);
+    SCENE_FIELD(f, txtCountEnemy);
+    SCENE_FIELD(f, txttutrial);
+    SCENE_FIELD(f, level_label);
+    SCENE_FIELD(f, txt_coins_won);
+    SCENE_FIELD(f, txt_gems_won);
+    SCENE_FIELD(f, txt_coins_lost);
+    SCENE_FIELD(f, txt_gems_lost);
+    SCENE_FIELD(f, pause_frame);
+    SCENE_FIELD(f, Btn_Stop);
     return f;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
+#include "progress/keys.h"
 
 namespace battle {
 
@@ -18,12 +19,12 @@ std::vector<platform::Ref<platform::AudioSource>> shown_sources(platform::Scene&
 }  // namespace
 
 void GameManager::ChaeckSounds() {
-    const bool music_off = engine().store().get("Music") == 0;
+    const bool music_off = engine().store().get(progress::kMusic) == 0;
     allAudioSources = shown_sources(scene());
     for (auto& a : allAudioSources)
         if (a) a->set_mute(music_off);
     if (platform::AudioSource* voice = source.get())
-        voice->set_mute(engine().store().get("dialog") == 0);
+        voice->set_mute(engine().store().get(progress::kVoices) == 0);
 }
 
 void GameManager::StopAllAudio() {

@@ -1,3 +1,4 @@
+// The victory panel's stars and, after the last level, the ending panel.
 #include "battle/victory_stars.h"
 
 #include <algorithm>

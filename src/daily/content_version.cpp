@@ -1,3 +1,4 @@
+// The battle content's version for daily records: a hash of what a battle reads, and the rules.
 #include "daily/content_version.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The "Daily" scene: the level of the day built as a level scene, recording or replaying.
 #include "daily/daily_battle.h"
 
 #include <algorithm>

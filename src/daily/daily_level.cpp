@@ -1,3 +1,4 @@
+// Making the level of the day from the date with the campaign's difficulty model.
 #include "daily/daily_level.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Days of the daily challenge: UTC dates numbered from 1970-01-01.
 #include "daily/day.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The best daily run of the latest day, kept in the progress store until it is sent.
 #include "daily/kept_run.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Proving a daily record: its battle played again headless, tap for tap.
 #include "daily/replay.h"
 
 #include <ctime>

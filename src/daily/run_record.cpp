@@ -1,3 +1,4 @@
+// A daily run's record and its text form.
 #include "daily/run_record.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The daily challenge's score of a run.
 #include "daily/score.h"
 
 #include <algorithm>

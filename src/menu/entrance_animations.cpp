@@ -1,3 +1,4 @@
+// Entrance animations of interface elements: buttons, panels, cards.
 #include "menu/entrance_animations.h"
 
 #include "platform/game_object.h"

@@ -1,3 +1,4 @@
+// The level map: a page per chapter, its level nodes, stars and locks.
 #include "menu/level_map.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ void level_map::awake() {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     progress::ChaptersResult read = progress::parse_chapters(text, source);
     if (read.ok()) {
-        chapters_ = std::move(read.chapters);
+        chapters_ = std::move(read.value);
     } else {
         // Without its chapter list the map still shows every level, a page at a time.
         engine().log().error(opened ? read.error

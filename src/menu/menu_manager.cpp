@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "menu/scene_refs.h"
+#include "menu/shop_link.h"
 #include "menu/store_links.h"
 #include "platform/audio.h"
 #include "platform/data/json_read.h"
@@ -19,7 +20,6 @@
 #include "platform/tweens.h"
 #include "progress/build_list.h"
 #include "progress/keys.h"
-#include "shop/shop_manager.h"
 
 namespace menu {
 
@@ -93,12 +93,12 @@ void menu_manager::update() {
     if (engine().input().back_pressed()) engine().quit();
 }
 
-shop::Shopmanager* menu_manager::shop_manager() const {
-    return scene().find_object_of_type<shop::Shopmanager>();
+ShopLink* menu_manager::shop_manager() const {
+    return scene().find_object_of_type<ShopLink>();
 }
 
 void menu_manager::sound(int num) {
-    if (shop::Shopmanager* s = shop_manager()) s->SoundClick(num);
+    if (ShopLink* s = shop_manager()) s->SoundClick(num);
 }
 
 int menu_manager::level_to_start() const {
@@ -199,7 +199,7 @@ void menu_manager::ClearCach_yes() {
         // Cleared and seeded again in one commit: a crash leaves the old progress or the new.
         const auto whole = engine().store().transaction();
         engine().store().delete_all();
-        if (shop::Shopmanager* s = shop_manager()) s->CheackAmountPowerUps();
+        if (ShopLink* s = shop_manager()) s->CheackAmountPowerUps();
     }
     set_shown(panelClearCach, false);
     // Loading the menu again runs every seeder, so no label keeps a stale total or level.

@@ -16,11 +16,9 @@ namespace platform {
 class AudioSource;
 }
 
-namespace shop {
-class Shopmanager;
-}
-
 namespace menu {
+
+class ShopLink;
 
 class menu_manager : public platform::BehaviourOf<menu_manager> {
   public:
@@ -102,7 +100,7 @@ class menu_manager : public platform::BehaviourOf<menu_manager> {
     void reset_cards();
     // The click (7) and close (8) sounds come from the shop's sound bank.
     void sound(int num);
-    shop::Shopmanager* shop_manager() const;
+    ShopLink* shop_manager() const;
     platform::AudioSource* music() const;
     void set_toggle_image(const char* name, bool on);
 };

@@ -1,3 +1,4 @@
+// Puts the menu scene (content/scenes/menu.json) on the build list.
 #include "menu/menu_scene.h"
 
 #include <string>

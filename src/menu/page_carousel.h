@@ -13,11 +13,9 @@
 #include "platform/object_ref.h"
 #include "platform/ui.h"
 
-namespace shop {
-class Shopmanager;
-}
-
 namespace menu {
+
+class ShopLink;
 
 class PageCarousel : public platform::Behaviour {
   public:
@@ -83,7 +81,7 @@ class ScrollSnapRect : public platform::ComponentOf<ScrollSnapRect, PageCarousel
     platform::ObjectRef bg_info;           // the soldier card
     platform::ObjectRef bg_info_ironman;   // the blacksmith card
     std::vector<platform::ObjectRef> img;  // one picture per page
-    platform::Ref<shop::Shopmanager> shop;
+    platform::Ref<ShopLink> shop;
 
     void btn_upgreade(int index) override;
     void btn_back(int index) override;

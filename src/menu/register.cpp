@@ -1,3 +1,4 @@
+// The menu's behaviour types with their declared fields and button operations.
 #include "menu/register.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Finding scene objects by a path of names, for button actions of the menu and the shop.
 #include "menu/scene_refs.h"
 
 namespace menu {

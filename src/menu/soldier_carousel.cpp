@@ -1,29 +1,15 @@
 // The shop's soldier carousel: focusing a page opens that soldier's card, filled by the shop.
-#include <array>
-
 #include "menu/page_carousel.h"
 #include "menu/scene_refs.h"
+#include "menu/shop_link.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
 #include "platform/tweens.h"
-#include "shop/shop_manager.h"
 
 namespace menu {
 
-namespace {
-
-// The card operations of the shop by soldier page: 0 blacksmith, then the roster order.
-constexpr std::array<void (shop::Shopmanager::*)(), 7> kCardOperations{
-    &shop::Shopmanager::Info_Ironman,    &shop::Shopmanager::Info_Arrowman,
-    &shop::Shopmanager::Info_swordman,   &shop::Shopmanager::Info_spearman,
-    &shop::Shopmanager::Info_shiealdman, &shop::Shopmanager::Info_heavyman,
-    &shop::Shopmanager::Info_Darvenor,
-};
-
-}  // namespace
-
 void ScrollSnapRect::find_partners() {
-    shop = scene().find_object_of_type<shop::Shopmanager>();
+    shop = scene().find_object_of_type<ShopLink>();
 }
 
 void ScrollSnapRect::btn_upgreade(int index) {
@@ -42,8 +28,7 @@ void ScrollSnapRect::btn_upgreade(int index) {
         }
     }
 
-    if (shop && index >= 0 && index < static_cast<int>(kCardOperations.size()))
-        (shop.get()->*kCardOperations[static_cast<size_t>(index)])();
+    if (shop) shop->show_soldier_card(index);
 
     for (const platform::ObjectRef& picture : img) set_shown(picture, false);
     if (index >= 0 && index < static_cast<int>(img.size()))

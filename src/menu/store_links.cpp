@@ -1,3 +1,4 @@
+// The app-store links of this build, from content/settings.json.
 #include "menu/store_links.h"
 
 #include "platform/data/json_read.h"

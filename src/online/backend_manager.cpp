@@ -133,7 +133,7 @@ void backendManager::OnSucces(const LoginResult& result) {
     SendLeaderBoard();
     send_unsent_records();
     if (!result.info) return;
-    const bool ask = !engine().store().has_key("username");
+    const bool ask = !engine().store().has_key(progress::kDisplayNameMarker);
     name_wanted_ = ask && !shown(panel_displayname);
     if (!ask) set_shown(panel_displayname, false);
     show_waiting_modal();
@@ -199,7 +199,7 @@ void backendManager::CloseDisplayname() {
 void backendManager::OnUpdateDisplayname(const UpdateResult& /*result*/) {
     name_sending_ = false;
     name_wanted_ = false;
-    engine().store().set("username", 1);
+    engine().store().set(progress::kDisplayNameMarker, 1);
     show_name_problem("");
     set_shown(panel_displayname, false);
 }

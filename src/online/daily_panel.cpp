@@ -1,3 +1,4 @@
+// The menu's daily challenge button and panel.
 #include "online/daily_panel.h"
 
 #include "daily/daily_battle.h"

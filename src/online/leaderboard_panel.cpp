@@ -1,3 +1,4 @@
+// The leaderboard panel: asking the service for the first places and showing them.
 #include "online/leaderboard_panel.h"
 
 #include "online/shown_name.h"

@@ -1,3 +1,4 @@
+// Sends "LevelPlayer" to the service after a victory moves "levelG" on.
 #include "online/level_reporter.h"
 
 #include <algorithm>
@@ -9,11 +10,12 @@
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
 #include "progress/campaign.h"
+#include "progress/keys.h"
 
 namespace online {
 
 std::int32_t leaderboard_level(const platform::ProgressStore& store) {
-    return std::max(store.get("levelG"), store.get(progress::kHighestLevel));
+    return std::max(store.get(progress::kLevel), store.get(progress::kHighestLevel));
 }
 
 void levelReporter::start() {

@@ -1,3 +1,4 @@
+// Host name lookups on detached threads, so that no frame waits for a name server.
 #include "online/name_lookup.h"
 
 #include <arpa/inet.h>

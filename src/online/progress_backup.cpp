@@ -8,6 +8,7 @@
 #include "platform/store/device_id.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
+#include "progress/keys.h"
 
 namespace online {
 namespace {
@@ -18,7 +19,7 @@ void set_shown(const platform::ObjectRef& object, bool shown) {
     if (object) object->set_active(shown);
 }
 
-std::int32_t value_of(const ProgressBackupValues& values, const char* key) {
+std::int32_t value_of(const ProgressBackupValues& values, std::string_view key) {
     const auto it = values.find(key);
     return it == values.end() ? 0 : it->second;
 }
@@ -90,9 +91,9 @@ void progressBackup::offer(const ProgressBackupValues& values) {
     phase_ = Phase::offering;
     if (platform::Text* t = restore_text.get()) {
         std::string text = engine().strings().get("online.restore_question");
-        text = with(text, "level", std::to_string(value_of(values, "levelG")));
-        text = with(text, "coins", std::to_string(value_of(values, "Coin")));
-        t->text = with(text, "gems", std::to_string(value_of(values, "Gem")));
+        text = with(text, "level", std::to_string(value_of(values, progress::kLevel)));
+        text = with(text, "coins", std::to_string(value_of(values, progress::kCoin)));
+        t->text = with(text, "gems", std::to_string(value_of(values, progress::kGem)));
     }
     // The question of the name waits: a restored backup brings its own name.
     if (backendManager* m = manager.get()) set_shown(m->panel_displayname, false);

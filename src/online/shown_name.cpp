@@ -1,3 +1,4 @@
+// Display names made safe to draw: control and direction characters out, length capped.
 #include "online/shown_name.h"
 
 namespace online {

@@ -1,3 +1,4 @@
+// Audio sources and the silent back end that keeps time.
 #include "platform/audio.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Behaviours: their routines, frame ticks and the scene and engine they reach.
 #include "platform/behaviour.h"
 
 #include "platform/engine.h"

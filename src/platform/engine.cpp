@@ -1,3 +1,4 @@
+// The engine context and its frame loop (Engine::step), scene changes and the build list.
 #include "platform/engine.h"
 
 #include <cassert>

@@ -1,3 +1,4 @@
+// Scene objects: hierarchy, transform, shown state and components.
 #include "platform/game_object.h"
 
 #include <algorithm>

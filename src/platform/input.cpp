@@ -1,3 +1,4 @@
+// The input model: pointer, back key and typed text, scripted or from a device.
 #include "platform/input.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// The panel that shows the player's notices one at a time.
 #include "platform/notice_panel.h"
 
 #include "platform/engine.h"

@@ -1,3 +1,4 @@
+// Object handles with generation counters, and their re-pointing while a template is cloned.
 #include "platform/object_ref.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The bridge between scene objects and the physics world: shapes, bodies, contact delivery.
 #include <algorithm>
 #include <cmath>
 

@@ -1,3 +1,4 @@
+// The named physics layers and the pairs of them that meet.
 #include "platform/physics_layers.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// Recycled memory blocks for the engine's small, short-lived objects.
 #include "platform/pool.h"
 
 #include <array>

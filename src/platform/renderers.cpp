@@ -1,3 +1,4 @@
+// Sprite, mesh and particle renderers: what to draw, where and in which colour.
 #include "platform/renderers.h"
 
 #include "platform/engine.h"

@@ -1,3 +1,4 @@
+// A scene: its objects, lookups, removals, routines and physics world.
 #include "platform/scene.h"
 
 #include <algorithm>

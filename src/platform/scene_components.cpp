@@ -1,3 +1,4 @@
+// The engine components scene data may attach, with their declared fields.
 #include "platform/scene_components.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Printing the scene format's reference from the declared fields.
 #include "platform/scene_docs.h"
 
 #include "platform/scene_components.h"

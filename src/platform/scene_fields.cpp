@@ -1,3 +1,4 @@
+// Declared fields: reading each kind of field value from scene data, with its errors.
 #include "platform/scene_fields.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 namespace platform {
 
 using nlohmann::json;
-
-namespace {
 
 bool read_floats(const json& v, size_t min, size_t max, float* out) {
     if (!v.is_array() || v.size() < min || v.size() > max) return false;
@@ -24,8 +23,6 @@ bool read_floats(const json& v, size_t min, size_t max, float* out) {
 std::string indexed(const std::string& path, size_t i) {
     return path + "[" + std::to_string(i) + "]";
 }
-
-}  // namespace
 
 bool numbers_within(const nlohmann::json& value, double min, double max, std::string& bad_at) {
     if (value.is_number()) {

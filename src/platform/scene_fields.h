@@ -35,6 +35,10 @@ struct FieldDoc {
     std::string range;             // "min to max: why", empty when the field declares none
 };
 
+// Reads an array of `min` to `max` numbers into `out`; false for anything else.
+bool read_floats(const nlohmann::json& v, size_t min, size_t max, float* out);
+// "path[i]": the JSON path of entry `i` of the list at `path`.
+std::string indexed(const std::string& path, size_t i);
 // Every number in `value` (itself, or each number in a list, nested lists too) lies within
 // [min, max]; the first that does not, with its JSON path below `at`, goes to `bad_at`.
 bool numbers_within(const nlohmann::json& value, double min, double max, std::string& bad_at);

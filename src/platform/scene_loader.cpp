@@ -1,3 +1,4 @@
+// The strict scene loader: objects, components, behaviours, references, every fault reported.
 #include "platform/scene_loader.h"
 
 #include <algorithm>
@@ -21,20 +22,6 @@ int hex(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-bool read_floats(const json& v, size_t min, size_t max, float* out) {
-    if (!v.is_array() || v.size() < min || v.size() > max) return false;
-    for (size_t i = 0; i < v.size(); ++i) {
-        std::optional<float> x = json_float(v[i]);
-        if (!x) return false;
-        out[i] = *x;
-    }
-    return true;
-}
-
-std::string indexed(const std::string& path, size_t i) {
-    return path + "[" + std::to_string(i) + "]";
 }
 
 }  // namespace

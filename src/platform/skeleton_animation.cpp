@@ -1,3 +1,4 @@
+// Skeletal animation components: the rig on an object and the animation it plays.
 #include "platform/skeleton_animation.h"
 
 #include "platform/engine.h"

@@ -1,3 +1,4 @@
+// Reading the strings file (content/strings.fa.txt) and looking texts up by key.
 #include "platform/strings.h"
 
 #include <fstream>

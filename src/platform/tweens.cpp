@@ -1,3 +1,4 @@
+// Tweens bound to scene objects and interface elements.
 #include "platform/tweens.h"
 
 #include "platform/engine.h"

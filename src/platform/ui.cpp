@@ -1,3 +1,4 @@
+// Interface widgets: layout, state and events.
 #include "platform/ui.h"
 
 #include <algorithm>

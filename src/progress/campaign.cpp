@@ -1,3 +1,4 @@
+// Reading the campaign's chapter list (content/chapters.json).
 #include "progress/campaign.h"
 
 #include <nlohmann/json.hpp>
@@ -22,7 +23,7 @@ std::optional<int32_t> whole_number(const nlohmann::json& chapter, const char* k
 ChaptersResult parse_chapters(std::string_view text, const std::string& source) {
     ChaptersResult out;
     auto fail = [&](const std::string& where, const std::string& what) {
-        out.chapters.clear();
+        out.value.clear();
         out.error = source + ": " + where + ": " + what;
         return out;
     };
@@ -69,7 +70,7 @@ ChaptersResult parse_chapters(std::string_view text, const std::string& source) 
                 ch.sprites.emplace_back(from, to.get<std::string>());
             }
         }
-        out.chapters.push_back(std::move(ch));
+        out.value.push_back(std::move(ch));
     }
     return out;
 }

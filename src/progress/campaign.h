@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/data/result.h"
 #include "progress/keys.h"
 
 namespace progress {
@@ -57,11 +58,8 @@ struct Chapter {
     std::vector<std::pair<std::string, std::string>> sprites;
 };
 
-struct ChaptersResult {
-    std::vector<Chapter> chapters;
-    std::string error;  // "<source>: <field>: <what is wrong>" when the file cannot be used
-    bool ok() const { return error.empty(); }
-};
+// The chapters, or an error naming the file and field when the file cannot be used.
+using ChaptersResult = platform::Result<std::vector<Chapter>>;
 
 // Reads the chapter list. Chapters must follow each other without gaps from level 1. Any
 // malformed text (wrong types, numbers out of range, nesting past the content limit) gives an

@@ -9,6 +9,7 @@
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
 #include "progress/keys.h"
+#include "progress/rules.h"
 #include "shop/shop_manager.h"
 
 namespace shop {
@@ -16,25 +17,26 @@ namespace shop {
 namespace {
 
 constexpr int kCastle = 3;
-constexpr int kLastCastleLevel = 5;
+using progress::kLastCastleLevel;
 constexpr int kBoughtSound = 8;
+
+using progress::kCastlePrices;
+using progress::kPowerUps;
 
 struct Stock {
     std::string_view key;
     int first_value;
 };
 constexpr std::array<Stock, 4> kStocks{{
-    {progress::kFireStock, progress::kFirstFireStock},
-    {progress::kArrowStock, progress::kFirstArrowStock},
-    {progress::kHorseStock, progress::kFirstHorseStock},
+    {kPowerUps[0].stock_key, kPowerUps[0].first_stock},
+    {kPowerUps[1].stock_key, kPowerUps[1].first_stock},
+    {kPowerUps[2].stock_key, kPowerUps[2].first_stock},
     {progress::kCastleHealth, progress::kFirstCastleHealth},
 }};
 
-constexpr int kFirePrice = 10;
-constexpr int kArrowPrice = 5;
-constexpr int kHorsePrice = 20;
-// Gems for the next castle upgrade by the current "levelcastel" 1 to 4.
-constexpr std::array<int, 4> kCastlePrices{10, 50, 100, 200};
+constexpr int kFirePrice = kPowerUps[0].price.amount;
+constexpr int kArrowPrice = kPowerUps[1].price.amount;
+constexpr int kHorsePrice = kPowerUps[2].price.amount;
 
 constexpr platform::Vec3 kItemScale{0.9113199f, 0.6028762f, 0};
 constexpr platform::Vec3 kCastleItemScale{1.012816f, 0.925239f, 0};
@@ -69,7 +71,8 @@ void Shopmanager::CheackAmountPowerUps() {
 
 void Shopmanager::Check_PowerClick(int index) {
     indexpower = index;
-    if (index == kCastle && engine().store().get(progress::kCastleLevel) > 4) return;
+    if (index == kCastle && engine().store().get(progress::kCastleLevel) >= kLastCastleLevel)
+        return;
     menu::set_shown(Panel_ShowPowerByCoin, true);
     managercoinUpgradePowers();
 }
@@ -99,7 +102,7 @@ void Shopmanager::managercoinUpgradePowers() {
             break;
         case kCastle: {
             const int level = engine().store().get(progress::kCastleLevel);
-            if (level >= 1 && level <= 4)
+            if (level >= 1 && level < kLastCastleLevel)
                 gem_powerCastel = kCastlePrices[static_cast<size_t>(level - 1)];
             show(gem_powerCastel, Gem, true);
             break;
@@ -109,7 +112,7 @@ void Shopmanager::managercoinUpgradePowers() {
     }
 }
 
-void Shopmanager::Buy_PowerUps() {
+ShopResult Shopmanager::buy_power(int index) {
     platform::ProgressStore& store = engine().store();
     // A purchase and its price reach the disk together or not at all; the saves below land
     // with them.
@@ -122,45 +125,37 @@ void Shopmanager::Buy_PowerUps() {
         store.save();
     };
 
-    if (indexpower == 0) {
-        if (coins < Cp_Fire) {
-            play_short_of_coins();
-        } else {
-            add_one(progress::kFireStock);
-            elastic_pop(Powers, 0, kItemScale);
-            store.set(progress::kCoin, coins - Cp_Fire);
-            play_purchase();
-            SoundClick(kBoughtSound);
-        }
-    } else if (indexpower == 1 || indexpower == 2) {
-        const int price = indexpower == 1 ? gem_powerArrow : gem_powerHours;
-        if (gems < price) {
-            play_short_of_gems();
-        } else {
-            add_one(indexpower == 1 ? progress::kArrowStock : progress::kHorseStock);
-            elastic_pop(Powers, indexpower, kItemScale);
-            store.set(progress::kGem, gems - price);
-            play_purchase();
-            SoundClick(kBoughtSound);
-        }
-    } else if (indexpower == kCastle) {
-        if (gems < gem_powerCastel) {
-            play_short_of_gems();
-        } else {
-            int level = store.get(progress::kCastleLevel);
-            if (level >= 1 && level <= 4) {
-                add_one(progress::kCastleHealth);
-                elastic_pop(Powers, kCastle, kCastleItemScale);
-                store.set(progress::kCastleLevel, level + 1);
-                store.save();
-                store.set(progress::kGem, gems - gem_powerCastel);
-                play_purchase();
-                SoundClick(kBoughtSound);
-                ++level;
-            }
-            if (level == kLastCastleLevel) set_image(scene().find("btn_castelup"), up_sprite);
-        }
+    if (index >= 0 && index < static_cast<int>(kPowerUps.size())) {
+        const progress::PowerUpDef& def = kPowerUps[static_cast<size_t>(index)];
+        const bool in_gems = def.price.currency == progress::Currency::Gems;
+        const int wallet = in_gems ? gems : coins;
+        if (wallet < def.price.amount)
+            return in_gems ? ShopResult::ShortOfGems : ShopResult::ShortOfCoins;
+        add_one(def.stock_key);
+        store.set(in_gems ? progress::kGem : progress::kCoin, wallet - def.price.amount);
+        return ShopResult::Bought;
     }
+    const int level = store.get(progress::kCastleLevel);
+    if (index != kCastle || level < 1 || level >= kLastCastleLevel) return ShopResult::AtLast;
+    const int price = kCastlePrices[static_cast<size_t>(level - 1)];
+    if (gems < price) return ShopResult::ShortOfGems;
+    add_one(progress::kCastleHealth);
+    store.set(progress::kCastleLevel, level + 1);
+    store.save();
+    store.set(progress::kGem, gems - price);
+    return ShopResult::Bought;
+}
+
+void Shopmanager::Buy_PowerUps() {
+    // The purchase and the first stocks seeded below reach the disk in one commit.
+    const auto whole = engine().store().transaction();
+    if (!refused(buy_power(indexpower))) {
+        elastic_pop(Powers, indexpower, indexpower == kCastle ? kCastleItemScale : kItemScale);
+        play_purchase();
+        SoundClick(kBoughtSound);
+    }
+    if (indexpower == kCastle && engine().store().get(progress::kCastleLevel) == kLastCastleLevel)
+        set_image(scene().find("btn_castelup"), up_sprite);
 
     CheackAmountPowerUps();
     Close_Powerpanel();

@@ -1,3 +1,4 @@
+// The shop's behaviour type, "Shopmanager", with its declared fields and operations.
 #include "shop/register.h"
 
 #include <string>

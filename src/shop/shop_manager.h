@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/shop_link.h"
 #include "platform/behaviour.h"
 #include "platform/object_ref.h"
 #include "platform/routine.h"
@@ -24,7 +25,11 @@ class backendManager;
 
 namespace shop {
 
-class Shopmanager : public platform::BehaviourOf<Shopmanager> {
+// What a purchase or an upgrade did. Only Bought changes the store; AtLast also answers an item
+// or page the shop does not sell.
+enum class ShopResult { Bought, ShortOfCoins, ShortOfGems, AtLast };
+
+class Shopmanager : public platform::ComponentOf<Shopmanager, menu::ShopLink> {
   public:
     int Pre_health = 0;
     int Pre_power = 0;
@@ -69,7 +74,7 @@ class Shopmanager : public platform::BehaviourOf<Shopmanager> {
     // Screen (shop_screen.cpp).
     void show_panels(int num);
     void back_to_menu();
-    void SoundClick(int num);
+    void SoundClick(int num) override;
     void popupLevelInfo(const platform::ObjectRef& popup);
     // The same, for a pop-up named in scene data by its path.
     void popupLevelInfo(const std::string& popup);
@@ -79,7 +84,10 @@ class Shopmanager : public platform::BehaviourOf<Shopmanager> {
     void close_ShowPanelPowerByCoin();
     void darvenorClick();
 
-    // Soldier and blacksmith upgrades (upgrades.cpp).
+    // Soldier and blacksmith upgrades (upgrades.cpp). upgrade() raises soldier page `page`
+    // (0 the blacksmith) one level for the price of its level; Upgrade_Soljers() does it for the
+    // carousel's page and shows the result.
+    [[nodiscard]] ShopResult upgrade(int page);
     void Upgrade_Soljers();
     void Info_Ironman();
     void Info_Arrowman();
@@ -88,9 +96,14 @@ class Shopmanager : public platform::BehaviourOf<Shopmanager> {
     void Info_shiealdman();
     void Info_heavyman();
     void Info_Darvenor();
+    // The Info_ operation of soldier page `page`; pages out of range open nothing.
+    void show_soldier_card(int page) override;
 
-    // Power-up shop (power_shop.cpp).
-    void CheackAmountPowerUps();
+    // Power-up shop (power_shop.cpp). buy_power() buys one of item `index` (0 fire, 1 arrow
+    // volley, 2 horse, 3 castle upgrade); Buy_PowerUps() does it for the item whose pop-up is
+    // open and shows the result.
+    [[nodiscard]] ShopResult buy_power(int index);
+    void CheackAmountPowerUps() override;
     void Check_PowerClick(int index);
     void Buy_PowerUps();
     void Close_Powerpanel();
@@ -115,6 +128,8 @@ class Shopmanager : public platform::BehaviourOf<Shopmanager> {
     void play_purchase();
     void play_refusal();
     void play_short_of_gems();
+    // Plays the refusal of an answer short of coins or gems; false only for Bought.
+    bool refused(ShopResult answer);
 };
 
 // Locks every object under `root` (itself included) named exactly `item_name`, among the shown

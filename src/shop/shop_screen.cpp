@@ -169,6 +169,12 @@ void Shopmanager::play_short_of_coins() {
     SoundClick(engine().random().range_inclusive(0, 3));
 }
 
+bool Shopmanager::refused(ShopResult answer) {
+    if (answer == ShopResult::ShortOfCoins) play_short_of_coins();
+    if (answer == ShopResult::ShortOfGems) play_short_of_gems();
+    return answer != ShopResult::Bought;
+}
+
 void Shopmanager::play_short_of_gems() {
     play_refusal();
     SoundClick(engine().random().range_inclusive(4, 5));

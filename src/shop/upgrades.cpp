@@ -10,6 +10,7 @@
 #include "platform/skeleton_animation.h"
 #include "platform/store/progress_store.h"
 #include "progress/keys.h"
+#include "progress/rules.h"
 #include "shop/shop_manager.h"
 
 namespace shop {
@@ -17,7 +18,9 @@ namespace shop {
 namespace {
 
 constexpr int kPages = 7;  // 0 blacksmith, then the six fighting types in roster order
-constexpr int kLastSmithLevel = 6;
+using progress::kFighterPrices;
+using progress::kLastSmithLevel;
+using progress::kSmithPrices;
 constexpr int kUpgradeSound = 10;
 constexpr double kLevelUpSeconds = 1.5;
 
@@ -32,24 +35,6 @@ constexpr std::array<std::string_view, kPages> kUnlockKeys{
     progress::kSoldiers[2].health, progress::kSoldiers[3].health, progress::kSoldiers[4].health,
     progress::kSoldiers[5].health,
 };
-
-// Coin price of the next upgrade of each fighting type, by its current level 1 to 4.
-constexpr std::array<std::array<int, 4>, 6> kFighterPrices{{
-    {250, 500, 1000, 2000},  // arrow man
-    {50, 70, 100, 150},      // swordman
-    {60, 80, 120, 200},      // spearman
-    {80, 120, 180, 250},     // shield man
-    {100, 150, 200, 250},    // heavy man
-    {200, 400, 600, 800},    // Darvenor
-}};
-
-// The blacksmith's next upgrade by its current level 1 to 5: price and whether gems pay it.
-struct SmithPrice {
-    int price;
-    bool gems;
-};
-constexpr std::array<SmithPrice, 5> kSmithPrices{
-    {{20, false}, {100, true}, {500, false}, {200, true}, {1000, true}}};
 
 std::string item_name(int page) {
     return "item (" + std::to_string(page + 1) + ")";
@@ -115,82 +100,77 @@ void Shopmanager::managerCoinUpgradSolders() {
 
     if (p == 0) {
         const int level = store.get(progress::kSmithLevel);
-        if (level < 1 || level > 5) return;
-        const SmithPrice& next = kSmithPrices[static_cast<size_t>(level - 1)];
-        needcoin = !next.gems;
-        needgem = next.gems;
-        (next.gems ? gm_blacksmith : Cp_blacksmith) = next.price;
-        show_price(next.price, next.gems ? Gem : coin);
+        if (level < 1 || level >= kLastSmithLevel) return;
+        const progress::Price& next = kSmithPrices[static_cast<size_t>(level - 1)];
+        const bool in_gems = next.currency == progress::Currency::Gems;
+        needcoin = !in_gems;
+        needgem = in_gems;
+        (in_gems ? gm_blacksmith : Cp_blacksmith) = next.amount;
+        show_price(next.amount, in_gems ? Gem : coin);
     } else if (p >= 1 && p < kPages) {
         const int level = store.get(fighter(p).level);
         int& price = fighter_price(p);
-        if (level >= 1 && level <= 4)
+        if (level >= 1 && level < progress::kLastFighterLevel)
             price = kFighterPrices[static_cast<size_t>(p - 1)][static_cast<size_t>(level - 1)];
         show_price(price, coin);
     }
 }
 
-void Shopmanager::Upgrade_Soljers() {
-    const int p = carousel_page();
+ShopResult Shopmanager::upgrade(int page) {
     platform::ProgressStore& store = engine().store();
     // An upgrade and its price reach the disk together or not at all.
     const auto whole = store.transaction();
     const int coins = store.get(progress::kCoin);
     const int gems = store.get(progress::kGem);
 
-    if (p >= 1 && p < kPages) {
-        const progress::SoldierKeys& keys = fighter(p);
-        const int price = fighter_price(p);
+    if (page >= 1 && page < kPages) {
+        const progress::SoldierKeys& keys = fighter(page);
         const int level = store.get(keys.level);
-        if (coins < price) {
-            play_short_of_coins();
-        } else if (level >= 1 && level <= 4) {
-            const int a = store.get(keys.attack);
-            Pre_power = a;
-            up_power = a + 1;
-            store.set(keys.attack, a + 1);
-            const int b = store.get(keys.health);
-            Pre_health = b;
-            up_healths = b + 1;
-            store.set(keys.health, b + 1);
-            store.set(keys.level, level + 1);
-            Show_VFX();
-            store.set(progress::kCoin, coins - price);
-            SoundClick(kUpgradeSound);
-        }
-        info_fighter(p);
-    } else if (p == 0) {
-        // The smith's delivery and level rise together, whichever currency pays.
-        auto raise_smith = [&] {
-            const int level = store.get(progress::kSmithLevel);
-            if (level < 1 || level > 5) return false;
-            const int a = store.get(progress::kSmithDelivery);
-            Pre_health = a;
-            up_healths = a + 1;
-            store.set(progress::kSmithDelivery, a + 1);
-            store.set(progress::kSmithLevel, level + 1);
-            Show_VFX();
-            return true;
-        };
-        if (needcoin) {
-            if (coins < Cp_blacksmith) {
-                play_short_of_coins();
-            } else if (raise_smith()) {
-                store.set(progress::kCoin, coins - Cp_blacksmith);
-                SoundClick(kUpgradeSound);
-            }
-        }
-        if (needgem) {
-            if (gems < gm_blacksmith) {
-                play_short_of_gems();
-            } else if (raise_smith()) {
-                store.set(progress::kGem, gems - gm_blacksmith);
-                SoundClick(kUpgradeSound);
-            }
-        }
-        Info_Ironman();
+        if (level < 1 || level >= progress::kLastFighterLevel) return ShopResult::AtLast;
+        const int price =
+            kFighterPrices[static_cast<size_t>(page - 1)][static_cast<size_t>(level - 1)];
+        if (coins < price) return ShopResult::ShortOfCoins;
+        const int a = store.get(keys.attack);
+        Pre_power = a;
+        up_power = a + 1;
+        store.set(keys.attack, a + 1);
+        const int b = store.get(keys.health);
+        Pre_health = b;
+        up_healths = b + 1;
+        store.set(keys.health, b + 1);
+        store.set(keys.level, level + 1);
+        store.set(progress::kCoin, coins - price);
+        return ShopResult::Bought;
     }
+    if (page != 0) return ShopResult::AtLast;
+    // The smith's delivery and level rise together, whichever currency pays.
+    const int level = store.get(progress::kSmithLevel);
+    if (level < 1 || level >= kLastSmithLevel) return ShopResult::AtLast;
+    const progress::Price& next = kSmithPrices[static_cast<size_t>(level - 1)];
+    const bool in_gems = next.currency == progress::Currency::Gems;
+    if ((in_gems ? gems : coins) < next.amount)
+        return in_gems ? ShopResult::ShortOfGems : ShopResult::ShortOfCoins;
+    const int a = store.get(progress::kSmithDelivery);
+    Pre_health = a;
+    up_healths = a + 1;
+    store.set(progress::kSmithDelivery, a + 1);
+    store.set(progress::kSmithLevel, level + 1);
+    if (in_gems)
+        store.set(progress::kGem, gems - next.amount);
+    else
+        store.set(progress::kCoin, coins - next.amount);
+    return ShopResult::Bought;
+}
 
+void Shopmanager::Upgrade_Soljers() {
+    const int p = carousel_page();
+    // The upgrade and the level keys seeded below reach the disk in one commit.
+    const auto whole = engine().store().transaction();
+    if (!refused(upgrade(p))) {
+        Show_VFX();
+        SoundClick(kUpgradeSound);
+    }
+    show_soldier_card(p);
     Levelsoldires();
     close_ShowPanelByCoin();
     UpdatecoinsUi();
@@ -209,7 +189,7 @@ void Shopmanager::info_fighter(int page) {
     set_text(upgrade_healths, std::to_string(up_healths));
     set_text(upgrade_power, std::to_string(up_power));
 
-    const bool complete = store.get(keys.level) > 4;
+    const bool complete = store.get(keys.level) >= progress::kLastFighterLevel;
     set_button(BtnUpgrades.get(), complete ? up_sprite : Pre_sprite, !complete);
     menu::set_shown(tikupgrade, complete);
     if (complete) {
@@ -251,6 +231,13 @@ void Shopmanager::Info_Ironman() {
         set_text(upgrade_iron, "");
         menu::set_shown(tikupgradeiroman, true);
     }
+}
+
+void Shopmanager::show_soldier_card(int page) {
+    if (page == 0)
+        Info_Ironman();
+    else if (page > 0 && page < kPages)
+        info_fighter(page);
 }
 
 void Shopmanager::Show_VFX() {

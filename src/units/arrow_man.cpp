@@ -1,3 +1,4 @@
+// The friendly archer: its sight along the lane, its shots and its fall.
 #include "units/arrow_man.h"
 
 #include "platform/engine.h"

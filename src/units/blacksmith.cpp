@@ -1,15 +1,17 @@
+// The blacksmith: iron deliveries on its rate, and the battle's alarm and power-up voices.
 #include "units/blacksmith.h"
 
 #include <algorithm>
 #include <string>
 
-#include "battle/game_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
 #include "platform/ui.h"
+#include "progress/keys.h"
+#include "units/battle_link.h"
 #include "units/unit_parts.h"
 
 namespace units {
@@ -18,18 +20,18 @@ using platform::Ease;
 
 void blacksmith::start() {
     platform::ProgressStore& store = engine().store();
-    if (!store.has_key("LvL_Smith")) store.set("LvL_Smith", 1);
+    if (!store.has_key(progress::kSmithDelivery)) store.set(progress::kSmithDelivery, 1);
     object().set_position({-1.4f, 6.62f, 0});
-    if (platform::GameObject* house = scene().find("house1")) {
-        house->set_position({6.35f, 10, 0});
-        house->set_local_scale({0.624614f, 0.73484f, 0});
+    if (platform::GameObject* forge = house.get()) {
+        forge->set_position({6.35f, 10, 0});
+        forge->set_local_scale({0.624614f, 0.73484f, 0});
     }
     startblacksmiith();
 }
 
 void blacksmith::startblacksmiith() {
-    battle::GameManager* gm = game_manager(object());
-    if (gm && gm->Showtutorial) return;
+    BattleLink* battle = battle_link(object());
+    if (battle && battle->tutorial_holds_fight()) return;
     start_routine(Iron_Increace());
     apply_sound_settings(object());
     // The hammer at the anvil as work starts.
@@ -45,9 +47,8 @@ platform::Routine blacksmith::Iron_Increace() {
 }
 
 void blacksmith::Manager_Irons() {
-    instance = scene().find("Text_IronCreate");
-    const int32_t n = engine().store().get("LvL_Smith");
-    battle::GameManager::irons += n;
+    const int32_t n = engine().store().get(progress::kSmithDelivery);
+    IronAccount::irons += n;
     // The delivery rings out; its path is made once, not at each delivery.
     static const std::string kDelivery = "sounds/sfx/iron.ogg";
     if (auto* own = object().get_component<platform::AudioSource>(); own && n > 0)
@@ -62,33 +63,33 @@ void blacksmith::Manager_Irons() {
     platform::tween_text_alpha(*label, 0, {.duration = 0.2f, .delay = 0.5f, .ease = Ease::InBack});
 }
 
-void blacksmith::play_on_child(size_t child, const std::vector<std::string>& clips, int choices) {
+void blacksmith::play_on(const platform::Ref<platform::AudioSource>& voice,
+                         const std::vector<std::string>& clips, int choices) {
     const int available = std::min(choices, static_cast<int>(clips.size()));
     if (available <= 0) return;
     const std::string& chosen =
         clips[static_cast<size_t>(engine().random().range_inclusive(0, available - 1))];
-    platform::GameObject* voice = object().child(child);
-    auto* source = voice ? voice->get_component<platform::AudioSource>() : nullptr;
+    platform::AudioSource* source = voice.get();
     if (!source) return;
     source->clip = chosen;
     source->play();
 }
 
 void blacksmith::SoundAttackEnemy() {
-    play_on_child(0, clip, 2);
+    play_on(alarm_sound, clip, 2);
     start_routine(soundAttackEnemy());
 }
 
 platform::Routine blacksmith::soundAttackEnemy() {
     co_await platform::wait_seconds(1.5);
-    play_on_child(1, clipattackenemy, 3);
+    play_on(alarm_voice, clipattackenemy, 3);
 }
 
 void blacksmith::powerupselectsound(int32_t num) {
     if (num == 0 || num == 1)
-        play_on_child(2, FireSelected, 3);
+        play_on(powerup_voice, FireSelected, 3);
     else if (num == 2)
-        play_on_child(2, hourseSelected, 3);
+        play_on(powerup_voice, hourseSelected, 3);
 }
 
 }  // namespace units

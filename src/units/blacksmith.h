@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/behaviour.h"
 #include "platform/object_ref.h"
 #include "platform/routine.h"
@@ -14,8 +15,11 @@ namespace units {
 
 class blacksmith : public platform::BehaviourOf<blacksmith> {
   public:
-    float RateSpeed = 10;                      // seconds between deliveries
-    platform::ObjectRef instance;              // the delivery label "Text_IronCreate"
+    float RateSpeed = 10;          // seconds between deliveries
+    platform::ObjectRef instance;  // the delivery label "Text_IronCreate"
+    platform::ObjectRef house;     // the forge's house, set beside the smith
+    // Where the smith's sounds play: the alarm, its voice line, the power-up lines.
+    platform::Ref<platform::AudioSource> alarm_sound, alarm_voice, powerup_voice;
     std::vector<std::string> clip;             // alarm sounds, at least 2
     std::vector<std::string> clipattackenemy;  // alarm voice lines, at least 3
     std::vector<std::string> FireSelected;     // lines for the fire and the arrow volley
@@ -31,8 +35,9 @@ class blacksmith : public platform::BehaviourOf<blacksmith> {
     platform::Routine Iron_Increace();
     platform::Routine soundAttackEnemy();
     void Manager_Irons();
-    // Plays one of the first `choices` entries of `clips` on child `child`'s audio source.
-    void play_on_child(size_t child, const std::vector<std::string>& clips, int choices);
+    // Plays one of the first `choices` entries of `clips` on `voice`.
+    void play_on(const platform::Ref<platform::AudioSource>& voice,
+                 const std::vector<std::string>& clips, int choices);
 };
 
 }  // namespace units

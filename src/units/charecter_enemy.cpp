@@ -1,13 +1,14 @@
+// An enemy soldier: walking, fighting, being hurt by arrows and power-ups, falling.
 #include "units/charecter_enemy.h"
 
-#include "battle/game_manager.h"
-#include "battle/iron_click.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui.h"
+#include "progress/rules.h"
 #include "units/arrow_man.h"
+#include "units/battle_link.h"
 #include "units/level_manager.h"
 #include "units/projectiles.h"
 #include "units/swordman.h"
@@ -20,6 +21,26 @@ using platform::GameObject;
 namespace {
 // Archers look along the whole lane.
 constexpr float kUnlimitedRay = 10000;
+
+// The power-up whose clone `other` is, by its tag; null for anything else.
+const progress::PowerUpDef* power_up_tagged(const GameObject& other) {
+    for (const progress::PowerUpDef& p : progress::kPowerUps)
+        if (other.compare_tag(p.hit_tag)) return &p;
+    return nullptr;
+}
+
+bool power_up_lane_matches(const progress::PowerUpDef& p, const GameObject& clone,
+                           const std::string& lane) {
+    switch (p.lane) {
+        case progress::LaneOf::Particles:
+            return same_lane(particle_lane(clone), lane);
+        case progress::LaneOf::Sprite:
+            return same_lane(sprite_lane(clone), lane);
+        case progress::LaneOf::Any:
+            return true;
+    }
+    return false;
+}
 }  // namespace
 
 void charecter_enemy::awake() {
@@ -151,28 +172,19 @@ void charecter_enemy::on_trigger_enter(platform::Collider& col) {
     GameObject& other = col.object();
     const std::string& mine = lane();
     if (other.compare_tag("arrow")) {
-        if (same_lane(sprite_lane(other), mine) && Healths > 0) {
-            col.set_enabled(
-                false);  // one arrow, one hit: it cannot reach a second enemy this frame
+        // One arrow, one hit: the first enemy it reaches turns its shape off, and a second
+        // enemy it touched in the same step sees that.
+        if (col.enabled() && same_lane(sprite_lane(other), mine) && Healths > 0) {
+            col.set_enabled(false);
             scene().destroy(other);
             play_effect(object(), arrow_hit_sounds());
-            tak_damage(engine().store().get("power_Arrowman"));
+            tak_damage(engine().store().get(progress::kSoldiers[0].attack));
             IndexTypeKill = arrow_cry(object());
         }
-    } else if (other.compare_tag("Fire")) {
-        if (same_lane(particle_lane(other), mine) && Healths > 0) {
+    } else if (const progress::PowerUpDef* power = power_up_tagged(other)) {
+        if (power_up_lane_matches(*power, other, mine) && Healths > 0) {
             IndexTypeKill = blade_cry(object());
-            tak_damage(30);
-        }
-    } else if (other.compare_tag("rainFire")) {
-        if (same_lane(sprite_lane(other), mine) && Healths > 0) {
-            IndexTypeKill = blade_cry(object());
-            tak_damage(10);
-        }
-    } else if (other.compare_tag("hours")) {
-        if (Healths > 0) {
-            IndexTypeKill = blade_cry(object());
-            tak_damage(50);
+            tak_damage(power->damage);
         }
     } else if (other.compare_tag("frinds")) {
         if (same_lane(mesh_lane(other), mine) && !IsAttack &&
@@ -204,7 +216,7 @@ void charecter_enemy::fall() {
     if (GameObject* prefab = Iron_Prefab.get()) {
         const platform::Vec3 p = object().position();
         GameObject& pickup = scene().instantiate(*prefab, {p.x, p.y, p.z - 250});
-        if (auto* pay = pickup.get_component<battle::IronClick>()) pay->CountIron = Iron_After_Die;
+        if (auto* pay = pickup.get_component<IronPickup>()) pay->set_iron(Iron_After_Die);
         if (auto* sprite = pickup.get_component<platform::SpriteRenderer>())
             sprite->sorting_layer = mine;
         if (GameObject* first = pickup.child(0))
@@ -212,7 +224,7 @@ void charecter_enemy::fall() {
                 sprite->sorting_layer = mine;
     }
     if (auto* waves = scene().find_object_of_type<LevelManager>()) waves->SumSoldiers -= 1;
-    if (battle::GameManager* gm = game_manager(object())) gm->Show_txtCountEnemy();
+    if (BattleLink* battle = battle_link(object())) battle->enemies_left_changed();
     play("die", false);
     show_splash(Splash_blood, 1, mine);
     if (platform::AudioSource* s = source.get();

@@ -1,3 +1,4 @@
+// Reading one level's data file (content/levels/) into its waves and battle values.
 #include "units/level_file.h"
 
 #include <algorithm>
@@ -220,7 +221,7 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
         result.error = r.error();
         return result;
     }
-    result.level = std::move(level);
+    result.value = std::move(level);
     return result;
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/data/result.h"
+
 namespace units {
 
 struct WaveSpec {
@@ -41,11 +43,8 @@ struct LevelFile {
     std::vector<WaveSpec> enemy;
 };
 
-struct [[nodiscard]] LevelFileResult {
-    std::optional<LevelFile> level;
-    std::string error;  // "<file>: <field>: <what is wrong>" when `level` is empty
-    bool ok() const { return level.has_value(); }
-};
+// The level, or an error naming the file and field.
+using LevelFileResult = platform::Result<LevelFile>;
 
 LevelFileResult parse_level_file(std::string_view json_text, const std::string& source);
 LevelFileResult load_level_file(const std::filesystem::path& file, const std::string& shown_name);

@@ -1,12 +1,13 @@
+// The level's waves from its file, and the count of enemies still to fall.
 #include "units/level_manager.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "battle/game_manager.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/store/log.h"
+#include "units/battle_link.h"
 #include "units/spawn_enemy.h"
 #include "units/unit_parts.h"
 
@@ -23,7 +24,7 @@ void LevelManager::read_level_file() {
     const std::string shown =
         std::filesystem::path(relative).is_absolute() ? relative : "content/" + relative;
     LevelFileResult read = load_level_file(engine().content_path(relative), shown);
-    if (read.ok() && take_level(*read.level, shown)) return;
+    if (read.ok() && take_level(read.value, shown)) return;
     if (!read.ok()) load_error_ = read.error;
     // Nothing of a broken level is used: no waves, and the player goes back to the menu.
     enemy.clear();
@@ -81,7 +82,7 @@ void LevelManager::start() {
 
 platform::Routine LevelManager::showcountenemy() {
     co_await platform::wait_seconds(1);
-    if (battle::GameManager* gm = game_manager(object())) gm->Show_txtCountEnemy();
+    if (BattleLink* battle = battle_link(object())) battle->enemies_left_changed();
 }
 
 }  // namespace units

@@ -1,3 +1,4 @@
+// The enemy arrow and the friendly arrow's shot.
 #include "units/projectiles.h"
 
 #include <cmath>

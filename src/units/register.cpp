@@ -1,3 +1,4 @@
+// The units' behaviour types with their declared fields and physics layers.
 #include "units/register.h"
 
 #include <cstdint>
@@ -136,6 +137,11 @@ Fields<blacksmith> blacksmith_fields() {
     SCENE_FIELD(f, clipattackenemy);
     SCENE_FIELD(f, FireSelected);
     SCENE_FIELD(f, hourseSelected);
+    SCENE_FIELD(f, instance);
+    SCENE_FIELD(f, house);
+    SCENE_FIELD(f, alarm_sound);
+    SCENE_FIELD(f, alarm_voice);
+    SCENE_FIELD(f, powerup_voice);
     f.range("RateSpeed", 0.1, kMaxWaitSeconds, kWaitWhy);
     f.check([](blacksmith& b, const FieldReader& r) {
         if (b.RateSpeed <= 0) r.error("RateSpeed", "must be more than 0 seconds");

@@ -1,13 +1,14 @@
+// The spawner: the waves' enemies cloned at the spawn points after the start delay.
 #include "units/spawn_enemy.h"
 
 #include <string>
 
-#include "battle/game_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/renderers.h"
 #include "platform/scene.h"
 #include "platform/store/log.h"
+#include "units/battle_link.h"
 #include "units/blacksmith.h"
 #include "units/charecter_enemy.h"
 #include "units/level_manager.h"
@@ -21,8 +22,8 @@ void spawn_enemy::start() {
     LevelManager = scene().find_object_of_type<units::LevelManager>();
     for (const platform::ObjectRef& point : Pointspawn)
         if (point && point->active_self()) activeDucks.push_back(point);
-    battle::GameManager* gm = game_manager(object());
-    if (!gm || !gm->Showtutorial) start_routine(StartFight());
+    BattleLink* battle = battle_link(object());
+    if (!battle || !battle->tutorial_holds_fight()) start_routine(StartFight());
 }
 
 platform::Routine spawn_enemy::StartFight() {
@@ -37,7 +38,6 @@ int32_t spawn_enemy::choose_point() {
     const int n = static_cast<int>(activeDucks.size());
     int r = engine().random().range_inclusive(0, n - 1);
     if (r == lastNumber) r = engine().random().range_inclusive(0, n - 1);
-    randPos = r;
     lastNumber = r;
     return r;
 }

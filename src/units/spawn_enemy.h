@@ -21,7 +21,6 @@ class spawn_enemy : public platform::BehaviourOf<spawn_enemy> {
     int32_t indexwav = 0;
     int32_t indexorderlayer = 0;
     std::vector<platform::ObjectRef> activeDucks;
-    int32_t randPos = 0;
     int32_t lastNumber = 0;
 
     void start() override;

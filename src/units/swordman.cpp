@@ -1,3 +1,4 @@
+// The friendly melee soldiers: blows on their cool-down, sword points, the fall.
 #include "units/swordman.h"
 
 #include <string>

@@ -1,12 +1,13 @@
+// Shared steps of every unit: lanes, blood splashes, part shapes, health bars, sounds.
 #include "units/unit_parts.h"
 
-#include "battle/game_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "units/battle_link.h"
 
 namespace units {
 
@@ -105,12 +106,12 @@ const std::vector<std::string>& fall_sounds() {
     return clips;
 }
 
-battle::GameManager* game_manager(const platform::GameObject& any) {
-    return any.scene().find_object_of_type<battle::GameManager>();
+BattleLink* battle_link(const platform::GameObject& any) {
+    return any.scene().find_object_of_type<BattleLink>();
 }
 
 void apply_sound_settings(const platform::GameObject& any) {
-    if (battle::GameManager* gm = game_manager(any)) gm->ChaeckSounds();
+    if (BattleLink* battle = battle_link(any)) battle->apply_sound_settings();
 }
 
 }  // namespace units

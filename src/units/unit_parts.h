@@ -1,5 +1,5 @@
 // Small shared steps of every unit: reading its lane, showing its blood splashes, switching the
-// circle-shaped shapes of its parts, and reaching the scene's battle manager.
+// circle-shaped shapes of its parts, and applying the battle's sound settings.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,6 @@
 
 #include "platform/game_object.h"
 #include "platform/object_ref.h"
-
-namespace battle {
-class GameManager;
-}
 
 namespace units {
 
@@ -47,8 +43,6 @@ const std::vector<std::string>& blow_sounds();
 const std::vector<std::string>& arrow_hit_sounds();
 const std::vector<std::string>& fall_sounds();
 
-// The scene's battle manager, or null in a scene without one.
-battle::GameManager* game_manager(const platform::GameObject& any);
 // Applies the sound settings of the battle when the scene has a manager.
 void apply_sound_settings(const platform::GameObject& any);
 

@@ -28,8 +28,21 @@ namespace battle::testing {
 using nlohmann::json;
 
 inline const std::vector<std::string> kLanes{"1", "2", "3", "4", "5"};
-inline const std::vector<std::string> kSoldiers{"arrowman",  "swordman", "spearman",
-                                                "shieldman", "heavyman", "darvenor"};
+
+// The roster table of the game (content/roster.json): soldier types and enemy kinds.
+inline const json& roster() {
+    static const json table = [] {
+        std::ifstream in(std::filesystem::path(GAME_SOURCE_ROOT) / "content/roster.json");
+        return json::parse(in);
+    }();
+    return table;
+}
+inline std::vector<std::string> roster_names(const char* list, const char* key) {
+    std::vector<std::string> out;
+    for (const json& entry : roster().at(list)) out.push_back(entry.at(key).get<std::string>());
+    return out;
+}
+inline const std::vector<std::string> kSoldiers = roster_names("soldiers", "type");
 // Costs, cool-downs and first health of the roster as the level scene gives them.
 inline constexpr int kCost[6] = {30, 25, 35, 40, 55, 90};
 inline constexpr int kCoolDown[6] = {4, 3, 5, 6, 8, 15};
@@ -77,16 +90,14 @@ inline json fixture_templates() {
     }
     json clips = json::array();
     for (int i = 0; i < 44; ++i) clips.push_back("sounds/sfx/enemy_death.ogg");
-    for (const char* kind :
-         {"enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer", "enemy_captain",
-          "enemy_runner", "enemy_shield", "enemy_longbow", "enemy_brute"}) {
-        bool archer = std::string(kind) == "enemy_archer" || std::string(kind) == "enemy_longbow";
+    for (const json& entry : roster().at("enemy_kinds")) {
+        const std::string kind = entry.at("kind").get<std::string>();
+        const bool archer = entry.at("ranged").get<bool>();
         list.push_back(
             {{"name", kind},
              {"tag", "enemy"},
              {"layer", "enemy"},
-             {"skeleton",
-              {{"rig", std::string("rigs/") + kind + ".rig.json"}, {"animation", "walk"}}},
+             {"skeleton", {{"rig", "rigs/" + kind + ".rig.json"}, {"animation", "walk"}}},
              {"box", {{"size", {1.0, 1.6}}}},
              {"audio", json::object()},
              {"behaviours",

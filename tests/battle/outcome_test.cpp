@@ -147,6 +147,35 @@ TEST_F(OutcomeTest, AnEnemyTouchingTwoZonesAtOnceCountsOnce) {
     EXPECT_EQ(text_of("txtCountEnemy"), "1");
 }
 
+// Two enemies reach the castle in the same step: the first decides the battle, the second
+// counts for nothing, whether the first won it or lost it.
+TEST_F(OutcomeTest, AnArrivalInTheStepOfTheOutcomeCountsForNothing) {
+    struct Case {
+        int castle, enemies;
+        Outcome outcome;
+        int castle_after, count_after, coins_after;
+    };
+    for (const Case& c :
+         {Case{1, 5, Outcome::Lost, 0, 4, 105}, Case{5, 1, Outcome::Won, 4, 0, 110}}) {
+        SCOPED_TRACE(c.castle);
+        engine_.reset();
+        make_engine();
+        store().set("Coin", 100);
+        store().set("castel", c.castle);
+        GameManager& m = start(with_enemies(c.enemies, 1, c.castle));
+        seconds(1.1);
+        send_enemy("2");
+        send_enemy("4");
+        seconds(0.3);
+        EXPECT_EQ(m.outcome(), c.outcome);
+        EXPECT_EQ(m.Health_Castle, c.castle_after);
+        EXPECT_EQ(level_manager().SumSoldiers, c.count_after);
+        EXPECT_EQ(store().get("Coin"), c.coins_after) << "the outcome is paid once";
+        seconds(3);
+        EXPECT_EQ(store().get("Coin"), c.coins_after);
+    }
+}
+
 struct Payout {
     int level, coins, gems, next_level;
 };

@@ -47,13 +47,13 @@ TEST(LevelOfTheDay, EveryDayOfAYearIsAPlayableLevelFile) {
         const units::LevelFileResult read = units::parse_level_file(level_json(c.level), "daily");
         ASSERT_TRUE(read.ok()) << read.error;
         EXPECT_GT(c.model_level, kOpensAfterLevel);
-        EXPECT_EQ(read.level->enemy.size(), read.level->wavs.size());
-        EXPECT_EQ(read.level->enemy.back().kind, "enemy_captain");
+        EXPECT_EQ(read.value.enemy.size(), read.value.wavs.size());
+        EXPECT_EQ(read.value.enemy.back().kind, "enemy_captain");
         int32_t enemies = 0;
-        for (const units::WaveSpec& w : read.level->enemy) enemies += w.Number_to_Create;
+        for (const units::WaveSpec& w : read.value.enemy) enemies += w.Number_to_Create;
         EXPECT_GE(enemies, 6);
         EXPECT_LT(enemies, 200);
-        EXPECT_EQ(read.level->active_lanes.size(), 5u);
+        EXPECT_EQ(read.value.active_lanes.size(), 5u);
     }
 }
 

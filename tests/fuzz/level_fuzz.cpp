@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!r.ok() && r.error.rfind("level_01.json: ", 0) != 0) __builtin_trap();
     if (r.ok()) {
         // What the battle adds up must fit the count of enemies still to fall.
-        int64_t sum = r.level->SumSoldiers;
-        for (const units::WaveSpec& w : r.level->enemy)
+        int64_t sum = r.value.SumSoldiers;
+        for (const units::WaveSpec& w : r.value.enemy)
             sum += w.Number_to_Create > 0 ? w.Number_to_Create : 0;
         if (sum > INT32_MAX) __builtin_trap();
     }

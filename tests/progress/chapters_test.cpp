@@ -16,11 +16,11 @@ TEST(Chapters, TheShippedListCoversEveryLevelOnce) {
     text << in.rdbuf();
     const progress::ChaptersResult r = progress::parse_chapters(text.str(), "chapters.json");
     ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(r.chapters.front().first_level, 1);
-    EXPECT_EQ(r.chapters.back().last_level, progress::kLastLevelNumber);
+    EXPECT_EQ(r.value.front().first_level, 1);
+    EXPECT_EQ(r.value.back().last_level, progress::kLastLevelNumber);
     for (int32_t level : {1, 20, 21, 137, 200})
-        EXPECT_GE(progress::chapter_of(r.chapters, level), 0) << level;
-    EXPECT_EQ(progress::chapter_of(r.chapters, 201), -1);
+        EXPECT_GE(progress::chapter_of(r.value, level), 0) << level;
+    EXPECT_EQ(progress::chapter_of(r.value, 201), -1);
 }
 
 TEST(Chapters, ReadsNamesLevelsAndLooks) {
@@ -31,10 +31,10 @@ TEST(Chapters, ReadsNamesLevelsAndLooks) {
                           "last_level": 3}]})",
         "chapters.json");
     ASSERT_TRUE(r.ok()) << r.error;
-    ASSERT_EQ(r.chapters.size(), 2u);
-    EXPECT_EQ(r.chapters[0].sprites.at(0).second, "looks/sky.svg");
-    EXPECT_EQ(r.chapters[1].art, "p.svg");
-    EXPECT_EQ(progress::chapter_of(r.chapters, 3), 1);
+    ASSERT_EQ(r.value.size(), 2u);
+    EXPECT_EQ(r.value[0].sprites.at(0).second, "looks/sky.svg");
+    EXPECT_EQ(r.value[1].art, "p.svg");
+    EXPECT_EQ(progress::chapter_of(r.value, 3), 1);
 }
 
 TEST(Chapters, RefusesBadListsNamingTheField) {
@@ -69,7 +69,7 @@ TEST(Chapters, RefusesBadListsNamingTheField) {
         const progress::ChaptersResult r = progress::parse_chapters(c.text, "chapters.json");
         EXPECT_FALSE(r.ok()) << c.text.substr(0, 80);
         EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
-        EXPECT_TRUE(r.chapters.empty());
+        EXPECT_TRUE(r.value.empty());
     }
 }
 

@@ -243,3 +243,24 @@ TEST(EnemySoldier, ArrowsAndPowerUpsHurtByTheirOwnRules) {
         EXPECT_EQ(ref.exists(), !used_up) << c.tag;
     }
 }
+
+// Two enemies of one lane overlap where an arrow lands: the arrow is used up on one of them, in
+// the same step that it touches both.
+TEST(EnemySoldier, OneArrowHurtsOneOfTwoOverlappingEnemies) {
+    Battlefield field(quiet_field());
+    field.engine().store().set("power_Arrowman", 2);
+    auto* front = field.enemy("enemy_axe", "3", 5, 200).get_component<charecter_enemy>();
+    auto* back = field.enemy("enemy_axe", "3", 5.2f, 200).get_component<charecter_enemy>();
+    field.run(0.1);
+    GameObject& arrow = field.scene().create("arrow");
+    arrow.set_tag("arrow");
+    arrow.add_component<platform::SpriteRenderer>().sorting_layer = "3";
+    arrow.set_position({5.1f, lane_y("3") + 0.5f, 0});
+    arrow.add_component<platform::BoxCollider>().size = {0.6f, 0.2f};
+    const platform::ObjectRef ref = &arrow;
+    field.engine().run_frames(1);
+    EXPECT_EQ((200 - front->Healths) + (200 - back->Healths), 2);
+    field.run(0.5);
+    EXPECT_EQ((200 - front->Healths) + (200 - back->Healths), 2);
+    EXPECT_FALSE(ref.exists());
+}

@@ -53,7 +53,7 @@ TEST(LevelFiles, EveryLevelReadsNamesKnownKindsAndFollowsTheCurve) {
         const std::string name = level_file_name("levels", n);
         LevelFileResult r = load_level_file(kContent + name, name);
         ASSERT_TRUE(r.ok()) << r.error;
-        const LevelFile& level = *r.level;
+        const LevelFile& level = r.value;
         EXPECT_EQ(level.level, n);
         for (const WaveSpec& w : level.enemy) {
             EXPECT_TRUE(kinds.count(w.kind)) << name << ": " << w.kind;
@@ -85,8 +85,8 @@ TEST(LevelFiles, EveryLevelReadsNamesKnownKindsAndFollowsTheCurve) {
     for (const std::string& k : introduced) first_levels.insert(k.substr(k.find('@')));
     EXPECT_EQ(first_levels.size(), introduced.size());
     const LevelFileResult first = load_level_file(kContent + "levels/level_01.json", "level_01");
-    EXPECT_TRUE(first.level->battle.Showtutorial);
-    EXPECT_GE(first.level->battle.Description.size(), 3u);
+    EXPECT_TRUE(first.value.battle.Showtutorial);
+    EXPECT_GE(first.value.battle.Description.size(), 3u);
 }
 
 TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
@@ -153,17 +153,17 @@ TEST(LevelFiles, LevelManagerTakesItsWavesFromTheLevelFile) {
     field.engine().run_frames(2);
     const LevelFileResult file = load_level_file(kContent + "levels/level_03.json", "level_03");
     int total = 0;
-    for (const WaveSpec& w : file.level->enemy) total += std::max(0, w.Number_to_Create);
+    for (const WaveSpec& w : file.value.enemy) total += std::max(0, w.Number_to_Create);
     EXPECT_EQ(waves->SumSoldiers, total);
-    ASSERT_EQ(waves->enemy.size(), file.level->enemy.size());
-    EXPECT_EQ(waves->enemy[0].Prefabs_enemy->name(), file.level->enemy[0].kind);
-    EXPECT_FLOAT_EQ(waves->Start_Fight_Time, file.level->Start_Fight_Time);
+    ASSERT_EQ(waves->enemy.size(), file.value.enemy.size());
+    EXPECT_EQ(waves->enemy[0].Prefabs_enemy->name(), file.value.enemy[0].kind);
+    EXPECT_FLOAT_EQ(waves->Start_Fight_Time, file.value.Start_Fight_Time);
     // Only the level's lanes are used by the spawner.
-    field.run(file.level->Start_Fight_Time + 20);
+    field.run(file.value.Start_Fight_Time + 20);
     for (charecter_enemy* e : field.scene().find_objects_of_type<charecter_enemy>()) {
         const std::string lane = e->object().get_component<platform::MeshRenderer>()->sorting_layer;
-        EXPECT_NE(std::find(file.level->active_lanes.begin(), file.level->active_lanes.end(), lane),
-                  file.level->active_lanes.end());
+        EXPECT_NE(std::find(file.value.active_lanes.begin(), file.value.active_lanes.end(), lane),
+                  file.value.active_lanes.end());
     }
 }
 

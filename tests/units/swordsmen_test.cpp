@@ -47,6 +47,21 @@ TEST(Swordsman, StrikesAtOnceThenEveryRateAndArmsItsPointsOnlyForItsLane) {
     EXPECT_TRUE(anim == "attack1" || anim == "attack2") << anim;
 }
 
+// An enemy of another lane on the soldier's ray, and none of its own: no blow, no armed point.
+TEST(Swordsman, NeverStrikesAnEnemyOfAnotherLaneOnItsRay) {
+    Battlefield field(quiet_field());
+    GameObject& soldier = field.place("swordman", "3", 0, 10, 1);
+    auto* points = soldier.get_component_in_children<platform::CircleCollider>(true);
+    ASSERT_NE(points, nullptr);
+    GameObject& stranger = field.enemy("enemy_axe", "2", 1.5f, 100);
+    stranger.set_position({1.5f, lane_y("3"), 0});  // drawn in lane 2, standing in lane 3
+    field.run(3);
+    EXPECT_EQ(health(stranger), 100);
+    EXPECT_FALSE(points->enabled());
+    EXPECT_EQ(soldier.get_component<platform::SkeletonAnimation>()->current(0)->animation_name(),
+              std::string("idle"));
+}
+
 TEST(Swordsman, CoolDownRunsOnlyWhileAnEnemyOfItsLaneIsInReach) {
     Battlefield field(quiet_field());
     GameObject& soldier = field.place("heavyman", "3", 0, 10, 1);  // Rate_attack 4 s

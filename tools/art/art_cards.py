@@ -1,12 +1,13 @@
 """Information cards: the card frame, one picture per soldier, enemy, building and power-up,
 and a round thumbnail of each for the card list."""
 from uikit import *  # noqa: F401,F403
+import roster  # noqa: E402  (beside the palette, in assets/source)
 from art_shop import power_picture
 
-UNITS = ["arrowman", "swordman", "spearman", "shieldman", "heavyman", "darvenor", "blacksmith",
-         "enemy_sword", "enemy_spear", "enemy_axe", "enemy_archer", "enemy_runner", "enemy_shield", "enemy_longbow",
-         "enemy_brute", "enemy_captain"]
-POWERS = {"fire": "fire", "volley": "volley", "horse": "horse", "castle": "castle"}
+# Every unit and power-up of the roster table (content/roster.json) has a card; the blacksmith and
+# the castle have theirs too.
+UNITS = roster.SOLDIERS + ["blacksmith"] + roster.ENEMY_KINDS
+POWERS = roster.POWER_CARDS + ["castle"]
 
 
 def card_frame():

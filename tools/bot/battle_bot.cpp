@@ -1,3 +1,4 @@
+// The bot's battle player: taps chosen by its strategy until the battle ends.
 #include "battle_bot.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The bot's campaign runner: levels in order, attempts, the shop between levels.
 #include "campaign.h"
 
 #include <algorithm>

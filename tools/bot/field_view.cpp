@@ -1,3 +1,4 @@
+// Reading a battle as a player sees it: iron, cards, enemies, pickups.
 #include "field_view.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The bot's taps on the menu scene, and the waits that read the screen.
 #include "menu_taps.h"
 
 #include "menu/scene_refs.h"

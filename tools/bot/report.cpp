@@ -1,3 +1,4 @@
+// The balance report: each strategy's campaign in its own process, then the tables.
 #include "report.h"
 
 #include <spawn.h>

@@ -1,3 +1,4 @@
+// The bot's spending between levels through the shop's controls.
 #include "shop_policy.h"
 
 #include <algorithm>

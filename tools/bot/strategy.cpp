@@ -1,3 +1,4 @@
+// The bot's strategies: from what the player sees, the next tap.
 #include "strategy.h"
 
 #include <algorithm>

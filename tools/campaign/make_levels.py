@@ -3,7 +3,8 @@
     python3 tools/campaign/make_levels.py [CONTENT_DIR]
 
 The difficulty model is written down in docs/campaign.md; the numbers below are that model.
-The output depends on nothing but this file, so a second run writes the same bytes (the test
+The output depends on nothing but this file and the roster table (content/roster.json), so a
+second run writes the same bytes (the test
 suite runs it into a temporary folder and compares). Edit this file, not its outputs, and
 commit both.
 """
@@ -17,25 +18,19 @@ LEVELS = 200
 CHAPTER_LENGTH = 20
 MIN_ENEMIES = 6
 
-# Enemy kinds: the template each wave clones, its name in the wave labels, its base values at
-# level 1 (health, speed, damage, iron dropped), and the level that first shows it.
-KINDS = {
-    "enemy_sword":   dict(label="شمشیرزن", health=4, speed=0.80, damage=1, iron=12, first=1),
-    "enemy_spear":   dict(label="نیزه‌دار", health=6, speed=0.73, damage=2, iron=14, first=3),
-    "enemy_archer":  dict(label="کماندار", health=4, speed=0.97, damage=1, iron=14, first=5),
-    "enemy_axe":     dict(label="تبرزن", health=13, speed=0.68, damage=4, iron=20, first=8),
-    "enemy_captain": dict(label="سردار", health=26, speed=0.90, damage=4, iron=30, first=20),
-    "enemy_runner":  dict(label="یورشگر", health=3, speed=1.35, damage=1, iron=10, first=24),
-    "enemy_shield":  dict(label="سپردار", health=12, speed=0.58, damage=1, iron=18, first=44),
-    "enemy_longbow": dict(label="کمان‌کش", health=5, speed=0.85, damage=3, iron=18, first=64),
-    "enemy_brute":   dict(label="گرزدار", health=24, speed=0.52, damage=5, iron=28, first=84),
-}
-
-# Kinds that shoot from afar, and how much more of a wave's budget each enemy of a kind takes
-# than its health alone: archers outrange the player's melee soldiers, and axes and brutes
-# break a line with few, heavy blows.
-RANGED = ("enemy_archer", "enemy_longbow")
-HEFT = {"enemy_archer": 2.0, "enemy_longbow": 2.0, "enemy_axe": 1.3, "enemy_brute": 1.3}
+# Enemy kinds, from the roster table (content/roster.json): the template each wave clones, its
+# name in the wave labels, its base values at level 1 (health, speed, damage, iron dropped), and
+# the level that first shows it. Kinds marked ranged shoot from afar (archers outrange the
+# player's melee soldiers); a kind's heft is how much more of a wave's budget each of its enemies
+# takes than its health alone (axes and brutes break a line with few, heavy blows).
+ROSTER_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content",
+                           "roster.json")
+with open(ROSTER_FILE, encoding="utf-8") as roster_file:
+    ROSTER = json.load(roster_file)
+KINDS = {k["kind"]: dict(label=k["label"], health=k["health"], speed=k["speed"], damage=k["damage"],
+                         iron=k["iron"], first=k["first"]) for k in ROSTER["enemy_kinds"]}
+RANGED = tuple(k["kind"] for k in ROSTER["enemy_kinds"] if k["ranged"])
+HEFT = {k["kind"]: k["heft"] for k in ROSTER["enemy_kinds"] if "heft" in k}
 # Past this level the health curve rises at half its pace: the player's upgrades are bought
 # out by then.
 FLAT_FROM = 80

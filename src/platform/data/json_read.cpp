@@ -1,3 +1,4 @@
+// Bounded JSON parsing and checked number conversions for content files.
 #include "platform/data/json_read.h"
 
 #include <algorithm>

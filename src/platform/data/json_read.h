@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/data/result.h"
+
 namespace platform {
 
 // Deeper than any content file needs, shallow enough for every recursive walk over a document.
@@ -18,11 +20,7 @@ inline constexpr int kMaxJsonDepth = 64;
 // No content file comes near this; a larger one is refused before it is read.
 inline constexpr std::uintmax_t kMaxJsonFileBytes = 32u * 1024u * 1024u;
 
-struct JsonRead {
-    nlohmann::json value;
-    std::string error;  // "<source>: <what is wrong>"; empty when the text was read
-    bool ok() const { return error.empty(); }
-};
+using JsonRead = Result<nlohmann::json>;
 
 // Parses `text`; errors start with `source`.
 [[nodiscard]] JsonRead parse_json(std::string_view text, std::string_view source);

@@ -1,3 +1,4 @@
+// The sound device's clock: how much it has mixed, and waiting for it.
 #include "platform/present/audio_pace.h"
 
 #include <SDL_mixer.h>

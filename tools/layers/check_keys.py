@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Checks that the game's code names stored keys only through src/progress/keys.h.
+
+The stored keys are the entries of keys.h's kAllKeys (its literals, and the constants it names).
+A source file under src/ other than keys.h that spells one of them in code (comments aside) is
+reported: it should use the catalogue's name.
+
+    tools/layers/check_keys.py [ROOT]
+"""
+
+import re
+import sys
+from pathlib import Path
+
+LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
+
+
+def code_of(line):
+    """The line without a trailing // comment (a // inside a string literal is kept)."""
+    out, in_string, i = [], False, 0
+    while i < len(line):
+        c = line[i]
+        if c == '"' and (i == 0 or line[i - 1] != "\\"):
+            in_string = not in_string
+        if not in_string and line.startswith("//", i):
+            break
+        out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def main():
+    root = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parents[2]).resolve()
+    catalogue = root / "src" / "progress" / "keys.h"
+    text = "\n".join(code_of(line) for line in catalogue.read_text(encoding="utf-8").splitlines())
+    constants = dict(re.findall(r'\b(k\w+)\s*=\s*"([^"]*)"', text))
+    listed = re.search(r"kAllKeys\{(.*?)\};", text, re.S)
+    if not listed:
+        print(f"{catalogue}: no kAllKeys list", file=sys.stderr)
+        return 1
+    keys = set(LITERAL.findall(listed.group(1)))
+    keys |= {constants[n] for n in re.findall(r"\bk\w+", listed.group(1)) if n in constants}
+    problems = []
+    for path in sorted((root / "src").rglob("*")):
+        if path.suffix not in (".h", ".cpp") or path == catalogue:
+            continue
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            for literal in LITERAL.findall(code_of(line)):
+                if literal in keys:
+                    problems.append(f"{path.relative_to(root).as_posix()}:{number}: the stored key "
+                                    f'"{literal}" spelled again; name it from progress/keys.h')
+    for p in problems:
+        print(p, file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
