@@ -1,7 +1,6 @@
 // Checks on backups and transfer codes.
 #include "server/backup_record.h"
 
-#include <cstdio>
 #include <limits>
 
 #include "server/crypto.h"
@@ -14,22 +13,6 @@ constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 static_assert(kAlphabet.size() == 32);
 
 }  // namespace
-
-std::string progress_checksum(const ProgressValues& values) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    const auto add = [&h](std::string_view text) {
-        for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-    };
-    for (const auto& [key, value] : values) {
-        add(key);
-        add("=");
-        add(std::to_string(value));
-        add("\n");
-    }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    return hex;
-}
 
 std::string read_progress(const nlohmann::json& values, ProgressValues& out) {
     if (!values.is_object()) return "values must be an object of whole numbers";

@@ -10,15 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "progress/backup_checksum.h"
+
 namespace backend {
 
 inline constexpr std::size_t kMaxBackupKeys = 256;  // the game keeps about forty
-using ProgressValues = std::map<std::string, std::int32_t, std::less<>>;
-
-// The game's check over a backup: FNV-1a (64 bits) over "key=value\n" for each key in byte
-// order, as 16 lower-case hex digits. The game computes the same before it sends and after it
-// restores, so a backup changed anywhere on the way is refused.
-std::string progress_checksum(const ProgressValues& values);
+using ProgressValues = progress::BackupValues;
+using progress::backup_checksum;
 
 // `values` as progress: an object of 1 to kMaxBackupKeys keys (each a data key) to 32-bit
 // whole numbers. Empty error when it is one.

@@ -29,7 +29,7 @@ void Service::save_backup(const HttpRequest& req, HttpResponse& res) {
         return bad_request(res, "checksum must be text");
     }
     // A backup damaged on its way is refused rather than kept as the player's progress.
-    const std::string expected = progress_checksum(values);
+    const std::string expected = backup_checksum(values);
     if (checksum->get_ref<const std::string&>() != expected) {
         return send_error(res, 422, "checksum_mismatch",
                           "the checksum does not match the values; nothing was stored");

@@ -2,7 +2,6 @@
 #include "online/backend_client.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -282,22 +281,6 @@ void BackendClient::get_own_leaderboard_entry(const std::string& statistic,
                        if (entry != answer.end()) result.entry = read_entry(*entry);
                        return result;
                    }));
-}
-
-std::string backup_checksum(const ProgressBackupValues& values) {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    const auto add = [&h](std::string_view text) {
-        for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-    };
-    for (const auto& [key, value] : values) {
-        add(key);
-        add("=");
-        add(std::to_string(value));
-        add("\n");
-    }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
-    return hex;
 }
 
 void BackendClient::save_backup(const ProgressBackupValues& values, OnSuccess<SavedBackup> ok,

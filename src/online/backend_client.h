@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "online/http_transport.h"
+#include "progress/backup_checksum.h"
 
 namespace online {
 
@@ -89,7 +90,7 @@ struct OwnEntryResult {
 };
 
 // The progress kept on the service: every key and value, whole, with the check over them.
-using ProgressBackupValues = std::map<std::string, std::int32_t, std::less<>>;
+using ProgressBackupValues = progress::BackupValues;
 struct BackupResult {
     std::optional<ProgressBackupValues> values;  // absent when the player has no backup yet
     std::int64_t version = 0;
@@ -102,9 +103,9 @@ struct TransferCodeResult {
     std::int64_t expires_at = 0;
 };
 
-// The check the service makes over a backup (FNV-1a, 64 bits, over "key=value\n" in key order,
-// as 16 hex digits); a backup read back is taken only when it still matches.
-std::string backup_checksum(const ProgressBackupValues& values);
+// The check the service makes over a backup; a backup read back is taken only when it still
+// matches.
+using progress::backup_checksum;
 
 template <class T>
 using OnSuccess = std::function<void(const T&)>;

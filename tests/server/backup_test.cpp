@@ -39,7 +39,7 @@ ProgressValues campaign() {
 }
 
 json backup_body(const ProgressValues& values) {
-    return json{{"values", values}, {"checksum", progress_checksum(values)}};
+    return json{{"values", values}, {"checksum", backup_checksum(values)}};
 }
 
 class BackupTest : public ::testing::TestWithParam<StoreKind> {
@@ -113,7 +113,7 @@ TEST_P(BackupTest, ABackupComesBackWholeAndTheNextReplacesItWhole) {
     const Answer read = call("GET", "/v1/backup", {}, ticket);
     ASSERT_EQ(read.status, 200);
     EXPECT_EQ(read.body["values"].get<ProgressValues>(), campaign());
-    EXPECT_EQ(read.body["checksum"], progress_checksum(campaign()));
+    EXPECT_EQ(read.body["checksum"], backup_checksum(campaign()));
 
     // A later save with other keys: none of the first one's keys survive beside it.
     const ProgressValues later{{"Coin", 5}, {"levelG", 13}};
@@ -134,7 +134,7 @@ TEST_P(BackupTest, ABackupThatIsNotWholeProgressIsRefusedAndNothingIsStored) {
         {json{{"values", {{"Coin", 4294967296}}}, {"checksum", "0"}}, 400},
         {json{{"values", {{"Coin", "lots"}}}, {"checksum", "0"}}, 400},
         {json{{"values", {{"Coin", 1.5}}}, {"checksum", "0"}}, 400},
-        {json{{"values", json::object()}, {"checksum", progress_checksum({})}}, 400},
+        {json{{"values", json::object()}, {"checksum", backup_checksum({})}}, 400},
         {json{{"values", too_many}, {"checksum", "0"}}, 400},
         {json{{"values", {{"", 1}}}, {"checksum", "0"}}, 400},
         {json{{"values", {{"Coin", 1}}}}, 400},
