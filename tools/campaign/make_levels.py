@@ -28,7 +28,12 @@ ROSTER_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..
 with open(ROSTER_FILE, encoding="utf-8") as roster_file:
     ROSTER = json.load(roster_file)
 KINDS = {k["kind"]: dict(label=k["label"], health=k["health"], speed=k["speed"], damage=k["damage"],
-                         iron=k["iron"], first=k["first"]) for k in ROSTER["enemy_kinds"]}
+                         iron=k["iron"], first=k["first"]) for k in ROSTER["enemy_kinds"] if "boss" not in k}
+# Each chapter's boss, by chapter number: it closes the chapter's last level, after its captains.
+BOSSES = {k["boss"]: k["kind"] for k in ROSTER["enemy_kinds"] if "boss" in k}
+KINDS.update({k["kind"]: dict(label=k["label"], health=k["health"], speed=k["speed"], damage=k["damage"],
+                              iron=k["iron"], first=k["first"], boss=True)
+              for k in ROSTER["enemy_kinds"] if "boss" in k})
 RANGED = tuple(k["kind"] for k in ROSTER["enemy_kinds"] if k["ranged"])
 HEFT = {k["kind"]: k["heft"] for k in ROSTER["enemy_kinds"] if "heft" in k}
 # Past this level the health curve rises at half its pace: the player's upgrades are bought
@@ -73,6 +78,12 @@ TUTORIALS = {
 }
 
 
+# The kinds that fight in a way of their own are introduced by a notice at their first level,
+# and every boss by one at its level.
+NOTICES = {k["first"]: [f"battle.tutorial.{k['kind']}"] for k in ROSTER["enemy_kinds"] if "mechanic" in k}
+NOTICES.update({k["first"]: [f"battle.boss.{k['boss']}.notice"] for k in ROSTER["enemy_kinds"] if "boss" in k})
+
+
 def saturate(level, scale):
     """0 at level 1, rising towards 1 with the given length in levels."""
     return 1 - math.exp(-(level - 1) / scale)
@@ -89,9 +100,10 @@ def role(level):
         return "captain"
     if level > 1 and (level - 1) % CHAPTER_LENGTH == 0:
         return "breather"
-    if any(k["first"] == level for n, k in KINDS.items() if n != "enemy_captain"):
+    if any(k["first"] == level for n, k in KINDS.items() if n != "enemy_captain" and "boss" not in k):
         return "debut" if level > 1 else "plain"
-    if any(k["first"] == level - 1 for n, k in KINDS.items() if n != "enemy_captain" and k["first"] > 1):
+    if any(k["first"] == level - 1 for n, k in KINDS.items()
+           if n != "enemy_captain" and "boss" not in k and k["first"] > 1):
         return "breather"
     return "plain"
 
@@ -126,7 +138,7 @@ def starting_iron(level):
 
 
 def unlocked(level):
-    return [n for n, k in KINDS.items() if k["first"] <= level and n != "enemy_captain"]
+    return [n for n, k in KINDS.items() if k["first"] <= level and n != "enemy_captain" and "boss" not in k]
 
 
 def wave_kinds(level, rng, waves):
@@ -190,6 +202,7 @@ def level_data(level, extra=0):
     if kind_of_role == "captain":
         captains = 1 + chapter_of(level) // 2
         enemy.append(wave("enemy_captain", len(enemy) + 1, captains, health, damage, speed))
+        enemy.append(wave(BOSSES[chapter_of(level) + 1], len(enemy) + 1, 1, health, damage, speed))
     # Heavier kinds come further apart, so a level lasts about its spawn time whatever its mix.
     wavs = []
     for i, w in enumerate(enemy):
@@ -199,7 +212,7 @@ def level_data(level, extra=0):
     took = sum(x * w["Number_to_Create"] for x, w in zip(wavs, enemy))
     wavs = [x * max(1.0, spawn_time / took) for x in wavs]
     wavs = [round(x, 2) for x in wavs]
-    pages = TUTORIALS.get(level, [])
+    pages = TUTORIALS.get(level, []) + NOTICES.get(level, [])
     return {
         "level": level,
         "Start_Fight_Time": 8 if level == 1 else 6,
@@ -225,7 +238,7 @@ def campaign():
     is at least four fifths of the one before it, and a captain level is harder than every
     other level of its chapter and than the captain before it. A level short of that gets more
     enemies in its last wave before the captains."""
-    firsts = {k["first"] for k in KINDS.values()}
+    firsts = {k["first"] for k in KINDS.values() if "boss" not in k}
     out = []
     for level in range(1, LEVELS + 1):
         def short(data):
