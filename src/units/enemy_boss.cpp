@@ -30,8 +30,8 @@ void enemy_boss::start() {
 
 float enemy_boss::health_share() const {
     if (!self_ || self_->max_health() <= 0) return 0;
-    return std::max(0.0f, static_cast<float>(self_->Healths) /
-                              static_cast<float>(self_->max_health()));
+    return std::max(0.0f,
+                    static_cast<float>(self_->Healths) / static_cast<float>(self_->max_health()));
 }
 
 void enemy_boss::update() {

@@ -18,15 +18,15 @@ class charecter_enemy;
 
 class enemy_boss : public platform::BehaviourOf<enemy_boss> {
   public:
-    std::string name_key;             // the strings-file key of its name
-    std::vector<float> thresholds;    // shares of its health, highest first
+    std::string name_key;                // the strings-file key of its name
+    std::vector<float> thresholds;       // shares of its health, highest first
     std::vector<std::string> abilities;  // one per threshold
-    platform::ObjectRef minion;       // the template a "summon" clones
+    platform::ObjectRef minion;          // the template a "summon" clones
     int32_t minion_count = 3;
     // A minion's health as a share of the boss's; its blows are half the boss's, it walks a
     // little quicker than the boss and drops an eighth of its iron.
     float minion_share = 0.1f;
-    float charge_speed = 3;     // times its walking speed
+    float charge_speed = 3;  // times its walking speed
     float charge_seconds = 2.5f;
     float shield_seconds = 4;
     platform::ObjectRef shield_look;  // shown while the shield holds

@@ -55,7 +55,8 @@ class EnemyKindsTest : public BattleTest {
     void tall_enemies() {
         json templates = fixture_templates();
         for (json& t : templates["templates"])
-            if (t.value("tag", "") == "enemy") t["box"] = {{"size", {1.0, 2.4}}, {"offset", {0, 0.3}}};
+            if (t.value("tag", "") == "enemy")
+                t["box"] = {{"size", {1.0, 2.4}}, {"offset", {0, 0.3}}};
         write_json(content_ / "templates/units.json", templates);
     }
     static float lane_y(const std::string& lane) {
@@ -70,8 +71,8 @@ TEST_F(EnemyKindsTest, ArrowsStopAtTheShieldUntilTheShielderFalls) {
     level.lanes = {"3"};
     level.start_delay = 5;
     level.wavs = {1.5, 1.5};
-    level.waves = json::array(
-        {harmless("enemy_shielder", 1, 40, 1.5), harmless("enemy_sword", 1, 6, 1.5)});
+    level.waves =
+        json::array({harmless("enemy_shielder", 1, 40, 1.5), harmless("enemy_sword", 1, 6, 1.5)});
     tall_enemies();
     start(level);
     place(kArcher, "3", 1);
@@ -114,8 +115,8 @@ TEST_F(EnemyKindsTest, TheShieldCoversOnlyItsLaneUpToItsReach) {
     platform::GameObject* arrow_template = archer->get_component<units::arrow_man>()->arrow.get();
     ASSERT_NE(arrow_template, nullptr);
     for (charecter_enemy* e : {all[1], all[2]}) {
-        platform::GameObject& arrow =
-            scene().instantiate(*arrow_template, e->object().position() + platform::Vec3{0, 0.3f, 0});
+        platform::GameObject& arrow = scene().instantiate(
+            *arrow_template, e->object().position() + platform::Vec3{0, 0.3f, 0});
         arrow.get_component<platform::SpriteRenderer>()->sorting_layer = "3";
     }
     engine().run_frames(3);
@@ -237,8 +238,7 @@ TEST_F(EnemyKindsTest, TheHunterGoesForArchersFirst) {
         EXPECT_EQ(e->targetObject->compare_tag("frinds_arrow"), with_archer);
         if (with_archer) {
             EXPECT_EQ(units::mesh_lane(e->object()), "2");
-            EXPECT_LT(e->object().position().x, tile("2", 6).position().x)
-                << "past the swordsman";
+            EXPECT_LT(e->object().position().x, tile("2", 6).position().x) << "past the swordsman";
         }
     }
 }
