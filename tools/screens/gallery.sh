@@ -130,5 +130,14 @@ shoot ending "store levelG 200" "store Health_swordman 100000" "store power_swor
     "store Health_Arrowman 100000" "store power_Arrowman 100000" "store castel 10" "scene 200" "wait 5" \
     "${hold[@]}" "tap Btn_Speed" "wait 108" "shot ending"
 
+# The later chapters' kinds: each debut's notice, then the kind on the field; a boss fight with
+# its bar, after the notice of its phases.
+for level in 103 123 143 163 183; do
+    shoot "kind_level_$level" "store levelG $level" "store castel 200" "scene $level" "wait 1" \
+        "shot notice_level_$level" "tap Btn_nextTutrials" "wait 16" "shot kind_level_$level"
+done
+shoot boss "store levelG 20" "store castel 500" "scene 20" "wait 1" "shot boss_notice" \
+    "tap Btn_nextTutrials" "wait 85" "shot boss_fight"
+
 echo "gallery: $(ls "$out"/*.png | wc -l) screens in $out"
 exit $failed
