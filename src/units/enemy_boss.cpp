@@ -88,8 +88,10 @@ void enemy_boss::summon() {
     const std::string& lane = mesh_lane(object());
     const auto* mine = object().get_component<platform::MeshRenderer>();
     for (int32_t i = 0; i < minion_count; ++i) {
+        // Three abreast (its lane and the two beside it), each rank a step further back.
+        const int32_t rank = 1 + i / 3;
         GameObject& clone = scene().instantiate(
-            *prefab, {at.x + kMinionSpacing * static_cast<float>(1 + i / 3), at.y, at.z});
+            *prefab, {at.x + kMinionSpacing * static_cast<float>(rank), at.y, at.z});
         if (auto* e = clone.get_component<charecter_enemy>()) {
             const float health = static_cast<float>(self_->max_health()) * minion_share;
             e->Healths = std::max(1, static_cast<int32_t>(health + 0.5f));
