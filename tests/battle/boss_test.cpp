@@ -22,19 +22,18 @@ class BossTest : public BattleTest {
         for (json& t : templates["templates"]) {
             if (t["name"] != "enemy_boss_1") continue;
             t["children"] = {{{"name", "ward"}, {"active", false}}};
-            t["behaviours"].push_back(
-                {{"type", "enemy_boss"},
-                 {"fields",
-                  {{"name_key", "battle.boss.1.name"},
-                   {"thresholds", {0.8, 0.6, 0.4, 0.2}},
-                   {"abilities", {"summon", "shield", "charge", "enrage"}},
-                   {"minion", {{"template", "enemy_sword"}}},
-                   {"minion_count", 3},
-                   {"minion_share", 0.1},
-                   {"charge_speed", 3.0},
-                   {"charge_seconds", 2.0},
-                   {"shield_seconds", 4.0},
-                   {"shield_look", "./ward"}}}});
+            t["behaviours"].push_back({{"type", "enemy_boss"},
+                                       {"fields",
+                                        {{"name_key", "battle.boss.1.name"},
+                                         {"thresholds", {0.8, 0.6, 0.4, 0.2}},
+                                         {"abilities", {"summon", "shield", "charge", "enrage"}},
+                                         {"minion", {{"template", "enemy_sword"}}},
+                                         {"minion_count", 3},
+                                         {"minion_share", 0.1},
+                                         {"charge_speed", 3.0},
+                                         {"charge_seconds", 2.0},
+                                         {"shield_seconds", 4.0},
+                                         {"shield_look", "./ward"}}}});
         }
         write_json(content_ / "templates/units.json", templates);
     }
@@ -55,11 +54,7 @@ class BossTest : public BattleTest {
         throw std::runtime_error("no boss on the field");
     }
     enemy_boss& phases() { return *boss().object().get_component<enemy_boss>(); }
-    float bar_fill() {
-        return object("boss_fill")
-            .get_component<platform::Image>()
-            ->fill_amount();
-    }
+    float bar_fill() { return object("boss_fill").get_component<platform::Image>()->fill_amount(); }
     bool bar_shown() { return scene().find("boss_panel") != nullptr; }
     size_t enemies_on_field() { return scene().find_objects_of_type<charecter_enemy>().size(); }
 };
@@ -67,8 +62,7 @@ class BossTest : public BattleTest {
 TEST_F(BossTest, PhasesBeginAtTheirThresholdsAndTheBarFollowsTheHealth) {
     start_boss();
     ASSERT_TRUE(bar_shown());
-    EXPECT_EQ(text_of("boss_name"),
-              engine().strings().get("battle.boss.1.name"));
+    EXPECT_EQ(text_of("boss_name"), engine().strings().get("battle.boss.1.name"));
     EXPECT_FLOAT_EQ(bar_fill(), 1);
     EXPECT_EQ(phases().phase(), 0);
     const int left = level_manager().SumSoldiers;
@@ -160,8 +154,7 @@ TEST_F(BossTest, TheGamesBossesLoadAndEachHasMoreThanOnePhase) {
         enemy_boss& b = phases();
         EXPECT_GE(b.thresholds.size(), 2u);
         EXPECT_TRUE(engine().strings().has(b.name_key));
-        EXPECT_EQ(text_of("boss_name"),
-                  engine().strings().get(b.name_key));
+        EXPECT_EQ(text_of("boss_name"), engine().strings().get(b.name_key));
         boss().tak_damage(300 - static_cast<int>(300 * b.thresholds.back()));
         engine().run_frames(2);
         EXPECT_EQ(b.phase(), static_cast<int>(b.thresholds.size()));

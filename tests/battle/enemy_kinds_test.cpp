@@ -22,6 +22,16 @@ json harmless(const std::string& kind, int count, int health, double speed) {
     return w;
 }
 
+// Three enemies walking lane 3 in a file, as far apart as the intervals make them.
+LevelSpec file_of_three(const json& waves, std::vector<double> intervals) {
+    LevelSpec level;
+    level.lanes = {"3"};
+    level.start_delay = 0.5;
+    level.wavs = std::move(intervals);
+    level.waves = waves;
+    return level;
+}
+
 class EnemyKindsTest : public BattleTest {
   protected:
     static constexpr int kArcher = 0;
@@ -93,13 +103,10 @@ TEST_F(EnemyKindsTest, ArrowsStopAtTheShieldUntilTheShielderFalls) {
 // An arrow that slips past the shield (shot into the enemy behind it) is stopped all the same,
 // and an enemy further back than the shield's cover is hit.
 TEST_F(EnemyKindsTest, TheShieldCoversOnlyItsLaneUpToItsReach) {
-    LevelSpec level;
-    level.lanes = {"3"};
-    level.start_delay = 0.5;
-    level.wavs = {4.0, 6.0, 1.0};
-    level.waves =
+    const LevelSpec level = file_of_three(
         json::array({harmless("enemy_shielder", 1, 40, 0.5), harmless("enemy_sword", 1, 6, 0.5),
-                     harmless("enemy_sword", 1, 6, 0.5)});
+                     harmless("enemy_sword", 1, 6, 0.5)}),
+        {4.0, 6.0, 1.0});
     make_engine();
     store().set("power_Arrowman", 1);  // what one arrow takes
     start(level);
@@ -125,14 +132,10 @@ TEST_F(EnemyKindsTest, TheShieldCoversOnlyItsLaneUpToItsReach) {
 }
 
 TEST_F(EnemyKindsTest, TheHealerRestoresThoseNearItUpToTheirHealth) {
-    LevelSpec level;
-    level.lanes = {"3"};
-    level.start_delay = 0.5;
-    level.wavs = {1.0, 12.0, 1.0};
-    level.waves =
+    start(file_of_three(
         json::array({harmless("enemy_sword", 1, 10, 0.5), harmless("enemy_healer", 1, 6, 0.5),
-                     harmless("enemy_sword", 1, 10, 0.5)});
-    start(level);
+                     harmless("enemy_sword", 1, 10, 0.5)}),
+        {1.0, 12.0, 1.0}));
     seconds(14.6);
     std::vector<charecter_enemy*> all = enemies();
     ASSERT_EQ(all.size(), 3u);
