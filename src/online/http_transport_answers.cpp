@@ -5,7 +5,8 @@
 namespace online {
 
 void HttpTransport::fail_later(HttpCallback done, std::string why) {
-    ready_.emplace_back(std::move(done), HttpResponse::failed(std::move(why), HttpFailure::not_sent));
+    ready_.emplace_back(std::move(done),
+                        HttpResponse::failed(std::move(why), HttpFailure::not_sent));
 }
 
 void HttpTransport::pump() {
