@@ -81,9 +81,8 @@ void Shopmanager::Check_PowerClick(int index) {
 }
 
 void Shopmanager::managercoinUpgradePowers() {
-    platform::GameObject* label_object = scene().find("txtCountCoinpower");
-    platform::Text* label = label_object ? label_object->get_component<platform::Text>() : nullptr;
-    platform::GameObject* icon = scene().find("spritecoinandgem2");
+    platform::Text* label = txtCountCoinpower.get();
+    platform::GameObject* icon = spritecoinandgem2.get();
     auto show = [&](int price, const std::string& currency, bool castle) {
         if (label) label->text = std::to_string(price);
         set_shown(powerORCastel, 0, !castle);
@@ -146,7 +145,7 @@ void Shopmanager::Buy_PowerUps() {
         SoundClick(kBoughtSound);
     }
     if (indexpower == kCastle && engine().store().get(progress::kCastleLevel) == kLastCastleLevel)
-        set_image(scene().find("btn_castelup"), up_sprite);
+        set_image(btn_castelup.get(), up_sprite);
 
     CheackAmountPowerUps();
     Close_Powerpanel();
