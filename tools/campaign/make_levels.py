@@ -35,6 +35,9 @@ KINDS.update({k["kind"]: dict(label=k["label"], health=k["health"], speed=k["spe
                               iron=k["iron"], first=k["first"], boss=True)
               for k in ROSTER["enemy_kinds"] if "boss" in k})
 RANGED = tuple(k["kind"] for k in ROSTER["enemy_kinds"] if k["ranged"])
+# Kinds that fight in a way of their own: one wave of each a level (two on its debut), so that a
+# level is never a wall of shields or a line of healers.
+MECHANICS = tuple(k["kind"] for k in ROSTER["enemy_kinds"] if "mechanic" in k)
 HEFT = {k["kind"]: k["heft"] for k in ROSTER["enemy_kinds"] if "heft" in k}
 # Past this level the health curve rises at half its pace: the player's upgrades are bought
 # out by then.
@@ -155,6 +158,8 @@ def wave_kinds(level, rng, waves):
         # Shooters at most twice a level, never back to back, and never opening it (but for
         # their own debut): with nobody in front of them they pick off the first soldiers.
         if pick in RANGED and (not out or out[-1] in RANGED or sum(k in RANGED for k in out) >= 2):
+            continue
+        if pick in MECHANICS and out.count(pick) >= (2 if role(level) == "debut" and pick == newest else 1):
             continue
         out.append(pick)
     return out
