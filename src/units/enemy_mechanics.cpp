@@ -22,6 +22,8 @@ namespace {
 
 // How long a healer's glow stays up after it heals.
 constexpr float kGlowSeconds = 0.6f;
+// How often a hunter with no archer in reach looks over the field again.
+constexpr float kLookEvery = 0.25f;
 
 bool alive(const GameObject& enemy) {
     const auto* e = enemy.get_component<charecter_enemy>();
@@ -37,12 +39,20 @@ const GameObject* lane_point(const platform::Scene& scene, const std::string& la
     return nullptr;
 }
 
-// The living friendly archers.
-std::vector<arrow_man*> archers(const platform::Scene& scene) {
-    std::vector<arrow_man*> out;
-    for (arrow_man* a : scene.find_objects_of_type<arrow_man>())
-        if (a->health > 0 && a->object().compare_tag("frinds_arrow")) out.push_back(a);
-    return out;
+// Calls f(T&) for each T on a shown object of the scene. A frame of the battle allocates
+// nothing, so this builds no list.
+template <class T, class F>
+void each_shown(const platform::Scene& scene, F&& f) {
+    for (GameObject* o : scene.objects())
+        if (o->active_in_hierarchy()) o->for_each_component<T>(f);
+}
+
+// Calls f(arrow_man&) for each living friendly archer.
+template <class F>
+void each_archer(const platform::Scene& scene, F&& f) {
+    each_shown<arrow_man>(scene, [&](arrow_man& a) {
+        if (a.health > 0 && a.object().compare_tag("frinds_arrow")) f(a);
+    });
 }
 
 }  // namespace
@@ -92,12 +102,12 @@ void enemy_healer::update() {
     wait_ = rate;
     const platform::Vec3 me = object().position();
     bool healed = false;
-    for (charecter_enemy* other : scene().find_objects_of_type<charecter_enemy>()) {
-        if (&other->object() == &object() || !alive(other->object())) continue;
-        const platform::Vec3 p = other->object().position();
-        if (std::hypot(p.x - me.x, p.y - me.y) > radius) continue;
-        healed = other->heal(amount) || healed;
-    }
+    each_shown<charecter_enemy>(scene(), [&](charecter_enemy& other) {
+        if (&other.object() == &object() || !alive(other.object())) return;
+        const platform::Vec3 p = other.object().position();
+        if (std::hypot(p.x - me.x, p.y - me.y) > radius) return;
+        healed = other.heal(amount) || healed;
+    });
     if (!healed) return;
     heals_ += 1;
     glow_left_ = kGlowSeconds;
@@ -134,34 +144,36 @@ void archer_hunter::update() {
         wait_ -= delta_time();
         return;
     }
-    const std::vector<arrow_man*> standing = archers(scene());
-    const std::string& mine = mesh_lane(object());
+    // Looked over a few times a second, not every frame.
+    wait_ = kLookEvery;
     const float x = object().position().x;
-    const int here = lane_number(mine);
+    const int here = lane_number(mesh_lane(object()));
     int best = 0;
     int best_gap = std::numeric_limits<int>::max();
-    for (arrow_man* a : standing) {
-        if (a->object().position().x > x) continue;  // behind it already
-        const int lane = lane_number(mesh_lane(a->object()));
-        if (lane == 0) continue;
+    each_archer(scene(), [&](const arrow_man& a) {
+        if (a.object().position().x > x) return;  // behind it already
+        const int lane = lane_number(mesh_lane(a.object()));
         const int gap = std::abs(lane - here);
-        if (gap < best_gap) {
+        if (lane != 0 && gap < best_gap) {
             best_gap = gap;
             best = lane;
         }
-    }
+    });
     if (best == 0 || best == here) return;
     if (glide_.begin(object(), std::to_string(here + (best > here ? 1 : -1)))) wait_ = step_every;
 }
 
 bool arrow_blocked(const GameObject& enemy) {
-    for (const arrow_shielder* s : enemy.scene().find_objects_of_type<arrow_shielder>())
-        if (s->covers(enemy)) return true;
-    return false;
+    bool blocked = false;
+    each_shown<arrow_shielder>(
+        enemy.scene(), [&](const arrow_shielder& s) { blocked = blocked || s.covers(enemy); });
+    return blocked;
 }
 
 bool archer_standing(const platform::Scene& scene) {
-    return !archers(scene).empty();
+    bool any = false;
+    each_archer(scene, [&](const arrow_man&) { any = true; });
+    return any;
 }
 
 bool passes_soldier(GameObject& enemy, const GameObject& soldier) {
