@@ -60,14 +60,11 @@ class EnemyKindsTest : public BattleTest {
         tap_tile(lane, tile_index);
         ASSERT_EQ(tile(lane, tile_index).child_count(), 1u) << "placed on " << lane;
     }
-    // The stand-in enemies as tall as the game's own, so that an archer's sight, which runs a
-    // unit above the ground, finds them.
-    void tall_enemies() {
-        json templates = fixture_templates();
-        for (json& t : templates["templates"])
-            if (t.value("tag", "") == "enemy")
-                t["box"] = {{"size", {1.0, 2.4}}, {"offset", {0, 0.3}}};
-        write_json(content_ / "templates/units.json", templates);
+    // The game's own unit templates instead of the stand-ins.
+    void game_templates() {
+        std::filesystem::copy_file(
+            std::filesystem::path(GAME_SOURCE_ROOT) / "content/templates/units.json",
+            content_ / "templates/units.json", std::filesystem::copy_options::overwrite_existing);
     }
     static float lane_y(const std::string& lane) {
         return 3.8f - 2.0f * static_cast<float>(std::stoi(lane) - 1);
@@ -83,7 +80,7 @@ TEST_F(EnemyKindsTest, ArrowsStopAtTheShieldUntilTheShielderFalls) {
     level.wavs = {1.5, 1.5};
     level.waves =
         json::array({harmless("enemy_shielder", 1, 40, 1.5), harmless("enemy_sword", 1, 6, 1.5)});
-    tall_enemies();
+    game_templates();
     start(level);
     place(kArcher, "3", 1);
     seconds(24);
