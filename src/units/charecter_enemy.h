@@ -52,6 +52,8 @@ class charecter_enemy : public platform::BehaviourOf<charecter_enemy> {
     int32_t max_health() const { return max_health_; }
     // Leaves whatever it fights and walks on.
     void walk_on();
+    // Stops and fights `soldier`, as when it walks into one.
+    void fight(platform::GameObject& soldier) { engage(soldier); }
     // Fallen or arrived at the castle: already taken off the count of enemies still to fall.
     bool counted() const { return fallen_ || arrived_; }
     // A contact zone took this enemy (it is removed at the end of the frame); it can no longer

@@ -68,7 +68,7 @@ void enemy_boss::begin(const std::string& ability) {
         self_->Rate_Attack = std::max(1, self_->Rate_Attack / 2);
         self_->power_damage += std::max(1, self_->power_damage / 2);
         self_->startspeed *= 1.25f;
-        if (!self_->IsAttack) self_->speed = self_->startspeed;
+        if (!self_->IsAttack && !charging()) self_->speed = self_->startspeed;
     }
 }
 

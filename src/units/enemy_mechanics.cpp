@@ -12,6 +12,7 @@
 #include "units/charecter_enemy.h"
 #include "units/enemy_boss.h"
 #include "units/spawn_enemy.h"
+#include "units/swordman.h"
 #include "units/unit_parts.h"
 
 namespace units {
@@ -24,6 +25,8 @@ namespace {
 constexpr float kGlowSeconds = 0.6f;
 // How often a hunter with no archer in reach looks over the field again.
 constexpr float kLookEvery = 0.25f;
+// A hunter this close to the soldier it was walking past is still at its side.
+constexpr float kSideBySide = 1.2f;
 
 bool alive(const GameObject& enemy) {
     const auto* e = enemy.get_component<charecter_enemy>();
@@ -144,6 +147,8 @@ void archer_hunter::update() {
         wait_ -= delta_time();
         return;
     }
+    turn_on_passed_soldier();
+    if (self->IsAttack) return;
     // Looked over a few times a second, not every frame.
     wait_ = kLookEvery;
     const float x = object().position().x;
@@ -163,6 +168,18 @@ void archer_hunter::update() {
     if (glide_.begin(object(), std::to_string(here + (best > here ? 1 : -1)))) wait_ = step_every;
 }
 
+void archer_hunter::turn_on_passed_soldier() {
+    GameObject* soldier = passing_.get();
+    if (!soldier || archer_standing(scene())) return;
+    passing_.reset();
+    // Still at the soldier's side, in its lane: the archers are gone, so it fights.
+    const auto* s = soldier->get_component<swordman>();
+    const float apart = std::fabs(soldier->position().x - object().position().x);
+    if (s && s->health > 0 && apart < kSideBySide &&
+        same_lane(mesh_lane(*soldier), mesh_lane(object())))
+        object().get_component<charecter_enemy>()->fight(*soldier);
+}
+
 bool arrow_blocked(const GameObject& enemy) {
     bool blocked = false;
     each_shown<arrow_shielder>(
@@ -176,12 +193,14 @@ bool archer_standing(const platform::Scene& scene) {
     return any;
 }
 
-bool passes_soldier(GameObject& enemy, const GameObject& soldier) {
+bool passes_soldier(GameObject& enemy, GameObject& soldier) {
     if (enemy.get_component<castle_raider>()) return true;
     if (const auto* boss = enemy.get_component<enemy_boss>(); boss && boss->charging()) return true;
-    if (enemy.get_component<archer_hunter>() && soldier.compare_tag("frinds") &&
-        archer_standing(enemy.scene()))
+    if (auto* hunter = enemy.get_component<archer_hunter>();
+        hunter && soldier.compare_tag("frinds") && archer_standing(enemy.scene())) {
+        hunter->passed(soldier);
         return true;
+    }
     if (auto* changer = enemy.get_component<lane_changer>()) return changer->try_step();
     return false;
 }

@@ -78,22 +78,27 @@ class castle_raider : public platform::BehaviourOf<castle_raider> {};
 
 // While a friendly archer stands anywhere on the field it walks past melee soldiers, moves
 // lane by lane towards the nearest archer, and fights the archers it meets; with the archers
-// gone it fights like any other.
+// gone it fights like any other, the soldier it is walking past included.
 class archer_hunter : public platform::BehaviourOf<archer_hunter> {
   public:
     float step_every = 1.5f;  // seconds between two lane steps
 
     void update() override;
+    // It walked into `soldier` and went on past it.
+    void passed(platform::GameObject& soldier) { passing_ = &soldier; }
 
   private:
+    void turn_on_passed_soldier();
+
     LaneGlide glide_;
     float wait_ = 0;
+    platform::ObjectRef passing_;
 };
 
 // Whether a friendly arrow that reached `enemy` is stopped by a shield.
 bool arrow_blocked(const platform::GameObject& enemy);
 // Whether `enemy` goes on past `soldier` rather than fight it (a step across included).
-bool passes_soldier(platform::GameObject& enemy, const platform::GameObject& soldier);
+bool passes_soldier(platform::GameObject& enemy, platform::GameObject& soldier);
 // A lane's number ("3" is 3); 0 for a name that is not one.
 int lane_number(const std::string& lane);
 // Whether a friendly archer still stands on the field.

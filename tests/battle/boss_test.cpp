@@ -136,6 +136,24 @@ TEST_F(BossTest, ABlowPastSeveralThresholdsBeginsEachOfTheirPhases) {
     EXPECT_TRUE(phases().charging());
 }
 
+// A blow past the charge's threshold and the rage's at once: it charges first, and walks on at
+// its enraged pace once the charge is over.
+TEST_F(BossTest, ARageBegunDuringAChargeKeepsTheCharge) {
+    start_boss();
+    const float walk = boss().speed;
+    boss().tak_damage(45);  // the band and the shield
+    engine().run_frames(2);
+    seconds(4.1);
+    boss().tak_damage(40);
+    engine().run_frames(2);
+    EXPECT_EQ(phases().phase(), 4);
+    EXPECT_TRUE(phases().charging());
+    EXPECT_FLOAT_EQ(boss().speed, walk * 3);
+    seconds(2.1);
+    EXPECT_FALSE(phases().charging());
+    EXPECT_FLOAT_EQ(boss().speed, walk * 1.25f);
+}
+
 // The game's own bosses: each names a text of the strings file, its phases from the highest
 // share down, and only abilities the boss knows; the scene loader refuses any other.
 TEST_F(BossTest, TheGamesBossesLoadAndEachHasMoreThanOnePhase) {

@@ -243,5 +243,32 @@ TEST_F(EnemyKindsTest, TheHunterGoesForArchersFirst) {
     }
 }
 
+// The archer falls while the hunter is walking past the swordsman in front of it: the hunter
+// turns on the swordsman.
+TEST_F(EnemyKindsTest, WithTheArchersGoneTheHunterFightsTheSoldierItWasPassing) {
+    LevelSpec level;
+    level.iron = 200;
+    level.lanes = {"2"};
+    level.start_delay = 8;
+    level.waves = json::array({harmless("enemy_hunter", 1, 500, 1.0)});
+    start(level);
+    place(kSwordsman, "2", 6);
+    place(kArcher, "2", 2);
+    charecter_enemy* e = nullptr;
+    const float soldier_x = tile("2", 6).position().x;
+    for (int frame = 0; frame < 60 * 40; ++frame) {
+        engine().run_frames(1);
+        e = enemy_of("enemy_hunter");
+        if (e && e->object().position().x < soldier_x + 0.2f) break;
+    }
+    ASSERT_NE(e, nullptr);
+    ASSERT_FALSE(e->IsAttack) << "walking past the swordsman";
+    scene().destroy(*tile("2", 2).child(0));
+    seconds(0.5);
+    EXPECT_TRUE(e->IsAttack);
+    ASSERT_TRUE(e->targetObject);
+    EXPECT_TRUE(e->targetObject->compare_tag("frinds"));
+}
+
 }  // namespace
 }  // namespace battle::testing
