@@ -28,12 +28,13 @@ CampaignOptions stretch(Strategy s, int levels = STRETCH_LEVELS) {
     return o;
 }
 
-// Coins a battle pays: the victory payout of its level, or the 5 of a defeat.
+// Coins a battle pays: the victory payout of its level and what its challenge paid, or the 5
+// of a defeat.
 int payout_coins(const AttemptRow& r) {
-    return r.won ? battle::GameManager::victory_payout(r.level).first : 5;
+    return r.won ? battle::GameManager::victory_payout(r.level).first + r.challenge_coins : 5;
 }
 int payout_gems(const AttemptRow& r) {
-    return r.won ? battle::GameManager::victory_payout(r.level).second : 0;
+    return r.won ? battle::GameManager::victory_payout(r.level).second + r.challenge_gems : 0;
 }
 
 class CampaignStretch : public ::testing::TestWithParam<Strategy> {};

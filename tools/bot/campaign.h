@@ -44,6 +44,10 @@ struct AttemptRow {
     int cards_used = 0;  // bit k: a soldier of roster index k was placed
     int power_ups = 0;
     int pickups = 0;
+    // What the level's challenge paid at this victory (it pays once, at its first keeping).
+    bool challenge_paid = false;
+    int challenge_coins = 0;
+    int challenge_gems = 0;
     // The wallet after the battle's payout, and what the shop visit after it did.
     int coins = 0;
     int gems = 0;
