@@ -43,8 +43,8 @@ void battle_challenge::update() {
     if (state_ == ChallengeState::Running && !kept()) {
         state_ = ChallengeState::Broken;
         show_line();
-    } else if (state_ == ChallengeState::Running &&
-               gm->tally().soldiers_placed != shown_placed_ && rule == "max_soldiers") {
+    } else if (state_ == ChallengeState::Running && gm->tally().soldiers_placed != shown_placed_ &&
+               rule == "max_soldiers") {
         show_line();
     }
     if (gm->outcome() == Outcome::Won) settle();
@@ -92,8 +92,8 @@ std::string battle_challenge::reward_text() const {
                                  std::to_string(coins));
     if (gems > 0) {
         if (!text.empty()) text += " " + strings.get("campaign.challenge.and") + " ";
-        text += platform::fill_in(strings.get("campaign.challenge.gems"), "{n}",
-                                  std::to_string(gems));
+        text +=
+            platform::fill_in(strings.get("campaign.challenge.gems"), "{n}", std::to_string(gems));
     }
     return text;
 }
@@ -114,10 +114,9 @@ void battle_challenge::show_line() {
                                                            : "campaign.challenge.line_met";
     std::string text = platform::fill_in(strings.get(form), "{rule}", line);
     label->text = platform::fill_in(std::move(text), "{reward}", reward_text());
-    label->color = state_ == ChallengeState::Running ? kRunning
-                   : state_ == ChallengeState::Broken || state_ == ChallengeState::Failed
-                       ? kBroken
-                       : kMet;
+    label->color = state_ == ChallengeState::Running                                      ? kRunning
+                   : state_ == ChallengeState::Broken || state_ == ChallengeState::Failed ? kBroken
+                                                                                          : kMet;
 }
 
 }  // namespace battle

@@ -79,17 +79,19 @@ bool apply_level_offer(json& doc, const units::LevelFile& level, const std::stri
     const units::LevelOffer& offer = level.offer;
     if (offer.given) {
         for (size_t i = 0; i < offer.soldiers.size(); ++i) {
-            const bool known = std::any_of(progress::kSoldiers.begin(), progress::kSoldiers.end(),
-                                           [&](const auto& s) { return s.type == offer.soldiers[i]; });
+            const bool known =
+                std::any_of(progress::kSoldiers.begin(), progress::kSoldiers.end(),
+                            [&](const auto& s) { return s.type == offer.soldiers[i]; });
             if (!known) {
-                error = level_source + ": offer.soldiers[" + std::to_string(i) + "]: no soldier \"" +
-                        offer.soldiers[i] + "\"";
+                error = level_source + ": offer.soldiers[" + std::to_string(i) +
+                        "]: no soldier \"" + offer.soldiers[i] + "\"";
                 return false;
             }
         }
         for (size_t i = 0; i < offer.power_ups.size(); ++i) {
-            const bool known = std::any_of(progress::kPowerUps.begin(), progress::kPowerUps.end(),
-                                           [&](const auto& p) { return p.name == offer.power_ups[i]; });
+            const bool known =
+                std::any_of(progress::kPowerUps.begin(), progress::kPowerUps.end(),
+                            [&](const auto& p) { return p.name == offer.power_ups[i]; });
             if (!known) {
                 error = level_source + ": offer.power_ups[" + std::to_string(i) +
                         "]: no power-up \"" + offer.power_ups[i] + "\"";
