@@ -64,6 +64,8 @@ struct LevelSpec {
     double start_delay = 600;
     std::vector<double> wavs{2};
     std::vector<std::string> lanes = kLanes;
+    json offer;      // the file's "offer"; null: left out (every card)
+    json challenge;  // the file's "challenge"; null: none
 };
 
 inline json wave(const std::string& kind, int count, int health = 5, double speed = 2,
@@ -139,9 +141,12 @@ inline json level_document(const LevelSpec& l) {
                 {"Health_Castle", l.castle},
                 {"Showtutorial", !l.tutorial.empty()},
                 {"Description", l.tutorial}};
-    return {{"level", l.number}, {"Start_Fight_Time", l.start_delay},
-            {"wavs", l.wavs},    {"active_lanes", l.lanes},
-            {"battle", battle},  {"enemy", l.waves}};
+    json doc{{"level", l.number}, {"Start_Fight_Time", l.start_delay},
+             {"wavs", l.wavs},    {"active_lanes", l.lanes},
+             {"battle", battle},  {"enemy", l.waves}};
+    if (!l.offer.is_null()) doc["offer"] = l.offer;
+    if (!l.challenge.is_null()) doc["challenge"] = l.challenge;
+    return doc;
 }
 
 class BattleTest : public ::testing::Test {
