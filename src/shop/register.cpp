@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "shop/earned_packs.h"
 #include "shop/shop_manager.h"
 
 namespace shop {
@@ -96,6 +97,10 @@ void register_types(platform::SceneTypes& types) {
     SCENE_OPERATION(shop, buyCoinAndGem);
     using ByPath = void (Shopmanager::*)(const std::string&);
     shop.operation("popupLevelInfo", static_cast<ByPath>(&Shopmanager::popupLevelInfo));
+    Fields<earned_packs> packs;
+    SCENE_FIELD(packs, packs);
+    auto earned = types.behaviour("earned_packs", std::move(packs));
+    SCENE_OPERATION(earned, take);
 }
 
 }  // namespace shop

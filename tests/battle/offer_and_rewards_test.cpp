@@ -126,8 +126,8 @@ struct ChallengeCase {
 
 TEST_F(OfferTest, ChallengesAreCheckedInTheBattleAndPaidOnceOnAVictory) {
     const ChallengeCase cases[] = {
-        {"no_power_ups", 0, 1, false, false, true},  {"no_power_ups", 0, 1, true, false, false},
-        {"max_soldiers", 2, 2, false, false, true},  {"max_soldiers", 2, 3, false, false, false},
+        {"no_power_ups", 0, 1, false, false, true},   {"no_power_ups", 0, 1, true, false, false},
+        {"max_soldiers", 2, 2, false, false, true},   {"max_soldiers", 2, 3, false, false, false},
         {"no_soldier_lost", 0, 2, true, false, true}, {"no_soldier_lost", 0, 2, false, true, false},
     };
     for (const ChallengeCase& c : cases) {
