@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 
-
 namespace progress {
 
 // A chest of the map: it opens once the player holds `stars` stars and pays `gems`; `pack` is

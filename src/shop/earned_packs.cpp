@@ -73,7 +73,7 @@ void earned_packs::refresh() {
         platform::GameObject* hint = pack->find_child("earn_hint");
         auto* text = hint ? hint->get_component<platform::Text>() : nullptr;
         if (!text) continue;
-        text->text = s == PackState::Earned ? strings.get("campaign.pack_ready")
+        text->text = s == PackState::Earned  ? strings.get("campaign.pack_ready")
                      : s == PackState::Taken ? strings.get("campaign.pack_taken")
                                              : how_to_earn(strings, num);
         text->color = s == PackState::Earned ? kReadyColour : kHintColour;

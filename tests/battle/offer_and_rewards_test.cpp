@@ -192,6 +192,21 @@ TEST_F(OfferTest, AChallengeKeptAgainPaysNothingMore) {
     EXPECT_EQ(text_of("txtChallenge"), engine().strings().get("campaign.challenge.paid_before"));
 }
 
+TEST_F(OfferTest, AChaptersLastLevelEarnsItsShopPackOnce) {
+    make_engine();
+    store().set("castel", 5);
+    start(LevelSpec{.number = 59});
+    win_now();
+    EXPECT_EQ(store().get("PackEarned_0"), 0) << "not a chapter's end";
+    start(LevelSpec{.number = 60});
+    win_now();
+    EXPECT_EQ(store().get("PackEarned_0"), 1);
+    store().set("PackEarned_0", 2);  // taken in the shop
+    start(LevelSpec{.number = 60});
+    win_now();
+    EXPECT_EQ(store().get("PackEarned_0"), 2) << "a replay earns it no second time";
+}
+
 // A milestone's payout keeps the count-up's 0.1 s a unit; meanwhile its buttons look waiting
 // (their picture and label dimmed) and the label counting stands out.
 TEST_F(OfferTest, TheCountUpsWaitingButtonsLookItWhileTheCountRuns) {
