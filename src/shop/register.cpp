@@ -95,6 +95,7 @@ void register_types(platform::SceneTypes& types) {
     SCENE_OPERATION(shop, SoundClick);
     SCENE_OPERATION(shop, Check_PowerClick);
     SCENE_OPERATION(shop, buyCoinAndGem);
+    SCENE_OPERATION(shop, Exchange_Coins);
     using ByPath = void (Shopmanager::*)(const std::string&);
     shop.operation("popupLevelInfo", static_cast<ByPath>(&Shopmanager::popupLevelInfo));
     Fields<earned_packs> packs;

@@ -93,8 +93,8 @@ TEST_P(CampaignStretch, PlaysLevelsInOrderAndCarriesTheWallet) {
         }
         EXPECT_EQ(r.coins, coins + payout_coins(r));
         EXPECT_EQ(r.gems, gems + payout_gems(r));
-        coins = r.coins - r.coins_spent;
-        gems = r.gems - r.gems_spent;
+        coins = r.coins - r.coins_spent + r.coins_gained;
+        gems = r.gems - r.gems_spent + r.gems_gained;
     }
 }
 

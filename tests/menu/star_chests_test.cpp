@@ -1,9 +1,10 @@
 // The map's star chests in the real menu scene: shut until the stars reach their mark, opened
 // once by a tap, their gift stored with the mark that they were opened; a chest's pack waits in
 // the shop.
+#include "menu/star_chests.h"
+
 #include <string>
 
-#include "menu/star_chests.h"
 #include "menu_fixture.h"
 #include "platform/strings.h"
 #include "platform/ui.h"

@@ -84,6 +84,8 @@ std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planne
     row.bought = visit.bought;
     row.coins_spent = visit.coins_spent;
     row.gems_spent = visit.gems_spent;
+    row.coins_gained = visit.coins_gained;
+    row.gems_gained = visit.gems_gained;
     row.next_coin_price = visit.cheapest_coin_price;
     row.next_gem_price = visit.cheapest_gem_price;
     row.wall_seconds = since(start);

@@ -54,6 +54,8 @@ struct AttemptRow {
     int bought = 0;
     int coins_spent = 0;
     int gems_spent = 0;
+    int coins_gained = 0;  // packs, chests and the exchange, during the shop visit
+    int gems_gained = 0;
     int next_coin_price = 0;  // cheapest wanted item left unbought
     int next_gem_price = 0;
     int64_t all_frames = 0;   // the battle's, the menu's and the shop's frames
