@@ -58,7 +58,7 @@ constexpr int kSmith = 0, kFire = 0, kVolley = 1, kHorse = 2, kCastle = 3;
 std::vector<Item> wishes(Strategy s) {
     switch (s) {
         case Strategy::Weak:
-            return {soldier(2), soldier(kSmith)};
+            return {soldier(2), soldier(kSmith), exchange(kExchangeReserve)};
         case Strategy::Medium:
             // Spare coins, once the upgrades it wants are bought, keep a few fires in stock.
             return {power(kCastle),  soldier(kSmith),           soldier(2), soldier(1), soldier(3),
