@@ -72,32 +72,33 @@ void close_up(json& doc, const std::vector<std::string>& card_objects,
     }
 }
 
+// True when every name is one of the catalogue's; else an error naming the first that is not.
+template <class Catalogue, class Entry>
+bool all_known(const std::vector<std::string>& names, const Catalogue& catalogue,
+               std::string_view Entry::*name_of, const std::string& at, const char* what,
+               std::string& error) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        const bool known = std::any_of(catalogue.begin(), catalogue.end(),
+                                       [&](const Entry& e) { return e.*name_of == names[i]; });
+        if (!known) {
+            error = at + "[" + std::to_string(i) + "]: no " + what + " \"" + names[i] + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool apply_level_offer(json& doc, const units::LevelFile& level, const std::string& level_source,
                        std::string& error) {
     const units::LevelOffer& offer = level.offer;
     if (offer.given) {
-        for (size_t i = 0; i < offer.soldiers.size(); ++i) {
-            const bool known =
-                std::any_of(progress::kSoldiers.begin(), progress::kSoldiers.end(),
-                            [&](const auto& s) { return s.type == offer.soldiers[i]; });
-            if (!known) {
-                error = level_source + ": offer.soldiers[" + std::to_string(i) +
-                        "]: no soldier \"" + offer.soldiers[i] + "\"";
-                return false;
-            }
-        }
-        for (size_t i = 0; i < offer.power_ups.size(); ++i) {
-            const bool known =
-                std::any_of(progress::kPowerUps.begin(), progress::kPowerUps.end(),
-                            [&](const auto& p) { return p.name == offer.power_ups[i]; });
-            if (!known) {
-                error = level_source + ": offer.power_ups[" + std::to_string(i) +
-                        "]: no power-up \"" + offer.power_ups[i] + "\"";
-                return false;
-            }
-        }
+        if (!all_known(offer.soldiers, progress::kSoldiers, &progress::SoldierKeys::type,
+                       level_source + ": offer.soldiers", "soldier", error) ||
+            !all_known(offer.power_ups, progress::kPowerUps, &progress::PowerUpDef::name,
+                       level_source + ": offer.power_ups", "power-up", error))
+            return false;
         if (offer.soldiers.empty()) {
             error = level_source + ": offer.soldiers: a level needs at least one soldier";
             return false;

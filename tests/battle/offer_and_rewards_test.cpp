@@ -19,14 +19,6 @@ class OfferTest : public BattleTest {
     float slot_x(const std::string& name) {
         return object(name).get_component<platform::RectTransform>()->anchored_position.x;
     }
-    // Something tagged "enemy" walking fast into the castle's zone of a lane.
-    void send_enemy(const std::string& lane) {
-        platform::GameObject& e = scene().create("runner");
-        e.set_tag("enemy");
-        e.set_position({-12.5f, tile(lane, 1).position().y, 0});
-        e.add_component<platform::BoxCollider>().size = {0.8f, 1.2f};
-        e.add_component<platform::Rigidbody>().velocity = {-30, 0};
-    }
     // The level's one enemy reaches the castle: with a castle of more than 1 health, a victory.
     void win_now() {
         send_enemy("3");
