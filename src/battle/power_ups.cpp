@@ -114,6 +114,7 @@ void GameManager::place_power_up(int32_t num) {
         scene().destroy(clone, rule.lifetime);
     }
     ChaeckSounds();
+    ++tally_.power_ups_used;
 
     for (Powerups& each : powerup) each.isActive = false;
     if (p.bar) {
