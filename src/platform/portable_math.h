@@ -14,34 +14,34 @@ namespace platform::portable {
 namespace detail {
 
 // pi/2 split in three so that k * each part is exact for |k| < 2^20 (Cody and Waite).
-inline constexpr double kHalfPi1 = 1.5707963267341256e+00;   // 33 leading bits
-inline constexpr double kHalfPi2 = 6.0771005063039660e-11;   // the next 33
-inline constexpr double kHalfPi3 = 2.0222662487959506e-21;   // the rest
+inline constexpr double kHalfPi1 = 1.5707963267341256e+00;  // 33 leading bits
+inline constexpr double kHalfPi2 = 6.0771005063039660e-11;  // the next 33
+inline constexpr double kHalfPi3 = 2.0222662487959506e-21;  // the rest
 inline constexpr double kTwoOverPi = 6.3661977236758138e-01;
 inline constexpr double kLn2 = 6.9314718055994531e-01;
 
 // Taylor series about 0, good to below 1e-17 for |r| <= pi/4.
 inline double sin_near_zero(double r) {
     const double z = r * r;
-    double p = -1.0 / 1307674368000.0;        // -1/15!
-    p = p * z + 1.0 / 6227020800.0;           // 1/13!
-    p = p * z - 1.0 / 39916800.0;             // -1/11!
-    p = p * z + 1.0 / 362880.0;               // 1/9!
-    p = p * z - 1.0 / 5040.0;                 // -1/7!
-    p = p * z + 1.0 / 120.0;                  // 1/5!
-    p = p * z - 1.0 / 6.0;                    // -1/3!
+    double p = -1.0 / 1307674368000.0;  // -1/15!
+    p = p * z + 1.0 / 6227020800.0;     // 1/13!
+    p = p * z - 1.0 / 39916800.0;       // -1/11!
+    p = p * z + 1.0 / 362880.0;         // 1/9!
+    p = p * z - 1.0 / 5040.0;           // -1/7!
+    p = p * z + 1.0 / 120.0;            // 1/5!
+    p = p * z - 1.0 / 6.0;              // -1/3!
     return r + r * z * p;
 }
 
 inline double cos_near_zero(double r) {
     const double z = r * r;
-    double p = 1.0 / 20922789888000.0;        // 1/16!
-    p = p * z - 1.0 / 87178291200.0;          // -1/14!
-    p = p * z + 1.0 / 479001600.0;            // 1/12!
-    p = p * z - 1.0 / 3628800.0;              // -1/10!
-    p = p * z + 1.0 / 40320.0;                // 1/8!
-    p = p * z - 1.0 / 720.0;                  // -1/6!
-    p = p * z + 1.0 / 24.0;                   // 1/4!
+    double p = 1.0 / 20922789888000.0;  // 1/16!
+    p = p * z - 1.0 / 87178291200.0;    // -1/14!
+    p = p * z + 1.0 / 479001600.0;      // 1/12!
+    p = p * z - 1.0 / 3628800.0;        // -1/10!
+    p = p * z + 1.0 / 40320.0;          // 1/8!
+    p = p * z - 1.0 / 720.0;            // -1/6!
+    p = p * z + 1.0 / 24.0;             // 1/4!
     return 1.0 - 0.5 * z + z * z * p;
 }
 
@@ -67,10 +67,14 @@ inline double sin(double x) {
     int64_t q = 0;
     const double r = detail::reduce(x, q);
     switch (q & 3) {
-        case 0: return detail::sin_near_zero(r);
-        case 1: return detail::cos_near_zero(r);
-        case 2: return -detail::sin_near_zero(r);
-        default: return -detail::cos_near_zero(r);
+        case 0:
+            return detail::sin_near_zero(r);
+        case 1:
+            return detail::cos_near_zero(r);
+        case 2:
+            return -detail::sin_near_zero(r);
+        default:
+            return -detail::cos_near_zero(r);
     }
 }
 
@@ -79,10 +83,14 @@ inline double cos(double x) {
     int64_t q = 0;
     const double r = detail::reduce(x, q);
     switch (q & 3) {
-        case 0: return detail::cos_near_zero(r);
-        case 1: return -detail::sin_near_zero(r);
-        case 2: return -detail::cos_near_zero(r);
-        default: return detail::sin_near_zero(r);
+        case 0:
+            return detail::cos_near_zero(r);
+        case 1:
+            return -detail::sin_near_zero(r);
+        case 2:
+            return -detail::cos_near_zero(r);
+        default:
+            return detail::sin_near_zero(r);
     }
 }
 

@@ -79,12 +79,13 @@ function check(ok, what) {
   }, 240);
   check(ended, 'the battle ends');
   await page.screenshot({ path: path.join(out, 'browser-daily.png') });
-  const record = await page.evaluate(() => Module.ccall('dezhban_daily_record', 'string', [], []));
-  check(record.length > 0, 'the run is kept');
-  fs.writeFileSync(path.join(out, 'browser-run.txt'), record + '\n');
   // The menu sends the run at its start.
   await query('load', 'Menu');
   await until(async () => (await state()).scene === 0 && (await state()).time > 0, 20);
+  // Kept in the player's own store, which is the engine's again once the battle is left.
+  const record = await page.evaluate(() => Module.ccall('dezhban_daily_record', 'string', [], []));
+  check(record.length > 0, 'the run is kept');
+  fs.writeFileSync(path.join(out, 'browser-run.txt'), record + '\n');
   await page.waitForTimeout(8000);
   await browser.close();
   process.exit(failures ? 1 : 0);
