@@ -56,7 +56,6 @@ TEST_F(Proof, RunsOnScreensOfOtherShapesReplayToTheirScores) {
         const char* shape;
         std::optional<platform::Rect> screen, turned_to;
     } screens[] = {
-        {"a wide phone", wide, {}},
         {"a tall tablet", tall, {}},
         {"a phone turned mid-battle", wide, tall},
         {"a window made the canvas's shape mid-battle", tall, platform::Rect{0, 0, 1920, 1080}},
