@@ -108,7 +108,11 @@ void enemy_healer::update() {
     each_shown<charecter_enemy>(scene(), [&](charecter_enemy& other) {
         if (&other.object() == &object() || !alive(other.object())) return;
         const platform::Vec3 p = other.object().position();
-        if (std::hypot(p.x - me.x, p.y - me.y) > radius) return;
+        // Squares, not hypot: the C libraries' hypot differs in its last bits between the
+        // desktop and the browser, and a recorded battle must replay alike on both.
+        const float dx = p.x - me.x;
+        const float dy = p.y - me.y;
+        if (dx * dx + dy * dy > radius * radius) return;
         healed = other.heal(amount) || healed;
     });
     if (!healed) return;
