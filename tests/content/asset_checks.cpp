@@ -121,9 +121,9 @@ std::string AssetChecker::effect(const std::string& path) {
         if (std::string why = missing(path); !why.empty()) return why;
         const platform::ParticleEffectResult loaded =
             platform::load_particle_effect((assets_root() / path).string(), "assets/" + path);
-        if (!loaded.effect) return loaded.error;
-        if (loaded.effect->emitters.empty()) return "assets/" + path + " has no emitter";
-        for (const platform::ParticleEmitterDef& emitter : loaded.effect->emitters) {
+        if (!loaded.ok()) return loaded.error;
+        if (loaded.value.emitters.empty()) return "assets/" + path + " has no emitter";
+        for (const platform::ParticleEmitterDef& emitter : loaded.value.emitters) {
             if (is_builtin_texture(emitter.texture)) continue;
             if (std::string why = sprite(emitter.texture); !why.empty())
                 return "assets/" + path + ": " + why;
