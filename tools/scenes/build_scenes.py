@@ -14,7 +14,8 @@ built from sources"):
     {"if": "${ranged}", "then": A, "else": B}             A or B; no else: the key is left out
     "${name}", "card_${id}"                               a variable: the value itself, or its text
 
-ROWS is a list of objects (each binds its keys), an include of a file that holds one,
+ROWS is a list of objects (each binds its keys, and "row_index" its place from 0), an include of
+a file that holds one,
 {"count": 10} for rows that bind "number" to 1..10, or {"roster": "enemy_kinds"} (optionally
 with "sort_by": "card.order") for the rows of content/roster.json. Paths of includes are relative
 to the built file's source folder. The output is written the way the scene files were always
@@ -94,7 +95,8 @@ def expand_list(items, scope, where):
             if set(item) - {"comment"} != {"for", "emit"}:
                 raise SourceError(f"{at}: \"for\" takes \"emit\" (and may take a \"comment\")")
             for number, row in enumerate(rows_of(item["for"], scope, at + ".for")):
-                out.append(expand(item["emit"], {**scope, **row}, f"{at}.emit (row {number})"))
+                row_scope = {**scope, "row_index": number, **row}
+                out.append(expand(item["emit"], row_scope, f"{at}.emit (row {number})"))
         else:
             item = expand(item, scope, at)
             if item is not ABSENT:
