@@ -37,7 +37,7 @@ void all_descendants(platform::GameObject& o, std::vector<platform::GameObject*>
 
 }  // namespace
 
-void lock_items(platform::GameObject& root, std::string_view item_name, bool button_on_child0,
+void lock_items(platform::GameObject& root, std::string_view item_name, bool button_in_child,
                 bool include_hidden) {
     std::vector<platform::GameObject*> candidates;
     if (include_hidden)
@@ -46,14 +46,22 @@ void lock_items(platform::GameObject& root, std::string_view item_name, bool but
         candidates = root.shown_descendants();
     for (platform::GameObject* o : candidates) {
         if (o->name() != item_name) continue;
-        platform::GameObject* holder = button_on_child0 ? o->child(0) : o;
+        // A power-up's item holds its buy button on its first child with a button (its lock,
+        // which also takes presses, comes after); a soldier's item is its own button.
+        platform::GameObject* holder = button_in_child ? nullptr : o;
+        if (button_in_child)
+            for (platform::GameObject* c : o->children())
+                if (c->get_component<platform::Button>()) {
+                    holder = c;
+                    break;
+                }
         if (holder)
             if (auto* b = holder->get_component<platform::Button>()) {
                 b->interactable = false;
                 // Greyed but solid: a see-through card would show the wall behind it.
                 b->disabled_tint.a = 1;
             }
-        if (platform::GameObject* marker = o->child(4)) marker->set_active(true);
+        if (platform::GameObject* marker = o->find_child("lock")) marker->set_active(true);
     }
 }
 
