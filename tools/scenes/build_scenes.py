@@ -116,7 +116,11 @@ def expand(value, scope, where):
             raise SourceError(f"{where}: \"include\" takes only \"with\" (and a \"comment\")")
         path = os.path.normpath(os.path.join(scope["__dir__"],
                                              substitute(value["include"], scope, where)))
-        inner = {**scope, **expand(value.get("with", {}), scope, where + ".with")}
+        chain = scope.get("__chain__", ())
+        if path in chain:
+            raise SourceError(f"{where}: {os.path.relpath(path, ROOT)} includes itself")
+        inner = {**scope, **expand(value.get("with", {}), scope, where + ".with"),
+                 "__chain__": chain + (path,)}
         return expand(read_source(path), inner, os.path.relpath(path, ROOT))
     if "if" in value:
         if not set(value) <= {"if", "then", "else"} or "then" not in value:
