@@ -97,8 +97,8 @@ std::string AssetChecker::rig(const std::string& path, const std::string& animat
     return remembered("rig " + path + " " + animation, [&]() -> std::string {
         if (std::string why = missing(path); !why.empty()) return why;
         const platform::RigLoadResult loaded = platform::load_rig(assets_root() / path);
-        if (!loaded) return loaded.error;
-        const platform::Rig& rig = *loaded.rig;
+        if (!loaded.ok()) return loaded.error;
+        const platform::Rig& rig = loaded.value;
         if (rig.parts.empty()) return "assets/" + path + " has no parts to draw";
         if (!animation.empty() && !rig.find_animation(animation))
             return "assets/" + path + " has no animation \"" + animation + "\"";
