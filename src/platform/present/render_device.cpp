@@ -191,8 +191,25 @@ void RenderDevice::present() {
     SDL_RenderPresent(renderer_);
 }
 
+namespace {
+
+// The user data of an opaque texture; any other non-null user data is a flat colour.
+SDL_Color g_opaque_mark{0, 0, 0, 255};
+
+}  // namespace
+
 void RenderDevice::mark_flat(SDL_Texture* texture, const SDL_Color* color) {
     SDL_SetTextureUserData(texture, const_cast<SDL_Color*>(color));
+}
+
+void RenderDevice::mark_opaque(SDL_Texture* texture) {
+    SDL_SetTextureUserData(texture, &g_opaque_mark);
+}
+
+uint32_t RenderDevice::output_format() const {
+    if (surface_) return surface_->format->format;
+    return window_ ? SDL_GetWindowPixelFormat(window_)
+                   : static_cast<uint32_t>(SDL_PIXELFORMAT_UNKNOWN);
 }
 
 void RenderDevice::fill_rect(const SDL_FRect& rect, Color color, Blend blend) {
@@ -220,7 +237,7 @@ static bool upright(const Quad& q) {
 }
 
 bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Color c, Blend blend,
-                                const UvRect& uv) {
+                                const UvRect& uv, bool opaque) {
     int tw = 0, th = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return false;
     const float u0 = std::min(uv.u0, uv.u1), u1 = std::max(uv.u0, uv.u1);
@@ -258,7 +275,11 @@ bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Colo
     const int flip = (mirror_x ? SDL_FLIP_HORIZONTAL : 0) | (mirror_y ? SDL_FLIP_VERTICAL : 0);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
-    SDL_SetTextureBlendMode(texture, to_sdl(blend));
+    // Opaque pixels blended untinted are the pixels themselves: copied as they are.
+    const bool untinted = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    SDL_SetTextureBlendMode(texture, opaque && untinted && blend == Blend::Alpha && flip == 0
+                                         ? SDL_BLENDMODE_NONE
+                                         : to_sdl(blend));
     if (flip == 0)
         SDL_RenderCopyF(renderer_, texture, &src, &dst);
     else
@@ -275,8 +296,9 @@ void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint,
     const SDL_Color c = to_sdl(tint);
     // Copying a rectangle is many times faster than filling two triangles in software.
     if (upright(quad)) {
-        const auto* flat =
-            texture ? static_cast<const SDL_Color*>(SDL_GetTextureUserData(texture)) : nullptr;
+        const void* mark = texture ? SDL_GetTextureUserData(texture) : nullptr;
+        const bool opaque = mark == &g_opaque_mark;
+        const auto* flat = opaque ? nullptr : static_cast<const SDL_Color*>(mark);
         if (!texture || flat) {
             const float x0 = std::min(quad.p[0].x, quad.p[1].x),
                         y0 = std::min(quad.p[0].y, quad.p[3].y);
@@ -291,7 +313,7 @@ void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint,
                 fill, blend);
             return;
         }
-        if (copy_upright(texture, quad, c, blend, uv)) return;
+        if (copy_upright(texture, quad, c, blend, uv, opaque)) return;
     }
     const SDL_FPoint uvs[4] = {{uv.u0, uv.v0}, {uv.u1, uv.v0}, {uv.u1, uv.v1}, {uv.u0, uv.v1}};
     for (int i = 0; i < 4; ++i) quad_vertices_[i] = {{quad.p[i].x, quad.p[i].y}, c, uvs[i]};

@@ -107,6 +107,12 @@ class RenderDevice {
     // Marks `texture` as one flat colour (`color` outlives it): an upright quad of it is then a
     // filled rectangle, a fraction of the cost of a scaled copy.
     static void mark_flat(SDL_Texture* texture, const SDL_Color* color);
+    // Marks `texture` as opaque in every pixel: drawn untinted it is copied without blending,
+    // which lets a software renderer scale it straight into the output (a blended scaled copy
+    // goes through a temporary image of the drawn size) when it is in the output's format.
+    static void mark_opaque(SDL_Texture* texture);
+    // The pixel format of what is drawn on.
+    uint32_t output_format() const;
 
     SDL_Renderer* sdl() const { return renderer_; }
     SDL_Window* window() const { return window_; }
@@ -152,7 +158,7 @@ class RenderDevice {
     RenderDevice() = default;
     void apply_clip();
     bool copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Color c, Blend blend,
-                      const UvRect& uv);
+                      const UvRect& uv, bool opaque);
 
     Log* log_ = nullptr;
     SDL_Window* window_ = nullptr;

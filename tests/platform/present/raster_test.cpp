@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/present/raster_cache.h"
+#include "platform/present/render_device.h"
 #include "platform/present/svg_size.h"
 #include "platform/present/texture_cache.h"
 #include "platform/store/log.h"
@@ -223,6 +224,83 @@ TEST(TextureCache, RastersAreMadeAtTheDrawnSizeUntilASizeKeepsChanging) {
     SDL_FreeSurface(target);
 }
 
+TEST(TextureCache, SizesAPictureHasLeftAreDropped) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    Log quiet;
+    quiet.set_stderr(false);
+    TextureCache textures(renderer, kAssets.string(), quiet);
+    const char* sprite = "hud/btn_pause.svg";
+    // Two copies at different sizes, every frame: both stay.
+    for (int frame = 0; frame < 3; ++frame) {
+        textures.get(sprite, 101, 101);
+        textures.get(sprite, 150, 150);
+        textures.end_frame();
+    }
+    EXPECT_EQ(textures.raster_count(), 2u);
+    // A zoom: each frame one new size. The sizes of the frame before stay; older ones go.
+    for (int pixels : {110, 120, 130}) {
+        EXPECT_EQ(
+            textures.get(sprite, static_cast<float>(pixels), static_cast<float>(pixels)).width,
+            pixels);
+        textures.end_frame();
+    }
+    EXPECT_EQ(textures.raster_count(), 2u) << "120 and 130 are left";
+    EXPECT_EQ(textures.raster_stats().rasterised, 5u);
+    // Drawn again at a dropped size it gets the same raster size again.
+    EXPECT_EQ(textures.get(sprite, 101, 101).width, 101);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+// Pixels of a 200x120 headless frame: red, with `texture` copied over most of it, scaled.
+PixelImage draw_scaled(RenderDevice& device, SDL_Texture* texture, Color tint) {
+    device.begin_frame(Color::red());
+    device.draw_quad(texture, Quad{{{7, 5}, {190, 5}, {190, 113}, {7, 113}}}, tint);
+    return device.read_pixels();
+}
+
+TEST(TextureCache, OpaqueRastersAreKeptInTheOutputFormatAndDrawAsBlended) {
+    TempDir dir;
+    Log quiet;
+    quiet.set_stderr(false);
+    std::string error;
+    DeviceOptions options;
+    options.headless = true;
+    options.width = 200;
+    options.height = 120;
+    auto device = RenderDevice::create(options, error, quiet);
+    ASSERT_NE(device, nullptr) << error;
+    const uint32_t output = device->output_format();
+    ASSERT_EQ(SDL_BITSPERPIXEL(output), 32u);
+    const char* backdrop = "menu/background.svg";  // opaque in every pixel
+    for (const char* run : {"rasterised", "from disk"}) {
+        TextureCache textures(device->sdl(), kAssets.string(), quiet, output);
+        textures.use_disk_cache(RasterCache(dir.path()));
+        SDL_Texture* texture = textures.get(backdrop, 160, 90).texture;
+        ASSERT_NE(texture, nullptr) << run;
+        uint32_t format = 0;
+        SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
+        EXPECT_EQ(format, output) << run;
+        ASSERT_NE(SDL_GetTextureUserData(texture), nullptr) << run << ": marked opaque";
+
+        // Copied without blending it must give what blending gives, and a tint still blends.
+        const PixelImage copied = draw_scaled(*device, texture, Color::white());
+        const Color half{1, 1, 1, 0.5f};
+        const PixelImage tinted = draw_scaled(*device, texture, half);
+        SDL_SetTextureUserData(texture, nullptr);
+        const PixelImage blended = draw_scaled(*device, texture, Color::white());
+        const PixelImage blended_tint = draw_scaled(*device, texture, half);
+        EXPECT_TRUE(copied.rgba == blended.rgba) << run;
+        EXPECT_TRUE(tinted.rgba == blended_tint.rgba) << run;
+        EXPECT_GT(tinted.at(100, 60).r, copied.at(100, 60).r) << run << ": red shows through";
+    }
+    // A picture with transparent pixels is not marked.
+    TextureCache textures(device->sdl(), kAssets.string(), quiet, output);
+    EXPECT_EQ(SDL_GetTextureUserData(textures.get("menu/logo.svg", 100, 40).texture), nullptr);
+}
+
 // The first row of `pixels` (rows `pitch` bytes apart) that differs from `made`'s, or -1.
 int first_different_row(const void* pixels, int pitch, const SDL_Surface& made) {
     for (int y = 0; y < made.h; ++y)
@@ -265,6 +343,23 @@ TEST(RasterCache, GivesBackTheSamePixels) {
     EXPECT_EQ(first_different_row(memory.data(), pitch, *made), -1);
     EXPECT_FALSE(cache.load_into(key, [](int, int, uint32_t) { return RasterCache::Pixels{}; }))
         << "a caller that declines reads nothing";
+    bool opaque = true;
+    EXPECT_TRUE(cache.load_into(
+        key,
+        [&](int, int, uint32_t) {
+            return RasterCache::Pixels{memory.data(), pitch};
+        },
+        &opaque));
+    EXPECT_FALSE(opaque) << "stored without the mark";
+    ASSERT_TRUE(cache.store(key, *made, true));
+    EXPECT_TRUE(cache.load_into(
+        key,
+        [&](int, int, uint32_t) {
+            return RasterCache::Pixels{memory.data(), pitch};
+        },
+        &opaque));
+    EXPECT_TRUE(opaque);
+    EXPECT_EQ(first_different_row(memory.data(), pitch, *made), -1);
 
     EXPECT_FALSE(cache.load(RasterCache::key(RasterCache::hash(text), text.size(), 301, true)));
     const RasterCache off;
