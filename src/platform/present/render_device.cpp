@@ -127,14 +127,18 @@ std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceOptions& options,
         return nullptr;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(device->renderer_, &info) == 0 && info.name)
-        device->renderer_name_ = info.name;
+    if (SDL_GetRendererInfo(device->renderer_, &info) == 0) {
+        if (info.name) device->renderer_name_ = info.name;
+        device->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+                            (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    }
     SDL_SetRenderDrawBlendMode(device->renderer_, SDL_BLENDMODE_BLEND);
     device->refresh_size();
     return device;
 }
 
 RenderDevice::~RenderDevice() {
+    for (Scratch& s : scratch_) SDL_DestroyTexture(s.texture);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
@@ -277,9 +281,14 @@ bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Colo
     SDL_SetTextureAlphaMod(texture, c.a);
     // Opaque pixels blended untinted are the pixels themselves: copied as they are.
     const bool untinted = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
-    SDL_SetTextureBlendMode(texture, opaque && untinted && blend == Blend::Alpha && flip == 0
-                                         ? SDL_BLENDMODE_NONE
-                                         : to_sdl(blend));
+    const bool unblended = opaque && untinted && blend == Blend::Alpha && flip == 0;
+    SDL_SetTextureBlendMode(texture, unblended ? SDL_BLENDMODE_NONE : to_sdl(blend));
+    if (scaled && flip == 0 && !unblended &&
+        copy_scaled_through_scratch(texture, src, dst, c, to_sdl(blend))) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        return true;
+    }
     if (flip == 0)
         SDL_RenderCopyF(renderer_, texture, &src, &dst);
     else
@@ -288,6 +297,53 @@ bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Colo
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     return true;
+}
+
+bool RenderDevice::copy_scaled_through_scratch(SDL_Texture* texture, const SDL_Rect& src,
+                                               const SDL_FRect& dst, SDL_Color c,
+                                               SDL_BlendMode mode) {
+    // What SDL's software renderer does for a blended scaled copy (scale into an image of the
+    // drawn size without blending, then blend that image at its size), with the image kept.
+    // Only where nothing of it is clipped: SDL scales a clipped copy's visible part alone.
+    constexpr int kMaxScratchPixels = 512 * 512;
+    if (!software_) return false;
+    const SDL_Rect out{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                       static_cast<int>(dst.h)};  // as the software renderer rounds
+    const SDL_Rect clip = current_clip();
+    if (out.w <= 0 || out.h <= 0 || out.w * out.h > kMaxScratchPixels || out.x < clip.x ||
+        out.y < clip.y || out.x + out.w > clip.x + clip.w || out.y + out.h > clip.y + clip.h ||
+        out.x + out.w > width_ || out.y + out.h > height_)
+        return false;
+    uint32_t format = 0;
+    if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) return false;
+    SDL_Texture* scratch = scratch_for(format, out.w, out.h);
+    if (!scratch || SDL_SetRenderTarget(renderer_, scratch) != 0) return false;
+    const SDL_Rect into{0, 0, out.w, out.h};
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderCopy(renderer_, texture, &src, &into);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureColorMod(scratch, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(scratch, c.a);
+    SDL_SetTextureBlendMode(scratch, mode);
+    SDL_RenderCopy(renderer_, scratch, &into, &out);
+    return true;
+}
+
+SDL_Texture* RenderDevice::scratch_for(uint32_t format, int w, int h) {
+    Scratch* slot = nullptr;
+    for (Scratch& s : scratch_)
+        if (s.format == format) slot = &s;
+    if (!slot) slot = &scratch_.emplace_back(Scratch{nullptr, format, 0, 0});
+    if (slot->texture && slot->width >= w && slot->height >= h) return slot->texture;
+    // Grown to the largest copy so far; SDL draws a queued copy of the old one before it goes.
+    if (slot->texture) SDL_DestroyTexture(slot->texture);
+    slot->width = std::max(slot->width, w);
+    slot->height = std::max(slot->height, h);
+    slot->texture =
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, slot->width, slot->height);
+    return slot->texture;
 }
 
 void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint, Blend blend,

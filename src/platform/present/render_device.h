@@ -159,6 +159,9 @@ class RenderDevice {
     void apply_clip();
     bool copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Color c, Blend blend,
                       const UvRect& uv, bool opaque);
+    bool copy_scaled_through_scratch(SDL_Texture* texture, const SDL_Rect& src,
+                                     const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode);
+    SDL_Texture* scratch_for(uint32_t format, int w, int h);
 
     Log* log_ = nullptr;
     SDL_Window* window_ = nullptr;
@@ -172,6 +175,16 @@ class RenderDevice {
     std::vector<SDL_Rect> clip_stack_;
     DrawStats stats_;
     std::vector<SDL_Vertex> quad_vertices_ = std::vector<SDL_Vertex>(4);
+    bool software_ = false;
+    // Software renderer: small scaled copies are scaled into one of these, kept from frame to
+    // frame, then copied at their size (SDL would make and free an image for each).
+    struct Scratch {
+        SDL_Texture* texture = nullptr;
+        uint32_t format = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<Scratch> scratch_;
 };
 
 }  // namespace platform

@@ -254,6 +254,11 @@ TEST(TextureCache, SizesAPictureHasLeftAreDropped) {
     SDL_FreeSurface(target);
 }
 
+bool is_ground(Pixel p, Color ground) {
+    return p.r == std::lround(ground.r * 255) && p.g == std::lround(ground.g * 255) &&
+           p.b == std::lround(ground.b * 255);
+}
+
 // Pixels of a 200x120 headless frame: red, with `texture` copied over most of it, scaled.
 PixelImage draw_scaled(RenderDevice& device, SDL_Texture* texture, Color tint) {
     device.begin_frame(Color::red());
@@ -299,6 +304,62 @@ TEST(TextureCache, OpaqueRastersAreKeptInTheOutputFormatAndDrawAsBlended) {
     // A picture with transparent pixels is not marked.
     TextureCache textures(device->sdl(), kAssets.string(), quiet, output);
     EXPECT_EQ(SDL_GetTextureUserData(textures.get("menu/logo.svg", 100, 40).texture), nullptr);
+}
+
+TEST(RenderDevice, ScaledCopiesMatchSdlsOwnWithoutItsImagePerCopy) {
+    Log quiet;
+    quiet.set_stderr(false);
+    std::string error;
+    DeviceOptions options;
+    options.headless = true;
+    options.width = 200;
+    options.height = 120;
+    auto device = RenderDevice::create(options, error, quiet);
+    ASSERT_NE(device, nullptr) << error;
+    TextureCache textures(device->sdl(), kAssets.string(), quiet, device->output_format());
+    SDL_Texture* logo = textures.get("menu/logo.svg", 90, 36).texture;  // transparent edges
+    ASSERT_NE(logo, nullptr);
+    struct Case {
+        const char* name;
+        SDL_FRect to;
+        Color tint;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"enlarged", {10.4f, 7.7f, 150.2f, 61.3f}, Color::white(), false},
+        {"shrunk and tinted", {30, 20, 47.5f, 19}, {0.9f, 0.5f, 0.2f, 0.6f}, false},
+        {"partly clipped", {10.4f, 7.7f, 150.2f, 61.3f}, {1, 1, 1, 0.8f}, true},
+    };
+    const SDL_FRect clip{40, 0, 100, 50};
+    const Color ground{0.2f, 0.3f, 0.4f, 1};
+    for (const Case& c : cases) {
+        const Quad quad{{{c.to.x, c.to.y},
+                         {c.to.x + c.to.w, c.to.y},
+                         {c.to.x + c.to.w, c.to.y + c.to.h},
+                         {c.to.x, c.to.y + c.to.h}}};
+        device->begin_frame(ground);
+        if (c.clipped) device->push_clip(clip);
+        device->draw_quad(logo, quad, c.tint);
+        if (c.clipped) device->pop_clip();
+        const PixelImage ours = device->read_pixels();
+
+        device->begin_frame(ground);
+        if (c.clipped) device->push_clip(clip);
+        const SDL_Color sc = to_sdl(c.tint);
+        SDL_SetTextureColorMod(logo, sc.r, sc.g, sc.b);
+        SDL_SetTextureAlphaMod(logo, sc.a);
+        SDL_SetTextureBlendMode(logo, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyF(device->sdl(), logo, nullptr, &c.to);
+        SDL_SetTextureColorMod(logo, 255, 255, 255);
+        SDL_SetTextureAlphaMod(logo, 255);
+        if (c.clipped) device->pop_clip();
+        const PixelImage sdls = device->read_pixels();
+        EXPECT_TRUE(ours.rgba == sdls.rgba) << c.name;
+        EXPECT_FALSE(is_ground(
+            ours.at(static_cast<int>(c.to.x + c.to.w / 2), static_cast<int>(c.to.y + c.to.h / 2)),
+            ground))
+            << c.name << ": drawn at all";
+    }
 }
 
 // The first row of `pixels` (rows `pitch` bytes apart) that differs from `made`'s, or -1.
