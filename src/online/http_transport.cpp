@@ -315,7 +315,8 @@ void HttpTransport::send(const HttpRequest& request, HttpCallback done) {
     curl::api().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl::api().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl::api().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings_.ca_file.empty()) curl::api().easy_setopt(e, CURLOPT_CAINFO, settings_.ca_file.c_str());
+    if (!settings_.ca_file.empty())
+        curl::api().easy_setopt(e, CURLOPT_CAINFO, settings_.ca_file.c_str());
     curl::api().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl::api().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl::api().easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
@@ -323,8 +324,8 @@ void HttpTransport::send(const HttpRequest& request, HttpCallback done) {
 
     t->headers = curl::api().slist_append(t->headers, "Accept: application/json");
     if (!request.bearer.empty()) {
-        t->headers =
-            curl::api().slist_append(t->headers, ("Authorization: Bearer " + request.bearer).c_str());
+        t->headers = curl::api().slist_append(t->headers,
+                                              ("Authorization: Bearer " + request.bearer).c_str());
     }
     if (request.method == "POST") {
         t->headers = curl::api().slist_append(t->headers, "Content-Type: application/json");
