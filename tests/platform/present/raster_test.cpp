@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -224,13 +225,22 @@ TEST(TextureCache, RastersAreMadeAtTheDrawnSizeUntilASizeKeepsChanging) {
     SDL_FreeSurface(target);
 }
 
+// A 200x120 headless output, or null.
+std::unique_ptr<RenderDevice> small_device(Log& log) {
+    std::string error;
+    DeviceOptions options;
+    options.headless = true;
+    options.width = 200;
+    options.height = 120;
+    return RenderDevice::create(options, error, log);
+}
+
 TEST(TextureCache, SizesAPictureHasLeftAreDropped) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(renderer, nullptr) << SDL_GetError();
     Log quiet;
     quiet.set_stderr(false);
-    TextureCache textures(renderer, kAssets.string(), quiet);
+    auto device = small_device(quiet);
+    ASSERT_NE(device, nullptr) << SDL_GetError();
+    TextureCache textures(device->sdl(), kAssets.string(), quiet);
     const char* sprite = "hud/btn_pause.svg";
     // Two copies at different sizes, every frame: both stay.
     for (int frame = 0; frame < 3; ++frame) {
@@ -250,8 +260,6 @@ TEST(TextureCache, SizesAPictureHasLeftAreDropped) {
     EXPECT_EQ(textures.raster_stats().rasterised, 5u);
     // Drawn again at a dropped size it gets the same raster size again.
     EXPECT_EQ(textures.get(sprite, 101, 101).width, 101);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }
 
 bool is_ground(Pixel p, Color ground) {
@@ -270,13 +278,8 @@ TEST(TextureCache, OpaqueRastersAreKeptInTheOutputFormatAndDrawAsBlended) {
     TempDir dir;
     Log quiet;
     quiet.set_stderr(false);
-    std::string error;
-    DeviceOptions options;
-    options.headless = true;
-    options.width = 200;
-    options.height = 120;
-    auto device = RenderDevice::create(options, error, quiet);
-    ASSERT_NE(device, nullptr) << error;
+    auto device = small_device(quiet);
+    ASSERT_NE(device, nullptr) << SDL_GetError();
     const uint32_t output = device->output_format();
     ASSERT_EQ(SDL_BITSPERPIXEL(output), 32u);
     const char* backdrop = "menu/background.svg";  // opaque in every pixel
@@ -309,13 +312,8 @@ TEST(TextureCache, OpaqueRastersAreKeptInTheOutputFormatAndDrawAsBlended) {
 TEST(RenderDevice, ScaledCopiesMatchSdlsOwnWithoutItsImagePerCopy) {
     Log quiet;
     quiet.set_stderr(false);
-    std::string error;
-    DeviceOptions options;
-    options.headless = true;
-    options.width = 200;
-    options.height = 120;
-    auto device = RenderDevice::create(options, error, quiet);
-    ASSERT_NE(device, nullptr) << error;
+    auto device = small_device(quiet);
+    ASSERT_NE(device, nullptr) << SDL_GetError();
     TextureCache textures(device->sdl(), kAssets.string(), quiet, device->output_format());
     SDL_Texture* logo = textures.get("menu/logo.svg", 90, 36).texture;  // transparent edges
     ASSERT_NE(logo, nullptr);
