@@ -91,12 +91,32 @@ constexpr int kLogPagesCaughtUp = 64;
 // length it is made to restart at, as cutting a file on this disk takes longer than a commit.
 constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 134217728";
 
+// Reading connections map the file instead of copying each page they read into a cache of
+// their own (eight copies of the same pages otherwise), and never write.
+constexpr const char* kReaderPragmas = "PRAGMA query_only = ON; PRAGMA mmap_size = 1073741824";
+
 // Sessions a player may hold at once; logging in on a new device drops the oldest.
 constexpr std::int64_t kSessionsKept = 8;
 
 StoreStatus failed(const std::string& what, const std::string& why) {
     return StoreStatus{.error = what + ": " + why};
 }
+
+// Appends up to `limit` rows of a page query (player id, display name, value).
+void read_page_rows(sqlite::Query& q, int start, std::vector<LeaderboardEntry>& entries) {
+    while (q.next_row()) {
+        entries.push_back({.position = start + static_cast<int>(entries.size()) + 1,
+                           .player_id = q.text(0),
+                           .display_name = q.text(1),
+                           .value = static_cast<std::int32_t>(q.integer(2))});
+    }
+}
+
+// The first `?2` entries of statistic `?1`, in rank order.
+constexpr const char* kFirstPage =
+    "SELECT s.player_id, p.display_name, s.value FROM statistics s "
+    "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 "
+    "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT ?2";
 
 std::optional<PlayerProfile> profile_of(sqlite::Database& db, std::string_view player_id,
                                         std::string& error) {
@@ -190,7 +210,7 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem
         auto reader = sqlite::Database::open(file, error);
         if (!reader) return nullptr;
         reader->wait_when_busy(kBusyTimeout);
-        if (error = reader->execute("PRAGMA query_only = ON"); !error.empty()) return nullptr;
+        if (error = reader->execute(kReaderPragmas); !error.empty()) return nullptr;
         store->readers_.push_back(std::move(reader));
     }
     auto checkpointer = sqlite::Database::open(file, error);
@@ -380,6 +400,18 @@ void SqlitePlayerStore::write_batch(const std::vector<std::shared_ptr<Pending>>&
         if (auto e = db_->run("RELEASE step"); !e.empty()) return fail_all(e);
     }
     if (auto e = tx.commit(); !e.empty()) fail_all(e);
+    refresh_top_pages();
+}
+
+void SqlitePlayerStore::refresh_top_pages() {
+    for (const std::string& statistic : top_pages_.due()) {
+        auto q = db_->query(kFirstPage);
+        q.bind(1, statistic).bind(2, std::int64_t{TopPages::kEntries});
+        std::vector<LeaderboardEntry> entries;
+        read_page_rows(q, 0, entries);
+        // A failed read leaves the page stale: readers then read the board themselves.
+        if (q.error().empty()) top_pages_.publish(statistic, std::move(entries));
+    }
 }
 
 namespace {
@@ -469,6 +501,7 @@ StoreStatus SqlitePlayerStore::set_display_name(std::string_view player_id, std:
         auto q = db.query("UPDATE players SET display_name = ?2 WHERE player_id = ?1");
         q.bind(1, player_id).bind(2, name);
         if (!q.run()) return {.error = q.error(), .undo = false};
+        top_pages_.note_names_changed();
         return {};
     });
     if (!error.empty()) return failed("display name", error);
@@ -538,7 +571,8 @@ std::string move_in_rank_counts(sqlite::Database& db, std::string_view name, boo
 // An unchanged value is not written at all: it keeps the time it was first reached, which
 // orders equal ranks, and its place in the count trees.
 std::string write_statistics(sqlite::Database& db, std::string_view player_id,
-                             const std::vector<StatisticValue>& values, std::int64_t now) {
+                             const std::vector<StatisticValue>& values, std::int64_t now,
+                             TopPages& top_pages) {
     for (const auto& v : values) {
         bool had_old = false;
         std::int64_t old_value = 0;
@@ -555,6 +589,7 @@ std::string write_statistics(sqlite::Database& db, std::string_view player_id,
             if (!q.error().empty()) return q.error();
         }
         if (had_old && old_value == v.value) continue;
+        top_pages.note_value(v.name, had_old ? std::max<std::int64_t>(old_value, v.value) : v.value);
         {
             auto q = db.query(
                 "INSERT INTO statistics (player_id, name, value, updated_at) "
@@ -577,7 +612,8 @@ StoreStatus SqlitePlayerStore::set_statistics(std::string_view player_id,
                                               const std::vector<StatisticValue>& values,
                                               std::int64_t now) {
     const std::string error = write([&](sqlite::Database& db) -> StepResult {
-        return {.error = write_statistics(db, player_id, values, now), .undo = false};
+        return {.error = write_statistics(db, player_id, values, now, top_pages_),
+                .undo = false};
     });
     if (!error.empty()) return failed("statistics", error);
     return {};
@@ -587,9 +623,10 @@ void SqlitePlayerStore::set_statistics_later(std::string player_id,
                                              std::vector<StatisticValue> values, std::int64_t now,
                                              std::function<void(StoreStatus)> done) {
     write_later(
-        [player_id = std::move(player_id), values = std::move(values),
+        [this, player_id = std::move(player_id), values = std::move(values),
          now](sqlite::Database& db) -> StepResult {
-            return {.error = write_statistics(db, player_id, values, now), .undo = false};
+            return {.error = write_statistics(db, player_id, values, now, top_pages_),
+                .undo = false};
         },
         [done = std::move(done)](const std::string& error) {
             done(error.empty() ? StoreStatus{} : failed("statistics", error));
@@ -668,18 +705,8 @@ struct EndRead {
     sqlite::Database& db;
     EndRead(const EndRead&) = delete;
     EndRead& operator=(const EndRead&) = delete;
-    ~EndRead() { (void)db.execute("COMMIT"); }
+    ~EndRead() { (void)db.run("COMMIT"); }
 };
-
-// Appends up to `limit` rows of a page query (player id, display name, value).
-void read_page_rows(sqlite::Query& q, int start, std::vector<LeaderboardEntry>& entries) {
-    while (q.next_row()) {
-        entries.push_back({.position = start + static_cast<int>(entries.size()) + 1,
-                           .player_id = q.text(0),
-                           .display_name = q.text(1),
-                           .value = static_cast<std::int32_t>(q.integer(2))});
-    }
-}
 
 // The non-empty buckets of one tree level, from `first` up to `end`.
 std::vector<rank_counts::Bucket> value_buckets(sqlite::Database& db, std::string_view name,
@@ -713,20 +740,18 @@ std::vector<rank_counts::Bucket> time_buckets(sqlite::Database& db, std::string_
 StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(
     std::string_view statistic, int start, int count) {
     using Result = std::vector<LeaderboardEntry>;
+    if (auto kept = top_pages_.find(statistic, start, count)) return {.value = *kept, .error = ""};
     auto db = reader();
     std::vector<LeaderboardEntry> entries;
     if (start == 0) {
-        auto q = db->query(
-            "SELECT s.player_id, p.display_name, s.value FROM statistics s "
-            "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 "
-            "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT ?2");
+        auto q = db->query(kFirstPage);
         q.bind(1, statistic).bind(2, std::int64_t{count});
         read_page_rows(q, start, entries);
         if (!q.error().empty()) return store_failure<Result>("leaderboard: " + q.error());
         return {.value = entries, .error = ""};
     }
     // The trees and the rows in one snapshot, so the positions agree with the rows read.
-    if (auto e = db->execute("BEGIN"); !e.empty()) return store_failure<Result>(e);
+    if (auto e = db->run("BEGIN"); !e.empty()) return store_failure<Result>(e);
     const EndRead end_read{*db};
     // Walk the count trees down to the first entry's value, its second, and how many entries
     // of that same value and second come before it; then read the page from there.
@@ -773,7 +798,7 @@ StoreResult<std::optional<LeaderboardEntry>> SqlitePlayerStore::leaderboard_entr
     using Result = std::optional<LeaderboardEntry>;
     auto db = reader();
     // Both reads in one snapshot, so the count agrees with the value it is counted against.
-    if (auto e = db->execute("BEGIN"); !e.empty()) return store_failure<Result>(e);
+    if (auto e = db->run("BEGIN"); !e.empty()) return store_failure<Result>(e);
     const EndRead end_read{*db};
     std::int64_t value = 0;
     std::int64_t updated = 0;

@@ -1,6 +1,6 @@
 // The backend's load targets, each a mode of this program (figures go to server/README.md):
 //
-//   server_targets compare  [--seconds 5] [--rounds 3] [--players 1000000]
+//   server_targets compare  [--seconds 5] [--rounds 3] [--players 1000000] [--process 1]
 //       one instance on SQLite holding PLAYERS seeded players against a bare front answering
 //       the same requests with fixed bodies, at 16 and 64 connections, with the game's real
 //       mix and a leaderboard-heavy one, alternating so all see the same machine
@@ -230,6 +230,7 @@ class ServerProcess {
         }
         return 0;
     }
+    pid_t pid() const { return pid_; }
     void kill_hard() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -333,7 +334,7 @@ void print_header() {
     std::printf("|---|---|---|---|---|---|\n");
 }
 
-int compare(int seconds, int rounds, int threads, long players) {
+int compare(int seconds, int rounds, int threads, long players, bool separate_process) {
     backend::testing::ScratchFolder folder;
     const auto file = folder.path() / "load.db";
     const auto seeding = Clock::now();
@@ -343,17 +344,36 @@ int compare(int seconds, int rounds, int threads, long players) {
     }
     std::printf("%ld players seeded and counted in %.1f s\n", players,
                 std::chrono::duration<double>(Clock::now() - seeding).count());
-    BareFronts bare(threads);
-    backend::testing::RunningService service(file, backend::testing::unlimited_settings(),
-                                             backend::seconds_since_epoch, {}, std::nullopt,
-                                             backend::FrontLimits{.network_threads = threads});
-    if (!service.ok()) {
-        std::fprintf(stderr, "server_targets: %s\n", service.error().c_str());
-        return 1;
+    {
+        std::string error;
+        auto store = backend::SqlitePlayerStore::open(file, error);
+        if (!store || !store->set_title_data("Pack_Offone", "on", 1).ok())
+            std::fprintf(stderr, "the title data could not be seeded\n");
     }
-    if (!service.store().set_title_data("Pack_Offone", "on", 1).ok())
-        std::fprintf(stderr, "the title data could not be seeded\n");
-    const Target service_target{.port = service.port()};
+    BareFronts bare(threads);
+    // In this process by default; as its own process (a profiler can follow it alone) with
+    // --process 1.
+    std::unique_ptr<backend::testing::RunningService> in_process;
+    std::unique_ptr<ServerProcess> own_process;
+    Target service_target;
+    if (separate_process) {
+        own_process = std::make_unique<ServerProcess>(
+            folder.path(), "compared",
+            std::vector<std::string>{"--db", file.string(), "--threads", std::to_string(threads)});
+        service_target.port = own_process->port();
+        std::printf("service process %d on port %d\n", own_process->pid(), service_target.port);
+    } else {
+        in_process = std::make_unique<backend::testing::RunningService>(
+            file, backend::testing::unlimited_settings(), backend::seconds_since_epoch,
+            backend::AccessLog{}, std::nullopt, backend::FrontLimits{.network_threads = threads});
+        if (!in_process->ok()) {
+            std::fprintf(stderr, "server_targets: %s\n", in_process->error().c_str());
+            return 1;
+        }
+        service_target.port = in_process->port();
+    }
+    if (service_target.port == 0) return 1;
+    std::fflush(stdout);
 
     print_header();
     std::map<std::pair<Mix, int>, std::vector<double>> ratios;
@@ -813,6 +833,7 @@ int main(int argc, char** argv) {
     std::vector<int> instances{1, 2, 4};
     long players = 1'000'000;
     std::string store_kind = "sqlite";
+    bool separate_process = false;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--seconds") seconds = std::max(1, std::atoi(argv[i + 1]));
@@ -821,9 +842,10 @@ int main(int argc, char** argv) {
         if (flag == "--instances") instances = parse_list(argv[i + 1]);
         if (flag == "--players") players = std::max(1L, std::atol(argv[i + 1]));
         if (flag == "--store") store_kind = argv[i + 1];
+        if (flag == "--process") separate_process = std::atoi(argv[i + 1]) != 0;
     }
     signal(SIGPIPE, SIG_IGN);
-    if (mode == "compare") return compare(seconds, rounds, threads, players);
+    if (mode == "compare") return compare(seconds, rounds, threads, players, separate_process);
     if (mode == "scaling") return scaling(instances, seconds, players);
     if (mode == "ranks") return ranks(players, store_kind);
     if (mode == "attack-idle") return attack_idle(seconds);

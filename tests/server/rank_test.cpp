@@ -52,7 +52,7 @@ class RankTest : public ::testing::TestWithParam<StoreKind> {
     void add_players(int count) {
         for (int i = 0; i < count; ++i) {
             // Ids out of creation order, so the id tie-break is not the creation order.
-            const std::string id = "p" + std::to_string((i * 37) % 101 + 100);
+            const std::string id = "p" + std::to_string((i * 37) % 211 + 100);
             const auto made = store_->login({.custom_id_hash = "hash-" + id,
                                              .create_account = true,
                                              .new_player_id = id,
@@ -117,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(Stores, RankTest,
                          });
 
 TEST_P(RankTest, RanksAndDeepPagesFollowEveryChange) {
-    add_players(60);
+    // More players than the first pages kept in memory hold, so pages read both ways, and
+    // across the edge between them.
+    add_players(130);
     std::mt19937 random(23);
     // Few values and few seconds, so most players tie on value and many on the second too;
     // the extremes of the value range and bucket edges (15, 16, 255, 256) among them.
@@ -132,6 +134,21 @@ TEST_P(RankTest, RanksAndDeepPagesFollowEveryChange) {
         if (step == 40 || step == 150) expect_board(expected_order());
     }
     expect_board(expected_order());
+}
+
+TEST_P(RankTest, TheFirstPageShowsANewNameAtOnce) {
+    add_players(3);
+    set(ids_[0], 6, 100);
+    set(ids_[1], 4, 100);
+    ASSERT_TRUE(store_->leaderboard(kStat, 0, 10).ok());  // the first page is kept from here on
+    set(ids_[2], 1, 101);
+    ASSERT_TRUE(store_->set_display_name(ids_[1], "گردآفرید").ok());
+    const auto page = store_->leaderboard(kStat, 0, 10);
+    ASSERT_TRUE(page.ok()) << page.error;
+    ASSERT_EQ(page.value.size(), 3u);
+    EXPECT_EQ(page.value[1].player_id, ids_[1]);
+    EXPECT_EQ(page.value[1].display_name, "گردآفرید");
+    EXPECT_EQ(page.value[2].player_id, ids_[2]);
 }
 
 TEST_P(RankTest, AnUnchangedValueSentAgainKeepsItsPlace) {

@@ -1,0 +1,64 @@
+#include "server/top_pages.h"
+
+#include <algorithm>
+
+namespace backend {
+
+std::optional<std::vector<LeaderboardEntry>> TopPages::find(std::string_view statistic,
+                                                            int start, int count) {
+    std::shared_ptr<const Page> page;
+    {
+        std::lock_guard lock(mutex_);
+        auto board = boards_.find(statistic);
+        if (board == boards_.end()) {
+            if (boards_.size() < kBoards) boards_.emplace(std::string(statistic), Board{});
+            return std::nullopt;
+        }
+        page = board->second.page;
+    }
+    if (!page || Clock::now() - page->read_at > lifetime_) return std::nullopt;
+    const auto held = static_cast<int>(page->entries.size());
+    // A page shorter than kEntries is the whole board, so it answers any start.
+    if (start + count > held && held == kEntries) return std::nullopt;
+    const auto first = page->entries.begin() + std::min(start, held);
+    const auto last = page->entries.begin() + std::min(start + count, held);
+    return std::vector<LeaderboardEntry>(first, last);
+}
+
+void TopPages::note_value(std::string_view statistic, std::int64_t value) {
+    std::lock_guard lock(mutex_);
+    auto board = boards_.find(statistic);
+    if (board == boards_.end() || board->second.stale) return;
+    const auto& page = board->second.page;
+    // A value below the page's last one moves nobody on it, nor onto it.
+    if (!page || static_cast<int>(page->entries.size()) < kEntries ||
+        value >= page->entries.back().value) {
+        board->second.stale = true;
+    }
+}
+
+void TopPages::note_names_changed() {
+    std::lock_guard lock(mutex_);
+    for (auto& [name, board] : boards_) board.stale = true;
+}
+
+std::vector<std::string> TopPages::due() {
+    const auto getting_old = Clock::now() - lifetime_ / 2;
+    std::vector<std::string> names;
+    std::lock_guard lock(mutex_);
+    for (const auto& [name, board] : boards_) {
+        if (board.stale || !board.page || board.page->read_at < getting_old) names.push_back(name);
+    }
+    return names;
+}
+
+void TopPages::publish(const std::string& statistic, std::vector<LeaderboardEntry> entries) {
+    auto page = std::make_shared<const Page>(Page{.entries = std::move(entries), .read_at = Clock::now()});
+    std::lock_guard lock(mutex_);
+    auto board = boards_.find(statistic);
+    if (board == boards_.end()) return;
+    board->second.page = std::move(page);
+    board->second.stale = false;
+}
+
+}  // namespace backend
