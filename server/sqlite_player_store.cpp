@@ -91,9 +91,15 @@ constexpr int kLogPagesCaughtUp = 64;
 // length it is made to restart at, as cutting a file on this disk takes longer than a commit.
 constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 134217728";
 
-// Reading connections map the file instead of copying each page they read into a cache of
-// their own (eight copies of the same pages otherwise), and never write.
-constexpr const char* kReaderPragmas = "PRAGMA query_only = ON; PRAGMA mmap_size = 1073741824";
+// The writing connection keeps its pages across its own commits (a reader's cache starts
+// over after every commit): enough for the upper levels of the rank counts and the recent
+// part of their lowest, which each statistic write walks down in both trees. 64 MiB.
+constexpr const char* kWriterCache = "PRAGMA cache_size = -65536";
+
+// Reading connections never write. They read pages with read(), not through a mapping of the
+// file: SQLite unmaps the whole file at the next read after any commit, and each unmapping
+// stops every thread of the process for a flush of its address translations.
+constexpr const char* kReaderPragmas = "PRAGMA query_only = ON";
 
 // Sessions a player may hold at once; logging in on a new device drops the oldest.
 constexpr std::int64_t kSessionsKept = 8;
@@ -184,7 +190,7 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem
     auto db = sqlite::Database::open(file, error);
     if (!db) return nullptr;
     db->wait_when_busy(kBusyTimeout);
-    for (const char* pragma : {kLogSizeLimit, "PRAGMA journal_mode = WAL",
+    for (const char* pragma : {kLogSizeLimit, kWriterCache, "PRAGMA journal_mode = WAL",
                                "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON"}) {
         error = db->execute(pragma);
         if (!error.empty()) {
