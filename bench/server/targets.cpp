@@ -130,10 +130,13 @@ void drive(const Target& target, int worker, Mix mix, Clock::time_point end, Tal
                 return r;
             }
             const httplib::Headers auth{{"Authorization", "Bearer " + ticket}};
+            // Each connection's players are at levels of their own, as players are: in
+            // lockstep, every connection would write the same value at the same moment.
+            const long level = 1 + (n + worker * 53L) % 200;
             const auto update = [&] {
                 return client.Post(
                     "/v1/statistics", auth,
-                    json{{"statistics", {{{"name", "LevelPlayer"}, {"value", 1 + n % 200}}}}}
+                    json{{"statistics", {{{"name", "LevelPlayer"}, {"value", level}}}}}
                         .dump(),
                     "application/json");
             };
