@@ -223,6 +223,7 @@ StoreStatus PostgresPlayerStore::set_display_name(std::string_view player_id,
     const auto r =
         conn->run("UPDATE players SET display_name = $2 WHERE player_id = $1", {player_id, name});
     if (!r.ok()) return failed("display name", r.error());
+    top_pages_.note_names_changed();
     return {};
 }
 
@@ -248,6 +249,8 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
     std::vector<StatisticValue> sorted = values;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.name < b.name; });
+    // Noted once committed, so a page read meanwhile is not kept (see top_pages.h).
+    std::vector<std::pair<std::string, std::int64_t>> moved_at;
     for (const auto& v : sorted) {
         const auto old =
             conn->run("SELECT value, updated_at FROM statistics WHERE player_id = $1 AND name = $2",
@@ -259,6 +262,8 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
         // An unchanged value is not written: it keeps the time it was first reached, which
         // orders equal ranks, and its place in the count trees.
         if (had_old && old_value == v.value) continue;
+        moved_at.emplace_back(v.name,
+                              had_old ? std::max<std::int64_t>(old_value, v.value) : v.value);
         // The statistic and both trees in one statement. Bucket rows are changed in key
         // order, so two writers never wait for each other's rows in a cycle; levels where
         // the old and new keys share a bucket cancel out and are not written.
@@ -301,6 +306,7 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
         if (!emptied.ok()) return failed("statistics", emptied.error());
     }
     if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
+    for (const auto& [name, value] : moved_at) top_pages_.note_value(name, value);
     return {};
 }
 
@@ -376,17 +382,24 @@ void read_page_rows(const pg::Result& r, int start, std::vector<LeaderboardEntry
 StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
     std::string_view statistic, int start, int count) {
     using Result = std::vector<LeaderboardEntry>;
+    if (auto kept = top_pages_.find(statistic, start, count)) return {.value = *kept, .error = ""};
     auto conn = pool_->borrow();
     std::vector<LeaderboardEntry> entries;
-    if (start == 0) {
+    if (start + count <= TopPages::kEntries) {
+        // The whole first page, kept for the requests after this one.
+        const std::uint64_t changes = top_pages_.changes(statistic);
         const auto r = conn->run(
             "SELECT s.player_id, p.display_name, s.value FROM statistics s "
             "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
             "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT $2",
-            {statistic, std::int64_t{count}});
+            {statistic, std::int64_t{TopPages::kEntries}});
         if (!r.ok()) return store_failure<Result>("leaderboard: " + r.error());
-        read_page_rows(r, start, entries);
-        return {.value = entries, .error = ""};
+        read_page_rows(r, 0, entries);
+        const auto held = static_cast<int>(entries.size());
+        Result page(entries.begin() + std::min(start, held),
+                    entries.begin() + std::min(start + count, held));
+        top_pages_.publish_if_unchanged(std::string(statistic), changes, std::move(entries));
+        return {.value = std::move(page), .error = ""};
     }
     // One statement, so one round trip and one snapshot for the trees and the rows. It walks
     // the count trees down from the top, at each level taking the bucket that holds the rank

@@ -595,7 +595,8 @@ std::string write_statistics(sqlite::Database& db, std::string_view player_id,
             if (!q.error().empty()) return q.error();
         }
         if (had_old && old_value == v.value) continue;
-        top_pages.note_value(v.name, had_old ? std::max<std::int64_t>(old_value, v.value) : v.value);
+        top_pages.note_value(v.name,
+                             had_old ? std::max<std::int64_t>(old_value, v.value) : v.value);
         {
             auto q = db.query(
                 "INSERT INTO statistics (player_id, name, value, updated_at) "
@@ -618,8 +619,7 @@ StoreStatus SqlitePlayerStore::set_statistics(std::string_view player_id,
                                               const std::vector<StatisticValue>& values,
                                               std::int64_t now) {
     const std::string error = write([&](sqlite::Database& db) -> StepResult {
-        return {.error = write_statistics(db, player_id, values, now, top_pages_),
-                .undo = false};
+        return {.error = write_statistics(db, player_id, values, now, top_pages_), .undo = false};
     });
     if (!error.empty()) return failed("statistics", error);
     return {};
@@ -632,7 +632,7 @@ void SqlitePlayerStore::set_statistics_later(std::string player_id,
         [this, player_id = std::move(player_id), values = std::move(values),
          now](sqlite::Database& db) -> StepResult {
             return {.error = write_statistics(db, player_id, values, now, top_pages_),
-                .undo = false};
+                    .undo = false};
         },
         [done = std::move(done)](const std::string& error) {
             done(error.empty() ? StoreStatus{} : failed("statistics", error));

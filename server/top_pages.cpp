@@ -4,9 +4,10 @@
 
 namespace backend {
 
-std::optional<std::vector<LeaderboardEntry>> TopPages::find(std::string_view statistic,
-                                                            int start, int count) {
+std::optional<std::vector<LeaderboardEntry>> TopPages::find(std::string_view statistic, int start,
+                                                            int count) {
     std::shared_ptr<const Page> page;
+    bool stale = true;
     {
         std::lock_guard lock(mutex_);
         auto board = boards_.find(statistic);
@@ -15,8 +16,9 @@ std::optional<std::vector<LeaderboardEntry>> TopPages::find(std::string_view sta
             return std::nullopt;
         }
         page = board->second.page;
+        stale = board->second.stale;
     }
-    if (!page || Clock::now() - page->read_at > lifetime_) return std::nullopt;
+    if (!page || stale || Clock::now() - page->read_at > lifetime_) return std::nullopt;
     const auto held = static_cast<int>(page->entries.size());
     // A page shorter than kEntries is the whole board, so it answers any start.
     if (start + count > held && held == kEntries) return std::nullopt;
@@ -25,21 +27,45 @@ std::optional<std::vector<LeaderboardEntry>> TopPages::find(std::string_view sta
     return std::vector<LeaderboardEntry>(first, last);
 }
 
+void TopPages::mark(Board& board, std::int64_t value) {
+    const auto& page = board.page;
+    // A value below the page's last one moves nobody on it, nor onto it.
+    if (board.stale || !page || static_cast<int>(page->entries.size()) < kEntries ||
+        value >= page->entries.back().value) {
+        board.stale = true;
+        ++board.changes;
+    }
+}
+
 void TopPages::note_value(std::string_view statistic, std::int64_t value) {
     std::lock_guard lock(mutex_);
     auto board = boards_.find(statistic);
-    if (board == boards_.end() || board->second.stale) return;
-    const auto& page = board->second.page;
-    // A value below the page's last one moves nobody on it, nor onto it.
-    if (!page || static_cast<int>(page->entries.size()) < kEntries ||
-        value >= page->entries.back().value) {
-        board->second.stale = true;
-    }
+    if (board != boards_.end()) mark(board->second, value);
 }
 
 void TopPages::note_names_changed() {
     std::lock_guard lock(mutex_);
-    for (auto& [name, board] : boards_) board.stale = true;
+    for (auto& [name, board] : boards_) {
+        board.stale = true;
+        ++board.changes;
+    }
+}
+
+std::uint64_t TopPages::changes(std::string_view statistic) {
+    std::lock_guard lock(mutex_);
+    auto board = boards_.find(statistic);
+    return board == boards_.end() ? 0 : board->second.changes;
+}
+
+void TopPages::publish_if_unchanged(const std::string& statistic, std::uint64_t changes_before,
+                                    std::vector<LeaderboardEntry> entries) {
+    auto page =
+        std::make_shared<const Page>(Page{.entries = std::move(entries), .read_at = Clock::now()});
+    std::lock_guard lock(mutex_);
+    auto board = boards_.find(statistic);
+    if (board == boards_.end() || board->second.changes != changes_before) return;
+    board->second.page = std::move(page);
+    board->second.stale = false;
 }
 
 std::vector<std::string> TopPages::due() {
@@ -53,7 +79,8 @@ std::vector<std::string> TopPages::due() {
 }
 
 void TopPages::publish(const std::string& statistic, std::vector<LeaderboardEntry> entries) {
-    auto page = std::make_shared<const Page>(Page{.entries = std::move(entries), .read_at = Clock::now()});
+    auto page =
+        std::make_shared<const Page>(Page{.entries = std::move(entries), .read_at = Clock::now()});
     std::lock_guard lock(mutex_);
     auto board = boards_.find(statistic);
     if (board == boards_.end()) return;

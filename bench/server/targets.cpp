@@ -136,8 +136,7 @@ void drive(const Target& target, int worker, Mix mix, Clock::time_point end, Tal
             const auto update = [&] {
                 return client.Post(
                     "/v1/statistics", auth,
-                    json{{"statistics", {{{"name", "LevelPlayer"}, {"value", level}}}}}
-                        .dump(),
+                    json{{"statistics", {{{"name", "LevelPlayer"}, {"value", level}}}}}.dump(),
                     "application/json");
             };
             if (mix == Mix::real) {

@@ -48,8 +48,22 @@ key=$(cat "${sources[@]}" | { cat; echo "$VERSION_CODENAME $include"; } | sha256
 cache=${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/dezhban/clean-root
 tarball=$cache/$VERSION_CODENAME-$key.tar
 mkdir -p "$cache"
-if [[ ! -f $tarball ]] || [[ -n $(find "$tarball" -mmin +1440) ]]; then
-    rm -f "$cache/$VERSION_CODENAME"-*.tar
+# One root per key, each with a lock of its own: held shared while a run uses the root (until
+# it exits), exclusive while one makes it. So runs at once never clash: a run waits only for
+# another making the same root, and a root goes (once a day old) only while nobody holds it.
+exec {lock}>"$tarball.lock"
+flock -s "$lock"
+for old in "$cache/$VERSION_CODENAME"-*.tar "$cache/$VERSION_CODENAME"-*.tar.part-*; do
+    [[ -f $old && $old != "$tarball" && -n $(find "$old" -mmin +1440) ]] || continue
+    exec {other}>"${old%.part-*}.lock"
+    flock -n -x "$other" && rm -f "$old"
+    exec {other}>&-
+done
+stale() { [[ ! -f $tarball ]] || [[ -n $(find "$tarball" -mmin +1440) ]]; }
+if stale; then
+    flock -x "$lock"
+fi
+if stale; then
     if ! mmdebstrap --quiet --variant=minbase --mode=root --format=tar --include="$include" \
         --skip=cleanup/apt/lists "$VERSION_CODENAME" "$tarball.part-$$" "${sources[@]}" \
         >"$work/mmdebstrap.log" 2>&1; then
@@ -61,6 +75,7 @@ if [[ ! -f $tarball ]] || [[ -n $(find "$tarball" -mmin +1440) ]]; then
     fi
     mv "$tarball.part-$$" "$tarball"
 fi
+flock -s "$lock"
 fresh_root() {
     mkdir "$root"
     tar -C "$root" -xf "$tarball"
