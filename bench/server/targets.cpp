@@ -10,6 +10,11 @@
 //   server_targets ranks    [--players 1000000] [--store sqlite|postgres]
 //       the store's own cost of a leaderboard page (top and deep) and of a player's own
 //       place, with PLAYERS seeded players
+//   server_targets seed     [--players 1000000]                      (needs DEZHBAN_TEST_POSTGRES)
+//   server_targets load     --port PORT [--connections 64] [--mix real|leaderboard]
+//                           [--seconds 5] [--label TEXT]
+//       the pieces of bench/server/behind_haproxy.sh: seed the database, then load one running
+//       service or balancer on 127.0.0.1
 //   server_targets attack   [--seconds 20]
 //       200 idle connections, 16 clients sending a header line every 4 s and 8 clients sending
 //       a million headers each, against one service process: the longest normal request and
@@ -443,6 +448,28 @@ int scaling(const std::vector<int>& counts, int seconds, long players) {
     return errors == 0 ? 0 : 1;
 }
 
+// Seeds the PostgreSQL database named by DEZHBAN_TEST_POSTGRES, for `load` runs against
+// instances started by a script.
+int seed(long players) {
+    const auto seeding = Clock::now();
+    if (auto e = bench::seed_postgres(postgres_or_exit(), players); !e.empty()) {
+        std::fprintf(stderr, "server_targets: seeding: %s\n", e.c_str());
+        return 1;
+    }
+    std::printf("%ld players seeded and counted in %.1f s\n", players,
+                std::chrono::duration<double>(Clock::now() - seeding).count());
+    return 0;
+}
+
+// The real mix (or the leaderboard mix) against a service or balancer already running on
+// 127.0.0.1:PORT; prints one row.
+int load(int port, int connections, const std::string& mix, int seconds, const std::string& what) {
+    const Figures f = run_load({Target{.port = port}}, connections,
+                               mix == "leaderboard" ? Mix::leaderboard : Mix::real, seconds);
+    print_row(what + ", " + mix + " mix, " + std::to_string(connections), f);
+    return f.errors == 0 ? 0 : 1;
+}
+
 // The store's own time for the leaderboard's three reads, one at a time, at this many players.
 int ranks(long players, const std::string& store_kind) {
     backend::testing::ScratchFolder folder;
@@ -824,7 +851,7 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(
             stderr,
-            "usage: server_targets compare|scaling|ranks|attack|attack-idle|kill|kill-sqlite "
+            "usage: server_targets compare|scaling|ranks|seed|load|attack|attack-idle|kill|kill-sqlite "
             "[--seconds N] [--players N]\n");
         return 2;
     }
@@ -836,6 +863,10 @@ int main(int argc, char** argv) {
     long players = 1'000'000;
     std::string store_kind = "sqlite";
     bool separate_process = false;
+    int port = 0;
+    int connections = 64;
+    std::string mix = "real";
+    std::string what = "service";
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--seconds") seconds = std::max(1, std::atoi(argv[i + 1]));
@@ -845,11 +876,17 @@ int main(int argc, char** argv) {
         if (flag == "--players") players = std::max(1L, std::atol(argv[i + 1]));
         if (flag == "--store") store_kind = argv[i + 1];
         if (flag == "--process") separate_process = std::atoi(argv[i + 1]) != 0;
+        if (flag == "--port") port = std::atoi(argv[i + 1]);
+        if (flag == "--connections") connections = std::clamp(std::atoi(argv[i + 1]), 1, 1024);
+        if (flag == "--mix") mix = argv[i + 1];
+        if (flag == "--label") what = argv[i + 1];
     }
     signal(SIGPIPE, SIG_IGN);
     if (mode == "compare") return compare(seconds, rounds, threads, players, separate_process);
     if (mode == "scaling") return scaling(instances, seconds, players);
     if (mode == "ranks") return ranks(players, store_kind);
+    if (mode == "seed") return seed(players);
+    if (mode == "load") return load(port, connections, mix, seconds, what);
     if (mode == "attack-idle") return attack_idle(seconds);
     if (mode == "attack") return attack(seconds);
     if (mode == "kill") return kill_one(seconds);
