@@ -251,6 +251,12 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
                      [](const auto& a, const auto& b) { return a.name < b.name; });
     // Noted once committed, so a page read meanwhile is not kept (see top_pages.h).
     std::vector<std::pair<std::string, std::int64_t>> moved_at;
+    struct Left {
+        std::string name;
+        std::int64_t value = 0;
+        std::int64_t time = 0;
+    };
+    std::vector<Left> emptied;
     for (const auto& v : sorted) {
         const auto old =
             conn->run("SELECT value, updated_at FROM statistics WHERE player_id = $1 AND name = $2",
@@ -293,20 +299,26 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
              value_key(old_value), time_key(now), time_key(old_time),
              std::string_view(had_old ? "true" : "false"), old_value});
         if (!moved.ok()) return failed("statistics", moved.error());
-        if (!had_old) continue;
-        // Emptied buckets go, so the trees hold what players hold now, not every key used.
-        const auto emptied = conn->run(
+        if (had_old) emptied.push_back({v.name, old_value, old_time});
+    }
+    if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
+    for (const auto& [name, value] : moved_at) top_pages_.note_value(name, value);
+    // Emptied buckets go, so the trees hold what players hold now, not every key used. After
+    // the commit, in a statement of its own: the rows near the top of a value's tree are
+    // shared by every player of that value, and a writer holds them until its transaction
+    // ends, so the transaction ends as soon as the counts are written. A bucket filled again
+    // meanwhile is kept (the statement sees its new count); one left behind by a failure is
+    // skipped by every read (`players > 0`) and goes with the next player leaving it.
+    for (const auto& [name, old_value, old_time] : emptied) {
+        (void)conn->run(
             "WITH v AS (DELETE FROM rank_by_value WHERE name = $1 AND players = 0 AND "
             "(level, bucket) IN (SELECT l, $2::bigint >> (4 * l) FROM generate_series(0, 7) l) "
             "RETURNING 1), t AS (DELETE FROM rank_by_time WHERE name = $1 AND value = $3 AND "
             "players = 0 AND (level, bucket) IN "
             "(SELECT l, $4::bigint >> (4 * l) FROM generate_series(0, 8) l) RETURNING 1) "
             "SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)",
-            {v.name, value_key(old_value), old_value, time_key(old_time)});
-        if (!emptied.ok()) return failed("statistics", emptied.error());
+            {name, value_key(old_value), old_value, time_key(old_time)});
     }
-    if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
-    for (const auto& [name, value] : moved_at) top_pages_.note_value(name, value);
     return {};
 }
 
