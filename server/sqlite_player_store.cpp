@@ -393,20 +393,40 @@ void SqlitePlayerStore::write_batch(const std::vector<std::shared_ptr<Pending>>&
         }
     };
     if (auto problem = file_problem(); !problem.empty()) return fail_all(problem);
+    // Nearly every batch has no step that fails or refuses, so it first runs without a
+    // savepoint per step (two statements less a write); a step that fails or refuses undoes
+    // that attempt whole, and the batch runs again with each step undone alone. Steps only
+    // write to the database and to what they report, so running one twice changes nothing.
+    if (!commit_batch(batch, false)) (void)commit_batch(batch, true);
+    refresh_top_pages();
+}
+
+bool SqlitePlayerStore::commit_batch(const std::vector<std::shared_ptr<Pending>>& batch,
+                                     bool savepoints) {
+    const auto fail_all = [&batch](const std::string& error) {
+        for (const auto& p : batch) {
+            if (p->error.empty()) p->error = error;
+        }
+        return true;
+    };
     sqlite::Transaction tx(*db_);
     if (!tx.ok()) return fail_all(tx.error());
     for (const auto& p : batch) {
-        // Each step is undone alone when it fails or refuses; the others still commit.
-        if (auto e = db_->run("SAVEPOINT step"); !e.empty()) return fail_all(e);
+        if (savepoints) {
+            if (auto e = db_->run("SAVEPOINT step"); !e.empty()) return fail_all(e);
+        }
         const StepResult result = p->step(*db_);
         if (!result.error.empty() || result.undo) {
+            if (!savepoints) return false;  // rolled back with `tx`
             p->error = result.error;
             if (auto e = db_->run("ROLLBACK TO step"); !e.empty()) return fail_all(e);
         }
-        if (auto e = db_->run("RELEASE step"); !e.empty()) return fail_all(e);
+        if (savepoints) {
+            if (auto e = db_->run("RELEASE step"); !e.empty()) return fail_all(e);
+        }
     }
     if (auto e = tx.commit(); !e.empty()) fail_all(e);
-    refresh_top_pages();
+    return true;
 }
 
 void SqlitePlayerStore::refresh_top_pages() {

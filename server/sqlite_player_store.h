@@ -97,6 +97,9 @@ class SqlitePlayerStore final : public PlayerStore {
     // The writing thread: takes every write waiting, commits them together, reports back.
     void write_loop();
     void write_batch(const std::vector<std::shared_ptr<Pending>>& batch);
+    // One transaction of the batch's steps; false when a step failed or refused and the
+    // attempt was undone (only without savepoints).
+    bool commit_batch(const std::vector<std::shared_ptr<Pending>>& batch, bool savepoints);
     // After a commit, on the writing connection: the kept first pages it may have changed.
     void refresh_top_pages();
 

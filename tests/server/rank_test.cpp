@@ -233,3 +233,41 @@ TEST_P(RankTest, ConcurrentWritersLeaveCountsThatAgreeWithTheValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes that refuse (a user-data write over its key limit) among writes that succeed, all at
+// once, so they meet in the same commits: each refusal undoes itself alone.
+TEST_P(RankTest, ARefusedWriteAmongOthersUndoesOnlyItself) {
+    add_players(16);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < 40; ++i) {
+                const auto& id = ids_[static_cast<std::size_t>(w * 2 + i % 2)];
+                if (i % 4 == 3) {
+                    const auto refused = store_->set_user_data(id, {{"k", "v"}}, 0, 10 + i);
+                    EXPECT_TRUE(refused.ok()) << refused.error;
+                    EXPECT_EQ(refused.value, UserDataWrite::too_many_keys);
+                } else {
+                    EXPECT_TRUE(
+                        store_->set_statistics(id, {{.name = kStat, .value = 100 * w + i}}, 10 + i)
+                            .ok());
+                }
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    for (int w = 0; w < 8; ++w) {
+        for (int k = 0; k < 2; ++k) {
+            const auto details = store_->player(ids_[static_cast<std::size_t>(w * 2 + k)]);
+            ASSERT_TRUE(details.ok() && details.value) << details.error;
+            EXPECT_TRUE(details.value->user_data.empty());
+            ASSERT_EQ(details.value->statistics.size(), 1u);
+            // The last statistic each player was sent: i = 38 (k = 0) or 37 (k = 1).
+            EXPECT_EQ(details.value->statistics[0].value, 100 * w + (k == 0 ? 38 : 37));
+        }
+    }
+}
+
+}  // namespace
