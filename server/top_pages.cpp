@@ -8,17 +8,27 @@ std::optional<std::vector<LeaderboardEntry>> TopPages::find(std::string_view sta
                                                             int count) {
     std::shared_ptr<const Page> page;
     bool stale = true;
+    const auto now = Clock::now();
     {
         std::lock_guard lock(mutex_);
         auto board = boards_.find(statistic);
         if (board == boards_.end()) {
-            if (boards_.size() < kBoards) boards_.emplace(std::string(statistic), Board{});
+            if (boards_.size() >= kBoards) {
+                const auto oldest = std::min_element(
+                    boards_.begin(), boards_.end(), [](const auto& a, const auto& b) {
+                        return a.second.asked_at < b.second.asked_at;
+                    });
+                if (now - oldest->second.asked_at <= lifetime_) return std::nullopt;
+                boards_.erase(oldest);
+            }
+            boards_.emplace(std::string(statistic), Board{.asked_at = now});
             return std::nullopt;
         }
+        board->second.asked_at = now;
         page = board->second.page;
         stale = board->second.stale;
     }
-    if (!page || stale || Clock::now() - page->read_at > lifetime_) return std::nullopt;
+    if (!page || stale || now - page->read_at > lifetime_) return std::nullopt;
     const auto held = static_cast<int>(page->entries.size());
     // A page shorter than kEntries is the whole board, so it answers any start.
     if (start + count > held && held == kEntries) return std::nullopt;
@@ -69,11 +79,14 @@ void TopPages::publish_if_unchanged(const std::string& statistic, std::uint64_t 
 }
 
 std::vector<std::string> TopPages::due() {
-    const auto getting_old = Clock::now() - lifetime_ / 2;
+    const auto now = Clock::now();
     std::vector<std::string> names;
     std::lock_guard lock(mutex_);
     for (const auto& [name, board] : boards_) {
-        if (board.stale || !board.page || board.page->read_at < getting_old) names.push_back(name);
+        if (now - board.asked_at > lifetime_) continue;  // nobody reads it now
+        if (board.stale || !board.page || board.page->read_at < now - lifetime_ / 2) {
+            names.push_back(name);
+        }
     }
     return names;
 }

@@ -25,8 +25,9 @@ namespace backend {
 class TopPages {
   public:
     static constexpr int kEntries = 100;  // the longest page a request may ask for
-    static constexpr std::size_t kBoards =
-        16;  // statistics kept at once (daily boards come and go)
+    // Statistics kept at once: a board nobody asked for within `lifetime` is no longer read
+    // again and makes room for another (daily boards come and go).
+    static constexpr std::size_t kBoards = 16;
     using Clock = std::chrono::steady_clock;
 
     explicit TopPages(Clock::duration lifetime) : lifetime_(lifetime) {}
@@ -60,6 +61,7 @@ class TopPages {
         std::shared_ptr<const Page> page;  // null until first read
         bool stale = true;                 // a write was noted since the page was read
         std::uint64_t changes = 0;         // writes noted, ever
+        Clock::time_point asked_at;        // the last request for it
     };
     void mark(Board& board, std::int64_t value);
 
