@@ -28,8 +28,16 @@ ROSTER_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..
 with open(ROSTER_FILE, encoding="utf-8") as roster_file:
     ROSTER = json.load(roster_file)
 KINDS = {k["kind"]: dict(label=k["label"], health=k["health"], speed=k["speed"], damage=k["damage"],
-                         iron=k["iron"], first=k["first"]) for k in ROSTER["enemy_kinds"]}
+                         iron=k["iron"], first=k["first"]) for k in ROSTER["enemy_kinds"] if "boss" not in k}
+# Each chapter's boss, by chapter number: it closes the chapter's last level, after its captains.
+BOSSES = {k["boss"]: k["kind"] for k in ROSTER["enemy_kinds"] if "boss" in k}
+KINDS.update({k["kind"]: dict(label=k["label"], health=k["health"], speed=k["speed"], damage=k["damage"],
+                              iron=k["iron"], first=k["first"], boss=True)
+              for k in ROSTER["enemy_kinds"] if "boss" in k})
 RANGED = tuple(k["kind"] for k in ROSTER["enemy_kinds"] if k["ranged"])
+# Kinds that fight in a way of their own: one wave of each a level (two on its debut), so that a
+# level is never a wall of shields or a line of healers.
+MECHANICS = tuple(k["kind"] for k in ROSTER["enemy_kinds"] if "mechanic" in k)
 HEFT = {k["kind"]: k["heft"] for k in ROSTER["enemy_kinds"] if "heft" in k}
 # Past this level the health curve rises at half its pace: the player's upgrades are bought
 # out by then.
@@ -65,12 +73,31 @@ CHAPTER_LOOKS = ["meadow", "desert", "autumn", "snow", "dusk", "meadow", "desert
 # by an army that has come this far.
 SECOND_PASS = {"battle/tile_dirt.svg": "battle/tile_stone.svg"}
 
+# The player's side, from the roster table: the level that first offers each soldier card and
+# power-up, and for a card first offered after level 1 the wave its debut level opens with.
+SOLDIER_FIRST = {s["type"]: s["first"] for s in ROSTER["soldiers"]}
+POWER_UP_FIRST = {p["name"]: p["first"] for p in ROSTER["power_ups"]}
+DEBUT_WAVE = {s["type"]: s["debut_wave"] for s in ROSTER["soldiers"] if s["first"] > 1}
+# A card's debut level gives the iron for a first one of it on top of the level's own.
+DEBUT_IRON = 40
+
+# Challenges, in turn by level number (those without power-ups skip "no_power_ups"); a captain
+# level pays twice. "max_soldiers" allows this share of the level's enemies, at least 4.
+CHALLENGES = ["max_soldiers", "no_soldier_lost", "no_power_ups"]
+MAX_SOLDIERS_SHARE = 0.6
+
 # Levels that open with a tutorial, and their pages (keys of the strings file).
 TUTORIALS = {
     1: ["battle.tutorial.welcome", "battle.tutorial.place", "battle.tutorial.iron", "battle.tutorial.pickup",
         "battle.tutorial.castle"],
     6: ["battle.tutorial.powerups", "battle.tutorial.powerups_use", "battle.tutorial.horse"],
 }
+
+
+# The kinds that fight in a way of their own are introduced by a notice at their first level,
+# and every boss by one at its level.
+NOTICES = {k["first"]: [f"battle.tutorial.{k['kind']}"] for k in ROSTER["enemy_kinds"] if "mechanic" in k}
+NOTICES.update({k["first"]: [f"battle.boss.{k['boss']}.notice"] for k in ROSTER["enemy_kinds"] if "boss" in k})
 
 
 def saturate(level, scale):
@@ -89,9 +116,10 @@ def role(level):
         return "captain"
     if level > 1 and (level - 1) % CHAPTER_LENGTH == 0:
         return "breather"
-    if any(k["first"] == level for n, k in KINDS.items() if n != "enemy_captain"):
+    if any(k["first"] == level for n, k in KINDS.items() if n != "enemy_captain" and "boss" not in k):
         return "debut" if level > 1 else "plain"
-    if any(k["first"] == level - 1 for n, k in KINDS.items() if n != "enemy_captain" and k["first"] > 1):
+    if any(k["first"] == level - 1 for n, k in KINDS.items()
+           if n != "enemy_captain" and "boss" not in k and k["first"] > 1):
         return "breather"
     return "plain"
 
@@ -126,15 +154,44 @@ def starting_iron(level):
 
 
 def unlocked(level):
-    return [n for n, k in KINDS.items() if k["first"] <= level and n != "enemy_captain"]
+    return [n for n, k in KINDS.items() if k["first"] <= level and n != "enemy_captain" and "boss" not in k]
+
+
+def card_debut(level):
+    """The soldier card first offered on this level, if any (the first level's cards have none)."""
+    return next((card for card, first in DEBUT_WAVE.items() if SOLDIER_FIRST[card] == level), None)
+
+
+def offer(level):
+    return {
+        "soldiers": [card for card, first in SOLDIER_FIRST.items() if first <= level],
+        "power_ups": [name for name, first in POWER_UP_FIRST.items() if first <= level],
+    }
+
+
+def challenge(level, data):
+    """The level's challenge: the first level (its guided battle) has none."""
+    if level == 1:
+        return None
+    rules = [r for r in CHALLENGES if r != "no_power_ups" or data["offer"]["power_ups"]]
+    rule = rules[level % len(rules)]
+    gems = (2 + chapter_of(level)) * (2 if role(level) == "captain" else 1)
+    out = {"rule": rule}
+    if rule == "max_soldiers":
+        enemies = sum(w["Number_to_Create"] for w in data["enemy"])
+        out["limit"] = max(4, round(MAX_SOLDIERS_SHARE * enemies))
+    out["gems"] = gems
+    return out
 
 
 def wave_kinds(level, rng, waves):
-    """The kind of each wave: a debut opens with its new kind; otherwise kinds are drawn with
-    more weight on the newer ones, never the same kind twice in a row."""
+    """The kind of each wave: a debut opens with its new kind, a card's debut with the wave its
+    card is good against; otherwise kinds are drawn with more weight on the newer ones, never
+    the same kind twice in a row."""
     kinds = unlocked(level)
     newest = max(kinds, key=lambda n: KINDS[n]["first"])
-    out = [newest] if role(level) == "debut" else []
+    card = card_debut(level)
+    out = [newest] if role(level) == "debut" else [DEBUT_WAVE[card]] if card else []
     weights = [1 + i for i in range(len(kinds))]
     while len(out) < waves:
         pick = rng.choices(kinds, weights)[0]
@@ -143,6 +200,8 @@ def wave_kinds(level, rng, waves):
         # Shooters at most twice a level, never back to back, and never opening it (but for
         # their own debut): with nobody in front of them they pick off the first soldiers.
         if pick in RANGED and (not out or out[-1] in RANGED or sum(k in RANGED for k in out) >= 2):
+            continue
+        if pick in MECHANICS and out.count(pick) >= (2 if role(level) == "debut" and pick == newest else 1):
             continue
         out.append(pick)
     return out
@@ -190,6 +249,7 @@ def level_data(level, extra=0):
     if kind_of_role == "captain":
         captains = 1 + chapter_of(level) // 2
         enemy.append(wave("enemy_captain", len(enemy) + 1, captains, health, damage, speed))
+        enemy.append(wave(BOSSES[chapter_of(level) + 1], len(enemy) + 1, 1, health, damage, speed))
     # Heavier kinds come further apart, so a level lasts about its spawn time whatever its mix.
     wavs = []
     for i, w in enumerate(enemy):
@@ -199,21 +259,27 @@ def level_data(level, extra=0):
     took = sum(x * w["Number_to_Create"] for x, w in zip(wavs, enemy))
     wavs = [x * max(1.0, spawn_time / took) for x in wavs]
     wavs = [round(x, 2) for x in wavs]
-    pages = TUTORIALS.get(level, [])
-    return {
+    card = card_debut(level)
+    pages = TUTORIALS.get(level, []) + ([f"campaign.debut.{card}"] if card else []) + NOTICES.get(level, [])
+    data = {
         "level": level,
         "Start_Fight_Time": 8 if level == 1 else 6,
         "wavs": wavs,
         "SumSoldiers": 0,
         "active_lanes": active_lanes(level),
         "battle": {
-            "getIrons_user": starting_iron(level),
+            "getIrons_user": starting_iron(level) + (DEBUT_IRON if card else 0),
             "Health_Castle": 5,
             "Showtutorial": bool(pages),
             "Description": pages,
         },
         "enemy": enemy,
+        "offer": offer(level),
     }
+    rules = challenge(level, data)
+    if rules:
+        data["challenge"] = rules
+    return data
 
 
 def strength(data):
@@ -225,7 +291,7 @@ def campaign():
     is at least four fifths of the one before it, and a captain level is harder than every
     other level of its chapter and than the captain before it. A level short of that gets more
     enemies in its last wave before the captains."""
-    firsts = {k["first"] for k in KINDS.values()}
+    firsts = {k["first"] for k in KINDS.values() if "boss" not in k}
     out = []
     for level in range(1, LEVELS + 1):
         def short(data):
@@ -285,6 +351,8 @@ def enemy_table():
     for k in ROSTER["enemy_kinds"]:
         reach = "ray" if k["ranged"] else str(k["unit"]["box"]["size"][0])
         first = f"{k['first']} (captain levels only)" if k["kind"] == "enemy_captain" else k["first"]
+        if "boss" in k:
+            first = f"{k['first']} (its chapter's boss)"
         lines.append(f"| `{k['kind']}` | {k['look']} | {reach} | {k['unit']['rate_attack']} | "
                      f"{k['health']} | {k['speed']:.2f} | {k['damage']} | {k['iron']} | {first} |")
     return "\n".join(lines) + "\n"
