@@ -867,44 +867,36 @@ StoreResult<std::optional<LeaderboardEntry>> SqlitePlayerStore::leaderboard_entr
     std::string_view statistic, std::string_view player_id) {
     using Result = std::optional<LeaderboardEntry>;
     auto db = reader();
-    // Both reads in one snapshot, so the count agrees with the value it is counted against.
-    if (auto e = db->run("BEGIN"); !e.empty()) return store_failure<Result>(e);
-    const EndRead end_read{*db};
-    std::int64_t value = 0;
-    std::int64_t updated = 0;
-    std::string name;
-    {
-        auto q = db->query(
-            "SELECT s.value, s.updated_at, p.display_name FROM statistics s "
-            "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 AND s.player_id = ?2");
-        q.bind(1, statistic).bind(2, player_id);
-        if (!q.next_row()) {
-            if (!q.error().empty()) return store_failure<Result>("leaderboard: " + q.error());
-            return {.value = std::nullopt, .error = ""};
-        }
-        value = q.integer(0);
-        updated = q.integer(1);
-        name = q.text(2);
-    }
-    // At each level, the buckets before the player's own within its parent: at most 15 rows
-    // a level, whatever the number of players.
+    // One statement, so one snapshot: the count agrees with the value it is counted against.
+    // At each level, the buckets before the player's own within its parent: at most 15 rows a
+    // level, whatever the number of players (the keys as rank_counts.h makes them).
     auto q = db->query(
-        "WITH levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)) SELECT "
+        "WITH mine AS (SELECT s.value, s.updated_at, p.display_name, "
+        "2147483647 - s.value AS value_key, MIN(MAX(s.updated_at, 0), ?3) AS time_key "
+        "FROM statistics s JOIN players p ON p.player_id = s.player_id "
+        "WHERE s.name = ?1 AND s.player_id = ?2), "
+        "levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)) "
+        "SELECT m.value, m.display_name, "
         "(SELECT COALESCE(SUM(c.players), 0) FROM levels l JOIN rank_by_value c "
-        "ON c.name = ?1 AND c.level = l.level AND c.bucket >= ((?2 >> (4 * l.level)) & ~15) "
-        "AND c.bucket < (?2 >> (4 * l.level)) WHERE l.level < 8) + "
+        "ON c.name = ?1 AND c.level = l.level "
+        "AND c.bucket >= ((m.value_key >> (4 * l.level)) & ~15) "
+        "AND c.bucket < (m.value_key >> (4 * l.level)) WHERE l.level < 8) + "
         "(SELECT COALESCE(SUM(c.players), 0) FROM levels l JOIN rank_by_time c "
-        "ON c.name = ?1 AND c.value = ?3 AND c.level = l.level "
-        "AND c.bucket >= ((?4 >> (4 * l.level)) & ~15) AND c.bucket < (?4 >> (4 * l.level))) + "
-        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?3 AND updated_at = ?5 "
-        "AND player_id < ?6)");
-    q.bind(1, statistic).bind(2, rank_counts::value_key(value)).bind(3, value);
-    q.bind(4, rank_counts::time_key(updated)).bind(5, updated).bind(6, player_id);
-    if (!q.next_row()) return store_failure<Result>("leaderboard: " + q.error());
-    return {.value = LeaderboardEntry{.position = static_cast<int>(q.integer(0)) + 1,
+        "ON c.name = ?1 AND c.value = m.value AND c.level = l.level "
+        "AND c.bucket >= ((m.time_key >> (4 * l.level)) & ~15) "
+        "AND c.bucket < (m.time_key >> (4 * l.level))) + "
+        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = m.value "
+        "AND updated_at = m.updated_at AND player_id < ?2) "
+        "FROM mine m");
+    q.bind(1, statistic).bind(2, player_id).bind(3, rank_counts::kLatestTime);
+    if (!q.next_row()) {
+        if (!q.error().empty()) return store_failure<Result>("leaderboard: " + q.error());
+        return {.value = std::nullopt, .error = ""};
+    }
+    return {.value = LeaderboardEntry{.position = static_cast<int>(q.integer(2)) + 1,
                                       .player_id = std::string(player_id),
-                                      .display_name = name,
-                                      .value = static_cast<std::int32_t>(value)},
+                                      .display_name = q.text(1),
+                                      .value = static_cast<std::int32_t>(q.integer(0))},
             .error = ""};
 }
 
