@@ -188,14 +188,14 @@ class Worker {
             if (it == resolving_.end()) continue;  // dropped or out of time meanwhile
             std::unique_ptr<Transfer> t = std::move(*it);
             resolving_.erase(it);
-            if (result.addresses.empty()) {
+            if (result.value.empty()) {
                 t->answer(HttpResponse::failed(result.error, HttpFailure::no_connection));
                 continue;
             }
             // "host:port:addr,addr": libcurl tries them in turn, as with its own lookup.
             std::string entry = t->host + ":" + std::to_string(t->port) + ":";
-            for (std::size_t i = 0; i < result.addresses.size(); ++i) {
-                const std::string& a = result.addresses[i];
+            for (std::size_t i = 0; i < result.value.size(); ++i) {
+                const std::string& a = result.value[i];
                 if (i > 0) entry += ",";
                 entry += a.find(':') != std::string::npos ? "[" + a + "]" : a;
             }
