@@ -25,15 +25,13 @@ function browserPath() {
   throw new Error('no chromium on PATH (set CHROMIUM)');
 }
 
-// Errors and warnings fail the run, but for Chromium's own notice that SDL's sound output (a
-// ScriptProcessorNode, SDL 2's only way to play in a page) is deprecated.
-// While the test has cut the network, the browser's own notice of each request that failed for
-// it (a running page's calls to the service) is expected too.
+// Errors and warnings fail the run. While the test has cut the network, the browser's own notice
+// of each request that failed for it (a running page's calls to the service) is expected.
 let offline = false;
 function reported(message) {
   if (message.type() !== 'error' && message.type() !== 'warning') return false;
   if (offline && /net::ERR_INTERNET_DISCONNECTED/.test(message.text())) return false;
-  return !/^The ScriptProcessorNode is deprecated/.test(message.text());
+  return true;
 }
 
 let failures = 0, passes = 0;
@@ -47,7 +45,7 @@ function check(ok, what) {
     executablePath: browserPath(),
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-sandbox',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--no-first-run', '--disable-quic', '--autoplay-policy=no-user-gesture-required'],
+           '--no-first-run', '--disable-quic'],
   });
   const context = await browser.newContext({
     viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
@@ -155,6 +153,10 @@ function check(ok, what) {
   check(musicAfter !== music, 'the music setting changes by touch (' + music + ' -> ' + musicAfter + ')');
   await tap('btn_setting_close');
   await page.waitForTimeout(600);
+  // The taps opened the sound: its mix goes out through the page's AudioWorklet and is not silent.
+  const output = await page.evaluate(() => soundOutput);
+  check(output.worklet && output.blocks > 0 && output.loud > 0,
+        'the sound plays through an AudioWorklet (' + JSON.stringify(output) + ')');
 
   await tap('btn_start');
   await until('the start button loads level 1', async () => (await state()).scene === 1, 20);
@@ -186,6 +188,23 @@ function check(ok, what) {
   check(t1 - t0 > 1, 'the battle runs (' + (t1 - t0).toFixed(2) + ' s of game time in 2 s, ' +
         fps.toFixed(1) + ' frames per second)');
   await page.screenshot({ path: path.join(out, 'browser-battle.png') });
+
+  // Slow frames (the processor slowed ten times) step the drawing ratio down; fast ones again
+  // step it back up to its cap (the device's 2 here).
+  await page.evaluate(() => { Module.drawRatioWindow = 500; });
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 10 });
+  await expect('slow frames step the drawing ratio down',
+               () => page.evaluate(() => Module.drawRatio < 2), 10);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  const lowest = await page.evaluate(() => Module.drawRatio);
+  if (fps >= 55) {
+    await expect('fast frames step it up again (from ' + lowest + ')',
+                 () => page.evaluate(() => Module.drawRatio === 2), 12);
+  } else {
+    console.log('skip the ratio\'s step up: this machine draws the battle at ' + fps.toFixed(1) +
+                ' frames per second, too few to count as fast');
+  }
+  await page.evaluate(() => { Module.drawRatioWindow = 0; });
 
   // A card carried onto a tile by touch places there too.
   await until('iron for a second soldier', async () => (await query('children', 'tile_2_3')) === 0, 2);
@@ -250,6 +269,10 @@ function check(ok, what) {
       viewport: { width: 915, height: 412 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
     });
     await bare.addInitScript(breakIt);
+    // The second package is held back, so that the sound heard is the first package's own.
+    let release = () => {};
+    const held = new Promise(r => { release = r; });
+    await bare.route(/dezhban-later\./, async r => { await held; await r.continue(); });
     const plain = await bare.newPage();
     plain.on('console', m => { if (reported(m)) errors.push(m.type() + ': ' + m.text()); });
     plain.on('pageerror', e => errors.push(e.message));
@@ -259,7 +282,15 @@ function check(ok, what) {
     await expect(what + ' the menu shows', async () => (await plainState()).scene === 0 &&
                  (await plainState()).time > 1, 30);
     check(!!(await plainLocate('btn_notice_ok')), what + ' the notice panel tells the player');
-    if (what === 'without IndexedDB') await plain.screenshot({ path: path.join(out, 'browser-no-storage.png') });
+    if (what === 'without IndexedDB') {
+      await plain.screenshot({ path: path.join(out, 'browser-no-storage.png') });
+      const [x, y] = (await plainLocate('btn_notice_ok')).split(',').map(Number);
+      await plain.touchscreen.tap(x, y);
+      await until('the notice panel\'s button is heard', () => plain.evaluate(() => soundOutput.loud > 0), 5);
+      check(await plain.evaluate(() => soundOutput.loud > 0 && !later.arrived),
+            'the interface sounds before the second package has come');
+    }
+    release();
     await bare.close();
   }
 
