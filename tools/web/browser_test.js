@@ -5,16 +5,18 @@
 // leaves it by the pause panel's exit, reloads the page and finds the setting kept, then reloads
 // it again with the network cut (the service worker's copy). Then pages without IndexedDB, with
 // one that throws, with a full quota, and one held upright. Any error in the browser's console fails it. It writes screenshots and
-// timings to OUT.
+// timings to OUT. Given a second packaged site and the served one, it deploys the second over
+// the first before the reload, as a host's update does, and follows the new version's arrival
+// through the service worker.
 //
-//   node tools/web/browser_test.js URL OUT_DIR
+//   node tools/web/browser_test.js URL OUT_DIR [NEXT_SITE SITE]
 const path = require('path');
 const fs = require('fs');
 const { execFileSync } = require('child_process');
 const { chromium } = require(process.env.PLAYWRIGHT_CORE || 'playwright-core');
 
-const [url, out] = process.argv.slice(2);
-if (!url || !out) { console.error('usage: browser_test.js URL OUT_DIR'); process.exit(2); }
+const [url, out, nextSite, site] = process.argv.slice(2);
+if (!url || !out) { console.error('usage: browser_test.js URL OUT_DIR [NEXT_SITE SITE]'); process.exit(2); }
 fs.mkdirSync(out, { recursive: true });
 
 function browserPath() {
@@ -189,21 +191,38 @@ function check(ok, what) {
         fps.toFixed(1) + ' frames per second)');
   await page.screenshot({ path: path.join(out, 'browser-battle.png') });
 
-  // Slow frames (the processor slowed ten times) step the drawing ratio down; fast ones again
+  // Slow frames (the processor slowed six times) step the drawing ratio down; fast ones again
   // step it back up to its cap (the device's 2 here).
-  await page.evaluate(() => { Module.drawRatioWindow = 500; });
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 10 });
-  await expect('slow frames step the drawing ratio down',
-               () => page.evaluate(() => Module.drawRatio < 2), 10);
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-  const lowest = await page.evaluate(() => Module.drawRatio);
-  if (fps >= 55) {
-    await expect('fast frames step it up again (from ' + lowest + ')',
-                 () => page.evaluate(() => Module.drawRatio === 2), 12);
+  await page.evaluate(() => {
+    Module.drawRatioWindow = 500;
+    window.ratioSteps = [];
+    Module.drawRatioChanged = (value, fps) => window.ratioSteps.push(value + ' at ' + fps.toFixed(0) + ' fps');
+  });
+  const startRatio = await page.evaluate(() => Module.drawRatio);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 6 });
+  if (startRatio > 1) {
+    await expect('slow frames step the drawing ratio down (from ' + startRatio + ')', () => page.evaluate(
+      s => window.ratioSteps.length > 0 && Module.drawRatio < s, startRatio), 10);
   } else {
-    console.log('skip the ratio\'s step up: this machine draws the battle at ' + fps.toFixed(1) +
+    console.log('skip the ratio\'s step down: this machine had it at 1 already');
+  }
+  await page.waitForTimeout(1000);
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  const slowSteps = await page.evaluate(() => window.ratioSteps.length);
+  const lowRate = await page.evaluate(() => new Promise(done => {
+    let frames = 0;
+    const start = performance.now();
+    function tick(now) { frames++; if (now - start < 1500) requestAnimationFrame(tick); else done(frames * 1000 / (now - start)); }
+    requestAnimationFrame(tick);
+  }));
+  if (lowRate >= 53) {
+    await expect('fast frames (' + lowRate.toFixed(0) + ' per second) step it up again',
+                 () => page.evaluate(n => Module.drawRatio === 2 && window.ratioSteps.length > n, slowSteps), 12);
+  } else {
+    console.log('skip the ratio\'s step up: this machine draws the battle at ' + lowRate.toFixed(1) +
                 ' frames per second, too few to count as fast');
   }
+  console.log('     the drawing ratio stepped to ' + (await page.evaluate(() => window.ratioSteps.join(', '))));
   await page.evaluate(() => { Module.drawRatioWindow = 0; });
 
   // A card carried onto a tile by touch places there too.
@@ -234,11 +253,47 @@ function check(ok, what) {
   await expect('the pause panel\'s exit returns to the menu', async () => (await state()).scene === 0, 10);
 
   await page.waitForTimeout(500);  // the store's last write reaches the browser's storage
+  // The version the player has: its worker in charge and its files all kept.
+  const caches = () => page.evaluate(async () => {
+    const out = {};
+    for (const key of await caches.keys()) out[key] = (await (await caches.open(key)).keys()).length;
+    return out;
+  });
+  const script = () => page.evaluate(() => [...document.scripts].map(s => s.src).find(s => /dezhban\.[0-9a-f]+\.js$/.test(s)));
+  let before = {}, oldScript = '';
+  if (nextSite) {
+    await until('the first version\'s worker keeps its files', async () =>
+      Object.keys(before = await caches()).length === 1 && Object.values(before)[0] > 5, 30);
+    oldScript = await script();
+    // A new version deployed over the old, as a host's update does.
+    for (const name of fs.readdirSync(nextSite))
+      fs.copyFileSync(path.join(nextSite, name), path.join(site, name));
+  }
   await page.reload();
   await until('the page loads again', () => page.evaluate(() =>
     document.getElementById('loading').classList.contains('gone')), 30);
   await until('the menu comes back', async () => (await state()).scene === 0 && (await gameTime()) > 0.5, 30);
   check((await query('stored', 'Music')) === musicAfter, 'the setting is kept across a reload');
+  if (nextSite) {
+    const newScript = await script();
+    check(newScript && newScript !== oldScript, 'after the update the reload runs the new version (' +
+          path.basename(oldScript) + ' -> ' + path.basename(newScript || '') + ')');
+    // The old version's copy goes only once the new one's is whole: watched as it happens.
+    const oldKey = Object.keys(before)[0], whole = Number(fs.readFileSync(path.join(nextSite, 'sw.js'), 'utf8')
+      .match(/const FILES = (\[[^\]]*\])/).slice(1).map(JSON.parse)[0].length);
+    let seen = [], early = false;
+    await until('the new version\'s worker takes over with its files', async () => {
+      const now = await caches();
+      seen.push(JSON.stringify(now));
+      const fresh = Object.keys(now).find(k => k !== oldKey);
+      if (!(oldKey in now) && (!fresh || now[fresh] < whole)) early = true;
+      return !(oldKey in now) && fresh && now[fresh] === whole &&
+             await page.evaluate(() => !!navigator.serviceWorker.controller &&
+                                       navigator.serviceWorker.controller.state === 'activated');
+    }, 30);
+    check(!early && !(oldKey in await caches()), 'the old copy is dropped only once the new one is whole (' +
+          [...new Set(seen)].join(' -> ') + ')');
+  }
 
   // With the network cut, the service worker's copy starts the game.
   await page.evaluate(() => navigator.serviceWorker.ready);
@@ -250,6 +305,7 @@ function check(ok, what) {
     document.getElementById('loading').classList.contains('gone')), 30);
   await until('the menu comes back offline', async () => (await state()).scene === 0 && (await gameTime()) > 0.5, 30);
   check((await query('stored', 'Music')) === musicAfter, 'offline, the game starts with its progress');
+  if (nextSite) check((await script()) !== oldScript, 'offline, the new version is the one that starts');
   await context.setOffline(false);
   await page.waitForTimeout(300);
   offline = false;
@@ -284,9 +340,16 @@ function check(ok, what) {
     check(!!(await plainLocate('btn_notice_ok')), what + ' the notice panel tells the player');
     if (what === 'without IndexedDB') {
       await plain.screenshot({ path: path.join(out, 'browser-no-storage.png') });
-      const [x, y] = (await plainLocate('btn_notice_ok')).split(',').map(Number);
-      await plain.touchscreen.tap(x, y);
-      await until('the notice panel\'s button is heard', () => plain.evaluate(() => soundOutput.loud > 0), 5);
+      // The settings open with a click (against a service, the name panel is closed first).
+      for (const name of ['btn_notice_ok', 'btn_name_close', 'btn_setting']) {
+        await plain.waitForTimeout(name === 'btn_name_close' ? 1500 : 0);
+        const at = await plainLocate(name);
+        if (!at) continue;
+        const [x, y] = at.split(',').map(Number);
+        await plain.touchscreen.tap(x, y);
+        await plain.waitForTimeout(600);
+      }
+      await until('the settings\' click is heard', () => plain.evaluate(() => soundOutput.loud > 0), 5);
       check(await plain.evaluate(() => soundOutput.loud > 0 && !later.arrived),
             'the interface sounds before the second package has come');
     }

@@ -71,7 +71,7 @@ mergeInto(LibraryManager.library, {
         var span = Module['drawRatioWindow'] || 2000;
         // A hidden page gets no frames, and a long frame is a scene being made, not drawing:
         // neither says anything about the steady rate.
-        if (document.hidden || !self.since || now - self.last > 250) {
+        if (document.hidden || !self.since || now - self.last > 500) {
           self.since = now;
           self.frames = 0;
         }

@@ -5,7 +5,9 @@ year), the page itself as index.html with those names and its texts from the str
 web app manifest with the packaged icons, the service worker that keeps the versioned files for
 offline play, and a Brotli and a gzip copy beside every file that compresses.
 
-    tools/web/package.py BUILD_DIR SITE_DIR
+    tools/web/package.py BUILD_DIR SITE_DIR [--quick]
+
+--quick leaves the code as it is and compresses faster, less tightly: for a test's second site.
 """
 import gzip
 import hashlib
@@ -55,11 +57,17 @@ def shrink_wasm(path):
         trial.unlink(missing_ok=True)
 
 
+QUICK = "--quick" in sys.argv[3:]
+
+
 def compress(path):
     data = path.read_bytes()
-    with gzip.GzipFile(path.with_name(path.name + ".gz"), "wb", compresslevel=9, mtime=0) as gz:
+    level = 6 if QUICK else 9
+    with gzip.GzipFile(path.with_name(path.name + ".gz"), "wb", compresslevel=level, mtime=0) as gz:
         gz.write(data)
-    subprocess.run(["brotli", "-q", "11", "-f", "-k", "-o", str(path) + ".br", str(path)], check=True)
+    quality = "5" if QUICK else "11"
+    subprocess.run(["brotli", "-q", quality, "-f", "-k", "-o", str(path) + ".br", str(path)],
+                   check=True)
 
 
 def main():
@@ -76,7 +84,7 @@ def main():
             continue
         staged = site / name
         shutil.copyfile(source, staged)
-        if name.endswith(".wasm"):
+        if name.endswith(".wasm") and not QUICK:
             shrink_wasm(staged)
         names[name] = versioned_name(staged)
         staged.rename(site / names[name])
@@ -124,6 +132,12 @@ def main():
     page = page.replace("  var SITE = {files: {}, bytes: {}};",
                         "  var SITE = " + json.dumps(page_facts, ensure_ascii=False) + ";")
     page = page.replace('src="dezhban.js"', f'src="{names["dezhban.js"]}"')
+    # The code and the first package are asked for with the page, not once the script has come
+    # and run: on a phone's link that is a round trip and the script's own transfer sooner.
+    # (The script's fetch and its package's request are same-origin CORS requests: so are these.)
+    preload = "".join(f'<link rel="preload" href="{names[n]}" as="fetch" crossorigin>\n'
+                      for n in ["dezhban.wasm", "dezhban.data"])
+    page = page.replace('<link rel="manifest"', preload + '<link rel="manifest"', 1)
     for placeholder, key in PAGE_TEXTS.items():
         page = page.replace(placeholder, html.escape(texts[key]))
     page = page.replace("@ICON64@", icons[128]).replace("@ICON192@", icons[256])
