@@ -131,13 +131,11 @@ def main():
     page = (build / "dezhban.html").read_text(encoding="utf-8")
     page = page.replace("  var SITE = {files: {}, bytes: {}};",
                         "  var SITE = " + json.dumps(page_facts, ensure_ascii=False) + ";")
-    page = page.replace('src="dezhban.js"', f'src="{names["dezhban.js"]}"')
-    # The code and the first package are asked for with the page, not once the script has come
-    # and run: on a phone's link that is a round trip and the script's own transfer sooner.
-    # (The script's fetch and its package's request are same-origin CORS requests: so are these.)
-    preload = "".join(f'<link rel="preload" href="{names[n]}" as="fetch" crossorigin>\n'
-                      for n in ["dezhban.wasm", "dezhban.data"])
-    page = page.replace('<link rel="manifest"', preload + '<link rel="manifest"', 1)
+    # The page asks for the script itself (with its code and first package) once it has painted
+    # its cover; the build's own tag for it goes.
+    tag = '<script async type="text/javascript" src="dezhban.js"></script>'
+    assert tag in page, "the build's page no longer loads dezhban.js as expected"
+    page = page.replace(tag, "")
     for placeholder, key in PAGE_TEXTS.items():
         page = page.replace(placeholder, html.escape(texts[key]))
     page = page.replace("@ICON64@", icons[128]).replace("@ICON192@", icons[256])
