@@ -409,12 +409,21 @@ function check(ok, what) {
     viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
   });
   const tall = await upright.newPage();
+  tall.on('console', m => { if (reported(m)) errors.push(m.type() + ': ' + m.text()); });
   tall.on('pageerror', e => errors.push(e.message));
   await tall.goto(url);
   await tall.waitForTimeout(1000);
   check(await tall.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'flex'),
         'held upright, the page asks for the phone to be turned');
   await tall.screenshot({ path: path.join(out, 'browser-portrait.png') });
+  // Its files came, but the game waits to be turned; turned, it starts.
+  await tall.waitForTimeout(1000);
+  check(await tall.evaluate(() => typeof Module !== 'undefined' && !Module.calledRun &&
+                                  fraction.code === 1), 'held upright, the code is here and the game waits to be turned');
+  await tall.setViewportSize({ width: 844, height: 390 });
+  await expect('turned, the game starts', () => tall.evaluate(() => Module.calledRun &&
+    document.getElementById('loading').classList.contains('gone') &&
+    JSON.parse(Module.ccall('dezhban_state', 'string', [], [])).time > 0.5), 20);
   await upright.close();
 
   check(errors.length === 0, 'no errors or warnings in the console' + (errors.length ? ': ' + errors.join(' | ') : ''));
