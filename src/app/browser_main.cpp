@@ -307,6 +307,7 @@ int main() {
     b.presenter = std::make_unique<Presenter>(*b.engine, *b.device);
     b.last = app::now_seconds();
     b.stamp = store_stamp(*b.engine);
+    EM_ASM(performance.mark('dezhban-started'));  // the load benchmark's milestones
     emscripten_set_main_loop_arg(frame, nullptr, 0, true);
     return 0;
 }
