@@ -177,15 +177,16 @@ function check(ok, what) {
   await until('a soldier stands on the tile', async () => (await query('children', 'tile_3_4')) > 0, 5);
   const t0 = await gameTime();
   // The game draws one frame per frame callback of the page: count them.
-  const fps = await page.evaluate(() => new Promise(done => {
+  const frameRate = ms => page.evaluate(ms => new Promise(done => {
     let frames = 0;
     const start = performance.now();
     function tick(now) {
       frames++;
-      if (now - start < 2000) requestAnimationFrame(tick); else done(frames * 1000 / (now - start));
+      if (now - start < ms) requestAnimationFrame(tick); else done(frames * 1000 / (now - start));
     }
     requestAnimationFrame(tick);
-  }));
+  }), ms);
+  const fps = await frameRate(2000);
   const t1 = await gameTime();
   check(t1 - t0 > 1, 'the battle runs (' + (t1 - t0).toFixed(2) + ' s of game time in 2 s, ' +
         fps.toFixed(1) + ' frames per second)');
@@ -209,12 +210,7 @@ function check(ok, what) {
   await page.waitForTimeout(1000);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
   const slowSteps = await page.evaluate(() => window.ratioSteps.length);
-  const lowRate = await page.evaluate(() => new Promise(done => {
-    let frames = 0;
-    const start = performance.now();
-    function tick(now) { frames++; if (now - start < 1500) requestAnimationFrame(tick); else done(frames * 1000 / (now - start)); }
-    requestAnimationFrame(tick);
-  }));
+  const lowRate = await frameRate(1500);
   if (lowRate >= 53) {
     await expect('fast frames (' + lowRate.toFixed(0) + ' per second) step it up again',
                  () => page.evaluate(n => Module.drawRatio === 2 && window.ratioSteps.length > n, slowSteps), 12);
