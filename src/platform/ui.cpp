@@ -84,6 +84,17 @@ void RectTransform::stretch(float margin) {
 
 // --- widgets ---
 
+Color button_tint(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent()) {
+        const auto* button = p->get_component<Button>();
+        if (!button) continue;
+        if (!button->interactable) return button->disabled_tint;
+        if (button->is_pressed()) return button->pressed_tint;
+        return Color::white();
+    }
+    return Color::white();
+}
+
 bool Button::click() {
     if (!interactable || !object().active_in_hierarchy()) return false;
     on_click.invoke();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "shop/earned_packs.h"
 #include "shop/shop_manager.h"
 
 namespace shop {
@@ -44,6 +45,11 @@ Fields<Shopmanager> shop_fields() {
     SCENE_FIELD(f, spritecoingem);
     SCENE_FIELD(f, soundui);
     SCENE_FIELD(f, packforu);
+    SCENE_FIELD(f, txtCustcoin);
+    SCENE_FIELD(f, txtCountCoinpower);
+    SCENE_FIELD(f, spritecoinandgem2);
+    SCENE_FIELD(f, btn_castelup);
+    SCENE_FIELD(f, btn_Upgradeironman);
     SCENE_FIELD(f, Cp_Arrowman);
     SCENE_FIELD(f, Cp_swordman);
     SCENE_FIELD(f, Cp_spearman);
@@ -94,8 +100,13 @@ void register_types(platform::SceneTypes& types) {
     SCENE_OPERATION(shop, SoundClick);
     SCENE_OPERATION(shop, Check_PowerClick);
     SCENE_OPERATION(shop, buyCoinAndGem);
+    SCENE_OPERATION(shop, Exchange_Coins);
     using ByPath = void (Shopmanager::*)(const std::string&);
     shop.operation("popupLevelInfo", static_cast<ByPath>(&Shopmanager::popupLevelInfo));
+    Fields<earned_packs> packs;
+    SCENE_FIELD(packs, packs);
+    auto earned = types.behaviour("earned_packs", std::move(packs));
+    SCENE_OPERATION(earned, take);
 }
 
 }  // namespace shop
