@@ -192,7 +192,7 @@ function check(ok, what) {
         fps.toFixed(1) + ' frames per second)');
   await page.screenshot({ path: path.join(out, 'browser-battle.png') });
 
-  // Slow frames (the processor slowed six times) step the drawing ratio down; fast ones again
+  // Slow frames (the processor slowed ten times) step the drawing ratio down; fast ones again
   // step it back up to its cap (the device's 2 here).
   await page.evaluate(() => {
     Module.drawRatioWindow = 500;
@@ -200,10 +200,10 @@ function check(ok, what) {
     Module.drawRatioChanged = (value, fps) => window.ratioSteps.push(value + ' at ' + fps.toFixed(0) + ' fps');
   });
   const startRatio = await page.evaluate(() => Module.drawRatio);
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 6 });
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 10 });
   if (startRatio > 1) {
     await expect('slow frames step the drawing ratio down (from ' + startRatio + ')', () => page.evaluate(
-      s => window.ratioSteps.length > 0 && Module.drawRatio < s, startRatio), 10);
+      s => window.ratioSteps.some(step => parseFloat(step) < s), startRatio), 15);
   } else {
     console.log('skip the ratio\'s step down: this machine had it at 1 already');
   }

@@ -30,7 +30,7 @@ mergeInto(LibraryManager.library, {
   // ratio, nor below 1. A step up that turns out slow is not tried again for a while, twice as
   // long each time, so that a scene at the edge does not swap sharpness every few seconds.
   $dezhbanDrawRatio: {
-    cap: 2, value: 0, frames: 0, since: 0, last: 0, best: 0, raisedAt: -1, holdUntil: 0,
+    cap: 2, value: 0, frames: 0, since: 0, last: 0, long: 0, longTime: 0, best: 0, raisedAt: -1, holdUntil: 0,
     hold: 8000,
     device: function () { return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1; },
     get: function () {
@@ -69,19 +69,29 @@ mergeInto(LibraryManager.library, {
       var self = this;
       function tick(now) {
         var span = Module['drawRatioWindow'] || 2000;
-        // A hidden page gets no frames, and a long frame is a scene being made, not drawing:
-        // neither says anything about the steady rate.
-        if (document.hidden || !self.since || now - self.last > 500) {
+        // A hidden page gets no frames: its spans start afresh.
+        if (document.hidden || !self.since) {
           self.since = now;
           self.frames = 0;
+          self.long = 0;
+          self.longTime = 0;
+        } else if (now - self.last > 250) {
+          self.long++;
+          self.longTime += now - self.last;
         }
         self.last = now;
         self.frames++;
         if (now - self.since >= span) {
           var fps = self.frames * 1000 / (now - self.since);
+          // One long frame among fast ones is a scene being made (or the page coming back),
+          // not drawing: that span says nothing about the steady rate.
+          var others = self.frames * 1000 / Math.max(1, now - self.since - self.longTime);
+          var made = self.long === 1 && others >= 50;
           self.since = now;
           self.frames = 0;
-          self.judge(fps, now, span);
+          self.long = 0;
+          self.longTime = 0;
+          if (!made) self.judge(fps, now, span);
         }
         requestAnimationFrame(tick);
       }
