@@ -285,6 +285,7 @@ int main() {
     b.engine = std::make_unique<Engine>(config);
     app::build_game(*b.engine);
     b.engine->load_scene(0);
+    EM_ASM(performance.mark('dezhban-scene-built'));
 
     std::string error;
     b.sdl = SdlSystem::start({.headless = false, .audio = false}, error, b.engine->log());

@@ -65,7 +65,7 @@ async function visit(page, reload) {
       at.page = nav ? nav.responseEnd : 0;
       return at;
     });
-    console.log('  first visit: ' + ['page', 'js', 'wasm', 'data', 'code-ready', 'main', 'started', 'first-frame']
+    console.log('  first visit: ' + ['page', 'js', 'wasm', 'data', 'code-ready', 'main', 'scene-built', 'started', 'first-frame']
         .map(k => k + ' ' + (parts[k] === undefined ? '-' : (parts[k] / 1000).toFixed(2))).join(', '));
     // The rest of the game arrives in the background and the worker keeps its copy.
     await page.evaluate(() => navigator.serviceWorker.ready);
