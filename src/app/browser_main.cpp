@@ -125,7 +125,8 @@ void open_sound(Browser& b) {
     MixerOptions options = app::game_mix();
     // Until the second package has come, a clip not in the first one is on its way.
     if (!b.later_here) options.arriving = {"sounds/"};
-    if (auto mixer = MixerAudio::open(b.engine->asset_path("").string(), b.engine->log(), options)) {
+    if (auto mixer =
+            MixerAudio::open(b.engine->asset_path("").string(), b.engine->log(), options)) {
         b.mixer = mixer.get();
         b.engine->set_audio(std::move(mixer));
     }
