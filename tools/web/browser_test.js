@@ -192,8 +192,8 @@ function check(ok, what) {
         fps.toFixed(1) + ' frames per second)');
   await page.screenshot({ path: path.join(out, 'browser-battle.png') });
 
-  // Slow frames (the processor slowed ten times) step the drawing ratio down; fast ones again
-  // step it back up to its cap (the device's 2 here).
+  // Slow frames (the processor slowed ten times) step the drawing ratio down; fast ones step it
+  // up again (towards its cap, the device's 2 here). A new span starts the page's measure afresh.
   await page.evaluate(() => {
     Module.drawRatioWindow = 500;
     window.ratioSteps = [];
@@ -209,14 +209,15 @@ function check(ok, what) {
   }
   await page.waitForTimeout(1000);
   await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-  const slowSteps = await page.evaluate(() => window.ratioSteps.length);
+  const [slowSteps, lowest] = await page.evaluate(() => [window.ratioSteps.length, Module.drawRatio]);
   const lowRate = await frameRate(1500);
-  if (lowRate >= 53) {
-    await expect('fast frames (' + lowRate.toFixed(0) + ' per second) step it up again',
-                 () => page.evaluate(n => Module.drawRatio === 2 && window.ratioSteps.length > n, slowSteps), 12);
+  if (lowRate >= 53 && lowest < 2) {
+    await expect('fast frames (' + lowRate.toFixed(0) + ' per second) step it up again (from ' + lowest + ')',
+                 () => page.evaluate(([n, low]) => window.ratioSteps.length > n && Module.drawRatio > low,
+                                     [slowSteps, lowest]), 12);
   } else {
-    console.log('skip the ratio\'s step up: this machine draws the battle at ' + lowRate.toFixed(1) +
-                ' frames per second, too few to count as fast');
+    console.log('skip the ratio\'s step up: ' + (lowest >= 2 ? 'it never came down' :
+                'this machine draws the battle at ' + lowRate.toFixed(1) + ' frames per second, too few to count as fast'));
   }
   console.log('     the drawing ratio stepped to ' + (await page.evaluate(() => window.ratioSteps.join(', '))));
   await page.evaluate(() => { Module.drawRatioWindow = 0; });

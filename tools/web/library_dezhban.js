@@ -28,10 +28,11 @@ mergeInto(LibraryManager.library, {
   // steps down by half a pixel while the frame rate stays under 50, and back up by half while it
   // stays near the best rate the page has seen (its screen's), never past 2 or the device's own
   // ratio, nor below 1. A step up that turns out slow is not tried again for a while, twice as
-  // long each time, so that a scene at the edge does not swap sharpness every few seconds.
+  // long each time, so that a scene at the edge does not swap sharpness every few seconds. Its
+  // span is 2 s (Module.drawRatioWindow, in ms, for tests); a new span starts it afresh.
   $dezhbanDrawRatio: {
     cap: 2, value: 0, frames: 0, since: 0, last: 0, long: 0, longTime: 0, best: 0, raisedAt: -1, holdUntil: 0,
-    hold: 8000,
+    hold: 0, span: 0,
     device: function () { return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1; },
     get: function () {
       if (!this.value) {
@@ -53,7 +54,7 @@ mergeInto(LibraryManager.library, {
       if (fps < 50 && this.value > 1) {
         if (this.raisedAt >= 0 && now - this.raisedAt <= 2 * span) {
           this.holdUntil = now + this.hold;
-          this.hold = Math.min(2 * this.hold, 120000);
+          this.hold = Math.min(2 * this.hold, 60 * span);
         }
         this.raisedAt = -1;
         this.change(Math.max(1, this.value - 0.5), fps);
@@ -62,13 +63,21 @@ mergeInto(LibraryManager.library, {
         this.change(Math.min(top, this.value + 0.5), fps);
       } else if (this.value >= top && this.raisedAt >= 0 && now - this.raisedAt > 4 * span) {
         this.raisedAt = -1;  // the top held: a later slow spell starts the hold afresh
-        this.hold = 8000;
+        this.hold = 4 * span;
       }
     },
     watch: function () {
       var self = this;
       function tick(now) {
         var span = Module['drawRatioWindow'] || 2000;
+        if (span !== self.span) {
+          self.span = span;
+          self.since = 0;
+          self.best = 0;
+          self.raisedAt = -1;
+          self.holdUntil = 0;
+          self.hold = 4 * span;
+        }
         // A hidden page gets no frames: its spans start afresh.
         if (document.hidden || !self.since) {
           self.since = now;
@@ -85,8 +94,8 @@ mergeInto(LibraryManager.library, {
           var fps = self.frames * 1000 / (now - self.since);
           // One long frame among fast ones is a scene being made (or the page coming back),
           // not drawing: that span says nothing about the steady rate.
-          var others = self.frames * 1000 / Math.max(1, now - self.since - self.longTime);
-          var made = self.long === 1 && others >= 50;
+          var others = (self.frames - 1) * 1000 / Math.max(1, now - self.since - self.longTime);
+          var made = self.long === 1 && self.frames > 3 && others >= 50;
           self.since = now;
           self.frames = 0;
           self.long = 0;
