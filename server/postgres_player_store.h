@@ -8,6 +8,7 @@
 
 #include "server/pg_db.h"
 #include "server/player_store.h"
+#include "server/top_pages.h"
 
 namespace backend {
 
@@ -28,6 +29,9 @@ class PostgresPlayerStore final : public PlayerStore {
                                std::int64_t now) override;
     StoreResult<UserDataWrite> set_user_data(std::string_view player_id, const TextMap& entries,
                                              std::size_t max_keys, std::int64_t now) override;
+    StoreResult<std::int32_t> raise_statistic(std::string_view player_id,
+                                              const StatisticValue& value, const TextMap& with,
+                                              std::size_t max_keys, std::int64_t now) override;
     StoreResult<TextMap> title_data() override;
     StoreStatus set_title_data(std::string_view key, std::string_view value,
                                std::int64_t now) override;
@@ -56,6 +60,7 @@ class PostgresPlayerStore final : public PlayerStore {
     std::string create_backup_tables();  // in postgres_backup_store.cpp
 
     std::unique_ptr<pg::Pool> pool_;
+    TopPages top_pages_{std::chrono::seconds(1)};
 };
 
 }  // namespace backend

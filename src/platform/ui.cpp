@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/portable_math.h"
 #include "platform/scene.h"
 
 namespace platform {
@@ -254,7 +255,7 @@ void ScrollRect::tick(float, float unscaled_dt) {
         velocity = {};
         return;
     }
-    float keep = std::pow(deceleration_rate, unscaled_dt);
+    float keep = portable::pow(deceleration_rate, unscaled_dt);
     velocity = velocity * keep;
     Vec2 before = c->anchored_position;
     set_content_position(before + velocity * unscaled_dt);
