@@ -192,15 +192,23 @@ function check(ok, what) {
         fps.toFixed(1) + ' frames per second)');
   await page.screenshot({ path: path.join(out, 'browser-battle.png') });
 
-  // Slow frames (the processor slowed ten times) step the drawing ratio down; fast ones step it
-  // up again (towards its cap, the device's 2 here). A new span starts the page's measure afresh.
+  // Slow frames step the drawing ratio down; fast ones step it up again (towards its cap, the
+  // device's 2 here). The frames are made slow as a slow phone's are, whatever this machine's
+  // speed: 40 ms of the page's own work in each. A new span starts the page's measure afresh.
   await page.evaluate(() => {
     Module.drawRatioWindow = 500;
     window.ratioSteps = [];
     Module.drawRatioChanged = (value, fps) => window.ratioSteps.push(value + ' at ' + fps.toFixed(0) + ' fps');
   });
   const startRatio = await page.evaluate(() => Module.drawRatio);
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 10 });
+  await page.evaluate(() => {
+    window.slowFrames = true;
+    requestAnimationFrame(function spin() {
+      const until = performance.now() + 40;
+      while (performance.now() < until) { /* a slow phone's frame */ }
+      if (window.slowFrames) requestAnimationFrame(spin);
+    });
+  });
   if (startRatio > 1) {
     await expect('slow frames step the drawing ratio down (from ' + startRatio + ')', () => page.evaluate(
       s => window.ratioSteps.some(step => parseFloat(step) < s), startRatio), 15);
@@ -208,7 +216,7 @@ function check(ok, what) {
     console.log('skip the ratio\'s step down: this machine had it at 1 already');
   }
   await page.waitForTimeout(1000);
-  await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  await page.evaluate(() => { window.slowFrames = false; });
   const [slowSteps, lowest] = await page.evaluate(() => [window.ratioSteps.length, Module.drawRatio]);
   const lowRate = await frameRate(1500);
   if (lowRate >= 53 && lowest < 2) {
