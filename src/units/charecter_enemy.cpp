@@ -135,8 +135,9 @@ void charecter_enemy::attackarrowman() {
 platform::Routine charecter_enemy::DelayShot() {
     co_await platform::wait_seconds(0.5);
     shot();
+    if (isArrowman && quiver > 0 && ++shots_ >= quiver) draw_blade();
     co_await platform::wait_seconds(animationTime);
-    if (IsAttack && Healths > 0) {
+    if (isArrowman && IsAttack && Healths > 0) {
         play("idle", true);
         animationTime = 0;
     }
@@ -152,6 +153,24 @@ void charecter_enemy::shot() {
     if (auto* body = arrow.get_component<platform::Rigidbody>()) body->velocity = {kArrowSpeed, 0};
     if (auto* a = arrow.get_component<arrowenemy>()) a->power_damage = power_damage;
     remove_when_off_field(arrow);
+}
+
+void charecter_enemy::draw_blade() {
+    isArrowman = false;
+    GameObject* seen = hit ? hit.object() : nullptr;
+    // Contacts engage a melee enemy only when they begin: a soldier it already touches (the
+    // ray starts inside its own box) is its first foe.
+    const auto* box = object().get_component<platform::BoxCollider>();
+    const float reach = box ? box->size.x / 2 - box->offset.x : 0;
+    if (Healths > 0 && seen && hit.distance <= reach && same_lane(mesh_lane(*seen), lane()) &&
+        (seen->compare_tag("frinds") || seen->compare_tag("frinds_arrow"))) {
+        engage(*seen);
+        return;
+    }
+    targetObject.reset();
+    IsAttack = false;
+    speed = startspeed;
+    GoToWalk();
 }
 
 void charecter_enemy::GoToWalk() {
