@@ -15,11 +15,12 @@ install(TARGETS dezhban RUNTIME DESTINATION ${GAME_INSTALL_GAMEDIR} COMPONENT ga
 install(TARGETS dezhban-server dezhban-admin dezhban-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         COMPONENT server)
 
-# The generators under assets/source/ and the notes are for the art's authors, not the game.
+# The generators under assets/source/, the sources of the built scenes under content/source/ and
+# the notes are for the authors, not the game.
 install(DIRECTORY assets/ DESTINATION ${GAME_DATA_DESTINATION}/assets COMPONENT game
         PATTERN source EXCLUDE PATTERN "*.md" EXCLUDE)
 install(DIRECTORY content/ DESTINATION ${GAME_DATA_DESTINATION}/content COMPONENT game
-        PATTERN "*.md" EXCLUDE)
+        PATTERN source EXCLUDE PATTERN "*.md" EXCLUDE)
 
 # The interface font, fetched into .deps/ by tools/install-deps.sh, with its licence.
 set(GAME_FONT_DIR ${PROJECT_SOURCE_DIR}/.deps/npm/node_modules/vazirmatn)

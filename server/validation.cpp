@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/data/utf8.h"
+
 namespace backend {
 namespace {
 
@@ -43,32 +45,12 @@ bool is_control(char32_t c) {
 }  // namespace
 
 bool decode_utf8(std::string_view text, std::u32string& out) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
+    for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
-        char32_t min = 0;
-        if (lead < 0x80) {
-            c = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1, c = lead & 0x1F, min = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2, c = lead & 0x0F, min = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3, c = lead & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (text.size() - i <= extra) return false;  // cut short
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        const std::size_t length = platform::read_code_point(text, i, c);
+        if (length == 0) return false;
         out.push_back(c);
-        i += extra + 1;
+        i += length;
     }
     return true;
 }

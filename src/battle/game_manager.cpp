@@ -102,9 +102,7 @@ void GameManager::update() {
     if (Showtutorial || IsStopedGame) return;
     Place_Soldier();
     drag_soldier();
-    Place_fire();
-    Place_Arrows();
-    Place_chaior();
+    for (size_t num = 0; num < powerup.size(); ++num) place_power_up(static_cast<int32_t>(num));
 }
 
 void GameManager::play_random(const std::vector<std::string>& clips) {

@@ -89,7 +89,8 @@ void GameManager::Place_chaior() {
 }
 
 void GameManager::place_power_up(int32_t num) {
-    if (static_cast<size_t>(num) >= powerup.size()) return;
+    if (static_cast<size_t>(num) >= powerup.size() || static_cast<size_t>(num) >= kPowerUps.size())
+        return;
     Powerups& p = powerup[static_cast<size_t>(num)];
     if (!engine().input().pointer_down() || !p.isActive) return;
     GameObject* tile = tile_under_pointer();
@@ -97,12 +98,12 @@ void GameManager::place_power_up(int32_t num) {
     const std::string lane = tile->tag();
     const progress::PowerUpDef& rule = kPowerUps[static_cast<size_t>(num)];
 
-    if (num == 2) {
+    if (rule.lane == progress::LaneOf::Any) {
         platform::Vec3 at = point_hours ? point_hours->position() : tile->position();
         scene().instantiate(*p.Projectable, at);
     } else {
         GameObject& clone = scene().instantiate(*p.Projectable, tile->position());
-        if (num == 0) {
+        if (rule.lane == progress::LaneOf::Particles) {
             if (auto* particles = clone.get_component_in_children<platform::ParticleRenderer>(true))
                 particles->sorting_layer = lane;
         } else {

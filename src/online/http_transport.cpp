@@ -71,10 +71,6 @@ struct Transfer {
     }
 };
 
-HttpResponse failure(std::string why, HttpFailure kind) {
-    return {.status = 0, .body = {}, .error = std::move(why), .failure = kind};
-}
-
 HttpFailure failure_of(CURLcode code) {
     switch (code) {
         case CURLE_OPERATION_TIMEDOUT:
@@ -193,7 +189,7 @@ class Worker {
             std::unique_ptr<Transfer> t = std::move(*it);
             resolving_.erase(it);
             if (result.addresses.empty()) {
-                t->answer(failure(result.error, HttpFailure::no_connection));
+                t->answer(HttpResponse::failed(result.error, HttpFailure::no_connection));
                 continue;
             }
             // "host:port:addr,addr": libcurl tries them in turn, as with its own lookup.
@@ -216,7 +212,8 @@ class Worker {
         curl_easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, left_ms);
         curl_easy_setopt(t->easy, CURLOPT_CONNECTTIMEOUT_MS, left_ms);
         if (curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
-            t->answer(failure("the request could not be started", HttpFailure::not_sent));
+            t->answer(
+                HttpResponse::failed("the request could not be started", HttpFailure::not_sent));
             return;
         }
         running_.push_back(std::move(t));
@@ -227,8 +224,8 @@ class Worker {
         std::erase_if(resolving_, [now](const std::unique_ptr<Transfer>& t) {
             if (t->dropped()) return true;
             if (now < t->deadline) return false;
-            t->answer(failure("the name lookup of " + t->host + " ran out of time",
-                              HttpFailure::time_out));
+            t->answer(HttpResponse::failed("the name lookup of " + t->host + " ran out of time",
+                                           HttpFailure::time_out));
             return true;
         });
         std::erase_if(running_, [this](const std::unique_ptr<Transfer>& t) {
@@ -250,10 +247,11 @@ class Worker {
                 curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &response.status);
                 response.body = std::move(t->body);
             } else if (t->too_large) {
-                response = failure("the answer is too large", HttpFailure::bad_answer);
+                response = HttpResponse::failed("the answer is too large", HttpFailure::bad_answer);
             } else {
-                response = failure(t->error[0] ? t->error : curl_easy_strerror(msg->data.result),
-                                   failure_of(msg->data.result));
+                response = HttpResponse::failed(
+                    t->error[0] ? t->error : curl_easy_strerror(msg->data.result),
+                    failure_of(msg->data.result));
             }
             t->answer(std::move(response));
             curl_multi_remove_handle(multi_, t->easy);
@@ -293,10 +291,6 @@ HttpTransport::~HttpTransport() {
     }
     if (!waiting_.empty())
         if (Worker* worker = Worker::get()) worker->wake();
-}
-
-void HttpTransport::fail_later(HttpCallback done, std::string why) {
-    ready_.emplace_back(std::move(done), failure(std::move(why), HttpFailure::not_sent));
 }
 
 void HttpTransport::send(const HttpRequest& request, HttpCallback done) {
@@ -343,27 +337,11 @@ void HttpTransport::send(const HttpRequest& request, HttpCallback done) {
     worker->submit(std::move(t));
 }
 
-void HttpTransport::pump() {
-    // Callbacks may send: take what is due first, then run it.
-    std::vector<std::pair<HttpCallback, HttpResponse>> due;
-    due.swap(ready_);
+std::vector<std::pair<std::uint64_t, HttpResponse>> HttpTransport::take_answers() {
     std::vector<std::pair<std::uint64_t, HttpResponse>> answers;
-    {
-        std::lock_guard lock(inbox_->mutex);
-        answers.swap(inbox_->answers);
-    }
-    for (auto& [id, response] : answers) {
-        const auto it = waiting_.find(id);
-        if (it == waiting_.end()) continue;
-        due.emplace_back(std::move(it->second), std::move(response));
-        waiting_.erase(it);
-    }
-    for (auto& [callback, response] : due)
-        if (callback) callback(response);
-}
-
-std::size_t HttpTransport::in_flight() const {
-    return waiting_.size() + ready_.size();
+    std::lock_guard lock(inbox_->mutex);
+    answers.swap(inbox_->answers);
+    return answers;
 }
 
 }  // namespace online

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "online/backend_settings.h"
@@ -38,6 +39,10 @@ struct HttpResponse {
     std::string error;  // empty when an answer came (whatever its status)
     HttpFailure failure = HttpFailure::none;
     bool answered() const { return error.empty(); }
+    // An answer that did not come, and why.
+    static HttpResponse failed(std::string why, HttpFailure kind) {
+        return {.status = 0, .body = {}, .error = std::move(why), .failure = kind};
+    }
 };
 
 using HttpCallback = std::function<void(const HttpResponse&)>;
@@ -67,6 +72,9 @@ class HttpTransport {
     const BackendSettings& settings() const { return settings_; }
 
   private:
+    // The answers the back end has received since the last call, by request id.
+    std::vector<std::pair<std::uint64_t, HttpResponse>> take_answers();
+
     BackendSettings settings_;
     std::shared_ptr<HttpInbox> inbox_;
     std::uint64_t next_id_ = 1;

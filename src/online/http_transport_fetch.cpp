@@ -33,14 +33,11 @@ struct HttpInbox {
 
 namespace {
 
-HttpResponse failure(std::string why, HttpFailure kind) {
-    return {.status = 0, .body = {}, .error = std::move(why), .failure = kind};
-}
-
 void on_success(emscripten_fetch_t* fetch) {
     auto* inbox = static_cast<HttpInbox*>(fetch->userData);
     if (fetch->numBytes > static_cast<uint64_t>(HttpTransport::kMaxResponseBytes))
-        return inbox->finish(fetch, failure("the answer is too large", HttpFailure::bad_answer));
+        return inbox->finish(
+            fetch, HttpResponse::failed("the answer is too large", HttpFailure::bad_answer));
     HttpResponse response;
     response.status = fetch->status;
     response.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
@@ -58,9 +55,10 @@ void on_error(emscripten_fetch_t* fetch) {
         return inbox->finish(fetch, std::move(response));
     }
     // The browser does not say which: a time-out and a refused connection look alike here.
-    inbox->finish(fetch, failure(fetch->status == 0 ? "the request failed or ran out of time"
-                                                    : fetch->statusText,
-                                 HttpFailure::no_connection));
+    inbox->finish(
+        fetch, HttpResponse::failed(
+                   fetch->status == 0 ? "the request failed or ran out of time" : fetch->statusText,
+                   HttpFailure::no_connection));
 }
 
 }  // namespace
@@ -72,10 +70,6 @@ HttpTransport::~HttpTransport() {
     // Closing a fetch under way stops it; its callbacks never run.
     for (auto& t : inbox_->running) emscripten_fetch_close(t->fetch);
     inbox_->running.clear();
-}
-
-void HttpTransport::fail_later(HttpCallback done, std::string why) {
-    ready_.emplace_back(std::move(done), failure(std::move(why), HttpFailure::not_sent));
 }
 
 void HttpTransport::send(const HttpRequest& request, HttpCallback done) {
@@ -118,23 +112,10 @@ void HttpTransport::send(const HttpRequest& request, HttpCallback done) {
     raw->fetch = emscripten_fetch(&attr, url.c_str());
 }
 
-void HttpTransport::pump() {
-    std::vector<std::pair<HttpCallback, HttpResponse>> due;
-    due.swap(ready_);
+std::vector<std::pair<std::uint64_t, HttpResponse>> HttpTransport::take_answers() {
     std::vector<std::pair<std::uint64_t, HttpResponse>> answers;
     answers.swap(inbox_->answers);
-    for (auto& [id, response] : answers) {
-        const auto it = waiting_.find(id);
-        if (it == waiting_.end()) continue;
-        due.emplace_back(std::move(it->second), std::move(response));
-        waiting_.erase(it);
-    }
-    for (auto& [callback, response] : due)
-        if (callback) callback(response);
-}
-
-std::size_t HttpTransport::in_flight() const {
-    return waiting_.size() + ready_.size();
+    return answers;
 }
 
 }  // namespace online

@@ -25,7 +25,15 @@ enum class LaneOf {
     Any,        // every lane it crosses (the horse)
 };
 
-// One battle power-up, by its battle index.
+// Which of the blacksmith's lines greets a power-up when it is chosen.
+enum class SmithLines {
+    Fire,   // `FireSelected`: the fire and the arrow volley
+    Horse,  // `hourseSelected`
+};
+
+// One battle power-up, by its battle index. How its clone is put on the field follows `lane`:
+// a particle effect or a volley of sprites lands on the tapped tile and draws on its lane (a
+// volley's arrows fly in); a charge across every lane starts at the battle's horse point.
 struct PowerUpDef {
     std::string_view name;     // our own name
     std::string_view hit_tag;  // the tag of the clone it puts on the field
@@ -35,19 +43,37 @@ struct PowerUpDef {
     std::string_view stock_key;
     int32_t first_stock;
     Price price;  // one more in the shop
+    SmithLines lines;
 };
 
 inline constexpr std::array<PowerUpDef, 3> kPowerUps{{
-    {"fire", "Fire", LaneOf::Particles, 30, 1, kFireStock, kFirstFireStock, {10, Currency::Coins}},
-    {"arrow volley",
-     "rainFire",
-     LaneOf::Sprite,
-     10,
-     2,
-     kArrowStock,
-     kFirstArrowStock,
-     {5, Currency::Gems}},
-    {"horse", "hours", LaneOf::Any, 50, 0, kHorseStock, kFirstHorseStock, {20, Currency::Gems}},
+    {.name = "fire",
+     .hit_tag = "Fire",
+     .lane = LaneOf::Particles,
+     .damage = 30,
+     .lifetime = 1,
+     .stock_key = kFireStock,
+     .first_stock = kFirstFireStock,
+     .price = {10, Currency::Coins},
+     .lines = SmithLines::Fire},
+    {.name = "arrow volley",
+     .hit_tag = "rainFire",
+     .lane = LaneOf::Sprite,
+     .damage = 10,
+     .lifetime = 2,
+     .stock_key = kArrowStock,
+     .first_stock = kFirstArrowStock,
+     .price = {5, Currency::Gems},
+     .lines = SmithLines::Fire},
+    {.name = "horse",
+     .hit_tag = "hours",
+     .lane = LaneOf::Any,
+     .damage = 50,
+     .lifetime = 0,
+     .stock_key = kHorseStock,
+     .first_stock = kFirstHorseStock,
+     .price = {20, Currency::Gems},
+     .lines = SmithLines::Horse},
 }};
 
 // Gems for the next castle upgrade by the current "levelcastel" 1 to 4; 5 is the last.

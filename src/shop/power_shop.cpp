@@ -16,7 +16,8 @@ namespace shop {
 
 namespace {
 
-constexpr int kCastle = 3;
+// The castle's item follows the power-ups' items.
+constexpr int kCastle = static_cast<int>(progress::kPowerUps.size());
 using progress::kLastCastleLevel;
 constexpr int kBoughtSound = 8;
 
@@ -27,16 +28,18 @@ struct Stock {
     std::string_view key;
     int first_value;
 };
-constexpr std::array<Stock, 4> kStocks{{
-    {kPowerUps[0].stock_key, kPowerUps[0].first_stock},
-    {kPowerUps[1].stock_key, kPowerUps[1].first_stock},
-    {kPowerUps[2].stock_key, kPowerUps[2].first_stock},
-    {progress::kCastleHealth, progress::kFirstCastleHealth},
-}};
+// Every power-up's stock in battle order, then the castle's health.
+constexpr auto kStocks = [] {
+    std::array<Stock, kPowerUps.size() + 1> stocks{};
+    for (size_t i = 0; i < kPowerUps.size(); ++i)
+        stocks[i] = {kPowerUps[i].stock_key, kPowerUps[i].first_stock};
+    stocks[kPowerUps.size()] = {progress::kCastleHealth, progress::kFirstCastleHealth};
+    return stocks;
+}();
 
-constexpr int kFirePrice = kPowerUps[0].price.amount;
-constexpr int kArrowPrice = kPowerUps[1].price.amount;
-constexpr int kHorsePrice = kPowerUps[2].price.amount;
+// The shop's fields that keep the price last shown for the first power-ups, in battle order.
+constexpr std::array<int Shopmanager::*, 3> kShownPrices{
+    &Shopmanager::Cp_Fire, &Shopmanager::gem_powerArrow, &Shopmanager::gem_powerHours};
 
 constexpr platform::Vec3 kItemScale{0.9113199f, 0.6028762f, 0};
 constexpr platform::Vec3 kCastleItemScale{1.012816f, 0.925239f, 0};
@@ -78,37 +81,24 @@ void Shopmanager::Check_PowerClick(int index) {
 }
 
 void Shopmanager::managercoinUpgradePowers() {
-    platform::GameObject* label_object = scene().find("txtCountCoinpower");
-    platform::Text* label = label_object ? label_object->get_component<platform::Text>() : nullptr;
-    platform::GameObject* icon = scene().find("spritecoinandgem2");
+    platform::Text* label = txtCountCoinpower.get();
+    platform::GameObject* icon = spritecoinandgem2.get();
     auto show = [&](int price, const std::string& currency, bool castle) {
         if (label) label->text = std::to_string(price);
         set_shown(powerORCastel, 0, !castle);
         set_shown(powerORCastel, 1, castle);
         set_image(icon, currency);
     };
-    switch (indexpower) {
-        case 0:
-            Cp_Fire = kFirePrice;
-            show(Cp_Fire, coin, false);
-            break;
-        case 1:
-            gem_powerArrow = kArrowPrice;
-            show(gem_powerArrow, Gem, false);
-            break;
-        case 2:
-            gem_powerHours = kHorsePrice;
-            show(gem_powerHours, Gem, false);
-            break;
-        case kCastle: {
-            const int level = engine().store().get(progress::kCastleLevel);
-            if (level >= 1 && level < kLastCastleLevel)
-                gem_powerCastel = kCastlePrices[static_cast<size_t>(level - 1)];
-            show(gem_powerCastel, Gem, true);
-            break;
-        }
-        default:
-            break;
+    if (indexpower >= 0 && static_cast<size_t>(indexpower) < kPowerUps.size()) {
+        const auto index = static_cast<size_t>(indexpower);
+        const progress::PowerUpDef& def = kPowerUps[index];
+        if (index < kShownPrices.size()) this->*kShownPrices[index] = def.price.amount;
+        show(def.price.amount, def.price.currency == progress::Currency::Gems ? Gem : coin, false);
+    } else if (indexpower == kCastle) {
+        const int level = engine().store().get(progress::kCastleLevel);
+        if (level >= 1 && level < kLastCastleLevel)
+            gem_powerCastel = kCastlePrices[static_cast<size_t>(level - 1)];
+        show(gem_powerCastel, Gem, true);
     }
 }
 
@@ -155,7 +145,7 @@ void Shopmanager::Buy_PowerUps() {
         SoundClick(kBoughtSound);
     }
     if (indexpower == kCastle && engine().store().get(progress::kCastleLevel) == kLastCastleLevel)
-        set_image(scene().find("btn_castelup"), up_sprite);
+        set_image(btn_castelup.get(), up_sprite);
 
     CheackAmountPowerUps();
     Close_Powerpanel();

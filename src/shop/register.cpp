@@ -44,6 +44,11 @@ Fields<Shopmanager> shop_fields() {
     SCENE_FIELD(f, spritecoingem);
     SCENE_FIELD(f, soundui);
     SCENE_FIELD(f, packforu);
+    SCENE_FIELD(f, txtCustcoin);
+    SCENE_FIELD(f, txtCountCoinpower);
+    SCENE_FIELD(f, spritecoinandgem2);
+    SCENE_FIELD(f, btn_castelup);
+    SCENE_FIELD(f, btn_Upgradeironman);
     SCENE_FIELD(f, Cp_Arrowman);
     SCENE_FIELD(f, Cp_swordman);
     SCENE_FIELD(f, Cp_spearman);

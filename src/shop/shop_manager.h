@@ -61,6 +61,11 @@ class Shopmanager : public platform::ComponentOf<Shopmanager, menu::ShopLink> {
     std::vector<std::string> soundui;
     platform::Ref<platform::AudioSource> source;
     platform::ObjectRef packforu;
+    // The two pop-ups' price labels, the power-up pop-up's currency icon, and the buttons whose
+    // picture turns at the last upgrade.
+    platform::Ref<platform::Text> txtCustcoin, txtCountCoinpower;
+    platform::ObjectRef spritecoinandgem2;
+    platform::ObjectRef btn_castelup, btn_Upgradeironman;
     int Cp_Arrowman = 0, Cp_swordman = 0, Cp_spearman = 0, Cp_sheaidman = 0, Cp_havyman = 0,
         Cp_Darvenor = 0;
     int Cp_blacksmith = 0, gm_blacksmith = 0;

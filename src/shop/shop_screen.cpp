@@ -92,7 +92,7 @@ void Shopmanager::show_panels(int num) {
     if (num == kPowerUpPanel) {
         platform::ProgressStore& store = engine().store();
         if (store.get(progress::kCastleLevel) == 5)
-            if (platform::GameObject* castle = scene().find("btn_castelup"))
+            if (platform::GameObject* castle = btn_castelup.get())
                 if (auto* image = castle->get_component<platform::Image>())
                     image->sprite = up_sprite;
         const int level = store.get(progress::kLevel);

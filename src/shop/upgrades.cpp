@@ -90,8 +90,7 @@ void Shopmanager::LockSolders() {
 
 void Shopmanager::managerCoinUpgradSolders() {
     const int p = carousel_page();
-    platform::GameObject* label_object = scene().find("txtCustcoin");
-    platform::Text* label = label_object ? label_object->get_component<platform::Text>() : nullptr;
+    platform::Text* label = txtCustcoin.get();
     platform::ProgressStore& store = engine().store();
     auto show_price = [&](int price, const std::string& icon) {
         if (label) label->text = std::to_string(price);
@@ -226,7 +225,7 @@ void Shopmanager::Info_Ironman() {
     set_text(upgrade_iron, std::to_string(up_iron));
 
     const bool complete = store.get(progress::kSmithLevel) >= kLastSmithLevel;
-    set_button(scene().find("btn_Upgradeironman"), complete ? up_sprite : Pre_sprite, !complete);
+    set_button(btn_Upgradeironman.get(), complete ? up_sprite : Pre_sprite, !complete);
     if (complete) {
         set_text(upgrade_iron, "");
         menu::set_shown(tikupgradeiroman, true);

@@ -11,6 +11,7 @@
 #include "platform/tweens.h"
 #include "platform/ui.h"
 #include "progress/keys.h"
+#include "progress/rules.h"
 #include "units/battle_link.h"
 #include "units/unit_parts.h"
 
@@ -86,10 +87,10 @@ platform::Routine blacksmith::soundAttackEnemy() {
 }
 
 void blacksmith::powerupselectsound(int32_t num) {
-    if (num == 0 || num == 1)
-        play_on(powerup_voice, FireSelected, 3);
-    else if (num == 2)
-        play_on(powerup_voice, hourseSelected, 3);
+    if (num < 0 || static_cast<size_t>(num) >= progress::kPowerUps.size()) return;
+    const bool horse =
+        progress::kPowerUps[static_cast<size_t>(num)].lines == progress::SmithLines::Horse;
+    play_on(powerup_voice, horse ? hourseSelected : FireSelected, 3);
 }
 
 }  // namespace units

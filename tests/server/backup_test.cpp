@@ -7,29 +7,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "postgres_schema.h"
-#include "running_service.h"
 #include "server/backup_record.h"
-#include "server/postgres_player_store.h"
+#include "service_on_both_stores.h"
 
 using nlohmann::json;
 using namespace backend;
-using backend::testing::ManualClock;
-using backend::testing::PostgresSchema;
-using backend::testing::RunningService;
-using backend::testing::ScratchFolder;
+using backend::testing::Answer;
+using backend::testing::ServiceOnBothStores;
+using backend::testing::store_name;
+using backend::testing::StoreKind;
 
 namespace {
 
 constexpr const char* kOldPhone = "old-phone-0123456789abcdef";
 constexpr const char* kNewPhone = "new-phone-fedcba9876543210";
-
-struct Answer {
-    int status = 0;
-    json body;
-};
-
-enum class StoreKind { sqlite, postgres };
 
 ProgressValues campaign() {
     ProgressValues v{{"Coin", 48210}, {"Gem", 312},          {"levelG", 12},
@@ -42,43 +33,12 @@ json backup_body(const ProgressValues& values) {
     return json{{"values", values}, {"checksum", backup_checksum(values)}};
 }
 
-class BackupTest : public ::testing::TestWithParam<StoreKind> {
+class BackupTest : public ServiceOnBothStores {
   protected:
-    void SetUp() override {
-        if (GetParam() == StoreKind::postgres && !schema_.available()) {
-            GTEST_SKIP() << "no test PostgreSQL server (run under tools/with-postgres.sh)";
-        }
-        start(backend::testing::unlimited_settings());
-    }
-    void start(ServiceSettings settings) {
-        client_.reset();
-        service_.reset();
-        if (GetParam() == StoreKind::postgres) {
-            std::string error;
-            postgres_store_.reset();
-            postgres_store_ = PostgresPlayerStore::open(schema_.conninfo(), 4, error);
-            ASSERT_TRUE(postgres_store_) << error;
-            service_ = std::make_unique<RunningService>(*postgres_store_, std::move(settings),
-                                                        clock_.function());
-        } else {
-            service_ = std::make_unique<RunningService>(folder_.path() / "backend.db",
-                                                        std::move(settings), clock_.function());
-        }
-        ASSERT_TRUE(service_->ok()) << service_->error();
-        client_ = std::make_unique<httplib::Client>("127.0.0.1", service_->port());
-        client_->set_read_timeout(5, 0);
-    }
-
+    // A request with a JSON body ("{}" when none is given).
     Answer call(const std::string& method, const std::string& path, const json& body = {},
                 const std::string& ticket = "") {
-        httplib::Headers headers;
-        if (!ticket.empty()) headers.emplace("Authorization", "Bearer " + ticket);
-        auto result = method == "GET"
-                          ? client_->Get(path.c_str(), headers)
-                          : client_->Post(path.c_str(), headers,
-                                          body.is_null() ? "{}" : body.dump(), "application/json");
-        if (!result) return {};
-        return {result->status, json::parse(result->body, nullptr, false)};
+        return ServiceOnBothStores::call(method, path, body.is_null() ? "{}" : body.dump(), ticket);
     }
     // The ticket and player of a device's login.
     std::pair<std::string, std::string> login(const std::string& device) {
@@ -86,20 +46,10 @@ class BackupTest : public ::testing::TestWithParam<StoreKind> {
         EXPECT_EQ(a.status, 200);
         return {a.body.value("session_ticket", ""), a.body.value("player_id", "")};
     }
-
-    ScratchFolder folder_;
-    PostgresSchema schema_;
-    ManualClock clock_;
-    std::unique_ptr<PostgresPlayerStore> postgres_store_;
-    std::unique_ptr<RunningService> service_;
-    std::unique_ptr<httplib::Client> client_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Stores, BackupTest,
-                         ::testing::Values(StoreKind::sqlite, StoreKind::postgres),
-                         [](const auto& store) {
-                             return store.param == StoreKind::sqlite ? "sqlite" : "postgres";
-                         });
+                         ::testing::Values(StoreKind::sqlite, StoreKind::postgres), store_name);
 
 TEST_P(BackupTest, ABackupComesBackWholeAndTheNextReplacesItWhole) {
     const auto [ticket, player] = login(kOldPhone);

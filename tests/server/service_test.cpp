@@ -10,57 +10,27 @@
 #include <thread>
 #include <vector>
 
-#include "postgres_schema.h"
-#include "running_service.h"
 #include "server/crypto.h"
-#include "server/postgres_player_store.h"
+#include "service_on_both_stores.h"
 
 using nlohmann::json;
 using namespace backend;
+using backend::testing::Answer;
 using backend::testing::ManualClock;
-using backend::testing::PostgresSchema;
 using backend::testing::RunningService;
 using backend::testing::ScratchFolder;
+using backend::testing::ServiceOnBothStores;
+using backend::testing::store_name;
+using backend::testing::StoreKind;
 
 namespace {
 
 constexpr const char* kDevice = "0123456789abcdef0123456789abcdef";
 constexpr const char* kOtherDevice = "fedcba9876543210fedcba9876543210";
 
-struct Answer {
-    int status = 0;
-    json body;
-};
-
-enum class StoreKind { sqlite, postgres };
-
 // Every case runs on the SQLite file and on a PostgreSQL schema of its own.
-class ServiceTest : public ::testing::TestWithParam<StoreKind> {
+class ServiceTest : public ServiceOnBothStores {
   protected:
-    void start(ServiceSettings settings = backend::testing::unlimited_settings()) {
-        client_.reset();
-        service_.reset();
-        if (GetParam() == StoreKind::postgres) {
-            std::string error;
-            postgres_store_.reset();
-            postgres_store_ = PostgresPlayerStore::open(schema_.conninfo(), 4, error);
-            ASSERT_TRUE(postgres_store_) << error;
-            service_ = std::make_unique<RunningService>(*postgres_store_, std::move(settings),
-                                                        clock_.function());
-        } else {
-            service_ = std::make_unique<RunningService>(folder_.path() / "backend.db",
-                                                        std::move(settings), clock_.function());
-        }
-        ASSERT_TRUE(service_->ok()) << service_->error();
-        client_ = std::make_unique<httplib::Client>("127.0.0.1", service_->port());
-        client_->set_read_timeout(5, 0);
-    }
-    void SetUp() override {
-        if (GetParam() == StoreKind::postgres && !schema_.available()) {
-            GTEST_SKIP() << "no test PostgreSQL server (run under tools/with-postgres.sh)";
-        }
-        start();
-    }
     // Everything the store keeps, as bytes or text, once the service has stopped.
     std::string stored_bytes() {
         if (GetParam() == StoreKind::postgres) return schema_.all_rows();
@@ -72,16 +42,6 @@ class ServiceTest : public ::testing::TestWithParam<StoreKind> {
         return bytes;
     }
 
-    Answer call(const std::string& method, const std::string& path, const std::string& body = "",
-                const std::string& ticket = "") {
-        httplib::Headers headers;
-        if (!ticket.empty()) headers.emplace("Authorization", "Bearer " + ticket);
-        auto result = method == "GET"
-                          ? client_->Get(path.c_str(), headers)
-                          : client_->Post(path.c_str(), headers, body, "application/json");
-        if (!result) return {};
-        return {result->status, json::parse(result->body, nullptr, false)};
-    }
     Answer login(const std::string& device = kDevice) {
         return call("POST", "/v1/login", json{{"custom_id", device}}.dump());
     }
@@ -90,20 +50,10 @@ class ServiceTest : public ::testing::TestWithParam<StoreKind> {
         EXPECT_EQ(a.status, 200);
         return a.body.value("session_ticket", "");
     }
-
-    ScratchFolder folder_;
-    PostgresSchema schema_;
-    ManualClock clock_;
-    std::unique_ptr<PostgresPlayerStore> postgres_store_;
-    std::unique_ptr<RunningService> service_;
-    std::unique_ptr<httplib::Client> client_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest,
-                         ::testing::Values(StoreKind::sqlite, StoreKind::postgres),
-                         [](const auto& store) {
-                             return store.param == StoreKind::sqlite ? "sqlite" : "postgres";
-                         });
+                         ::testing::Values(StoreKind::sqlite, StoreKind::postgres), store_name);
 
 TEST_P(ServiceTest, LoginCreatesTheAccountOnceAndReturnsTheProfile) {
     const Answer first = login();

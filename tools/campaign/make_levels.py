@@ -274,8 +274,38 @@ def write_json(path, data):
         f.write(json.dumps(data, indent=1, ensure_ascii=False) + "\n")
 
 
+TABLE_BEGIN = "<!-- enemy kinds: begin (tools/campaign/make_levels.py writes it) -->"
+TABLE_END = "<!-- enemy kinds: end -->"
+
+
+def enemy_table():
+    """The table of enemy kinds in docs/campaign.md, from the roster."""
+    lines = ["| Kind | Look | Reach (box) | Rate (s) | Health | Speed | Damage | Iron | First level |",
+             "|---|---|---|---|---|---|---|---|---|"]
+    for k in ROSTER["enemy_kinds"]:
+        reach = "ray" if k["ranged"] else str(k["unit"]["box"]["size"][0])
+        first = f"{k['first']} (captain levels only)" if k["kind"] == "enemy_captain" else k["first"]
+        lines.append(f"| `{k['kind']}` | {k['look']} | {reach} | {k['unit']['rate_attack']} | "
+                     f"{k['health']} | {k['speed']:.2f} | {k['damage']} | {k['iron']} | {first} |")
+    return "\n".join(lines) + "\n"
+
+
+def write_enemy_table(doc):
+    with open(doc, encoding="utf-8") as f:
+        text = f.read()
+    head, rest = text.split(TABLE_BEGIN + "\n", 1)
+    _, tail = rest.split(TABLE_END, 1)
+    with open(doc, "w", encoding="utf-8") as f:
+        f.write(head + TABLE_BEGIN + "\n" + enemy_table() + TABLE_END + tail)
+
+
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
+    if argv == ["--enemy-table"]:
+        sys.stdout.write(enemy_table())
+        return
+    if not argv:
+        write_enemy_table(os.path.join(here, "..", "..", "docs", "campaign.md"))
     content = argv[0] if argv else os.path.join(here, "..", "..", "content")
     levels = os.path.join(content, "levels")
     os.makedirs(levels, exist_ok=True)
