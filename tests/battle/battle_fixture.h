@@ -44,8 +44,9 @@ inline std::vector<std::string> roster_names(const char* list, const char* key) 
 }
 inline const std::vector<std::string> kSoldiers = roster_names("soldiers", "type");
 // Costs, cool-downs and first health of the roster as the level scene gives them.
-inline constexpr int kCost[6] = {30, 25, 35, 40, 55, 90};
-inline constexpr int kCoolDown[6] = {4, 3, 5, 6, 8, 15};
+inline constexpr int kCost[6] = {30, 25, 35, 40, 45, 60};
+inline constexpr int kCoolDown[6] = {7, 6, 5, 6, 8, 15};
+inline constexpr int kFirstHealth[6] = {3, 10, 12, 18, 22, 35};
 
 // What a test's level file holds.
 struct LevelSpec {

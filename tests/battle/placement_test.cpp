@@ -137,8 +137,8 @@ TEST_F(PlacementTest, StoredUpgradesReachNewSoldiersAndArchersKeepTheirAttackInT
     select(0);
     tap_tile("3", 7);
     ASSERT_EQ(tile("3", 7).child_count(), 1u);
-    EXPECT_EQ(tile("3", 7).child(0)->get_component<units::arrow_man>()->health, 6);
-    EXPECT_EQ(store().get("Health_Arrowman"), 6);
+    EXPECT_EQ(tile("3", 7).child(0)->get_component<units::arrow_man>()->health, kFirstHealth[0]);
+    EXPECT_EQ(store().get("Health_Arrowman"), kFirstHealth[0]);
     EXPECT_EQ(store().get("power_Arrowman"), 1);
 }
 
