@@ -108,23 +108,16 @@ void Service::daily_run(const HttpRequest& req, const Responder& finish) {
 
 void Service::keep_daily_best(const std::string& player, int32_t day, int32_t score,
                               const std::string& record_text, HttpResponse& res) {
-    const std::string board = board_of(day);
-    const auto mine = store_.leaderboard_entry(board, player);
-    if (!mine.ok()) return store_unavailable(res, mine.error);
-    int32_t best = score;
-    if (mine.value && mine.value->value >= score) {
-        best = mine.value->value;
-    } else {
-        if (const auto s = store_.set_statistics(player, {{.name = board, .value = score}}, now_());
-            !s.ok())
-            return store_unavailable(res, s.error);
-        // One key per player, holding the latest best: the day, then the record.
-        const TextMap run{{kBestRunKey, daily::day_text(day) + " " + record_text}};
-        const auto kept = store_.set_user_data(player, run, settings_.max_user_data_keys, now_());
-        if (!kept.ok()) return store_unavailable(res, kept.error);
-    }
+    // One conditional write: two proofs of one player at once keep the higher.
+    const TextMap run{{kBestRunKey, daily::day_text(day) + " " + record_text}};
+    const auto best = store_.raise_statistic(player, {.name = board_of(day), .value = score}, run,
+                                             settings_.max_user_data_keys, now_());
+    if (!best.ok()) return store_unavailable(res, best.error);
     answer(res, 200,
-           json{{"proven", true}, {"day", daily::day_text(day)}, {"score", score}, {"best", best}});
+           json{{"proven", true},
+                {"day", daily::day_text(day)},
+                {"score", score},
+                {"best", best.value}});
 }
 
 void Service::daily_board(const HttpRequest& req, HttpResponse& res) {

@@ -119,6 +119,14 @@ class PlayerStore : public BackupStore {
         const auto answer = std::move(done);
         answer(set_statistics(player, kept, now));
     }
+    // Raises the statistic to `value` when that is higher than the player's (or they have none)
+    // and, in the same commit, writes `with` to their user data unless they would then hold
+    // more than `max_keys` keys; a lower or equal value changes nothing. One conditional
+    // write, so two at once for one player keep the higher. The player's value after it.
+    virtual StoreResult<std::int32_t> raise_statistic(std::string_view player_id,
+                                                      const StatisticValue& value,
+                                                      const TextMap& with, std::size_t max_keys,
+                                                      std::int64_t now) = 0;
     // Writes every entry, or none when the player would then hold more than `max_keys` keys.
     virtual StoreResult<UserDataWrite> set_user_data(std::string_view player_id,
                                                      const TextMap& entries, std::size_t max_keys,

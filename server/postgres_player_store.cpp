@@ -226,11 +226,72 @@ StoreStatus PostgresPlayerStore::set_display_name(std::string_view player_id,
     return {};
 }
 
+namespace {
+
+// One statistic's new value and its move in the count trees, inside the caller's transaction
+// and under its lock of the player's row. The error, or empty.
+std::string write_statistic(pg::Connection& conn, std::string_view player_id,
+                            const StatisticValue& v, std::int64_t now) {
+    using rank_counts::time_key;
+    using rank_counts::value_key;
+    const auto old =
+        conn.run("SELECT value, updated_at FROM statistics WHERE player_id = $1 AND name = $2",
+                 {player_id, v.name});
+    if (!old.ok()) return old.error();
+    const bool had_old = old.rows() > 0;
+    const std::int64_t old_value = had_old ? old.integer(0, 0) : 0;
+    const std::int64_t old_time = had_old ? old.integer(0, 1) : 0;
+    // An unchanged value is not written: it keeps the time it was first reached, which
+    // orders equal ranks, and its place in the count trees.
+    if (had_old && old_value == v.value) return {};
+    // The statistic and both trees in one statement. Bucket rows are changed in key
+    // order, so two writers never wait for each other's rows in a cycle; levels where
+    // the old and new keys share a bucket cancel out and are not written.
+    const auto moved = conn.run(
+        "WITH stat AS (INSERT INTO statistics (player_id, name, value, updated_at) "
+        "VALUES ($1, $2, $3, $4) ON CONFLICT (player_id, name) DO UPDATE SET "
+        "value = EXCLUDED.value, updated_at = EXCLUDED.updated_at RETURNING 1), "
+        "by_value AS (INSERT INTO rank_by_value (name, level, bucket, players) "
+        "SELECT $2, level, bucket, SUM(delta) FROM ("
+        "SELECT l AS level, $5::bigint >> (4 * l) AS bucket, 1 AS delta "
+        "FROM generate_series(0, 7) l UNION ALL "
+        "SELECT l, $6::bigint >> (4 * l), -1 FROM generate_series(0, 7) l WHERE $9) c "
+        "GROUP BY level, bucket HAVING SUM(delta) <> 0 ORDER BY level, bucket "
+        "ON CONFLICT (name, level, bucket) DO UPDATE SET "
+        "players = rank_by_value.players + EXCLUDED.players RETURNING 1), "
+        "by_time AS (INSERT INTO rank_by_time (name, value, level, bucket, players) "
+        "SELECT $2, value, level, bucket, SUM(delta) FROM ("
+        "SELECT $3::integer AS value, l AS level, $7::bigint >> (4 * l) AS bucket, "
+        "1 AS delta FROM generate_series(0, 8) l UNION ALL "
+        "SELECT $10::integer, l, $8::bigint >> (4 * l), -1 FROM generate_series(0, 8) l "
+        "WHERE $9) c GROUP BY value, level, bucket ORDER BY value, level, bucket "
+        "ON CONFLICT (name, value, level, bucket) DO UPDATE SET "
+        "players = rank_by_time.players + EXCLUDED.players RETURNING 1) "
+        "SELECT (SELECT COUNT(*) FROM stat) + (SELECT COUNT(*) FROM by_value) + "
+        "(SELECT COUNT(*) FROM by_time)",
+        {player_id, v.name, std::int64_t{v.value}, now, value_key(v.value), value_key(old_value),
+         time_key(now), time_key(old_time), std::string_view(had_old ? "true" : "false"),
+         old_value});
+    if (!moved.ok()) return moved.error();
+    if (!had_old) return {};
+    // Emptied buckets go, so the trees hold what players hold now, not every key used.
+    const auto emptied = conn.run(
+        "WITH v AS (DELETE FROM rank_by_value WHERE name = $1 AND players = 0 AND "
+        "(level, bucket) IN (SELECT l, $2::bigint >> (4 * l) FROM generate_series(0, 7) l) "
+        "RETURNING 1), t AS (DELETE FROM rank_by_time WHERE name = $1 AND value = $3 AND "
+        "players = 0 AND (level, bucket) IN "
+        "(SELECT l, $4::bigint >> (4 * l) FROM generate_series(0, 8) l) RETURNING 1) "
+        "SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)",
+        {v.name, value_key(old_value), old_value, time_key(old_time)});
+    if (!emptied.ok()) return emptied.error();
+    return {};
+}
+
+}  // namespace
+
 StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
                                                 const std::vector<StatisticValue>& values,
                                                 std::int64_t now) {
-    using rank_counts::time_key;
-    using rank_counts::value_key;
     auto conn = pool_->borrow();
     pg::Transaction tx(*conn);
     if (!tx.ok()) return failed("statistics", tx.error());
@@ -248,58 +309,9 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
     std::vector<StatisticValue> sorted = values;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.name < b.name; });
-    for (const auto& v : sorted) {
-        const auto old =
-            conn->run("SELECT value, updated_at FROM statistics WHERE player_id = $1 AND name = $2",
-                      {player_id, v.name});
-        if (!old.ok()) return failed("statistics", old.error());
-        const bool had_old = old.rows() > 0;
-        const std::int64_t old_value = had_old ? old.integer(0, 0) : 0;
-        const std::int64_t old_time = had_old ? old.integer(0, 1) : 0;
-        // An unchanged value is not written: it keeps the time it was first reached, which
-        // orders equal ranks, and its place in the count trees.
-        if (had_old && old_value == v.value) continue;
-        // The statistic and both trees in one statement. Bucket rows are changed in key
-        // order, so two writers never wait for each other's rows in a cycle; levels where
-        // the old and new keys share a bucket cancel out and are not written.
-        const auto moved = conn->run(
-            "WITH stat AS (INSERT INTO statistics (player_id, name, value, updated_at) "
-            "VALUES ($1, $2, $3, $4) ON CONFLICT (player_id, name) DO UPDATE SET "
-            "value = EXCLUDED.value, updated_at = EXCLUDED.updated_at RETURNING 1), "
-            "by_value AS (INSERT INTO rank_by_value (name, level, bucket, players) "
-            "SELECT $2, level, bucket, SUM(delta) FROM ("
-            "SELECT l AS level, $5::bigint >> (4 * l) AS bucket, 1 AS delta "
-            "FROM generate_series(0, 7) l UNION ALL "
-            "SELECT l, $6::bigint >> (4 * l), -1 FROM generate_series(0, 7) l WHERE $9) c "
-            "GROUP BY level, bucket HAVING SUM(delta) <> 0 ORDER BY level, bucket "
-            "ON CONFLICT (name, level, bucket) DO UPDATE SET "
-            "players = rank_by_value.players + EXCLUDED.players RETURNING 1), "
-            "by_time AS (INSERT INTO rank_by_time (name, value, level, bucket, players) "
-            "SELECT $2, value, level, bucket, SUM(delta) FROM ("
-            "SELECT $3::integer AS value, l AS level, $7::bigint >> (4 * l) AS bucket, "
-            "1 AS delta FROM generate_series(0, 8) l UNION ALL "
-            "SELECT $10::integer, l, $8::bigint >> (4 * l), -1 FROM generate_series(0, 8) l "
-            "WHERE $9) c GROUP BY value, level, bucket ORDER BY value, level, bucket "
-            "ON CONFLICT (name, value, level, bucket) DO UPDATE SET "
-            "players = rank_by_time.players + EXCLUDED.players RETURNING 1) "
-            "SELECT (SELECT COUNT(*) FROM stat) + (SELECT COUNT(*) FROM by_value) + "
-            "(SELECT COUNT(*) FROM by_time)",
-            {player_id, v.name, std::int64_t{v.value}, now, value_key(v.value),
-             value_key(old_value), time_key(now), time_key(old_time),
-             std::string_view(had_old ? "true" : "false"), old_value});
-        if (!moved.ok()) return failed("statistics", moved.error());
-        if (!had_old) continue;
-        // Emptied buckets go, so the trees hold what players hold now, not every key used.
-        const auto emptied = conn->run(
-            "WITH v AS (DELETE FROM rank_by_value WHERE name = $1 AND players = 0 AND "
-            "(level, bucket) IN (SELECT l, $2::bigint >> (4 * l) FROM generate_series(0, 7) l) "
-            "RETURNING 1), t AS (DELETE FROM rank_by_time WHERE name = $1 AND value = $3 AND "
-            "players = 0 AND (level, bucket) IN "
-            "(SELECT l, $4::bigint >> (4 * l) FROM generate_series(0, 8) l) RETURNING 1) "
-            "SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)",
-            {v.name, value_key(old_value), old_value, time_key(old_time)});
-        if (!emptied.ok()) return failed("statistics", emptied.error());
-    }
+    for (const auto& v : sorted)
+        if (auto e = write_statistic(*conn, player_id, v, now); !e.empty())
+            return failed("statistics", e);
     if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
     return {};
 }
@@ -331,6 +343,51 @@ StoreResult<UserDataWrite> PostgresPlayerStore::set_user_data(std::string_view p
     }
     if (auto e = tx.commit(); !e.empty()) return store_failure<UserDataWrite>("user data: " + e);
     return {.value = UserDataWrite::written, .error = ""};
+}
+
+StoreResult<std::int32_t> PostgresPlayerStore::raise_statistic(std::string_view player_id,
+                                                               const StatisticValue& value,
+                                                               const TextMap& with,
+                                                               std::size_t max_keys,
+                                                               std::int64_t now) {
+    const auto fail = [](const std::string& e) {
+        return store_failure<std::int32_t>("statistics: " + e);
+    };
+    auto conn = pool_->borrow();
+    pg::Transaction tx(*conn);
+    if (!tx.ok()) return fail(tx.error());
+    // The player's row lock orders two raises of one player: the later reads what the earlier
+    // committed, so the higher value stays whichever comes first.
+    if (const auto lock =
+            conn->run("SELECT 1 FROM players WHERE player_id = $1 FOR UPDATE", {player_id});
+        !lock.ok()) {
+        return fail(lock.error());
+    }
+    const auto held = conn->run("SELECT value FROM statistics WHERE player_id = $1 AND name = $2",
+                                {player_id, value.name});
+    if (!held.ok()) return fail(held.error());
+    if (held.rows() > 0 && held.integer(0, 0) >= value.value)
+        return {.value = static_cast<std::int32_t>(held.integer(0, 0)), .error = ""};
+    if (auto e = write_statistic(*conn, player_id, value, now); !e.empty()) return fail(e);
+    for (const auto& [key, text] : with) {
+        // A key the player lacks counts against their limit; past it the value is raised
+        // without the data, as a separate write of the data would have been refused.
+        const auto room = conn->run(
+            "SELECT (SELECT COUNT(*) FROM user_data WHERE player_id = $1), EXISTS (SELECT 1 FROM "
+            "user_data WHERE player_id = $1 AND key = $2)",
+            {player_id, key});
+        if (!room.ok()) return fail(room.error());
+        if (!room.boolean(0, 1) && room.integer(0, 0) >= static_cast<std::int64_t>(max_keys))
+            continue;
+        const auto put = conn->run(
+            "INSERT INTO user_data (player_id, key, value, updated_at) VALUES ($1, $2, $3, $4) "
+            "ON CONFLICT (player_id, key) DO UPDATE SET value = EXCLUDED.value, "
+            "updated_at = EXCLUDED.updated_at",
+            {player_id, key, text, now});
+        if (!put.ok()) return fail(put.error());
+    }
+    if (auto e = tx.commit(); !e.empty()) return fail(e);
+    return {.value = value.value, .error = ""};
 }
 
 StoreResult<TextMap> PostgresPlayerStore::title_data() {

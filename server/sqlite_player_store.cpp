@@ -571,6 +571,16 @@ std::string write_statistics(sqlite::Database& db, std::string_view player_id,
     return {};
 }
 
+std::string put_user_data(sqlite::Database& db, std::string_view player_id, std::string_view key,
+                          std::string_view value, std::int64_t now) {
+    auto q = db.query(
+        "INSERT INTO user_data (player_id, key, value, updated_at) "
+        "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (player_id, key) DO UPDATE SET "
+        "value = excluded.value, updated_at = excluded.updated_at");
+    q.bind(1, player_id).bind(2, key).bind(3, value).bind(4, now);
+    return q.run() ? std::string() : q.error();
+}
+
 }  // namespace
 
 StoreStatus SqlitePlayerStore::set_statistics(std::string_view player_id,
@@ -602,14 +612,9 @@ StoreResult<UserDataWrite> SqlitePlayerStore::set_user_data(std::string_view pla
                                                             std::int64_t now) {
     UserDataWrite outcome = UserDataWrite::written;
     const std::string error = write([&](sqlite::Database& db) -> StepResult {
-        for (const auto& [key, value] : entries) {
-            auto q = db.query(
-                "INSERT INTO user_data (player_id, key, value, updated_at) "
-                "VALUES (?1, ?2, ?3, ?4) ON CONFLICT (player_id, key) DO UPDATE SET "
-                "value = excluded.value, updated_at = excluded.updated_at");
-            q.bind(1, player_id).bind(2, key).bind(3, value).bind(4, now);
-            if (!q.run()) return {.error = q.error(), .undo = false};
-        }
+        for (const auto& [key, value] : entries)
+            if (auto e = put_user_data(db, player_id, key, value, now); !e.empty())
+                return {.error = e, .undo = false};
         auto q = db.query("SELECT COUNT(*) FROM user_data WHERE player_id = ?1");
         q.bind(1, player_id);
         const std::int64_t held = q.next_row() ? q.integer(0) : 0;
@@ -622,6 +627,45 @@ StoreResult<UserDataWrite> SqlitePlayerStore::set_user_data(std::string_view pla
     });
     if (!error.empty()) return store_failure<UserDataWrite>("user data: " + error);
     return {.value = outcome, .error = ""};
+}
+
+StoreResult<std::int32_t> SqlitePlayerStore::raise_statistic(std::string_view player_id,
+                                                             const StatisticValue& value,
+                                                             const TextMap& with,
+                                                             std::size_t max_keys,
+                                                             std::int64_t now) {
+    std::int32_t best = value.value;
+    // The one writer's transaction: no other write comes between the read and the raise.
+    const std::string error = write([&](sqlite::Database& db) -> StepResult {
+        best = value.value;
+        {
+            auto q = db.query("SELECT value FROM statistics WHERE player_id = ?1 AND name = ?2");
+            q.bind(1, player_id).bind(2, value.name);
+            const bool held = q.next_row() && q.integer(0) >= value.value;
+            if (!q.error().empty()) return {.error = q.error(), .undo = false};
+            if (held) {
+                best = static_cast<std::int32_t>(q.integer(0));
+                return {};  // not higher: nothing is written
+            }
+        }
+        if (auto e = write_statistics(db, player_id, {value}, now); !e.empty())
+            return {.error = e, .undo = false};
+        for (const auto& [key, text] : with) {
+            // A key the player lacks counts against their limit; past it the value stays raised
+            // without the data, as a separate write of the data would have been refused.
+            auto q = db.query(
+                "SELECT (SELECT COUNT(*) FROM user_data WHERE player_id = ?1), EXISTS (SELECT 1 "
+                "FROM user_data WHERE player_id = ?1 AND key = ?2)");
+            q.bind(1, player_id).bind(2, key);
+            if (!q.next_row()) return {.error = q.error(), .undo = false};
+            if (q.integer(1) == 0 && q.integer(0) >= static_cast<std::int64_t>(max_keys)) continue;
+            if (auto e = put_user_data(db, player_id, key, text, now); !e.empty())
+                return {.error = e, .undo = false};
+        }
+        return {};
+    });
+    if (!error.empty()) return store_failure<std::int32_t>("statistics: " + error);
+    return {.value = best, .error = ""};
 }
 
 StoreResult<TextMap> SqlitePlayerStore::title_data() {

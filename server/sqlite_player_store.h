@@ -43,6 +43,9 @@ class SqlitePlayerStore final : public PlayerStore {
                               std::int64_t now, std::function<void(StoreStatus)> done) override;
     StoreResult<UserDataWrite> set_user_data(std::string_view player_id, const TextMap& entries,
                                              std::size_t max_keys, std::int64_t now) override;
+    StoreResult<std::int32_t> raise_statistic(std::string_view player_id,
+                                              const StatisticValue& value, const TextMap& with,
+                                              std::size_t max_keys, std::int64_t now) override;
     StoreResult<TextMap> title_data() override;
     StoreStatus set_title_data(std::string_view key, std::string_view value,
                                std::int64_t now) override;

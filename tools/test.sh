@@ -22,6 +22,9 @@ ninja -C build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
 
+# The service may be built by either compiler: each build proves the other's daily runs.
+bash tools/daily/cross_build.sh build build-asan
+
 bash tools/tidy.sh build-asan --jobs "$jobs"
 
 # A short fuzz run of every content reader (about a minute in all), in its own clang build.

@@ -17,6 +17,8 @@
 #include "app/sound_mix.h"
 #include "app/window_input.h"
 #include "battle/game_manager.h"
+#include "daily/kept_run.h"
+#include "daily/run_record.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/present/audio_mixer.h"
@@ -239,6 +241,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dezhban_storage_fault(const char* kind) {
     const std::string key =
         std::string_view(kind) == "full" ? "web.storage_full" : "web.storage_unavailable";
     b.engine->notices().push_back(b.engine->strings().get(key));
+}
+
+// For the page's tests: the kept daily run's record as the service receives it ("" when none),
+// for the desktop build's replay to compare frame by frame.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* dezhban_daily_record() {
+    static std::string text;
+    Browser& b = browser();
+    const auto run = b.engine ? daily::kept_run(b.engine->store()) : std::nullopt;
+    text = run ? daily::encode(*run) : "";
+    return text.c_str();
 }
 
 // The page's input element over the focused text field: its whole text, and whether the player

@@ -7,6 +7,7 @@
 #include "battle/game_manager.h"
 #include "battle/iron_click.h"
 #include "platform/engine.h"
+#include "platform/portable_math.h"
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui.h"
@@ -107,8 +108,8 @@ int32_t battle_guide::power_ups_left() const {
 
 void battle_guide::show(platform::GameObject* over_ui, platform::GameObject* over_world,
                         const char* text_key) {
-    const float bob =
-        kBob * std::sin(static_cast<float>(engine().clock().unscaled_time()) * kBobSpeed);
+    const float bob = kBob * platform::portable::sin(
+                                 static_cast<float>(engine().clock().unscaled_time()) * kBobSpeed);
     platform::Vec2 at{};
     const auto* rect = over_ui ? over_ui->get_component<platform::RectTransform>() : nullptr;
     if (rect) at = rect->canvas_center();

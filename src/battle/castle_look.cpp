@@ -6,6 +6,7 @@
 
 #include "battle/game_manager.h"
 #include "platform/engine.h"
+#include "platform/portable_math.h"
 #include "platform/renderers.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -36,7 +37,7 @@ void castle_look::shake(float dt) {
     shake_left_ = std::max(0.0f, shake_left_ - dt);
     const float k = shake_left_ / kShakeSeconds;  // 1 at the hit, 0 at rest
     // A quick side-to-side tremble that dies away.
-    const float dx = kShakeWidth * k * std::sin(shake_left_ * 70.0f);
+    const float dx = kShakeWidth * k * platform::portable::sin(shake_left_ * 70.0f);
     object().set_local_position({rest_.x + dx, rest_.y, rest_.z});
     GameManager* gm = manager_.get();
     platform::GameObject* badge = gm ? gm->UICastel.get() : nullptr;

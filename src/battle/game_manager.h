@@ -52,6 +52,13 @@ struct Powerups {
     int32_t CoolDown = 1;
 };
 
+// What the player did in this battle, as the level's challenge reads it.
+struct BattleTally {
+    int32_t soldiers_placed = 0;
+    int32_t soldiers_lost = 0;
+    int32_t power_ups_used = 0;
+};
+
 // How the battle ended; once decided it never changes within a scene.
 enum class Outcome { None, Won, Lost };
 
@@ -161,6 +168,7 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     bool tutorial_holds_fight() const override { return Showtutorial; }
     void enemies_left_changed() override { Show_txtCountEnemy(); }
     void apply_sound_settings() override { ChaeckSounds(); }
+    void soldier_fell() override { ++tally_.soldiers_lost; }
 
     // The battle's outcome so far; Won and Lost are final.
     Outcome outcome() const { return outcome_; }
@@ -168,6 +176,7 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     bool pause_open() const { return pause_open_; }
     // True while a message for the player is shown: the battle waits behind it.
     bool held_by_notice() const { return notice_hold_; }
+    const BattleTally& tally() const { return tally_; }
     // Coins and gems of a victory of `level`; {0, 0} for levels without a payout.
     static std::pair<int32_t, int32_t> victory_payout(int32_t level);
 
@@ -209,6 +218,7 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     void set_text(const platform::Ref<platform::Text>& label, int32_t value) const;
 
     Outcome outcome_ = Outcome::None;
+    BattleTally tally_;
     bool pause_open_ = false;
     bool notice_hold_ = false;
     float scale_before_notice_ = 1;

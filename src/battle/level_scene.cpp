@@ -167,6 +167,7 @@ void build_level_scene_from(platform::Scene& scene, const platform::SceneTypes& 
     std::string error;
     if (!apply_level_values(doc, given.level, given.source, engine, error))
         return fail(scene, error);
+    if (!apply_level_offer(doc, given.level, given.source, error)) return fail(scene, error);
     if (!given.file.empty()) {
         json* holder = find_object(doc, "LevelManager");
         json* fields = holder ? behaviour_fields(*holder, "LevelManager") : nullptr;

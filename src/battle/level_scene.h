@@ -37,6 +37,12 @@ bool apply_level_values(nlohmann::json& scene_doc, const units::LevelFile& level
                         const std::string& level_source, const platform::Engine& engine,
                         std::string& error);
 
+// Takes the cards and power-ups the level does not offer off the bars (the offered ones close
+// up) and adds the level's challenge to the battle manager's object. A level without an offer
+// keeps every card. Errors name the level file and the field.
+bool apply_level_offer(nlohmann::json& scene_doc, const units::LevelFile& level,
+                       const std::string& level_source, std::string& error);
+
 // Gives the scene document the look of the chapter that holds `level` (content/chapters.json):
 // each picture the chapter replaces is swapped wherever the scene names it. False with an
 // error naming the file when the chapter list cannot be used; the document is then unchanged.

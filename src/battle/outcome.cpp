@@ -19,6 +19,16 @@ using platform::GameObject;
 
 namespace {
 
+constexpr float kCountingScale = 1.2f;
+
+// A count-up label grows while it counts and settles back when it is done.
+void counting(const platform::Ref<platform::Text>& label, bool on) {
+    platform::GameObject* o = label ? &label->object() : nullptr;
+    if (!o) return;
+    const float to = on ? kCountingScale : 1;
+    platform::tween_scale(*o, {to, to, 1}, {.duration = 0.2f, .ease = platform::Ease::OutBack});
+}
+
 void play_panel_sound(const platform::ObjectRef& panel) {
     if (GameObject* p = panel.get())
         if (auto* a = p->get_component<platform::AudioSource>()) a->play();
@@ -134,14 +144,19 @@ platform::Routine GameManager::count_up(int32_t C, int32_t G,
     }
     show(coin_label, coin);
     show(gem_label, gem);
+    // The label counting stands out while the buttons wait, so the panel never looks frozen.
+    counting(coin_label, C > 0);
     for (int32_t i = 0; i < C; ++i) {
         co_await platform::wait_seconds(0.1);
         show(coin_label, ++coin);
     }
+    counting(coin_label, false);
+    counting(gem_label, G > 0);
     for (int32_t i = 0; i < G; ++i) {
         co_await platform::wait_seconds(0.1);
         show(gem_label, ++gem);
     }
+    counting(gem_label, false);
     set_interactable(true);
 }
 

@@ -135,6 +135,7 @@ void GameManager::place_on(GameObject& tile_object) {
             mesh->sorting_order = ++OrderLayerCharacter;
         }
         unit.set_parent(tile, true);
+        ++tally_.soldiers_placed;
         irons -= entry.iron_need;
         bar->set_fill_amount(1);
         PreHealthLoad(unit);

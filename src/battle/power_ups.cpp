@@ -3,6 +3,7 @@
 
 #include "battle/game_manager.h"
 #include "platform/engine.h"
+#include "platform/portable_math.h"
 #include "platform/renderers.h"
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
@@ -31,8 +32,8 @@ void fly_in_volley(GameObject& volley) {
         const platform::Vec3 land = arrow->local_position();
         const platform::Vec3 land_world = arrow->position();
         const float slant = arrow->local_rotation() * 3.14159265f / 180;
-        const platform::Vec3 from{land.x - kFlight * std::cos(slant),
-                                  land.y - kFlight * std::sin(slant), land.z};
+        const platform::Vec3 from{land.x - kFlight * platform::portable::cos(slant),
+                                  land.y - kFlight * platform::portable::sin(slant), land.z};
         arrow->set_local_position(from);
         tween_position(*arrow, land_world,
                        {.duration = 0.22f + 0.05f * static_cast<float>(i),
@@ -114,6 +115,7 @@ void GameManager::place_power_up(int32_t num) {
         scene().destroy(clone, rule.lifetime);
     }
     ChaeckSounds();
+    ++tally_.power_ups_used;
 
     for (Powerups& each : powerup) each.isActive = false;
     if (p.bar) {

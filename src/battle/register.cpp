@@ -3,6 +3,7 @@
 
 #include "battle/battle_guide.h"
 #include "battle/castle_look.h"
+#include "battle/challenge.h"
 #include "battle/clicks_tiles.h"
 #include "battle/destory_spawns.h"
 #include "battle/game_manager.h"
@@ -162,6 +163,14 @@ void register_types(platform::SceneTypes& types) {
     SCENE_FIELD(stars, PanelEnding);
     SCENE_FIELD(stars, ending_delay);
     types.behaviour("victory_stars", std::move(stars));
+    Fields<battle_challenge> challenge;
+    SCENE_FIELD(challenge, rule);
+    SCENE_FIELD(challenge, limit);
+    SCENE_FIELD(challenge, coins);
+    SCENE_FIELD(challenge, gems);
+    SCENE_FIELD(challenge, hud_label);
+    SCENE_FIELD(challenge, result_label);
+    types.behaviour("battle_challenge", std::move(challenge));
     Fields<battle_guide> guide;
     SCENE_FIELD(guide, levels);
     SCENE_FIELD(guide, arrow);

@@ -10,6 +10,7 @@
 #include "platform/store/progress_store.h"
 #include "platform/ui.h"
 #include "progress/campaign.h"
+#include "progress/rewards.h"
 
 namespace battle {
 
@@ -24,6 +25,10 @@ void victory_stars::on_enable() {
     store.set(key, std::max(store.get(key), shown_));
     store.set(progress::kHighestLevel,
               std::max(store.get(progress::kHighestLevel), progress::level_after(level)));
+    // A chapter's end earns its pack in the shop, once.
+    if (const int32_t pack = progress::pack_of_victory(level);
+        pack >= 0 && store.get(progress::pack_key(pack)) == 0)
+        store.set(progress::pack_key(pack), progress::kPackEarned);
     for (size_t i = 0; i < stars.size(); ++i)
         if (platform::GameObject* star = stars[i].get())
             if (auto* image = star->get_component<platform::Image>())

@@ -9,7 +9,7 @@
 
 namespace daily {
 
-inline constexpr uint32_t kRulesVersion = 2;
+inline constexpr uint32_t kRulesVersion = 3;
 
 // 0 when the content cannot be read.
 uint32_t content_version(const std::filesystem::path& content_dir);

@@ -34,6 +34,15 @@ platform::Vec2 from_eighths(int32_t x8, int32_t y8) {
     return {static_cast<float>(x8) / 8.0f, static_cast<float>(y8) / 8.0f};
 }
 
+ScreenRect screen_in_eighths(platform::Rect r) {
+    return {.x8 = eighths(r.x), .y8 = eighths(r.y), .w8 = eighths(r.w), .h8 = eighths(r.h)};
+}
+
+platform::Rect screen_of(const ScreenRect& s) {
+    const platform::Vec2 at = from_eighths(s.x8, s.y8), size = from_eighths(s.w8, s.h8);
+    return {at.x, at.y, size.x, size.y};
+}
+
 // Records the player, or plays a record back, and reports the battle's end.
 class daily_battle : public platform::BehaviourOf<daily_battle> {
   public:
@@ -50,10 +59,15 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
         engine().set_fixed_steps(true);
         if (session->playback) {
             result_.record = *session->playback;
+            engine().pin_screen(screen_of(result_.record.screen));
             feed(0);
         } else {
             result_.record.day = session->day;
             result_.record.content_version = session->content_version;
+            // Rounded as recorded, so the battle lays its interface out as its replay will.
+            screen_ = screen_in_eighths(engine().screen());
+            result_.record.screen = screen_;
+            engine().pin_screen(screen_of(screen_));
         }
         engine().input().set_observer(
             [this](platform::InputAction a, platform::Vec2 p) { return observe(a, p); });
@@ -63,7 +77,8 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
         const uint32_t frame = index_of(engine().clock().frame());
         auto* gm = scene().find_object_of_type<battle::GameManager>();
         if (!ended_ && gm && gm->outcome() != battle::Outcome::None) return finish(*gm, frame);
-        if (!session->playback || ended_) return;
+        if (!session->playback && !ended_) return follow_screen();
+        if (ended_) return;
         if (frame > result_.record.frames + kOverrunFrames) {
             // Never ended: reported as a defeat that reached no score.
             ended_ = true;
@@ -76,6 +91,7 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
 
     void on_destroy() override {
         engine().input().set_observer({});
+        engine().pin_screen(std::nullopt);
         engine().set_fixed_steps(false);
         if (session->player_store)
             session->battle_store = engine().swap_store(std::move(session->player_store));
@@ -84,6 +100,22 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
   private:
     uint32_t index_of(uint64_t clock_frame) const {
         return static_cast<uint32_t>(clock_frame - start_frame_ - 1);
+    }
+
+    // A window or phone that changes shape mid-battle: the next frame is laid out on the new
+    // screen, here and in the replay alike.
+    void follow_screen() {
+        engine().pin_screen(std::nullopt);
+        const ScreenRect now = screen_in_eighths(engine().screen());
+        engine().pin_screen(screen_of(screen_));
+        if (now == screen_ || result_.record.events.size() >= kMaxRecordBytes / 2) return;
+        screen_ = now;
+        InputEvent e{.frame = index_of(engine().clock().frame()) + 1,
+                     .kind = EventKind::screen,
+                     .screen = now};
+        result_.record.events.push_back(e);
+        engine().schedule_input(
+            1, [this, now](platform::Input&) { engine().pin_screen(screen_of(now)); });
     }
 
     std::optional<platform::Vec2> observe(platform::InputAction action, platform::Vec2 p) {
@@ -122,6 +154,9 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
                         break;
                     case EventKind::back:
                         in.press_back();
+                        break;
+                    case EventKind::screen:
+                        engine().pin_screen(screen_of(e.screen));
                         break;
                 }
                 feeding_ = false;
@@ -180,6 +215,7 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
     uint64_t start_frame_ = 0;
     double start_time_ = 0;
     DailyResult result_;
+    ScreenRect screen_;  // the recorded battle's latest
     size_t next_ = 0;
     bool ended_ = false;
     bool feeding_ = false;

@@ -52,7 +52,7 @@ uint32_t Replayer::content_version() const {
     return battle_.session->content_version;
 }
 
-Proof Replayer::prove(const RunRecord& record, ReplayLimits limits) {
+Proof Replayer::prove(const RunRecord& record, ReplayLimits limits, const FrameObserver& observe) {
     Proof proof;
     if (record.content_version != battle_.session->content_version) {
         proof.verdict = Verdict::other_content;
@@ -76,6 +76,8 @@ Proof Replayer::prove(const RunRecord& record, ReplayLimits limits) {
             battle_.engine->active_scene_index() != battle_.daily_scene)
             break;
         battle_.engine->step(platform::Engine::kFixedStep);
+        if (observe && battle_.engine->scene())
+            observe(static_cast<uint32_t>(frame), *battle_.engine->scene());
     }
     battle_.session->playback.reset();
     proof.replayed_score = battle_.session->last ? battle_.session->last->record.score : -1;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 namespace platform {
 class Engine;
 struct EngineConfig;
+class Scene;
 }  // namespace platform
 
 namespace daily {
@@ -45,6 +47,9 @@ struct ReplayLimits {
     double cpu_seconds = 2.0;  // processor time one proof may take
 };
 
+// Shown the battle after each replayed frame (battle_trace.h sums it up).
+using FrameObserver = std::function<void(uint32_t frame, const platform::Scene& battle)>;
+
 class Replayer {
   public:
     Replayer(const std::filesystem::path& content_dir, const std::filesystem::path& assets_dir);
@@ -52,7 +57,8 @@ class Replayer {
     Replayer(const Replayer&) = delete;
     Replayer& operator=(const Replayer&) = delete;
 
-    Proof prove(const RunRecord& record, ReplayLimits limits = {});
+    Proof prove(const RunRecord& record, ReplayLimits limits = {},
+                const FrameObserver& observe = {});
     uint32_t content_version() const;
 
   private:

@@ -7,7 +7,10 @@ namespace daily {
 
 namespace {
 
-constexpr std::string_view kMagic = "DZR1";
+// Records of the first form know no screen (the canvas) and four event kinds; the second adds
+// the screen at the start and `screen` events, and spends three bits on the kind.
+constexpr std::string_view kMagic1 = "DZR1";
+constexpr std::string_view kMagic = "DZR2";
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 uint32_t fnv1a(std::string_view bytes) {
@@ -34,6 +37,14 @@ int64_t unzigzag(uint64_t v) {
 
 void put_u32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// As the difference from the canvas, which most screens are: a few bytes at most.
+void put_screen(std::string& out, const ScreenRect& s) {
+    const ScreenRect canvas;
+    for (const int64_t v :
+         {int64_t{s.x8}, int64_t{s.y8}, int64_t{s.w8} - canvas.w8, int64_t{s.h8} - canvas.h8})
+        put_varint(out, zigzag(v));
 }
 
 class Reader {
@@ -67,6 +78,27 @@ class Reader {
     std::string_view bytes_;
     size_t at_ = 0;
 };
+
+bool read_screen(Reader& in, ScreenRect& s) {
+    const ScreenRect canvas;
+    int32_t* fields[] = {&s.x8, &s.y8, &s.w8, &s.h8};
+    const int32_t base[] = {0, 0, canvas.w8, canvas.h8};
+    for (int i = 0; i < 4; ++i) {
+        uint64_t v = 0;
+        if (!in.varint(v)) return false;
+        const int64_t n = unzigzag(v) + base[i];
+        if (n < INT32_MIN || n > INT32_MAX) return false;
+        *fields[i] = static_cast<int32_t>(n);
+    }
+    return true;
+}
+
+// Within the span that event positions may take, and of some size.
+bool sound(const ScreenRect& s) {
+    const auto within = [](int64_t v) { return v >= -32768 && v <= 65535; };
+    return within(s.x8) && within(s.y8) && s.w8 >= 8 && s.h8 >= 8 && within(int64_t{s.x8} + s.w8) &&
+           within(int64_t{s.y8} + s.h8);
+}
 
 }  // namespace
 
@@ -115,13 +147,16 @@ std::string encode(const RunRecord& r) {
     put_u32(out, r.content_version);
     put_varint(out, zigzag(r.score));
     put_varint(out, r.frames);
+    put_varint(out, r.screen == ScreenRect{} ? 0 : 1);
+    if (r.screen != ScreenRect{}) put_screen(out, r.screen);
     put_varint(out, r.events.size());
     uint32_t frame = 0;
     for (const InputEvent& e : r.events) {
         put_varint(out,
-                   (static_cast<uint64_t>(e.frame - frame) << 2) | static_cast<uint8_t>(e.kind));
+                   (static_cast<uint64_t>(e.frame - frame) << 3) | static_cast<uint8_t>(e.kind));
         frame = e.frame;
-        if (e.kind == EventKind::back) continue;
+        if (e.kind == EventKind::screen) put_screen(out, e.screen);
+        if (e.kind == EventKind::back || e.kind == EventKind::screen) continue;
         put_varint(out, zigzag(e.x8));
         put_varint(out, zigzag(e.y8));
     }
@@ -137,7 +172,9 @@ std::optional<RunRecord> decode(std::string_view text, std::string& error) {
     if (text.size() > kMaxRecordText) return fail("the record is too large");
     const std::optional<std::string> bytes = from_base64url(text);
     if (!bytes) return fail("the record is not base64url text");
-    if (bytes->size() < kMagic.size() + 4 || bytes->compare(0, kMagic.size(), kMagic) != 0)
+    if (bytes->size() < kMagic.size() + 4) return fail("the record does not start as a record");
+    const bool first_form = bytes->compare(0, kMagic1.size(), kMagic1) == 0;
+    if (!first_form && bytes->compare(0, kMagic.size(), kMagic) != 0)
         return fail("the record does not start as a record");
     const std::string_view body(bytes->data(), bytes->size() - 4);
     Reader tail(std::string_view(*bytes).substr(body.size()));
@@ -147,9 +184,16 @@ std::optional<RunRecord> decode(std::string_view text, std::string& error) {
     Reader in(body.substr(kMagic.size()));
     RunRecord r;
     uint64_t day = 0, score = 0, frames = 0, count = 0;
-    if (!in.varint(day) || !in.u32(r.content_version) || !in.varint(score) || !in.varint(frames) ||
-        !in.varint(count))
+    if (!in.varint(day) || !in.u32(r.content_version) || !in.varint(score) || !in.varint(frames))
         return fail("the record's head is truncated");
+    uint64_t other_screen = 0;
+    if (!first_form && !in.varint(other_screen)) return fail("the record's head is truncated");
+    if (other_screen > 1) return fail("the record's screen is not a screen");
+    if (other_screen) {
+        if (!read_screen(in, r.screen)) return fail("the record's head is truncated");
+        if (!sound(r.screen)) return fail("the record's screen is not a screen");
+    }
+    if (!in.varint(count)) return fail("the record's head is truncated");
     const int64_t d = unzigzag(day), s = unzigzag(score);
     if (d < INT32_MIN || d > INT32_MAX || s < INT32_MIN || s > INT32_MAX)
         return fail("the record's day or score is out of range");
@@ -165,11 +209,17 @@ std::optional<RunRecord> decode(std::string_view text, std::string& error) {
         uint64_t head = 0;
         if (!in.varint(head)) return fail("an event is truncated");
         InputEvent e;
-        frame += head >> 2;
+        const int kind_bits = first_form ? 2 : 3;
+        frame += head >> kind_bits;
         if (frame > r.frames) return fail("an event comes after the battle's end");
         e.frame = static_cast<uint32_t>(frame);
-        e.kind = static_cast<EventKind>(head & 3);
-        if (e.kind != EventKind::back) {
+        const uint64_t kind = head & ((1u << kind_bits) - 1);
+        if (kind > static_cast<uint8_t>(EventKind::screen)) return fail("an event is of no kind");
+        e.kind = static_cast<EventKind>(kind);
+        if (e.kind == EventKind::screen) {
+            if (!read_screen(in, e.screen)) return fail("an event is truncated");
+            if (!sound(e.screen)) return fail("an event's screen is not a screen");
+        } else if (e.kind != EventKind::back) {
             uint64_t x = 0, y = 0;
             if (!in.varint(x) || !in.varint(y)) return fail("an event is truncated");
             const int64_t px = unzigzag(x), py = unzigzag(y);

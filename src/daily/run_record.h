@@ -12,7 +12,15 @@
 
 namespace daily {
 
-enum class EventKind : uint8_t { press = 0, move = 1, release = 2, back = 3 };
+// `screen`: the window or phone changed shape, and with it the part of the canvas it shows
+// (the interface is laid out to that part's edges, so a tap means what it meant only on it).
+enum class EventKind : uint8_t { press = 0, move = 1, release = 2, back = 3, screen = 4 };
+
+// The shown part of the canvas, in eighths of a canvas unit; the canvas itself by default.
+struct ScreenRect {
+    int32_t x8 = 0, y8 = 0, w8 = 1920 * 8, h8 = 1080 * 8;
+    bool operator==(const ScreenRect&) const = default;
+};
 
 // Positions in eighths of a canvas unit: the recorder rounds every event to them before the
 // game uses it, so a replay feeds the very same numbers.
@@ -21,6 +29,7 @@ struct InputEvent {
     EventKind kind = EventKind::press;
     int32_t x8 = 0;
     int32_t y8 = 0;
+    ScreenRect screen;  // for `screen` events only
     bool operator==(const InputEvent&) const = default;
 };
 
@@ -29,6 +38,7 @@ struct RunRecord {
     uint32_t content_version = 0;
     int32_t score = 0;    // what the player's game reached; the service checks it
     uint32_t frames = 0;  // the frame on which the battle ended
+    ScreenRect screen;    // at the battle's start
     std::vector<InputEvent> events;
     bool operator==(const RunRecord&) const = default;
 };

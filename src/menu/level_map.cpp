@@ -71,6 +71,13 @@ void level_map::on_enable() {
     show_page(std::max(0, chapter));
 }
 
+int32_t total_stars(const platform::ProgressStore& store, int32_t last) {
+    int32_t total = 0;
+    for (int32_t level = 1; level <= last; ++level)
+        total += std::clamp(store.get(progress::stars_key(level)), 0, 3);
+    return total;
+}
+
 void level_map::on_end_drag(const platform::PointerEvent& e) {
     const platform::Vec2 moved = e.position - e.press_position;
     if (std::abs(moved.x) < kSwipeDistance || std::abs(moved.x) < std::abs(moved.y)) return;
@@ -160,10 +167,8 @@ void level_map::show_page(int page) {
     if (chapter_panel_text && strings.has(chapter.story))
         set_text(chapter_panel_text, strings.get(chapter.story));
     if (chapter_panel_art && !chapter.art.empty()) chapter_panel_art->sprite = chapter.art;
-    int32_t total = 0;
     const int32_t last = std::min(levels_in_build(), progress::kLastLevelNumber);
-    for (int32_t level = 1; level <= last; ++level)
-        total += std::clamp(store.get(progress::stars_key(level)), 0, 3);
+    const int32_t total = menu::total_stars(store, last);
     set_text(total_stars, std::to_string(total) + " / " + std::to_string(3 * last));
     if (platform::GameObject* b = btn_previous.get()) b->set_active(page_ > 0);
     if (platform::GameObject* b = btn_next.get()) b->set_active(page_ + 1 < page_count());

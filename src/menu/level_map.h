@@ -17,7 +17,14 @@
 #include "platform/ui.h"
 #include "progress/campaign.h"
 
+namespace platform {
+class ProgressStore;
+}
+
 namespace menu {
+
+// The stars of levels 1 to `last` together, as the map shows them.
+int32_t total_stars(const platform::ProgressStore& store, int32_t last);
 
 class level_map : public platform::BehaviourOf<level_map> {
   public:

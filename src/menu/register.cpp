@@ -7,6 +7,7 @@
 #include "menu/level_map.h"
 #include "menu/menu_manager.h"
 #include "menu/page_carousel.h"
+#include "menu/star_chests.h"
 #include "platform/anim/easing.h"
 
 namespace menu {
@@ -133,6 +134,11 @@ void register_types(platform::SceneTypes& types) {
     SCENE_OPERATION(level_map_type, next_page);
     SCENE_OPERATION(level_map_type, previous_page);
     SCENE_OPERATION(level_map_type, play_node);
+    Fields<star_chests> chest_fields;
+    SCENE_FIELD(chest_fields, chests);
+    SCENE_FIELD(chest_fields, opened_sprite);
+    auto chests = types.behaviour("star_chests", std::move(chest_fields));
+    SCENE_OPERATION(chests, open_chest);
 
     auto back = types.behaviour<gotomenu>("gotomenu");
     SCENE_OPERATION(back, MenuSecne);

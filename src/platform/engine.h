@@ -83,8 +83,11 @@ class Engine {
     // The part of the canvas the output shows: the 1920x1080 frame, widened on both sides on a
     // wider screen and heightened on a taller one. Interface roots fill it (so elements anchored
     // to an edge sit at the screen's edge); the front end sets it from its drawing surface.
-    Rect screen() const { return screen_; }
+    Rect screen() const { return pinned_screen_.value_or(screen_); }
     void set_screen(Rect canvas_rect) { screen_ = canvas_rect; }
+    // While pinned, the interface is laid out on `canvas_rect` whatever the front end sets: a
+    // recorded battle played back on the screen it was recorded on. nullopt unpins.
+    void pin_screen(std::optional<Rect> canvas_rect) { pinned_screen_ = canvas_rect; }
     PhysicsLayers& physics_layers() { return layers_; }
     UiSystem& ui() { return ui_; }
     const EngineConfig& config() const { return config_; }
@@ -180,6 +183,7 @@ class Engine {
     std::unique_ptr<RigLibrary> rigs_;
     std::unique_ptr<AudioBackend> audio_;
     Rect screen_{0, 0, kCanvasSize.x, kCanvasSize.y};
+    std::optional<Rect> pinned_screen_;
     std::vector<std::pair<std::string, SceneBuilder>> build_list_;
     std::vector<SceneBuilder> overlays_;
     std::unique_ptr<Scene> scene_;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/portable_math.h"
 #include "platform/scene.h"
 
 namespace platform {
@@ -136,7 +137,7 @@ static Vec3 to_parent_space(const GameObject& parent, Vec3 local) {
     Vec3 s = mul(local, parent.local_scale());
     float r = parent.local_rotation() * 3.14159265358979f / 180.0f;
     if (r != 0) {
-        float c = std::cos(r), si = std::sin(r);
+        float c = portable::cos(r), si = portable::sin(r);
         s = {s.x * c - s.y * si, s.x * si + s.y * c, s.z};
     }
     return s + parent.local_position();
@@ -158,7 +159,7 @@ void GameObject::set_position(Vec3 world) {
     float r = -parent_->world_rotation() * 3.14159265358979f / 180.0f;
     Vec3 d = world - origin;
     if (r != 0) {
-        float c = std::cos(r), si = std::sin(r);
+        float c = portable::cos(r), si = portable::sin(r);
         d = {d.x * c - d.y * si, d.x * si + d.y * c, d.z};
     }
     auto safe_div = [](float a, float b) { return b != 0 ? a / b : a; };

@@ -76,4 +76,12 @@ const std::string& Strings::get(std::string_view key) const {
     return it->second;
 }
 
+std::string fill_in(std::string text, std::string_view mark, std::string_view value) {
+    if (mark.empty()) return text;
+    for (size_t at = text.find(mark); at != std::string::npos;
+         at = text.find(mark, at + value.size()))
+        text.replace(at, mark.size(), value);
+    return text;
+}
+
 }  // namespace platform

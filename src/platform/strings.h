@@ -33,4 +33,7 @@ class Strings {
     Log* log_ = nullptr;
 };
 
+// `text` with every `mark` ("{level}") replaced by `value`.
+std::string fill_in(std::string text, std::string_view mark, std::string_view value);
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/portable_math.h"
 #include "platform/scene.h"
 
 namespace platform {
@@ -83,6 +84,17 @@ void RectTransform::stretch(float margin) {
 }
 
 // --- widgets ---
+
+Color button_tint(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent()) {
+        const auto* button = p->get_component<Button>();
+        if (!button) continue;
+        if (!button->interactable) return button->disabled_tint;
+        if (button->is_pressed()) return button->pressed_tint;
+        return Color::white();
+    }
+    return Color::white();
+}
 
 bool Button::click() {
     if (!interactable || !object().active_in_hierarchy()) return false;
@@ -243,7 +255,7 @@ void ScrollRect::tick(float, float unscaled_dt) {
         velocity = {};
         return;
     }
-    float keep = std::pow(deceleration_rate, unscaled_dt);
+    float keep = portable::pow(deceleration_rate, unscaled_dt);
     velocity = velocity * keep;
     Vec2 before = c->anchored_position;
     set_content_position(before + velocity * unscaled_dt);

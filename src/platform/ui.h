@@ -147,6 +147,11 @@ class Button : public ComponentOf<Button> {
     bool pressed_ = false;
 };
 
+// The tint the nearest button at or above `o` gives it: the button's image and everything drawn
+// on it (its label, its icons) look waiting while it is not interactable and pressed while held.
+// White without a button.
+Color button_tint(const GameObject& o);
+
 class Slider : public ComponentOf<Slider> {
   public:
     bool interactable = false;

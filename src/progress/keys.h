@@ -107,4 +107,22 @@ inline std::string unsent_record_key(std::string_view record) {
     return key;
 }
 
+// Rewards of the campaign, keys of our own beside the 32 above (a save without them reads 0):
+// "Challenge_7": 1 once the challenge of level 7 was met and paid (it pays once).
+inline std::string challenge_key(int32_t level) {
+    return "Challenge_" + std::to_string(level);
+}
+
+// "StarChest_2": 1 once the third chest of the map's star milestones was opened.
+inline std::string star_chest_key(int32_t index) {
+    return "StarChest_" + std::to_string(index);
+}
+
+// "PackEarned_3": the shop's currency pack 3 is shown once earned (1) and granted once (2).
+inline constexpr int32_t kPackEarned = 1;
+inline constexpr int32_t kPackGranted = 2;
+inline std::string pack_key(int32_t pack) {
+    return "PackEarned_" + std::to_string(pack);
+}
+
 }  // namespace progress

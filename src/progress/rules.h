@@ -104,6 +104,13 @@ struct Payout {
     int32_t coins, gems;
 };
 
+// The shop's exchange, a sink for the coins of the late campaign: `gems` for `coins`, as often as
+// the wallet allows.
+struct Exchange {
+    int32_t coins, gems;
+};
+inline constexpr Exchange kGemExchange{250, 10};
+
 // A victory's payout by level number: each row covers levels `first` to `last`.
 struct PayoutRow {
     int32_t first, last;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "shop/earned_packs.h"
 #include "shop/shop_manager.h"
 
 namespace shop {
@@ -99,8 +100,13 @@ void register_types(platform::SceneTypes& types) {
     SCENE_OPERATION(shop, SoundClick);
     SCENE_OPERATION(shop, Check_PowerClick);
     SCENE_OPERATION(shop, buyCoinAndGem);
+    SCENE_OPERATION(shop, Exchange_Coins);
     using ByPath = void (Shopmanager::*)(const std::string&);
     shop.operation("popupLevelInfo", static_cast<ByPath>(&Shopmanager::popupLevelInfo));
+    Fields<earned_packs> packs;
+    SCENE_FIELD(packs, packs);
+    auto earned = types.behaviour("earned_packs", std::move(packs));
+    SCENE_OPERATION(earned, take);
 }
 
 }  // namespace shop

@@ -116,6 +116,11 @@ class Shopmanager : public platform::ComponentOf<Shopmanager, menu::ShopLink> {
     // Currency packs (currency_packs.cpp).
     void buyCoinAndGem(int num);
 
+    // The exchange of coins for gems (gem_exchange.cpp): exchange_coins() makes one exchange;
+    // Exchange_Coins() does it for the exchange card's button and shows the result.
+    [[nodiscard]] ShopResult exchange_coins();
+    void Exchange_Coins();
+
   private:
     void UpdatecoinsUi();
     platform::Routine closebgshop(platform::ObjectRef popup);

@@ -4,6 +4,7 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
+#include "units/battle_link.h"
 #include "units/projectiles.h"
 #include "units/unit_parts.h"
 
@@ -69,10 +70,13 @@ void arrow_man::GoToIdle() {
 }
 
 void arrow_man::tak_damage(int32_t damage) {
+    const bool was_standing = health > 0;
     health -= damage;
     show_hurt(object(), health);
     show_splash(Splash_blood, 0, mesh_lane(object()));
     if (health > 0) return;
+    if (was_standing)
+        if (BattleLink* battle = battle_link(object())) battle->soldier_fell();
     play_effect(object(), fall_sounds());
     if (auto* box = object().get_component<platform::BoxCollider>()) box->set_enabled(false);
     show_splash(Splash_blood, 1, mesh_lane(object()));

@@ -26,6 +26,8 @@ class BattleLink : public IronAccount {
     virtual void enemies_left_changed() = 0;
     // Units that play sounds follow the battle's sound settings.
     virtual void apply_sound_settings() = 0;
+    // One of the player's soldiers fell (called once per soldier).
+    virtual void soldier_fell() {}
 };
 
 // An iron pickup a fallen enemy leaves; it pays `count` when it is collected.

@@ -2,6 +2,7 @@
 #include "units/level_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -141,7 +142,45 @@ void read_wave(Reader& r, const json& w, const std::string& path, WaveSpec& out)
     r.within(path + "Number_to_Create", out.Number_to_Create, 0, kMaxWaveEnemies);
 }
 
+constexpr std::array<std::string_view, 3> kChallengeRules{"no_power_ups", "max_soldiers",
+                                                          "no_soldier_lost"};
+
+void read_offer(Reader& r, const json& doc, LevelOffer& out) {
+    const json* offer = r.field(doc, "", "offer", false);
+    if (!offer) return;
+    if (!offer->is_object()) return r.fail("offer", "expected an object");
+    r.known_keys(*offer, "offer.", {"soldiers", "power_ups"});
+    r.texts(*offer, "offer.", "soldiers", out.soldiers, true);
+    r.texts(*offer, "offer.", "power_ups", out.power_ups, true);
+    r.within("offer.soldiers", static_cast<double>(out.soldiers.size()), 0, 16);
+    r.within("offer.power_ups", static_cast<double>(out.power_ups.size()), 0, 16);
+    out.given = !r.failed();
+}
+
+void read_challenge(Reader& r, const json& doc, LevelChallenge& out) {
+    const json* challenge = r.field(doc, "", "challenge", false);
+    if (!challenge) return;
+    if (!challenge->is_object()) return r.fail("challenge", "expected an object");
+    r.known_keys(*challenge, "challenge.", {"rule", "limit", "coins", "gems"});
+    r.text(*challenge, "challenge.", "rule", out.rule);
+    r.integer(*challenge, "challenge.", "limit", out.limit, false);
+    r.integer(*challenge, "challenge.", "coins", out.coins, false);
+    r.integer(*challenge, "challenge.", "gems", out.gems, false);
+    if (!r.failed() && !known_challenge(out.rule))
+        r.fail("challenge.rule",
+               "expected \"no_power_ups\", \"max_soldiers\" or \"no_soldier_lost\"");
+    r.within("challenge.limit", out.limit, 0, limits::kMaxWaveEnemies);
+    r.within("challenge.coins", out.coins, 0, limits::kMaxIron);
+    r.within("challenge.gems", out.gems, 0, limits::kMaxIron);
+    if (!r.failed() && out.rule == "max_soldiers" && out.limit < 1)
+        r.fail("challenge.limit", "must be at least 1 for \"max_soldiers\"");
+}
+
 }  // namespace
+
+bool known_challenge(std::string_view rule) {
+    return std::find(kChallengeRules.begin(), kChallengeRules.end(), rule) != kChallengeRules.end();
+}
 
 LevelFileResult parse_level_file(std::string_view json_text, const std::string& source) {
     LevelFileResult result;
@@ -157,9 +196,9 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
     }
     Reader r(source);
     LevelFile level;
-    r.known_keys(
-        doc, "",
-        {"level", "Start_Fight_Time", "SumSoldiers", "wavs", "active_lanes", "battle", "enemy"});
+    r.known_keys(doc, "",
+                 {"level", "Start_Fight_Time", "SumSoldiers", "wavs", "active_lanes", "battle",
+                  "enemy", "offer", "challenge"});
     r.integer(doc, "", "level", level.level, false);
     r.seconds(doc, "", "Start_Fight_Time", level.Start_Fight_Time);
     r.integer(doc, "", "SumSoldiers", level.SumSoldiers, false);
@@ -217,6 +256,8 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
             level.enemy.push_back(std::move(w));
         }
     }
+    read_offer(r, doc, level.offer);
+    read_challenge(r, doc, level.challenge);
     if (r.failed()) {
         result.error = r.error();
         return result;

@@ -33,6 +33,23 @@ struct BattleSetup {
     std::vector<std::string> Description;  // keys of the tutorial pages in the strings file
 };
 
+// What the player may use in a level: soldier types by their roster names ("arrowman") and
+// power-ups by theirs ("fire", "arrow volley", "horse"). A level file without an offer offers
+// everything.
+struct LevelOffer {
+    bool given = false;
+    std::vector<std::string> soldiers;
+    std::vector<std::string> power_ups;
+};
+
+// The level's optional challenge and what meeting it pays on a victory, once.
+struct LevelChallenge {
+    std::string rule;   // "no_power_ups", "max_soldiers" or "no_soldier_lost"; empty: none
+    int32_t limit = 0;  // the most soldiers placed, for "max_soldiers"
+    int32_t coins = 0;
+    int32_t gems = 0;
+};
+
 struct LevelFile {
     int32_t level = 0;
     float Start_Fight_Time = 0;
@@ -41,7 +58,12 @@ struct LevelFile {
     std::vector<std::string> active_lanes;  // spawn points in use, "1" to "5"
     BattleSetup battle;
     std::vector<WaveSpec> enemy;
+    LevelOffer offer;
+    LevelChallenge challenge;
 };
+
+// True when `rule` names one of the challenges a battle can check.
+bool known_challenge(std::string_view rule);
 
 // The level, or an error naming the file and field.
 using LevelFileResult = platform::Result<LevelFile>;

@@ -6,6 +6,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "units/battle_link.h"
 #include "units/charecter_enemy.h"
 #include "units/unit_parts.h"
 
@@ -54,10 +55,13 @@ void swordman::attack(GameObject& ob) {
 }
 
 void swordman::tak_damage(int32_t damage) {
+    const bool was_standing = health > 0;
     health -= damage;
     show_hurt(object(), health);
     show_splash(Splash_blood, 0, mesh_lane(object()));
     if (health > 0) return;
+    if (was_standing)
+        if (BattleLink* battle = battle_link(object())) battle->soldier_fell();
     play_effect(object(), fall_sounds());
     if (platform::SkeletonAnimation* a = anim.get()) a->set_animation(0, "die", false);
     if (auto* box = object().get_component<platform::BoxCollider>()) box->set_enabled(false);

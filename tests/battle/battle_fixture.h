@@ -17,6 +17,7 @@
 #include "battle/register.h"
 #include "platform/engine.h"
 #include "platform/notice_panel.h"
+#include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/scene_loader.h"
 #include "platform/store/progress_store.h"
@@ -65,6 +66,8 @@ struct LevelSpec {
     double start_delay = 600;
     std::vector<double> wavs{2};
     std::vector<std::string> lanes = kLanes;
+    json offer;      // the file's "offer"; null: left out (every card)
+    json challenge;  // the file's "challenge"; null: none
 };
 
 inline json wave(const std::string& kind, int count, int health = 5, double speed = 2,
@@ -140,9 +143,12 @@ inline json level_document(const LevelSpec& l) {
                 {"Health_Castle", l.castle},
                 {"Showtutorial", !l.tutorial.empty()},
                 {"Description", l.tutorial}};
-    return {{"level", l.number}, {"Start_Fight_Time", l.start_delay},
-            {"wavs", l.wavs},    {"active_lanes", l.lanes},
-            {"battle", battle},  {"enemy", l.waves}};
+    json doc{{"level", l.number}, {"Start_Fight_Time", l.start_delay},
+             {"wavs", l.wavs},    {"active_lanes", l.lanes},
+             {"battle", battle},  {"enemy", l.waves}};
+    if (!l.offer.is_null()) doc["offer"] = l.offer;
+    if (!l.challenge.is_null()) doc["challenge"] = l.challenge;
+    return doc;
 }
 
 class BattleTest : public ::testing::Test {
@@ -242,6 +248,15 @@ class BattleTest : public ::testing::Test {
     void tap_tile(const std::string& lane, int i) { tap_world(tile(lane, i).position()); }
     void select(int roster) { tap_ui("Soldier_" + kSoldiers[static_cast<size_t>(roster)]); }
     void seconds(double s) { engine().run_seconds(s); }
+
+    // Something tagged "enemy" walking fast into the castle's zone of a lane.
+    void send_enemy(const std::string& lane) {
+        platform::GameObject& e = scene().create("runner");
+        e.set_tag("enemy");
+        e.set_position({-12.5f, tile(lane, 1).position().y, 0});
+        e.add_component<platform::BoxCollider>().size = {0.8f, 1.2f};
+        e.add_component<platform::Rigidbody>().velocity = {-30, 0};
+    }
 
     // Hides the blacksmith, which ends its deliveries, so that iron changes only by the test.
     void stop_blacksmith() { object("blacksmith").set_active(false); }

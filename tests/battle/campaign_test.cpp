@@ -11,14 +11,6 @@ namespace {
 
 class CampaignTest : public BattleTest {
   protected:
-    // Something tagged "enemy" walking fast into the castle's zone of a lane.
-    void send_enemy(const std::string& lane) {
-        platform::GameObject& e = scene().create("runner");
-        e.set_tag("enemy");
-        e.set_position({-12.5f, tile(lane, 1).position().y, 0});
-        e.add_component<platform::BoxCollider>().size = {0.8f, 1.2f};
-        e.add_component<platform::Rigidbody>().velocity = {-30, 0};
-    }
     // Plays level `number` with the stored castle health `castle`: `hits` enemies reach the
     // castle one after another and nothing else comes, so the last arrival wins the level.
     GameManager& win(int number, int castle, int hits) {

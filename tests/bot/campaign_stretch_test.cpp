@@ -13,7 +13,9 @@
 
 #include "battle/game_manager.h"
 #include "campaign.h"
+#include "progress/keys.h"
 #include "report.h"
+#include "units/level_file.h"
 
 namespace {
 
@@ -28,12 +30,34 @@ CampaignOptions stretch(Strategy s, int levels = STRETCH_LEVELS) {
     return o;
 }
 
-// Coins a battle pays: the victory payout of its level, or the 5 of a defeat.
+// Coins a battle pays: the victory payout of its level and what its challenge paid, or the 5
+// of a defeat.
 int payout_coins(const AttemptRow& r) {
-    return r.won ? battle::GameManager::victory_payout(r.level).first : 5;
+    return r.won ? battle::GameManager::victory_payout(r.level).first + r.challenge_coins : 5;
 }
 int payout_gems(const AttemptRow& r) {
-    return r.won ? battle::GameManager::victory_payout(r.level).second : 0;
+    return r.won ? battle::GameManager::victory_payout(r.level).second + r.challenge_gems : 0;
+}
+
+// What the campaign's level offers, as the masks of AttemptRow: bit k for the soldier of roster
+// index k; whether it offers any power-up.
+struct Offered {
+    int cards = 0;
+    bool power_ups = false;
+};
+
+Offered offered_on(int level) {
+    const units::LevelFileResult file =
+        units::load_level_file(std::filesystem::path(GAME_SOURCE_ROOT) / "content" /
+                                   units::level_file_name("levels", level),
+                               "level");
+    Offered o;
+    if (!file.ok()) return o;
+    for (const std::string& card : file.value.offer.soldiers)
+        for (size_t k = 0; k < progress::kSoldiers.size(); ++k)
+            if (progress::kSoldiers[k].type == card) o.cards |= 1 << k;
+    o.power_ups = !file.value.offer.power_ups.empty();
+    return o;
 }
 
 class CampaignStretch : public ::testing::TestWithParam<Strategy> {};
@@ -79,6 +103,11 @@ TEST_P(CampaignStretch, PlaysLevelsInOrderAndCarriesTheWallet) {
         EXPECT_GT(r.placed, 0) << "soldiers were placed by taps";
         const Habit habit = habit_of(GetParam());
         EXPECT_EQ(r.cards_used & ~habit.cards, 0) << "cards placed: " << r.cards_used;
+        const Offered offer = offered_on(r.level);
+        EXPECT_EQ(r.cards_used & ~offer.cards, 0) << "only the cards the level offers";
+        if (!offer.power_ups) {
+            EXPECT_EQ(r.power_ups, 0) << "no power-up where the level offers none";
+        }
         if (!habit.power_ups) {
             EXPECT_EQ(r.power_ups, 0);
         }
@@ -92,8 +121,8 @@ TEST_P(CampaignStretch, PlaysLevelsInOrderAndCarriesTheWallet) {
         }
         EXPECT_EQ(r.coins, coins + payout_coins(r));
         EXPECT_EQ(r.gems, gems + payout_gems(r));
-        coins = r.coins - r.coins_spent;
-        gems = r.gems - r.gems_spent;
+        coins = r.coins - r.coins_spent + r.coins_gained;
+        gems = r.gems - r.gems_spent + r.gems_gained;
     }
 }
 

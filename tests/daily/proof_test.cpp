@@ -6,6 +6,7 @@
 #include <random>
 
 #include "daily/replay.h"
+#include "daily_run.h"
 #include "recorded_battle.h"
 
 namespace daily {
@@ -45,6 +46,32 @@ TEST_F(Proof, ARecordedBattleReplaysToItsScore) {
     const auto read = decode(encode(run.record), error);
     ASSERT_TRUE(read) << error;
     EXPECT_TRUE(replayer().prove(*read, kRoomy).ok());
+}
+
+// The interface reaches the screen's edges, so a card's place on the canvas depends on the
+// shape of the window or phone the battle was played on; the replay must lay it out alike.
+TEST_F(Proof, RunsOnScreensOfOtherShapesReplayToTheirScores) {
+    const platform::Rect wide{-292, 0, 2504, 1080}, tall{0, -180, 1920, 1440};
+    const struct {
+        const char* shape;
+        std::optional<platform::Rect> screen, turned_to;
+    } screens[] = {
+        {"a tall tablet", tall, {}},
+        {"a phone turned mid-battle", wide, tall},
+        {"a window made the canvas's shape mid-battle", tall, platform::Rect{0, 0, 1920, 1080}},
+    };
+    for (const auto& s : screens) {
+        const auto run =
+            bot::play_daily({.day = kDay, .seed = 7, .screen = s.screen, .turned_to = s.turned_to});
+        ASSERT_TRUE(run && run->record.score >= 0) << s.shape;
+        const bool turned =
+            std::any_of(run->record.events.begin(), run->record.events.end(),
+                        [](const InputEvent& e) { return e.kind == EventKind::screen; });
+        EXPECT_EQ(turned, s.turned_to.has_value()) << s.shape;
+        const daily::Proof proof = replayer().prove(run->record, kRoomy);
+        EXPECT_TRUE(proof.ok()) << s.shape << ": replayed " << proof.replayed_score << ", claimed "
+                                << run->record.score;
+    }
 }
 
 TEST_F(Proof, ForgedRecordsAreRefused) {

@@ -215,4 +215,74 @@ TEST_P(RankTest, ConcurrentWritersLeaveCountsThatAgreeWithTheValues) {
     }
 }
 
+// The daily best: a proof's score counts only when it beats the player's, and its record goes
+// with it in the same write.
+TEST_P(RankTest, ARaiseKeepsTheHigherValueAndItsDataOnly) {
+    add_players(1);
+    const std::string& id = ids_[0];
+    const struct {
+        std::int32_t value;
+        const char* data;
+        std::int32_t best;
+        const char* kept;
+    } steps[] = {
+        {100, "first", 100, "first"},    // none held: raised
+        {50, "lower", 100, "first"},     // lower: nothing changes
+        {100, "equal", 100, "first"},    // equal: the earlier keeps its place and record
+        {150, "higher", 150, "higher"},  // higher: both change
+    };
+    for (const auto& step : steps) {
+        const auto best = store_->raise_statistic(id, {.name = kStat, .value = step.value},
+                                                  {{"Run", step.data}}, 10, 10);
+        ASSERT_TRUE(best.ok()) << best.error;
+        EXPECT_EQ(best.value, step.best) << step.data;
+        const auto details = store_->player(id);
+        ASSERT_TRUE(details.ok() && details.value) << details.error;
+        EXPECT_EQ(details.value->user_data.at("Run"), step.kept) << step.data;
+        const auto own = store_->leaderboard_entry(kStat, id);
+        ASSERT_TRUE(own.ok() && own.value) << own.error;
+        EXPECT_EQ(own.value->value, step.best) << step.data;
+    }
+    // A player at their key limit: the value rises, the new key is not written.
+    const auto full =
+        store_->raise_statistic(id, {.name = kStat, .value = 200}, {{"Other", "x"}}, 1, 11);
+    ASSERT_TRUE(full.ok()) << full.error;
+    EXPECT_EQ(full.value, 200);
+    const auto details = store_->player(id);
+    ASSERT_TRUE(details.ok() && details.value);
+    EXPECT_EQ(details.value->user_data.count("Other"), 0u);
+}
+
+TEST_P(RankTest, RacingRaisesKeepEachPlayersHighest) {
+    add_players(6);
+    auto second = GetParam() == StoreKind::postgres ? open_store() : nullptr;
+    PlayerStore& other = second ? *second : *store_;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&, w] {
+            // Every writer raises every player through values in its own order; the highest
+            // of all is 100 + 4 * 11 + 3, raised by writer 3 at some point.
+            std::vector<std::int32_t> values;
+            for (int i = 0; i < 12; ++i) values.push_back(100 + 4 * i + w);
+            std::shuffle(values.begin(), values.end(), std::mt19937(static_cast<unsigned>(w)));
+            PlayerStore& store = w % 2 == 0 ? *store_ : other;
+            for (const std::int32_t v : values)
+                for (const auto& id : ids_)
+                    EXPECT_TRUE(store
+                                    .raise_statistic(id, {.name = kStat, .value = v},
+                                                     {{"Run", std::to_string(v)}}, 10, 20)
+                                    .ok());
+        });
+    }
+    for (auto& t : writers) t.join();
+    for (const auto& id : ids_) {
+        const auto own = store_->leaderboard_entry(kStat, id);
+        ASSERT_TRUE(own.ok() && own.value) << own.error;
+        EXPECT_EQ(own.value->value, 147) << id;
+        const auto details = store_->player(id);
+        ASSERT_TRUE(details.ok() && details.value);
+        EXPECT_EQ(details.value->user_data.at("Run"), "147") << id;
+    }
+}
+
 }  // namespace

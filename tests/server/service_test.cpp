@@ -568,6 +568,10 @@ class FailingStore final : public PlayerStore {
                                              std::int64_t) override {
         return store_failure<UserDataWrite>("down");
     }
+    StoreResult<std::int32_t> raise_statistic(std::string_view, const StatisticValue&,
+                                              const TextMap&, std::size_t, std::int64_t) override {
+        return store_failure<std::int32_t>("down");
+    }
     StoreResult<TextMap> title_data() override { return store_failure<TextMap>("down"); }
     StoreStatus set_title_data(std::string_view, std::string_view, std::int64_t) override {
         return {"down"};

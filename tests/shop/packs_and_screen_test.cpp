@@ -1,6 +1,9 @@
 // Currency packs, the one-time offer, the shop screen's panels, sounds and pop-ups.
 #include <gtest/gtest.h>
 
+#include "platform/strings.h"
+#include "platform/ui.h"
+#include "shop/earned_packs.h"
 #include "shop_fixture.h"
 
 using shop_test::Shop;
@@ -48,8 +51,44 @@ TEST(CurrencyPacks, TheOneTimePackIsWithdrawnOnceGranted) {
     EXPECT_EQ(m.store().get("foru"), 1);
     EXPECT_EQ(m.store().get("Coin"), 400);
     EXPECT_FALSE(m.shown(kPacks + "packforu"));
+}
+
+// Packs 0 to 5 grant only once earned (a chest, a chapter's end), once each, and say so.
+TEST(CurrencyPacks, APackGrantsOnlyOnceEarnedAndOnlyOnce) {
+    Shop m([](auto& s) {
+        s.set("PackEarned_3", 1);
+        s.set("PackEarned_1", 2);
+    });
+    m.open_tab(2);
+    const auto& strings = m.e().strings();
+    const auto button = [&](int pack) {
+        return m.must(kPacks + "pack (" + std::to_string(pack) + ")")
+            .get_component<platform::Button>();
+    };
+    const auto hint = [&](int pack) {
+        return m.text(kPacks + "pack (" + std::to_string(pack) + ")/earn_hint");
+    };
     m.tap("pack (0)");
-    EXPECT_EQ(m.store().get("Coin"), 1400);
+    EXPECT_EQ(m.store().get("Coin"), 0) << "a pack not earned grants nothing";
+    EXPECT_FALSE(button(0)->interactable);
+    EXPECT_EQ(hint(0),
+              platform::fill_in(strings.get("campaign.pack_locked_level"), "{level}", "60"));
+    EXPECT_EQ(hint(4),
+              platform::fill_in(strings.get("campaign.pack_locked_stars"), "{stars}", "300"));
+    EXPECT_FALSE(button(1)->interactable) << "taken before";
+    EXPECT_EQ(hint(1), strings.get("campaign.pack_taken"));
+    EXPECT_TRUE(button(3)->interactable);
+    EXPECT_EQ(hint(3), strings.get("campaign.pack_ready"));
+    m.tap("pack (3)");
+    EXPECT_EQ(m.store().get("Gem"), 500) << "granted as its row in the pack table";
+    EXPECT_EQ(m.store().get("PackEarned_3"), 2);
+    EXPECT_FALSE(button(3)->interactable);
+    EXPECT_EQ(hint(3), strings.get("campaign.pack_taken"));
+    m.tap("pack (3)");
+    m.e().scene()->find_object_of_type<shop::earned_packs>()->take(3);
+    m.e().scene()->find_object_of_type<shop::earned_packs>()->take(0);
+    EXPECT_EQ(m.store().get("Gem"), 500) << "granted once";
+    EXPECT_EQ(m.store().get("Coin"), 0);
 }
 
 TEST(CurrencyPacks, AStoredMarkerOfAnyValueHidesTheOffer) {

@@ -193,3 +193,26 @@ TEST(PowerUpShop, PurchasesRingAndRefusalsBuzz) {
         EXPECT_EQ(std::count(played.begin(), played.end(), c.not_heard), 0) << c.coins;
     }
 }
+
+// The exchange takes coins for gems as often as the wallet allows, and refuses a wallet short
+// of one exchange without a change.
+TEST(PowerUpShop, TheExchangeTradesCoinsForGemsWhileTheCoinsLast) {
+    Shop m([](auto& s) {
+        s.set("Coin", 520);
+        s.set("Gem", 3);
+        s.set("levelG", 60);
+    });
+    m.open_tab(1);
+    m.tap("btn_exchange");
+    EXPECT_EQ(m.store().get("Coin"), 270);
+    EXPECT_EQ(m.store().get("Gem"), 13);
+    EXPECT_EQ(m.text("Canvas/shop/wallet/uigem"), "13");
+    m.tap("btn_exchange");
+    EXPECT_EQ(m.store().get("Coin"), 20);
+    EXPECT_EQ(m.store().get("Gem"), 23);
+    const int sounds = m.shop_sound_count();
+    m.tap("btn_exchange");
+    EXPECT_EQ(m.store().get("Coin"), 20) << "short of one exchange";
+    EXPECT_EQ(m.store().get("Gem"), 23);
+    EXPECT_GT(m.shop_sound_count(), sounds) << "the refusal is heard";
+}

@@ -132,6 +132,16 @@ TEST(LevelFiles, BrokenFilesNameTheFileAndTheField) {
         {"\"wavs\": [2]", "\"wavs\": [4294967296]", "x.json: wavs[0]: out of its range 0 to 600"},
         {"\"wavs\": [2]", "\"wavs\": " + std::string(100000, '[') + std::string(100000, ']'),
          "x.json: nested deeper than 64 levels"},
+        // What the level offers and its challenge.
+        {"\"wavs\"", "\"offer\": {\"soldiers\": \"arrowman\", \"power_ups\": []}, \"wavs\"",
+         "x.json: offer.soldiers: expected a list"},
+        {"\"wavs\"", "\"offer\": {\"soldiers\": []}, \"wavs\"", "x.json: offer.power_ups: missing"},
+        {"\"wavs\"", "\"challenge\": {\"rule\": \"no_castle\"}, \"wavs\"",
+         "x.json: challenge.rule: expected \"no_power_ups\""},
+        {"\"wavs\"", "\"challenge\": {\"rule\": \"max_soldiers\"}, \"wavs\"",
+         "x.json: challenge.limit: must be at least 1"},
+        {"\"wavs\"", "\"challenge\": {\"rule\": \"no_power_ups\", \"gems\": -3}, \"wavs\"",
+         "x.json: challenge.gems: out of its range"},
     };
     for (const Case& c : cases) {
         std::string text = good;

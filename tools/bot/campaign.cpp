@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/game_setup.h"
+#include "battle/challenge.h"
 #include "menu_taps.h"
 #include "platform/engine.h"
 #include "platform/store/progress_store.h"
@@ -67,6 +68,13 @@ std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planne
     row.cards_used = battle.cards_used;
     row.power_ups = battle.power_ups;
     row.pickups = battle.pickups;
+    if (started && engine.scene())
+        if (const auto* challenge = engine.scene()->find_object_of_type<battle::battle_challenge>();
+            challenge && challenge->state() == battle::ChallengeState::Paid) {
+            row.challenge_paid = true;
+            row.challenge_coins = challenge->coins;
+            row.challenge_gems = challenge->gems;
+        }
     if (!reach_menu(engine)) return std::nullopt;
     dismiss_notices(engine);
     row.coins = engine.store().get(progress::kCoin);
@@ -77,6 +85,8 @@ std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planne
     row.bought = visit.bought;
     row.coins_spent = visit.coins_spent;
     row.gems_spent = visit.gems_spent;
+    row.coins_gained = visit.coins_gained;
+    row.gems_gained = visit.gems_gained;
     row.next_coin_price = visit.cheapest_coin_price;
     row.next_gem_price = visit.cheapest_gem_price;
     row.wall_seconds = since(start);

@@ -45,12 +45,18 @@ struct AttemptRow {
     int cards_used = 0;  // bit k: a soldier of roster index k was placed
     int power_ups = 0;
     int pickups = 0;
+    // What the level's challenge paid at this victory (it pays once, at its first keeping).
+    bool challenge_paid = false;
+    int challenge_coins = 0;
+    int challenge_gems = 0;
     // The wallet after the battle's payout, and what the shop visit after it did.
     int coins = 0;
     int gems = 0;
     int bought = 0;
     int coins_spent = 0;
     int gems_spent = 0;
+    int coins_gained = 0;  // packs, chests and the exchange, during the shop visit
+    int gems_gained = 0;
     int next_coin_price = 0;  // cheapest wanted item left unbought
     int next_gem_price = 0;
     int64_t all_frames = 0;   // the battle's, the menu's and the shop's frames

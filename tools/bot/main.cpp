@@ -11,6 +11,9 @@
 //       the campaign for every strategy, and every level alone from a fresh store, in parallel
 //       processes; with --seeds, medium and strong also play that many seeds from N on; then the
 //       CSV files, a summary with the targets and the plots (gnuplot) in DIR
+//   dezhban-bot daily [--day YYYY-MM-DD] [--seed N]
+//       plays the day's challenge (today by default) on the battle alone and prints its
+//       record, the text the game sends the service, for another build to prove
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +22,9 @@
 #include <string>
 
 #include "campaign.h"
+#include "daily/day.h"
+#include "daily/run_record.h"
+#include "daily_run.h"
 #include "report.h"
 
 namespace {
@@ -29,6 +35,7 @@ void usage() {
                  "                            [--content DIR]\n"
                  "       dezhban-bot report --out DIR [--seed N] [--seeds N] [--to L] "
                  "[--attempts N] [--jobs N] [--no-isolated] [--no-plot]\n"
+                 "       dezhban-bot daily [--day YYYY-MM-DD] [--seed N]\n"
                  "NAME: weak, medium, strong, archers-only, one-melee, no-power-ups, never-shop\n";
 }
 
@@ -47,6 +54,7 @@ struct Args {
     std::string command;
     bot::ReportOptions report;
     std::string csv;
+    int32_t day = daily::today();
 };
 
 std::optional<Args> parse(int argc, char** argv) {
@@ -79,6 +87,10 @@ std::optional<Args> parse(int argc, char** argv) {
             c.content_dir = value;
         } else if (arg == "--out") {
             a.report.out_dir = value;
+        } else if (arg == "--day") {
+            const std::optional<int32_t> day = daily::parse_day(value);
+            if (!day) return std::nullopt;
+            a.day = *day;
         } else if (!n) {
             return std::nullopt;
         } else if (arg == "--seed") {
@@ -98,7 +110,8 @@ std::optional<Args> parse(int argc, char** argv) {
         }
     }
     if (a.command == "report" && a.report.out_dir.empty()) return std::nullopt;
-    if (a.command != "report" && a.command != "campaign") return std::nullopt;
+    if (a.command != "report" && a.command != "campaign" && a.command != "daily")
+        return std::nullopt;
     return a;
 }
 
@@ -129,6 +142,18 @@ int campaign(const Args& a) {
     return result.rows.empty() ? 1 : 0;
 }
 
+int daily_run(const Args& a) {
+    const auto result = bot::play_daily({.day = a.day, .seed = a.report.campaign.seed});
+    if (!result || result->record.score < 0) {
+        std::cerr << "the battle of " << daily::day_text(a.day) << " never ended\n";
+        return 1;
+    }
+    std::cerr << daily::day_text(a.day) << ": score " << result->record.score << " at frame "
+              << result->record.frames << ", " << result->record.events.size() << " events\n";
+    std::cout << daily::encode(result->record) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,5 +165,6 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    if (args->command == "daily") return daily_run(*args);
     return args->command == "report" ? bot::run_report(args->report) : campaign(*args);
 }

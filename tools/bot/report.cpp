@@ -65,6 +65,9 @@ const std::vector<Column>& columns() {
         {"gems_spent", &AttemptRow::gems_spent},
         {"next_coin_price", &AttemptRow::next_coin_price},
         {"next_gem_price", &AttemptRow::next_gem_price},
+        {"coins_gained", &AttemptRow::coins_gained},
+        {"gems_gained", &AttemptRow::gems_gained},
+        {"challenge_gems", &AttemptRow::challenge_gems},
         {"seed", &AttemptRow::seed},
     };
     return list;

@@ -10,7 +10,11 @@
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
+#include "platform/store/progress_store.h"
 #include "platform/ui.h"
+#include "progress/keys.h"
+#include "progress/rewards.h"
+#include "progress/rules.h"
 
 namespace bot {
 
@@ -23,9 +27,10 @@ const std::string kPowerItems = kShop + "panels/panel_powers/";
 // One thing the shop sells. A soldier page is 0 for the blacksmith, then roster index + 1; a
 // power item is 0 fire, 1 volley, 2 horse, 3 castle.
 struct Item {
-    enum class Kind { Soldier, Power } kind;
+    enum class Kind { Soldier, Power, Exchange } kind;
     int index;
-    int keep_stock = 0;  // power-up stocks: bought only while the stock is below this
+    int keep_stock = 0;  // power-up stocks: bought only while the stock is below this; the
+                         // exchange: only while the coins stay above this
     bool spare = false;  // bought only while no castle upgrade is waiting for gems
 };
 
@@ -40,6 +45,12 @@ constexpr Item soldier(int page) {
 constexpr Item power(int index, int keep = 0) {
     return {Item::Kind::Power, index, keep};
 }
+// Gems for coins, while the coins stay above `reserve` after it.
+constexpr Item exchange(int reserve) {
+    return {Item::Kind::Exchange, 0, reserve};
+}
+// What the exchange keeps back: the next upgrades' coins come from the payouts.
+constexpr int kExchangeReserve = 600;
 // Shop pages and power-up items by index.
 constexpr int kSmith = 0, kFire = 0, kVolley = 1, kHorse = 2, kCastle = 3;
 
@@ -47,11 +58,11 @@ constexpr int kSmith = 0, kFire = 0, kVolley = 1, kHorse = 2, kCastle = 3;
 std::vector<Item> wishes(Strategy s) {
     switch (s) {
         case Strategy::Weak:
-            return {soldier(2), soldier(kSmith)};
+            return {soldier(2), soldier(kSmith), exchange(kExchangeReserve)};
         case Strategy::Medium:
             // Spare coins, once the upgrades it wants are bought, keep a few fires in stock.
-            return {power(kCastle), soldier(kSmith), soldier(2),
-                    soldier(1),     soldier(3),      power(kFire, 3)};
+            return {power(kCastle),  soldier(kSmith),           soldier(2), soldier(1), soldier(3),
+                    power(kFire, 3), exchange(kExchangeReserve)};
         case Strategy::Strong:
             // A few fires for the next battle first; then what lasts: the castle, the smith,
             // the soldiers it plays most, more fires; gems go to the castle, and once it is
@@ -69,19 +80,23 @@ std::vector<Item> wishes(Strategy s) {
                     power(kFire, 10),
                     spare(power(kVolley, 4)),
                     spare(power(kHorse, 2)),
-                    spare(power(kVolley, 10))};
+                    spare(power(kVolley, 10)),
+                    exchange(kExchangeReserve)};
         case Strategy::ArchersOnly:
         case Strategy::OneMelee: {
             // The strong player's shopping for the one soldier it plays: the arrow man's page
             // is 1, the swordman's 2.
             const int page = s == Strategy::ArchersOnly ? 1 : 2;
-            return {power(kFire, 4),         power(kCastle),           soldier(kSmith),
-                    soldier(page),           power(kFire, 10),         spare(power(kVolley, 4)),
-                    spare(power(kHorse, 2)), spare(power(kVolley, 10))};
+            return {power(kFire, 4),           power(kCastle),
+                    soldier(kSmith),           soldier(page),
+                    power(kFire, 10),          spare(power(kVolley, 4)),
+                    spare(power(kHorse, 2)),   spare(power(kVolley, 10)),
+                    exchange(kExchangeReserve)};
         }
         case Strategy::NoPowerUps:
-            return {power(kCastle), soldier(kSmith), soldier(1), soldier(3),
-                    soldier(4),     soldier(2),      soldier(5), soldier(6)};
+            return {power(kCastle), soldier(kSmith), soldier(1),
+                    soldier(3),     soldier(4),      soldier(2),
+                    soldier(5),     soldier(6),      exchange(kExchangeReserve)};
         case Strategy::NeverShop:
             return {};
     }
@@ -112,6 +127,11 @@ Wallet wallet(platform::Engine& engine) {
     return {label_number(engine, "uicoin"), label_number(engine, "uigem")};
 }
 
+// The wallet where the shop's labels are not shown (the map).
+Wallet wallet_of_store(platform::Engine& engine) {
+    return {engine.store().get(progress::kCoin), engine.store().get(progress::kGem)};
+}
+
 class Shopper {
   public:
     Shopper(platform::Engine& engine, ShopVisit& visit, ShopMemory& memory)
@@ -128,7 +148,21 @@ class Shopper {
                 return false;
             }
         current_ = key;
+        if (item.kind == Item::Kind::Exchange) return buy_exchange(item.keep_stock);
         return item.kind == Item::Kind::Soldier ? buy_upgrade(item.index) : buy_power(item);
+    }
+
+    // The free gifts waiting in the shop: every earned pack, taken once.
+    void take_packs() {
+        press(engine_, kShop + "tab_shop (2)");
+        for (int pack = 0; pack < 6; ++pack) {
+            const Wallet w = wallet(engine_);
+            if (!press(engine_, kShop + "panels/panel_packs/pack (" + std::to_string(pack) + ")"))
+                continue;
+            const Wallet after = wallet(engine_);
+            visit_.coins_gained += after.coins - w.coins;
+            visit_.gems_gained += after.gems - w.gems;
+        }
     }
 
   private:
@@ -159,6 +193,19 @@ class Shopper {
         if (price.amount > 0 && price.amount < (1 << 30) &&
             (cheapest == 0 || price.amount < cheapest))
             cheapest = price.amount;
+    }
+
+    bool buy_exchange(int reserve) {
+        press(engine_, kShop + "tab_shop (1)");
+        const Wallet w = wallet(engine_);
+        if (w.coins - progress::kGemExchange.coins < reserve) return false;
+        if (!press(engine_, kPowerItems + "item (5)/btn_exchange")) return false;
+        const Wallet after = wallet(engine_);
+        if (after.coins >= w.coins) return false;
+        visit_.coins_spent += w.coins - after.coins;
+        visit_.gems_gained += after.gems - w.gems;
+        ++visit_.bought;
+        return true;
     }
 
     bool buy_upgrade(int page) {
@@ -199,13 +246,29 @@ class Shopper {
 
 }  // namespace
 
+// The map's chests whose stars are reached, each opened once, with their messages read.
+void open_chests(platform::Engine& engine, ShopVisit& visit) {
+    if (!press(engine, "btn_map")) return;
+    engine.run_seconds(0.5);
+    for (int chest = 0; chest < static_cast<int>(progress::kStarChests.size()); ++chest) {
+        const Wallet w = wallet_of_store(engine);
+        if (!press(engine, "Canvas/map/map_chests/chest (" + std::to_string(chest) + ")")) continue;
+        for (int i = 0; i < 8 && press(engine, "btn_notice_ok"); ++i) engine.run_frames(3);
+        visit.gems_gained += wallet_of_store(engine).gems - w.gems;
+    }
+    press(engine, "btn_map_close");
+    engine.run_seconds(0.5);
+}
+
 ShopVisit go_shopping(platform::Engine& engine, Strategy strategy, ShopMemory& memory) {
     ShopVisit visit;
+    open_chests(engine, visit);
     if (!press(engine, "btn_shop")) return visit;
     engine.run_seconds(1);
     if (!engine.scene()->find("shop")) return visit;  // opens from level 3
     visit.opened = true;
     Shopper shopper(engine, visit, memory);
+    shopper.take_packs();
     const std::vector<Item> list = wishes(strategy);
     // Most wanted first: after each purchase the list starts again from the top.
     for (int purchases = 0; purchases < 40;) {

@@ -1,6 +1,7 @@
 // Spending coins and gems between levels through the menu scene's shop, as a player does: open
 // the shop, open an item, read its price, confirm or cancel. One small priority list per
-// strategy; nothing is bought with real money (the currency packs are never pressed).
+// strategy; nothing is bought with real money: of the currency packs only those the campaign has
+// earned are taken, and the map's star chests are opened on the way.
 #pragma once
 
 #include <map>
@@ -18,6 +19,9 @@ struct ShopVisit {
     int bought = 0;
     int coins_spent = 0;
     int gems_spent = 0;
+    // What came in without a price: earned packs, the map's chests, the exchange's gems.
+    int coins_gained = 0;
+    int gems_gained = 0;
     int cheapest_coin_price = 0;  // the cheapest coin item seen and left unbought; 0 if none
     int cheapest_gem_price = 0;
 };

@@ -65,6 +65,19 @@ CHAPTER_LOOKS = ["meadow", "desert", "autumn", "snow", "dusk", "meadow", "desert
 # by an army that has come this far.
 SECOND_PASS = {"battle/tile_dirt.svg": "battle/tile_stone.svg"}
 
+# The player's side, from the roster table: the level that first offers each soldier card and
+# power-up, and for a card first offered after level 1 the wave its debut level opens with.
+SOLDIER_FIRST = {s["type"]: s["first"] for s in ROSTER["soldiers"]}
+POWER_UP_FIRST = {p["name"]: p["first"] for p in ROSTER["power_ups"]}
+DEBUT_WAVE = {s["type"]: s["debut_wave"] for s in ROSTER["soldiers"] if s["first"] > 1}
+# A card's debut level gives the iron for a first one of it on top of the level's own.
+DEBUT_IRON = 40
+
+# Challenges, in turn by level number (those without power-ups skip "no_power_ups"); a captain
+# level pays twice. "max_soldiers" allows this share of the level's enemies, at least 4.
+CHALLENGES = ["max_soldiers", "no_soldier_lost", "no_power_ups"]
+MAX_SOLDIERS_SHARE = 0.6
+
 # Levels that open with a tutorial, and their pages (keys of the strings file).
 TUTORIALS = {
     1: ["battle.tutorial.welcome", "battle.tutorial.place", "battle.tutorial.iron", "battle.tutorial.pickup",
@@ -139,12 +152,41 @@ def unlocked(level):
     return [n for n, k in KINDS.items() if k["first"] <= level and n != "enemy_captain"]
 
 
+def card_debut(level):
+    """The soldier card first offered on this level, if any (the first level's cards have none)."""
+    return next((card for card, first in DEBUT_WAVE.items() if SOLDIER_FIRST[card] == level), None)
+
+
+def offer(level):
+    return {
+        "soldiers": [card for card, first in SOLDIER_FIRST.items() if first <= level],
+        "power_ups": [name for name, first in POWER_UP_FIRST.items() if first <= level],
+    }
+
+
+def challenge(level, data):
+    """The level's challenge: the first level (its guided battle) has none."""
+    if level == 1:
+        return None
+    rules = [r for r in CHALLENGES if r != "no_power_ups" or data["offer"]["power_ups"]]
+    rule = rules[level % len(rules)]
+    gems = (2 + chapter_of(level)) * (2 if role(level) == "captain" else 1)
+    out = {"rule": rule}
+    if rule == "max_soldiers":
+        enemies = sum(w["Number_to_Create"] for w in data["enemy"])
+        out["limit"] = max(4, round(MAX_SOLDIERS_SHARE * enemies))
+    out["gems"] = gems
+    return out
+
+
 def wave_kinds(level, rng, waves):
-    """The kind of each wave: a debut opens with its new kind; otherwise kinds are drawn with
-    more weight on the newer ones, never the same kind twice in a row."""
+    """The kind of each wave: a debut opens with its new kind, a card's debut with the wave its
+    card is good against; otherwise kinds are drawn with more weight on the newer ones, never
+    the same kind twice in a row."""
     kinds = unlocked(level)
     newest = max(kinds, key=lambda n: KINDS[n]["first"])
-    out = [newest] if role(level) == "debut" else []
+    card = card_debut(level)
+    out = [newest] if role(level) == "debut" else [DEBUT_WAVE[card]] if card else []
     weights = [1 + i for i in range(len(kinds))]
     while len(out) < waves:
         pick = rng.choices(kinds, weights)[0]
@@ -210,21 +252,27 @@ def level_data(level, extra=0):
     took = sum(x * w["Number_to_Create"] for x, w in zip(wavs, enemy))
     wavs = [x * max(1.0, spawn_time / took) for x in wavs]
     wavs = [round(x, 2) for x in wavs]
-    pages = TUTORIALS.get(level, [])
-    return {
+    card = card_debut(level)
+    pages = TUTORIALS.get(level, []) + ([f"campaign.debut.{card}"] if card else [])
+    data = {
         "level": level,
         "Start_Fight_Time": 8 if level == 1 else 6,
         "wavs": wavs,
         "SumSoldiers": 0,
         "active_lanes": active_lanes(level),
         "battle": {
-            "getIrons_user": starting_iron(level),
+            "getIrons_user": starting_iron(level) + (DEBUT_IRON if card else 0),
             "Health_Castle": 5,
             "Showtutorial": bool(pages),
             "Description": pages,
         },
         "enemy": enemy,
+        "offer": offer(level),
     }
+    rules = challenge(level, data)
+    if rules:
+        data["challenge"] = rules
+    return data
 
 
 def strength(data):

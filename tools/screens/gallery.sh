@@ -130,5 +130,17 @@ shoot ending "store levelG 200" "store Health_swordman 100000" "store power_swor
     "store Health_Arrowman 100000" "store power_Arrowman 100000" "store castel 10" "scene 200" "wait 5" \
     "${hold[@]}" "tap Btn_Speed" "wait 108" "shot ending"
 
+# Rewards of the campaign: a card's debut page, a challenge on the display and its result after
+# a victory, the count-up's waiting buttons, the map's star chests, locked and earned packs.
+shoot debut_card "store levelG 4" "scene 4" "wait 1" "shot debut_card"
+shoot challenge "store levelG 7" "scene 7" "wait 3" "shot challenge_before"
+shoot challenge_paid "store levelG 20" "store castel 60" "scene 20" "wait 1" "tap Btn_Speed" "wait 41" \
+    "shot count_up_waiting" "wait 30" "shot challenge_paid"
+stars=("store levelG 61" "store levelReached 61")
+for level in $(seq 1 32); do stars+=("store Stars_$level 3"); done
+shoot map_chests "${stars[@]}" "store StarChest_0 1" "scene 0" "wait 2" "tap btn_map" "wait 1" "shot map_chests"
+shoot shop_packs "store levelG 61" "store PackEarned_0 1" "store PackEarned_3 2" "scene 0" "wait 2" \
+    "tap btn_shop" "wait 1" "tap tab_shop (2)" "wait 1" "shot shop_packs"
+
 echo "gallery: $(ls "$out"/*.png | wc -l) screens in $out"
 exit $failed

@@ -1,7 +1,7 @@
 // The daily challenge in the browser build: the page plays today's battle through touch at the
 // raised speed and goes back to the menu, which sends the run; the service's workers (the
 // desktop build's engine) replay the browser's record. The caller reads the service's answer
-// in its log.
+// in its log; the record itself is left in OUT_DIR/browser-run.txt for the replays to compare.
 //
 //   node tools/web/daily_test.js URL OUT_DIR
 const path = require('path');
@@ -82,6 +82,10 @@ function check(ok, what) {
   // The menu sends the run at its start.
   await query('load', 'Menu');
   await until(async () => (await state()).scene === 0 && (await state()).time > 0, 20);
+  // Kept in the player's own store, which is the engine's again once the battle is left.
+  const record = await page.evaluate(() => Module.ccall('dezhban_daily_record', 'string', [], []));
+  check(record.length > 0, 'the run is kept');
+  fs.writeFileSync(path.join(out, 'browser-run.txt'), record + '\n');
   await page.waitForTimeout(8000);
   await browser.close();
   process.exit(failures ? 1 : 0);

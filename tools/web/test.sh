@@ -59,19 +59,28 @@ if [[ -n $service_pid ]]; then
 fi
 
 # A daily run made in the browser reaches the service through the browser's fetch and is
-# replayed there by the desktop build's engine. Whether that replay reaches the browser's score
-# is printed, not required: the two builds do not yet play a battle the same (docs/daily.md).
+# proven there by the desktop build's replay. Where it is not, the browser's engine replays the
+# same record under node beside the desktop's, and the first frame where the two part is shown.
 if [[ -n $service_pid ]]; then
     PLAYWRIGHT_CORE=$PWD/.deps/web/npm/node_modules/playwright-core \
         node tools/web/daily_test.js "http://127.0.0.1:$port/" "$out"
+    NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} ninja -C build-web -j "$jobs" \
+        dezhban_replay_node >/dev/null
+    # The build's node predates node's own fetch, which it would take for a browser's.
+    node_replay="node --no-experimental-fetch build-web/bench/web/dezhban_replay_node.js"
+    bash tools/daily/compare_replays.sh "$out/browser-run.txt" build/server/dezhban-replay \
+        "$node_replay"
     if grep -q "POST /v1/daily/run 200" "$out/service.log"; then
         echo "ok   the browser's daily run is proven by the desktop build's replay"
-    elif grep -q "POST /v1/daily/run 422" "$out/service.log"; then
-        echo "ok   the browser's daily run reached the service (its replay on the desktop build did not reach its score)"
     else
-        echo "FAIL the browser's daily run never reached the service"
+        echo "FAIL the desktop build's replay did not prove the browser's daily run:"
+        grep "/v1/daily/run" "$out/service.log" | tail -3
         exit 1
     fi
+    # And the other way: a run the desktop build played, proven by the browser's engine.
+    build/tools/bot/dezhban-bot daily >"$out/desktop-run.txt"
+    bash tools/daily/compare_replays.sh "$out/desktop-run.txt" build/server/dezhban-replay \
+        "$node_replay"
 fi
 
 # The browser's menu beside the desktop build's, at the same size and game time.

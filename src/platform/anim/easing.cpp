@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/portable_math.h"
+
 namespace platform {
 namespace {
 
@@ -30,23 +32,23 @@ double out_bounce(double t) {
 // Elastic oscillation with amplitude 1: the phase shift is a quarter period.
 double elastic_wave(double u, double period) {
     const double shift = period / 4;
-    return std::sin((u - shift) * 2 * kPi / period);
+    return portable::sin((u - shift) * 2 * kPi / period);
 }
 
 double in_elastic(double t) {
     const double u = t - 1;
-    return -std::pow(2.0, 10 * u) * elastic_wave(u, EaseConstants::kElasticPeriod);
+    return -portable::pow(2.0, 10 * u) * elastic_wave(u, EaseConstants::kElasticPeriod);
 }
 
 double out_elastic(double t) {
-    return std::pow(2.0, -10 * t) * elastic_wave(t, EaseConstants::kElasticPeriod) + 1;
+    return portable::pow(2.0, -10 * t) * elastic_wave(t, EaseConstants::kElasticPeriod) + 1;
 }
 
 double in_out_elastic(double t) {
     const double u = 2 * t - 1;
     const double wave = elastic_wave(u, EaseConstants::kElasticInOutPeriod);
-    if (u < 0) return -0.5 * std::pow(2.0, 10 * u) * wave;
-    return 0.5 * std::pow(2.0, -10 * u) * wave + 1;
+    if (u < 0) return -0.5 * portable::pow(2.0, 10 * u) * wave;
+    return 0.5 * portable::pow(2.0, -10 * u) * wave + 1;
 }
 
 double in_back(double t) {
@@ -72,25 +74,25 @@ double in_out_back(double t) {
 
 // The polynomial families share one shape: t^n, its mirror, and the two halves joined.
 double in_pow(double t, int n) {
-    return std::pow(t, n);
+    return portable::pow(t, n);
 }
 double out_pow(double t, int n) {
-    return 1 - std::pow(1 - t, n);
+    return 1 - portable::pow(1 - t, n);
 }
 double in_out_pow(double t, int n) {
-    if (t < 0.5) return std::pow(2 * t, n) / 2;
-    return 1 - std::pow(2 - 2 * t, n) / 2;
+    if (t < 0.5) return portable::pow(2 * t, n) / 2;
+    return 1 - portable::pow(2 - 2 * t, n) / 2;
 }
 
 double in_expo(double t) {
-    return std::pow(2.0, 10 * t - 10);
+    return portable::pow(2.0, 10 * t - 10);
 }
 double out_expo(double t) {
-    return 1 - std::pow(2.0, -10 * t);
+    return 1 - portable::pow(2.0, -10 * t);
 }
 double in_out_expo(double t) {
-    if (t < 0.5) return std::pow(2.0, 20 * t - 10) / 2;
-    return (2 - std::pow(2.0, -20 * t + 10)) / 2;
+    if (t < 0.5) return portable::pow(2.0, 20 * t - 10) / 2;
+    return (2 - portable::pow(2.0, -20 * t + 10)) / 2;
 }
 
 double in_circ(double t) {
@@ -121,9 +123,9 @@ double eval(Ease curve, double t) {
         case Ease::InQuint: return in_pow(t, 5);
         case Ease::OutQuint: return out_pow(t, 5);
         case Ease::InOutQuint: return in_out_pow(t, 5);
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return (1 - std::cos(t * kPi)) / 2;
+        case Ease::InSine: return 1 - portable::cos(t * kPi / 2);
+        case Ease::OutSine: return portable::sin(t * kPi / 2);
+        case Ease::InOutSine: return (1 - portable::cos(t * kPi)) / 2;
         case Ease::InExpo: return in_expo(t);
         case Ease::OutExpo: return out_expo(t);
         case Ease::InOutExpo: return in_out_expo(t);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/portable_math.h"
+
 namespace platform {
 namespace {
 
@@ -55,8 +57,8 @@ void apply_part_timeline(const PartTimeline& timeline, float time, PosePart& par
 
 Affine2 Affine2::from_trs(Vec2 translation, float degrees, Vec2 scale) {
     const double radians = static_cast<double>(degrees) * std::numbers::pi / 180.0;
-    const auto cos = static_cast<float>(std::cos(radians));
-    const auto sin = static_cast<float>(std::sin(radians));
+    const auto cos = static_cast<float>(portable::cos(radians));
+    const auto sin = static_cast<float>(portable::sin(radians));
     return {cos * scale.x, sin * scale.x, -sin * scale.y,
             cos * scale.y, translation.x, translation.y};
 }

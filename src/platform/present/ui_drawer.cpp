@@ -108,20 +108,15 @@ void UiDrawer::draw(Scene& scene, const UiSystem& ui, double unscaled_time) {
         Rect clip;
         const bool clipped = scroll_clip(*o, clip);
         if (clipped) device_.push_clip(to_pixels(clip));
+        const Color tint = button_tint(*o);
         if (image) {
-            Color c = image->color;
-            if (const auto* button = o->get_component<Button>()) {
-                if (!button->interactable)
-                    c = multiply(c, button->disabled_tint);
-                else if (button->is_pressed())
-                    c = multiply(c, button->pressed_tint);
-            }
+            Color c = multiply(image->color, tint);
             c.a *= alpha;
             draw_image(*image, *rect, c);
         }
         if (text) {
             const bool caret = focused && caret_on && focused->text_component.get() == text;
-            draw_text(*text, *rect, alpha, caret);
+            draw_text(*text, *rect, tint, alpha, caret);
         }
         if (clipped) device_.pop_clip();
         ++drawn_;
@@ -270,7 +265,8 @@ void UiDrawer::draw_radial(SDL_Texture* texture, const SDL_FRect& px, float amou
     device_.draw_triangles(texture, vertices_, indices_);
 }
 
-void UiDrawer::draw_text(const Text& text, const RectTransform& rect, float alpha, bool caret) {
+void UiDrawer::draw_text(const Text& text, const RectTransform& rect, Color tint, float alpha,
+                         bool caret) {
     const UiTransform t = rect.to_canvas();
     const float sy = std::abs(t.scale.y), sx = std::abs(t.scale.x);
     const Letterbox& box = device_.letterbox();
@@ -283,7 +279,7 @@ void UiDrawer::draw_text(const Text& text, const RectTransform& rect, float alph
     style.font.bold = text.bold;
     style.max_width = text.wrap ? px.w / x_stretch : 0;
     style.line_spacing = text.line_spacing;
-    Color color = text.color;
+    Color color = multiply(text.color, tint);
     color.a *= alpha;
     const HAlign halign = to_halign(text.align);
     const VAlign valign = to_valign(text.valign);

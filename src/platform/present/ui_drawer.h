@@ -33,7 +33,8 @@ class UiDrawer {
     void draw_fill(SDL_Texture* texture, const SDL_FRect& px, const Image& image, Color color);
     void draw_radial(SDL_Texture* texture, const SDL_FRect& px, float amount, int origin,
                      Color color);
-    void draw_text(const Text& text, const RectTransform& rect, float alpha, bool caret);
+    void draw_text(const Text& text, const RectTransform& rect, Color tint, float alpha,
+                   bool caret);
     SDL_FRect to_pixels(const Rect& canvas) const;
 
     RenderDevice& device_;
