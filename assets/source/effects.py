@@ -166,6 +166,27 @@ def ember(name):
     return d
 
 
+def boss_ward(name):
+    """A boss's shield phase: a bone-white dome with a crimson rim and a star, that nothing pierces."""
+    d = part_doc(3.2, 3.6, name)
+    d.ellipse(160, 190, 150, 168, d.radial([(0, BONE, 0.05), (0.75, BONE, 0.22), (1, CRIMSON_LT, 0.5)]), None)
+    d.ellipse(160, 190, 150, 168, None, CRIMSON, 4)
+    d.ellipse(160, 190, 138, 156, None, BONE, 2.2)
+    d.path("M70 90C100 50 150 36 196 44", None, WHITE, 5)
+    d.poly(star_pts(160, 40, 16, 8, 8), CRIMSON_LT, INK, 2)
+    return d
+
+
+def heal_mark(name):
+    """The healer's salve taking hold: a soft bone-white glow with a crimson crescent."""
+    d = part_doc(1.6, 1.6, name)
+    d.circle(80, 80, 78, d.radial([(0, BONE, 0.7), (0.6, BONE, 0.25), (1, BONE, 0)]), None)
+    d.path("M80 30C56 40 50 74 70 96C58 70 66 48 92 36C88 33 84 31 80 30Z", CRIMSON_LT, INK, 2)
+    for x, y in ((112, 56), (48, 110), (116, 108)):
+        d.circle(x, y, 5, WHITE, None, opacity=0.9)
+    return d
+
+
 SPRITES = {
     "units/arrow.svg": lambda: gear.arrow("spar"),
     "units/enemy_arrow.svg": lambda: gear.arrow("spea", fletch=CRIMSON, shaft=BONE_DK, head=IRON),
@@ -174,6 +195,8 @@ SPRITES = {
     "units/fire.svg": lambda: fire_patch("spfp"),
     "units/flame.svg": lambda: flame("spfl"),
     "units/ember.svg": lambda: ember("spem"),
+    "units/boss_ward.svg": lambda: boss_ward("spbw"),
+    "units/heal_mark.svg": lambda: heal_mark("sphm"),
 }
 MIRRORED = {"units/enemy_arrow.svg"}  # flies left, towards the castle
 

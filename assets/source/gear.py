@@ -409,3 +409,87 @@ def impact(name, color=SAFFRON_LT):
     d.poly(star_pts(45, 45, 42, 16, 8), d.radial([(0, WHITE, 0.95), (0.5, color, 0.7), (1, color, 0)]), None)
     d.poly(star_pts(45, 45, 20, 8, 8, -67.5), WHITE, None, opacity=0.9)
     return d
+
+
+# -- the later enemy kinds' gear ------------------------------------------------------------------------
+
+def pavise(name, face=CHAR, rim=IRON, emblem=CRIMSON):
+    """A wall of a shield, taller than its bearer's chest to knee, planked and iron-banded: arrows
+    stop in it."""
+    d = part_doc(0.74, 1.62, name)
+    d.path("M6 8C24 2 50 2 68 8L68 146C52 158 22 158 6 146Z", face)
+    d.flat("M6 8C14 6 20 5 26 4L26 154C18 152 10 150 6 146Z", dk(face, 0.25))
+    for x in (26, 48):
+        d.line_(x, 8, x, 150, mix(face, INK, 0.45), 2.2)
+    for y in (28, 80, 132):
+        d.rect(5, y, 64, 7, 2, rim)
+        for x in (12, 37, 62):
+            d.circle(x, y + 3.5, 1.8, lt(rim, 0.45), INK, 1.2)
+    d.path("M37 46L52 66L37 96L22 66Z", emblem)
+    d.path("M37 56L45 66L37 84L29 66Z", lt(emblem, 0.35))
+    for (x, y, r) in ((18, 44, -20), (56, 110, 16), (30, 118, -8)):
+        rad = math.radians(r)
+        d.line_(x, y, x + 10 * math.sin(rad), y - 10 * math.cos(rad), BONE_DK, 2.4)
+        d.path(f"M{x-3} {y+1}L{x+3} {y+1}L{x} {y+6}Z", CRIMSON_DK, INK, 1)
+    return d
+
+
+def healer_staff(name, wood=WOOD_DK, crescent=BONE, vial=CRIMSON_LT):
+    """A crooked staff with a bone crescent and a hanging vial of salve."""
+    d = part_doc(0.46, 1.9, name)
+    H = d.h
+    d.path(f"M20 {H-3}C18 {H*0.7} 24 {H*0.45} 20 34L26 34C30 {H*0.45} 24 {H*0.7} 26 {H-3}Z", wood)
+    d.flat(f"M20 {H-3}C18 {H*0.7} 24 {H*0.45} 20 34L22.5 34C26 {H*0.45} 20.5 {H*0.7} 22.5 {H-3}Z", dk(wood))
+    d.path("M23 36C8 32 2 18 10 4C10 16 16 24 26 26C34 24 40 16 40 4C46 18 38 32 23 36Z", crescent)
+    d.flat("M10 8C10 18 16 26 24 28L23 34C12 30 6 20 10 8Z", dk(crescent, 0.2))
+    d.line_(34, 30, 36, 44, LEATHER_DK, 1.8)
+    d.path("M30 44L42 44L42 48C46 52 46 62 36 64C26 62 26 52 30 48Z", vial)
+    d.flat("M32 50C31 56 33 60 36 61C33 58 33 54 34 50Z", WHITE, 0.55)
+    d.rect(30, 41, 12, 4, 1.2, BONE_DK)
+    for y in (H * 0.55, H * 0.58):
+        d.line_(18, y, 28, y, CRIMSON, 2.4)
+    return d
+
+
+def war_hammer(name, head=IRON, shaft=CHAR_DK, band=CRIMSON):
+    """A long two-handed hammer for breaking gates."""
+    d = part_doc(0.62, 1.5, name)
+    H = d.h
+    d.rect(27, 22, 8, H - 26, 3, shaft)
+    for y in (H * 0.55, H * 0.62):
+        d.rect(25.5, y, 11, 5, 1.5, band)
+    d.path("M4 4L58 4L58 30L4 30Z", head)
+    d.flat("M4 4L58 4L58 10L4 10Z", lt(head, 0.4), 0.9)
+    d.path("M4 10L-2 17L4 24Z", IRON_DK)
+    d.rect(24, 30, 14, 6, 2, IRON_DK)
+    return d
+
+
+def javelin(name, shaft=LEATHER_DK, head=IRON_LT, feather=CRIMSON):
+    """A hunter's light spear with a leaf head and a feather tuft."""
+    d = part_doc(0.34, 2.0, name)
+    H = d.h
+    d.path(f"M14.5 {H-3}L14.5 26L19.5 26L19.5 {H-3}Z", shaft)
+    d.path("M17 1C23 10 23 20 19.5 28L14.5 28C11 20 11 10 17 1Z", head)
+    d.flat("M17 4C20 10 21 18 18.5 27L17 27Z", lt(head, 0.5), 0.9)
+    d.path("M19 32C28 30 32 36 30 44C26 40 22 40 19 42Z", feather)
+    d.path("M15 34C6 32 2 38 4 46C8 42 12 42 15 44Z", dk(feather, 0.2))
+    d.rect(13.5, 27, 7, 5, 1.5, BONE)
+    return d
+
+
+def boss_crown(d, c):
+    """A horned iron crown over a mail coif: the mark of a chapter's lord."""
+    helm = c.get("helm", IRON_DK)
+    crest = c.get("crest", CRIMSON)
+    horn = c.get("horn", BONE)
+    d.path(f"M{X-R-3} {Y+6}C{X-R-4} {Y-R-2} {X-10} {Y-R-10} {X+2} {Y-R-10}C{X+16} {Y-R-10} {X+R+4} {Y-R-2} {X+R+3} {Y+4}"
+           f"L{X+R-2} {Y-6}C{X+10} {Y-12} {X-10} {Y-12} {X-R+2} {Y-4}Z", helm)
+    d.path(f"M{X-R-2} {Y-R+4}C{X-R-14} {Y-R-6} {X-R-16} {Y-R-22} {X-R-10} {Y-R-34}C{X-R-8} {Y-R-20} {X-R+2} {Y-R-10} {X-R+8} {Y-R-6}Z",
+           horn)
+    d.path(f"M{X+R+2} {Y-R+4}C{X+R+14} {Y-R-6} {X+R+16} {Y-R-22} {X+R+10} {Y-R-34}C{X+R+8} {Y-R-20} {X+R-2} {Y-R-10} {X+R-8} {Y-R-6}Z",
+           horn)
+    for i in range(5):
+        x = X - 16 + i * 8
+        d.path(f"M{x-4} {Y-R-8}L{x} {Y-R-20 - (6 if i == 2 else 0)}L{x+4} {Y-R-8}Z", crest)
+    d.path(f"M{X-R-1} {Y-R+2}C{X-8} {Y-R-6} {X+8} {Y-R-6} {X+R+1} {Y-R+2}", None, lt(helm, 0.4), 2.4)

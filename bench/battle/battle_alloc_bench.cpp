@@ -4,7 +4,11 @@
 // when any frame allocated: clones, routines and lookups all live on recycled memory, and sounds
 // play on the engine's own headless back end, which allocates nothing once made.
 //
-//     battle_alloc_bench [FRAMES]
+// With "later-kinds" the crowd is of the kinds that fight in a way of their own (the shielder,
+// the healer, the lane changer, the hunter) and the last chapter's boss; not the raider, which
+// would end the battle at the castle.
+//
+//     battle_alloc_bench [FRAMES] [later-kinds]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +20,15 @@
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
-    bench::CrowdedBattle battle(200);  // the engine's own headless sound back end
-    battle.engine().run_seconds(5);    // pools and lists reach their steady sizes
+    const bool later_kinds = argc > 2 && std::string(argv[2]) == "later-kinds";
+    // The engine's own headless sound back end.
+    bench::CrowdedBattle battle =
+        later_kinds ? bench::CrowdedBattle(200, {"enemy_shielder", "enemy_healer", "enemy_sidestep",
+                                                 "enemy_hunter", "enemy_boss_10"})
+                    : bench::CrowdedBattle(200);
+    // Pools and lists reach their steady sizes; the later kinds' crowd takes longer to settle
+    // (lane changers stepping across, hunters finding the archers' lanes).
+    battle.engine().run_seconds(later_kinds ? 20 : 5);
 
     struct Frame {
         long long allocations, created;

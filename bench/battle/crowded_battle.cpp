@@ -21,7 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-std::filesystem::path crowded_content(int enemies) {
+std::filesystem::path crowded_content(int enemies, const std::vector<std::string>& kinds) {
     static int made = 0;
     const std::filesystem::path real = std::filesystem::path(GAME_SOURCE_ROOT) / "content";
     const std::filesystem::path dir =
@@ -32,7 +32,7 @@ std::filesystem::path crowded_content(int enemies) {
         std::filesystem::create_directories((dir / f).parent_path());
         std::filesystem::copy_file(real / f, dir / f);
     }
-    // The crowd's archers never run out of arrows: half the crowd shoots all along.
+    // The crowd's archers never run out of arrows: they shoot all along.
     json templates = json::parse(std::ifstream(dir / "templates/units.json"));
     for (json& t : templates.at("templates")) {
         if (!t.contains("behaviours")) continue;
@@ -42,16 +42,17 @@ std::filesystem::path crowded_content(int enemies) {
                 b.at("fields")["quiver"] = 0;
     }
     std::ofstream(dir / "templates/units.json") << templates.dump();
-    auto wave = [&](const char* kind) {
-        return json{{"kind", kind},      {"Number_to_Create", enemies / 2},
-                    {"Health", 1000000}, {"speed", 1.5},
-                    {"PowerDamage", 1},  {"Iron_After_Die", 1}};
+    const int share = enemies / static_cast<int>(kinds.size());
+    auto wave = [&](const std::string& kind) {
+        return json{{"kind", kind}, {"Number_to_Create", share}, {"Health", 1000000},
+                    {"speed", 1.5}, {"PowerDamage", 1},          {"Iron_After_Die", 1}};
     };
     json level{{"Start_Fight_Time", 0},
                {"wavs", {0.02}},
                {"active_lanes", {"1", "2", "3", "4", "5"}},
                {"battle", {{"getIrons_user", 100000}}},
-               {"enemy", {wave("enemy_sword"), wave("enemy_archer")}}};
+               {"enemy", json::array()}};
+    for (const std::string& kind : kinds) level["enemy"].push_back(wave(kind));
     std::filesystem::create_directories(dir / "levels");
     std::ofstream(dir / "levels/level_01.json") << level.dump();
     return dir;
@@ -72,7 +73,17 @@ class QuietAudio final : public platform::AudioBackend {
 
 }  // namespace
 
-CrowdedBattle::CrowdedBattle(int enemies, bool quiet_audio) : content_(crowded_content(enemies)) {
+CrowdedBattle::CrowdedBattle(int enemies, bool quiet_audio)
+    : content_(crowded_content(enemies, {"enemy_sword", "enemy_archer"})) {
+    build(enemies, quiet_audio);
+}
+
+CrowdedBattle::CrowdedBattle(int enemies, const std::vector<std::string>& kinds)
+    : content_(crowded_content(enemies, kinds)) {
+    build(enemies / static_cast<int>(kinds.size()) * static_cast<int>(kinds.size()), false);
+}
+
+void CrowdedBattle::build(int enemies, bool quiet_audio) {
     platform::EngineConfig config;
     config.log_to_stderr = false;
     config.content_dir = content_;

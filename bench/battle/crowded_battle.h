@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/engine.h"
 
@@ -18,6 +20,9 @@ class CrowdedBattle {
     // sound back end that records nothing, instead of the headless one that keeps the last
     // clips it was asked to play (for tests).
     explicit CrowdedBattle(int enemies, bool quiet_audio = false);
+    // The same crowd of the given enemy kinds, in equal shares, instead of swordsmen and
+    // archers.
+    CrowdedBattle(int enemies, const std::vector<std::string>& kinds);
     CrowdedBattle(const CrowdedBattle&) = delete;
     CrowdedBattle& operator=(const CrowdedBattle&) = delete;
     ~CrowdedBattle();
@@ -28,6 +33,8 @@ class CrowdedBattle {
     int enemies() const;
 
   private:
+    void build(int enemies, bool quiet_audio);
+
     std::filesystem::path content_;
     std::unique_ptr<platform::Engine> engine_;
 };

@@ -1,6 +1,8 @@
 // An enemy soldier: walking, fighting, being hurt by arrows and power-ups, falling.
 #include "units/charecter_enemy.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
@@ -9,6 +11,8 @@
 #include "progress/rules.h"
 #include "units/arrow_man.h"
 #include "units/battle_link.h"
+#include "units/enemy_boss.h"
+#include "units/enemy_mechanics.h"
 #include "units/level_manager.h"
 #include "units/projectiles.h"
 #include "units/swordman.h"
@@ -51,6 +55,7 @@ void charecter_enemy::start() {
     play("walk", true);
     source = object().get_component<platform::AudioSource>();
     startspeed = speed;
+    max_health_ = Healths;
     fill_health_bars(object(), Healths, true);
     apply_sound_settings(object());
 }
@@ -196,6 +201,10 @@ void charecter_enemy::on_trigger_enter(platform::Collider& col) {
         if (col.enabled() && same_lane(sprite_lane(other), mine) && Healths > 0) {
             col.set_enabled(false);
             scene().destroy(other);
+            if (arrow_blocked(object())) {
+                play_effect(object(), shield_block_sounds());
+                return;
+            }
             play_effect(object(), arrow_hit_sounds());
             tak_damage(engine().store().get(progress::kSoldiers[0].attack));
             IndexTypeKill = arrow_cry(object());
@@ -207,10 +216,11 @@ void charecter_enemy::on_trigger_enter(platform::Collider& col) {
         }
     } else if (other.compare_tag("frinds")) {
         if (same_lane(mesh_lane(other), mine) && !IsAttack &&
-            object().position().x > other.position().x)
+            object().position().x > other.position().x && !passes_soldier(object(), other))
             engage(other);
     } else if (other.compare_tag("frinds_arrow")) {
-        if (same_lane(mesh_lane(other), mine) && !IsAttack) engage(other);
+        if (same_lane(mesh_lane(other), mine) && !IsAttack && !passes_soldier(object(), other))
+            engage(other);
     }
 }
 
@@ -220,12 +230,28 @@ void charecter_enemy::AmountDamagSlide(int32_t damage) {
 }
 
 void charecter_enemy::tak_damage(int32_t damage) {
+    if (boss_shielded(object())) return;
     Healths -= damage;
     AmountDamagSlide(damage);
     show_hurt(object(), Healths);
     show_splash(Splash_blood, 0, lane());
     if (Healths > 0 || fallen_ || arrived_) return;
     fall();
+}
+
+bool charecter_enemy::heal(int32_t amount) {
+    if (Healths <= 0 || fallen_ || arrived_ || amount <= 0 || Healths >= max_health_) return false;
+    Healths = std::min(max_health_, Healths + amount);
+    for (platform::Slider* bar : object().get_components_in_children<platform::Slider>())
+        bar->set_value(static_cast<float>(Healths));
+    return true;
+}
+
+void charecter_enemy::walk_on() {
+    targetObject.reset();
+    IsAttack = false;
+    speed = startspeed;
+    GoToWalk();
 }
 
 void charecter_enemy::fall() {

@@ -49,6 +49,14 @@ class charecter_enemy : public platform::BehaviourOf<charecter_enemy> {
     void on_trigger_enter(platform::Collider& col) override;
 
     void tak_damage(int32_t damage);
+    // Restores health up to what it came with; true when it gained any.
+    bool heal(int32_t amount);
+    // The health it came with.
+    int32_t max_health() const { return max_health_; }
+    // Leaves whatever it fights and walks on.
+    void walk_on();
+    // Stops and fights `soldier`, as when it walks into one.
+    void fight(platform::GameObject& soldier) { engage(soldier); }
     // Fallen or arrived at the castle: already taken off the count of enemies still to fall.
     bool counted() const { return fallen_ || arrived_; }
     // A contact zone took this enemy (it is removed at the end of the frame); it can no longer
@@ -77,6 +85,7 @@ class charecter_enemy : public platform::BehaviourOf<charecter_enemy> {
     bool fallen_ = false;
     bool arrived_ = false;
     int32_t shots_ = 0;
+    int32_t max_health_ = 0;
 };
 
 }  // namespace units

@@ -175,6 +175,7 @@ void register_types(platform::SceneTypes& types) {
     auto smith = types.behaviour("blacksmith", blacksmith_fields());
     SCENE_OPERATION(smith, SoundAttackEnemy);
     SCENE_OPERATION(smith, powerupselectsound);
+    register_enemy_kinds(types);
 }
 
 }  // namespace units

@@ -12,5 +12,7 @@ inline constexpr const char* kUnitLayers[] = {"frinds", "blades", "enemy", "arro
                                               "enemy_arrows"};
 
 void register_types(platform::SceneTypes& types);
+// The enemy kinds that fight in a way of their own, and the bosses (called by the above).
+void register_enemy_kinds(platform::SceneTypes& types);
 
 }  // namespace units

@@ -101,6 +101,12 @@ const std::vector<std::string>& arrow_hit_sounds() {
     return clips;
 }
 
+// An arrow stopped by a shield rings on iron.
+const std::vector<std::string>& shield_block_sounds() {
+    static const std::vector<std::string> clips{"sounds/sfx/sword_hit.ogg"};
+    return clips;
+}
+
 const std::vector<std::string>& fall_sounds() {
     static const std::vector<std::string> clips{"sounds/sfx/enemy_death.ogg"};
     return clips;

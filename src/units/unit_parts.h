@@ -38,9 +38,10 @@ void show_hurt(platform::GameObject& unit, int32_t health_left);
 // Plays one clip of `clips`, in turn, over whatever the unit's own source plays.
 void play_effect(platform::GameObject& unit, const std::vector<std::string>& clips);
 
-// The clips of blows, arrow hits and falls.
+// The clips of blows, arrow hits, arrows stopped by a shield and falls.
 const std::vector<std::string>& blow_sounds();
 const std::vector<std::string>& arrow_hit_sounds();
+const std::vector<std::string>& shield_block_sounds();
 const std::vector<std::string>& fall_sounds();
 
 // Applies the sound settings of the battle when the scene has a manager.

@@ -97,6 +97,9 @@ inline json fixture_templates() {
     for (const json& entry : roster().at("enemy_kinds")) {
         const std::string kind = entry.at("kind").get<std::string>();
         const bool archer = entry.at("ranged").get<bool>();
+        json behaviours = json::array();
+        // A kind that fights in a way of its own carries its behaviour with its default values.
+        if (entry.contains("mechanic")) behaviours.push_back({{"type", entry.at("mechanic")}});
         list.push_back(
             {{"name", kind},
              {"tag", "enemy"},
@@ -112,6 +115,7 @@ inline json fixture_templates() {
                   {"clips", clips},
                   {"isArrowman", archer},
                   {"PrefabArrow", {{"template", "enemy_arrow"}}}}}}}}});
+        for (const json& b : behaviours) list.back()["behaviours"].push_back(b);
     }
     list.push_back({{"name", "arrow"},
                     {"tag", "arrow"},

@@ -1,6 +1,10 @@
 // The settings panel's music and voice switches, and the information panel's cards and tabs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "menu_fixture.h"
 
 using menu_test::MenuScene;
@@ -13,6 +17,17 @@ const std::string kSettings = "Canvas/Panel_setting/Panel_setting_body/";
 
 platform::AudioSource& menu_music(MenuScene& m) {
     return *m.manager().object().get_component<platform::AudioSource>();
+}
+
+// The enemy kinds of the roster table that fight in the waves; the chapters' bosses are met on
+// the battlefield, not on the cards' page.
+size_t fighting_enemy_kinds() {
+    std::ifstream in(std::filesystem::path(GAME_SOURCE_ROOT) / "content/roster.json");
+    const nlohmann::json roster = nlohmann::json::parse(in);
+    size_t n = 0;
+    for (const auto& kind : roster.at("enemy_kinds"))
+        if (!kind.contains("boss")) ++n;
+    return n;
 }
 
 void open_settings(MenuScene& m) {
@@ -122,7 +137,7 @@ TEST(InformationCards, EachListShowsItsFirstCardAfterStartUp) {
         EXPECT_EQ(which, 0);
     }
     EXPECT_EQ(mm.CardFrends.size(), 7u);
-    EXPECT_EQ(mm.CardEnemes.size(), 9u);  // one per enemy kind of the campaign
+    EXPECT_EQ(mm.CardEnemes.size(), fighting_enemy_kinds());  // one per enemy kind of the waves
     EXPECT_EQ(mm.Cardpowers.size(), 4u);
 }
 

@@ -34,6 +34,17 @@ std::set<std::string> enemy_kinds_in_templates() {
     return kinds;
 }
 
+// The kinds whose template carries a boss's behaviour.
+std::set<std::string> boss_kinds_in_templates() {
+    std::ifstream in(kContent + "templates/units.json");
+    const nlohmann::json doc = nlohmann::json::parse(in);
+    std::set<std::string> bosses;
+    for (const auto& t : doc["templates"])
+        for (const auto& b : t.value("behaviours", nlohmann::json::array()))
+            if (b.value("type", "") == "enemy_boss") bosses.insert(t["name"].get<std::string>());
+    return bosses;
+}
+
 int strength(const LevelFile& level) {
     int total = 0;
     for (const WaveSpec& w : level.enemy) total += std::max(0, w.Number_to_Create) * w.Health;
@@ -80,10 +91,18 @@ TEST(LevelFiles, EveryLevelReadsNamesKnownKindsAndFollowsTheCurve) {
         }
     }
     EXPECT_EQ(met, kinds);
-    // One new kind at a time: no two kinds first met on the same level.
+    // One new kind at a time: no two kinds first met on the same level, but for the chapter's
+    // boss, which closes the level that first shows its captains.
+    const std::set<std::string> bosses = boss_kinds_in_templates();
+    EXPECT_EQ(bosses.size(), static_cast<size_t>(kLevels / kChapterLength));
     std::set<std::string> first_levels;
-    for (const std::string& k : introduced) first_levels.insert(k.substr(k.find('@')));
-    EXPECT_EQ(first_levels.size(), introduced.size());
+    size_t fighters = 0;
+    for (const std::string& k : introduced) {
+        if (bosses.count(k.substr(0, k.find('@')))) continue;
+        first_levels.insert(k.substr(k.find('@')));
+        ++fighters;
+    }
+    EXPECT_EQ(first_levels.size(), fighters);
     const LevelFileResult first = load_level_file(kContent + "levels/level_01.json", "level_01");
     EXPECT_TRUE(first.value.battle.Showtutorial);
     EXPECT_GE(first.value.battle.Description.size(), 3u);

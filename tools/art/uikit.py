@@ -262,7 +262,9 @@ def place_cover(d, rel, x, y, w, scale_w, top_pad=0.0, flip=False):
 # Where each portrait's head is across its picture (0 left, 1 right), for close crops.
 FOCUS = {"arrowman": 0.5, "swordman": 0.4, "spearman": 0.24, "shieldman": 0.41, "heavyman": 0.4,
          "darvenor": 0.48, "blacksmith": 0.36, "enemy_sword": 0.62, "enemy_spear": 0.8, "enemy_axe": 0.6,
-         "enemy_archer": 0.62, "horse": 0.55}
+         "enemy_archer": 0.62, "horse": 0.55, "enemy_shielder": 0.66, "enemy_healer": 0.71,
+         "enemy_sidestep": 0.56, "enemy_raider": 0.5, "enemy_hunter": 0.68,
+         **{f"enemy_boss_{n}": 0.68 if n in (2, 7) else 0.54 for n in range(1, 11)}}
 
 
 def portrait_crop(d, name, x, y, w, h, show=0.58, top=0.02, focus=None):

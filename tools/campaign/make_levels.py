@@ -28,8 +28,16 @@ ROSTER_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..
 with open(ROSTER_FILE, encoding="utf-8") as roster_file:
     ROSTER = json.load(roster_file)
 KINDS = {k["kind"]: dict(label=k["label"], health=k["health"], speed=k["speed"], damage=k["damage"],
-                         iron=k["iron"], first=k["first"]) for k in ROSTER["enemy_kinds"]}
+                         iron=k["iron"], first=k["first"]) for k in ROSTER["enemy_kinds"] if "boss" not in k}
+# Each chapter's boss, by chapter number: it closes the chapter's last level, after its captains.
+BOSSES = {k["boss"]: k["kind"] for k in ROSTER["enemy_kinds"] if "boss" in k}
+KINDS.update({k["kind"]: dict(label=k["label"], health=k["health"], speed=k["speed"], damage=k["damage"],
+                              iron=k["iron"], first=k["first"], boss=True)
+              for k in ROSTER["enemy_kinds"] if "boss" in k})
 RANGED = tuple(k["kind"] for k in ROSTER["enemy_kinds"] if k["ranged"])
+# Kinds that fight in a way of their own: one wave of each a level (two on its debut), so that a
+# level is never a wall of shields or a line of healers.
+MECHANICS = tuple(k["kind"] for k in ROSTER["enemy_kinds"] if "mechanic" in k)
 HEFT = {k["kind"]: k["heft"] for k in ROSTER["enemy_kinds"] if "heft" in k}
 # Past this level the health curve rises at half its pace: the player's upgrades are bought
 # out by then.
@@ -86,6 +94,12 @@ TUTORIALS = {
 }
 
 
+# The kinds that fight in a way of their own are introduced by a notice at their first level,
+# and every boss by one at its level.
+NOTICES = {k["first"]: [f"battle.tutorial.{k['kind']}"] for k in ROSTER["enemy_kinds"] if "mechanic" in k}
+NOTICES.update({k["first"]: [f"battle.boss.{k['boss']}.notice"] for k in ROSTER["enemy_kinds"] if "boss" in k})
+
+
 def saturate(level, scale):
     """0 at level 1, rising towards 1 with the given length in levels."""
     return 1 - math.exp(-(level - 1) / scale)
@@ -102,9 +116,10 @@ def role(level):
         return "captain"
     if level > 1 and (level - 1) % CHAPTER_LENGTH == 0:
         return "breather"
-    if any(k["first"] == level for n, k in KINDS.items() if n != "enemy_captain"):
+    if any(k["first"] == level for n, k in KINDS.items() if n != "enemy_captain" and "boss" not in k):
         return "debut" if level > 1 else "plain"
-    if any(k["first"] == level - 1 for n, k in KINDS.items() if n != "enemy_captain" and k["first"] > 1):
+    if any(k["first"] == level - 1 for n, k in KINDS.items()
+           if n != "enemy_captain" and "boss" not in k and k["first"] > 1):
         return "breather"
     return "plain"
 
@@ -149,7 +164,7 @@ def starting_iron(level):
 
 
 def unlocked(level):
-    return [n for n, k in KINDS.items() if k["first"] <= level and n != "enemy_captain"]
+    return [n for n, k in KINDS.items() if k["first"] <= level and n != "enemy_captain" and "boss" not in k]
 
 
 def card_debut(level):
@@ -195,6 +210,8 @@ def wave_kinds(level, rng, waves):
         # Shooters at most twice a level, never back to back, and never opening it (but for
         # their own debut): with nobody in front of them they pick off the first soldiers.
         if pick in RANGED and (not out or out[-1] in RANGED or sum(k in RANGED for k in out) >= 2):
+            continue
+        if pick in MECHANICS and out.count(pick) >= (2 if role(level) == "debut" and pick == newest else 1):
             continue
         out.append(pick)
     return out
@@ -243,6 +260,7 @@ def level_data(level, extra=0):
     if kind_of_role == "captain":
         captains = 1 + chapter_of(level) // 3
         enemy.append(wave("enemy_captain", len(enemy) + 1, captains, health, damage, speed))
+        enemy.append(wave(BOSSES[chapter_of(level) + 1], len(enemy) + 1, 1, health, damage, speed))
     # Heavier kinds come further apart, so a level lasts about its spawn time whatever its mix.
     wavs = []
     for i, w in enumerate(enemy):
@@ -253,7 +271,7 @@ def level_data(level, extra=0):
     wavs = [x * max(1.0, spawn_time / took) for x in wavs]
     wavs = [round(x, 2) for x in wavs]
     card = card_debut(level)
-    pages = TUTORIALS.get(level, []) + ([f"campaign.debut.{card}"] if card else [])
+    pages = TUTORIALS.get(level, []) + ([f"campaign.debut.{card}"] if card else []) + NOTICES.get(level, [])
     data = {
         "level": level,
         "Start_Fight_Time": 8 if level == 1 else 6,
@@ -284,7 +302,7 @@ def campaign():
     is at least four fifths of the one before it, and a captain level is harder than every
     other level of its chapter and than the captain before it. A level short of that gets more
     enemies in its last wave before the captains."""
-    firsts = {k["first"] for k in KINDS.values()}
+    firsts = {k["first"] for k in KINDS.values() if "boss" not in k}
     out = []
     for level in range(1, LEVELS + 1):
         def short(data):
@@ -344,6 +362,8 @@ def enemy_table():
     for k in ROSTER["enemy_kinds"]:
         reach = "ray" if k["ranged"] else str(k["unit"]["box"]["size"][0])
         first = f"{k['first']} (captain levels only)" if k["kind"] == "enemy_captain" else k["first"]
+        if "boss" in k:
+            first = f"{k['first']} (its chapter's boss)"
         lines.append(f"| `{k['kind']}` | {k['look']} | {reach} | {k['unit']['rate_attack']} | "
                      f"{k['health']} | {k['speed']:.2f} | {k['damage']} | {k['iron']} | {first} |")
     return "\n".join(lines) + "\n"

@@ -12,11 +12,13 @@ built from sources"):
     {"include": "panels/map.json", "with": {"x": 1}}   the file's value, with more variables
     {"for": ROWS, "emit": VALUE}                          in a list: VALUE once per row, spliced
     {"if": "${ranged}", "then": A, "else": B}             A or B; no else: the key is left out
+    {"if": {"has": "unit.boss"}, "then": A}               A when the variable is bound
     "${name}", "card_${id}"                               a variable: the value itself, or its text
 
 ROWS is a list of objects (each binds its keys), an include of a file that holds one,
 {"count": 10} for rows that bind "number" to 1..10, or {"roster": "enemy_kinds"} (optionally
-with "sort_by": "card.order") for the rows of content/roster.json. Paths of includes are relative
+with "sort_by": "card.order", and "having": "card" for only the rows that hold that key) for the
+rows of content/roster.json. Paths of includes are relative
 to the built file's source folder. The output is written the way the scene files were always
 written (one-space indents, UTF-8), so a built file reads like a hand-kept one and its diffs
 stay small.
@@ -46,6 +48,16 @@ def lookup(name, scope, where):
     return value
 
 
+def bound(name, scope):
+    """Whether the variable `name` (dotted through objects) has a value in `scope`."""
+    value = scope
+    for part in name.split("."):
+        if not isinstance(value, dict) or part not in value:
+            return False
+        value = value[part]
+    return True
+
+
 def substitute(text, scope, where):
     whole = VARIABLE.fullmatch(text)
     if whole:
@@ -70,14 +82,17 @@ def read_source(path):
 
 def rows_of(rows, scope, where):
     rows = expand(rows, scope, where)
-    if isinstance(rows, dict) and "roster" in rows and set(rows) <= {"roster", "sort_by"}:
+    if isinstance(rows, dict) and "roster" in rows and set(rows) <= {"roster", "sort_by", "having"}:
         roster = read_source(os.path.join(ROOT, "content", "roster.json"))
         if rows["roster"] not in roster:
             raise SourceError(f"{where}: the roster has no list \"{rows['roster']}\"")
+        table = roster[rows["roster"]]
+        if "having" in rows:
+            table = [row for row in table if bound(rows["having"], row)]
         if "sort_by" in rows:
             key = rows["sort_by"]
-            return sorted(roster[rows["roster"]], key=lambda row: lookup(key, row, where))
-        rows = roster[rows["roster"]]
+            return sorted(table, key=lambda row: lookup(key, row, where))
+        rows = table
     elif isinstance(rows, dict) and set(rows) == {"count"} and isinstance(rows["count"], int):
         rows = [{"number": number} for number in range(1, rows["count"] + 1)]
     if not isinstance(rows, list) or not all(isinstance(row, dict) for row in rows):
@@ -119,7 +134,12 @@ def expand(value, scope, where):
     if "if" in value:
         if not set(value) <= {"if", "then", "else"} or "then" not in value:
             raise SourceError(f"{where}: \"if\" takes \"then\" and may take \"else\"")
-        chosen = "then" if expand(value["if"], scope, where + ".if") else "else"
+        test = value["if"]
+        if isinstance(test, dict) and set(test) == {"has"} and isinstance(test["has"], str):
+            met = bound(test["has"], scope)
+        else:
+            met = expand(test, scope, where + ".if")
+        chosen = "then" if met else "else"
         return expand(value[chosen], scope, f"{where}.{chosen}") if chosen in value else ABSENT
     if "for" in value and "emit" in value:
         raise SourceError(f"{where}: \"for\" stands only inside a list")

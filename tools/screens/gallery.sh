@@ -141,6 +141,14 @@ for level in $(seq 1 32); do stars+=("store Stars_$level 3"); done
 shoot map_chests "${stars[@]}" "store StarChest_0 1" "scene 0" "wait 2" "tap btn_map" "wait 1" "shot map_chests"
 shoot shop_packs "store levelG 61" "store PackEarned_0 1" "store PackEarned_3 2" "scene 0" "wait 2" \
     "tap btn_shop" "wait 1" "tap tab_shop (2)" "wait 1" "shot shop_packs"
+# The later chapters' kinds: each debut's notice, then the kind on the field; a boss fight with
+# its bar, after the notice of its phases.
+for level in 103 123 143 163 183; do
+    shoot "kind_level_$level" "store levelG $level" "store castel 200" "scene $level" "wait 1" \
+        "shot notice_level_$level" "tap Btn_nextTutrials" "wait 16" "shot kind_level_$level"
+done
+shoot boss "store levelG 20" "store castel 500" "scene 20" "wait 1" "shot boss_notice" \
+    "tap Btn_nextTutrials" "wait 85" "shot boss_fight"
 
 echo "gallery: $(ls "$out"/*.png | wc -l) screens in $out"
 exit $failed
