@@ -127,7 +127,7 @@ def role(level):
 # From the third chapter on a level holds more than a single card (its cool-down, its reach)
 # can hold back, so a narrow plan meets walls there while a mixed one does not.
 LATE_FROM = 40
-LATE_PRESSURE = 1.15
+LATE_PRESSURE = 1.22
 
 
 def late_pressure(level):
