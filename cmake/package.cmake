@@ -17,6 +17,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME dezhban)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+# libcurl is opened when the game first goes online (src/online/curl_library.h), so the scan of
+# the linked libraries cannot see it; the scan's finds are added to this.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
 set(CPACK_COMPONENT_GAME_DESCRIPTION "lane-defence game with its interface in Persian
 The player holds a castle at the left of five lanes, places soldiers on lane
 tiles with iron, fires three power-ups, and between battles upgrades the army

@@ -9,10 +9,13 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/data/result.h"
+
 namespace backend {
 
+// A store call's value, or the error that kept it from being read or written.
 template <class T>
-struct StoreResult;
+using StoreResult = platform::Result<T>;
 struct StoreStatus;
 
 struct Backup {

@@ -24,13 +24,6 @@ struct [[nodiscard]] StoreStatus {
 };
 
 template <class T>
-struct [[nodiscard]] StoreResult {
-    T value{};
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
-
-template <class T>
 StoreResult<T> store_failure(const std::string& message) {
     return StoreResult<T>{.value = T{}, .error = message};
 }

@@ -223,15 +223,27 @@ StoreStatus PostgresPlayerStore::set_display_name(std::string_view player_id,
     const auto r =
         conn->run("UPDATE players SET display_name = $2 WHERE player_id = $1", {player_id, name});
     if (!r.ok()) return failed("display name", r.error());
+    top_pages_.note_names_changed();
     return {};
 }
 
 namespace {
 
+// What a statistic's write moved, for after its commit.
+struct StatisticMove {
+    std::string name;
+    std::int64_t noted_value = 0;  // for the kept first pages: the higher of old and new
+    bool had_old = false;
+    std::int64_t old_value = 0;
+    std::int64_t old_time = 0;
+};
+
 // One statistic's new value and its move in the count trees, inside the caller's transaction
-// and under its lock of the player's row. The error, or empty.
+// and under its lock of the player's row; what it moved is added to `moves`. The error, or
+// empty.
 std::string write_statistic(pg::Connection& conn, std::string_view player_id,
-                            const StatisticValue& v, std::int64_t now) {
+                            const StatisticValue& v, std::int64_t now,
+                            std::vector<StatisticMove>& moves) {
     using rank_counts::time_key;
     using rank_counts::value_key;
     const auto old =
@@ -273,18 +285,34 @@ std::string write_statistic(pg::Connection& conn, std::string_view player_id,
          time_key(now), time_key(old_time), std::string_view(had_old ? "true" : "false"),
          old_value});
     if (!moved.ok()) return moved.error();
-    if (!had_old) return {};
-    // Emptied buckets go, so the trees hold what players hold now, not every key used.
-    const auto emptied = conn.run(
-        "WITH v AS (DELETE FROM rank_by_value WHERE name = $1 AND players = 0 AND "
-        "(level, bucket) IN (SELECT l, $2::bigint >> (4 * l) FROM generate_series(0, 7) l) "
-        "RETURNING 1), t AS (DELETE FROM rank_by_time WHERE name = $1 AND value = $3 AND "
-        "players = 0 AND (level, bucket) IN "
-        "(SELECT l, $4::bigint >> (4 * l) FROM generate_series(0, 8) l) RETURNING 1) "
-        "SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)",
-        {v.name, value_key(old_value), old_value, time_key(old_time)});
-    if (!emptied.ok()) return emptied.error();
+    moves.push_back({.name = v.name,
+                     .noted_value = had_old ? std::max<std::int64_t>(old_value, v.value) : v.value,
+                     .had_old = had_old,
+                     .old_value = old_value,
+                     .old_time = old_time});
     return {};
+}
+
+// Emptied buckets go, so the trees hold what players hold now, not every key used. After the
+// commit, in a statement of its own: the rows near the top of a value's tree are shared by
+// every player of that value, and a writer holds them until its transaction ends, so the
+// transaction ends as soon as the counts are written. A bucket filled again meanwhile is kept
+// (the statement sees its new count); one left behind by a failure is skipped by every read
+// (`players > 0`) and goes with the next player leaving it.
+void remove_emptied_buckets(pg::Connection& conn, const std::vector<StatisticMove>& moves) {
+    using rank_counts::time_key;
+    using rank_counts::value_key;
+    for (const StatisticMove& m : moves) {
+        if (!m.had_old) continue;
+        (void)conn.run(
+            "WITH v AS (DELETE FROM rank_by_value WHERE name = $1 AND players = 0 AND "
+            "(level, bucket) IN (SELECT l, $2::bigint >> (4 * l) FROM generate_series(0, 7) l) "
+            "RETURNING 1), t AS (DELETE FROM rank_by_time WHERE name = $1 AND value = $3 AND "
+            "players = 0 AND (level, bucket) IN "
+            "(SELECT l, $4::bigint >> (4 * l) FROM generate_series(0, 8) l) RETURNING 1) "
+            "SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)",
+            {m.name, value_key(m.old_value), m.old_value, time_key(m.old_time)});
+    }
 }
 
 }  // namespace
@@ -309,10 +337,13 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
     std::vector<StatisticValue> sorted = values;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::vector<StatisticMove> moves;
     for (const auto& v : sorted)
-        if (auto e = write_statistic(*conn, player_id, v, now); !e.empty())
+        if (auto e = write_statistic(*conn, player_id, v, now, moves); !e.empty())
             return failed("statistics", e);
     if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
+    for (const auto& m : moves) top_pages_.note_value(m.name, m.noted_value);
+    remove_emptied_buckets(*conn, moves);
     return {};
 }
 
@@ -368,7 +399,8 @@ StoreResult<std::int32_t> PostgresPlayerStore::raise_statistic(std::string_view 
     if (!held.ok()) return fail(held.error());
     if (held.rows() > 0 && held.integer(0, 0) >= value.value)
         return {.value = static_cast<std::int32_t>(held.integer(0, 0)), .error = ""};
-    if (auto e = write_statistic(*conn, player_id, value, now); !e.empty()) return fail(e);
+    std::vector<StatisticMove> moves;
+    if (auto e = write_statistic(*conn, player_id, value, now, moves); !e.empty()) return fail(e);
     for (const auto& [key, text] : with) {
         // A key the player lacks counts against their limit; past it the value is raised
         // without the data, as a separate write of the data would have been refused.
@@ -387,6 +419,8 @@ StoreResult<std::int32_t> PostgresPlayerStore::raise_statistic(std::string_view 
         if (!put.ok()) return fail(put.error());
     }
     if (auto e = tx.commit(); !e.empty()) return fail(e);
+    for (const auto& m : moves) top_pages_.note_value(m.name, m.noted_value);
+    remove_emptied_buckets(*conn, moves);
     return {.value = value.value, .error = ""};
 }
 
@@ -433,17 +467,24 @@ void read_page_rows(const pg::Result& r, int start, std::vector<LeaderboardEntry
 StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
     std::string_view statistic, int start, int count) {
     using Result = std::vector<LeaderboardEntry>;
+    if (auto kept = top_pages_.find(statistic, start, count)) return {.value = *kept, .error = ""};
     auto conn = pool_->borrow();
     std::vector<LeaderboardEntry> entries;
-    if (start == 0) {
+    if (start + count <= TopPages::kEntries) {
+        // The whole first page, kept for the requests after this one.
+        const std::uint64_t changes = top_pages_.changes(statistic);
         const auto r = conn->run(
             "SELECT s.player_id, p.display_name, s.value FROM statistics s "
             "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
             "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT $2",
-            {statistic, std::int64_t{count}});
+            {statistic, std::int64_t{TopPages::kEntries}});
         if (!r.ok()) return store_failure<Result>("leaderboard: " + r.error());
-        read_page_rows(r, start, entries);
-        return {.value = entries, .error = ""};
+        read_page_rows(r, 0, entries);
+        const auto held = static_cast<int>(entries.size());
+        Result page(entries.begin() + std::min(start, held),
+                    entries.begin() + std::min(start + count, held));
+        top_pages_.publish_if_unchanged(std::string(statistic), changes, std::move(entries));
+        return {.value = std::move(page), .error = ""};
     }
     // One statement, so one round trip and one snapshot for the trees and the rows. It walks
     // the count trees down from the top, at each level taking the bucket that holds the rank

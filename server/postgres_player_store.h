@@ -8,6 +8,7 @@
 
 #include "server/pg_db.h"
 #include "server/player_store.h"
+#include "server/top_pages.h"
 
 namespace backend {
 
@@ -59,6 +60,7 @@ class PostgresPlayerStore final : public PlayerStore {
     std::string create_backup_tables();  // in postgres_backup_store.cpp
 
     std::unique_ptr<pg::Pool> pool_;
+    TopPages top_pages_{std::chrono::seconds(1)};
 };
 
 }  // namespace backend

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <mutex>
 #include <thread>
 
 namespace backend::sqlite {
@@ -76,12 +77,21 @@ void keep_private(const std::filesystem::path& file) {
     }
 }
 
+// Before SQLite's first use in the process: no counting of its allocations, which takes one
+// lock shared by every connection on each allocation and serialises all the reading threads.
+void configure_library() {
+    static std::once_flag once;
+    std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 }  // namespace
 
 std::unique_ptr<Database> Database::open(const std::filesystem::path& file, std::string& error) {
+    configure_library();
     keep_private(file);
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    // No lock of the connection's own: its owner already lets one thread at a time use it.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

@@ -91,12 +91,38 @@ constexpr int kLogPagesCaughtUp = 64;
 // length it is made to restart at, as cutting a file on this disk takes longer than a commit.
 constexpr const char* kLogSizeLimit = "PRAGMA journal_size_limit = 134217728";
 
+// The writing connection keeps its pages across its own commits (a reader's cache starts
+// over after every commit): enough for the upper levels of the rank counts and the recent
+// part of their lowest, which each statistic write walks down in both trees. 64 MiB.
+constexpr const char* kWriterCache = "PRAGMA cache_size = -65536";
+
+// Reading connections never write. They read pages with read(), not through a mapping of the
+// file: SQLite unmaps the whole file at the next read after any commit, and each unmapping
+// stops every thread of the process for a flush of its address translations.
+constexpr const char* kReaderPragmas = "PRAGMA query_only = ON";
+
 // Sessions a player may hold at once; logging in on a new device drops the oldest.
 constexpr std::int64_t kSessionsKept = 8;
 
 StoreStatus failed(const std::string& what, const std::string& why) {
     return StoreStatus{.error = what + ": " + why};
 }
+
+// Appends up to `limit` rows of a page query (player id, display name, value).
+void read_page_rows(sqlite::Query& q, int start, std::vector<LeaderboardEntry>& entries) {
+    while (q.next_row()) {
+        entries.push_back({.position = start + static_cast<int>(entries.size()) + 1,
+                           .player_id = q.text(0),
+                           .display_name = q.text(1),
+                           .value = static_cast<std::int32_t>(q.integer(2))});
+    }
+}
+
+// The first `?2` entries of statistic `?1`, in rank order.
+constexpr const char* kFirstPage =
+    "SELECT s.player_id, p.display_name, s.value FROM statistics s "
+    "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 "
+    "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT ?2";
 
 std::optional<PlayerProfile> profile_of(sqlite::Database& db, std::string_view player_id,
                                         std::string& error) {
@@ -164,7 +190,7 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem
     auto db = sqlite::Database::open(file, error);
     if (!db) return nullptr;
     db->wait_when_busy(kBusyTimeout);
-    for (const char* pragma : {kLogSizeLimit, "PRAGMA journal_mode = WAL",
+    for (const char* pragma : {kLogSizeLimit, kWriterCache, "PRAGMA journal_mode = WAL",
                                "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON"}) {
         error = db->execute(pragma);
         if (!error.empty()) {
@@ -190,7 +216,7 @@ std::unique_ptr<SqlitePlayerStore> SqlitePlayerStore::open(const std::filesystem
         auto reader = sqlite::Database::open(file, error);
         if (!reader) return nullptr;
         reader->wait_when_busy(kBusyTimeout);
-        if (error = reader->execute("PRAGMA query_only = ON"); !error.empty()) return nullptr;
+        if (error = reader->execute(kReaderPragmas); !error.empty()) return nullptr;
         store->readers_.push_back(std::move(reader));
     }
     auto checkpointer = sqlite::Database::open(file, error);
@@ -367,19 +393,51 @@ void SqlitePlayerStore::write_batch(const std::vector<std::shared_ptr<Pending>>&
         }
     };
     if (auto problem = file_problem(); !problem.empty()) return fail_all(problem);
+    // Nearly every batch has no step that fails or refuses, so it first runs without a
+    // savepoint per step (two statements less a write); a step that fails or refuses undoes
+    // that attempt whole, and the batch runs again with each step undone alone. Steps only
+    // write to the database and to what they report, so running one twice changes nothing.
+    if (!commit_batch(batch, false)) (void)commit_batch(batch, true);
+    refresh_top_pages();
+}
+
+bool SqlitePlayerStore::commit_batch(const std::vector<std::shared_ptr<Pending>>& batch,
+                                     bool savepoints) {
+    const auto fail_all = [&batch](const std::string& error) {
+        for (const auto& p : batch) {
+            if (p->error.empty()) p->error = error;
+        }
+        return true;
+    };
     sqlite::Transaction tx(*db_);
     if (!tx.ok()) return fail_all(tx.error());
     for (const auto& p : batch) {
-        // Each step is undone alone when it fails or refuses; the others still commit.
-        if (auto e = db_->run("SAVEPOINT step"); !e.empty()) return fail_all(e);
+        if (savepoints) {
+            if (auto e = db_->run("SAVEPOINT step"); !e.empty()) return fail_all(e);
+        }
         const StepResult result = p->step(*db_);
         if (!result.error.empty() || result.undo) {
+            if (!savepoints) return false;  // rolled back with `tx`
             p->error = result.error;
             if (auto e = db_->run("ROLLBACK TO step"); !e.empty()) return fail_all(e);
         }
-        if (auto e = db_->run("RELEASE step"); !e.empty()) return fail_all(e);
+        if (savepoints) {
+            if (auto e = db_->run("RELEASE step"); !e.empty()) return fail_all(e);
+        }
     }
     if (auto e = tx.commit(); !e.empty()) fail_all(e);
+    return true;
+}
+
+void SqlitePlayerStore::refresh_top_pages() {
+    for (const std::string& statistic : top_pages_.due()) {
+        auto q = db_->query(kFirstPage);
+        q.bind(1, statistic).bind(2, std::int64_t{TopPages::kEntries});
+        std::vector<LeaderboardEntry> entries;
+        read_page_rows(q, 0, entries);
+        // A failed read leaves the page stale: readers then read the board themselves.
+        if (q.error().empty()) top_pages_.publish(statistic, std::move(entries));
+    }
 }
 
 namespace {
@@ -469,6 +527,7 @@ StoreStatus SqlitePlayerStore::set_display_name(std::string_view player_id, std:
         auto q = db.query("UPDATE players SET display_name = ?2 WHERE player_id = ?1");
         q.bind(1, player_id).bind(2, name);
         if (!q.run()) return {.error = q.error(), .undo = false};
+        top_pages_.note_names_changed();
         return {};
     });
     if (!error.empty()) return failed("display name", error);
@@ -538,7 +597,8 @@ std::string move_in_rank_counts(sqlite::Database& db, std::string_view name, boo
 // An unchanged value is not written at all: it keeps the time it was first reached, which
 // orders equal ranks, and its place in the count trees.
 std::string write_statistics(sqlite::Database& db, std::string_view player_id,
-                             const std::vector<StatisticValue>& values, std::int64_t now) {
+                             const std::vector<StatisticValue>& values, std::int64_t now,
+                             TopPages& top_pages) {
     for (const auto& v : values) {
         bool had_old = false;
         std::int64_t old_value = 0;
@@ -555,6 +615,8 @@ std::string write_statistics(sqlite::Database& db, std::string_view player_id,
             if (!q.error().empty()) return q.error();
         }
         if (had_old && old_value == v.value) continue;
+        top_pages.note_value(v.name,
+                             had_old ? std::max<std::int64_t>(old_value, v.value) : v.value);
         {
             auto q = db.query(
                 "INSERT INTO statistics (player_id, name, value, updated_at) "
@@ -587,7 +649,7 @@ StoreStatus SqlitePlayerStore::set_statistics(std::string_view player_id,
                                               const std::vector<StatisticValue>& values,
                                               std::int64_t now) {
     const std::string error = write([&](sqlite::Database& db) -> StepResult {
-        return {.error = write_statistics(db, player_id, values, now), .undo = false};
+        return {.error = write_statistics(db, player_id, values, now, top_pages_), .undo = false};
     });
     if (!error.empty()) return failed("statistics", error);
     return {};
@@ -597,9 +659,10 @@ void SqlitePlayerStore::set_statistics_later(std::string player_id,
                                              std::vector<StatisticValue> values, std::int64_t now,
                                              std::function<void(StoreStatus)> done) {
     write_later(
-        [player_id = std::move(player_id), values = std::move(values),
+        [this, player_id = std::move(player_id), values = std::move(values),
          now](sqlite::Database& db) -> StepResult {
-            return {.error = write_statistics(db, player_id, values, now), .undo = false};
+            return {.error = write_statistics(db, player_id, values, now, top_pages_),
+                    .undo = false};
         },
         [done = std::move(done)](const std::string& error) {
             done(error.empty() ? StoreStatus{} : failed("statistics", error));
@@ -648,7 +711,7 @@ StoreResult<std::int32_t> SqlitePlayerStore::raise_statistic(std::string_view pl
                 return {};  // not higher: nothing is written
             }
         }
-        if (auto e = write_statistics(db, player_id, {value}, now); !e.empty())
+        if (auto e = write_statistics(db, player_id, {value}, now, top_pages_); !e.empty())
             return {.error = e, .undo = false};
         for (const auto& [key, text] : with) {
             // A key the player lacks counts against their limit; past it the value stays raised
@@ -712,18 +775,8 @@ struct EndRead {
     sqlite::Database& db;
     EndRead(const EndRead&) = delete;
     EndRead& operator=(const EndRead&) = delete;
-    ~EndRead() { (void)db.execute("COMMIT"); }
+    ~EndRead() { (void)db.run("COMMIT"); }
 };
-
-// Appends up to `limit` rows of a page query (player id, display name, value).
-void read_page_rows(sqlite::Query& q, int start, std::vector<LeaderboardEntry>& entries) {
-    while (q.next_row()) {
-        entries.push_back({.position = start + static_cast<int>(entries.size()) + 1,
-                           .player_id = q.text(0),
-                           .display_name = q.text(1),
-                           .value = static_cast<std::int32_t>(q.integer(2))});
-    }
-}
 
 // The non-empty buckets of one tree level, from `first` up to `end`.
 std::vector<rank_counts::Bucket> value_buckets(sqlite::Database& db, std::string_view name,
@@ -757,20 +810,18 @@ std::vector<rank_counts::Bucket> time_buckets(sqlite::Database& db, std::string_
 StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(
     std::string_view statistic, int start, int count) {
     using Result = std::vector<LeaderboardEntry>;
+    if (auto kept = top_pages_.find(statistic, start, count)) return {.value = *kept, .error = ""};
     auto db = reader();
     std::vector<LeaderboardEntry> entries;
     if (start == 0) {
-        auto q = db->query(
-            "SELECT s.player_id, p.display_name, s.value FROM statistics s "
-            "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 "
-            "ORDER BY s.value DESC, s.updated_at, s.player_id LIMIT ?2");
+        auto q = db->query(kFirstPage);
         q.bind(1, statistic).bind(2, std::int64_t{count});
         read_page_rows(q, start, entries);
         if (!q.error().empty()) return store_failure<Result>("leaderboard: " + q.error());
         return {.value = entries, .error = ""};
     }
     // The trees and the rows in one snapshot, so the positions agree with the rows read.
-    if (auto e = db->execute("BEGIN"); !e.empty()) return store_failure<Result>(e);
+    if (auto e = db->run("BEGIN"); !e.empty()) return store_failure<Result>(e);
     const EndRead end_read{*db};
     // Walk the count trees down to the first entry's value, its second, and how many entries
     // of that same value and second come before it; then read the page from there.
@@ -816,44 +867,36 @@ StoreResult<std::optional<LeaderboardEntry>> SqlitePlayerStore::leaderboard_entr
     std::string_view statistic, std::string_view player_id) {
     using Result = std::optional<LeaderboardEntry>;
     auto db = reader();
-    // Both reads in one snapshot, so the count agrees with the value it is counted against.
-    if (auto e = db->execute("BEGIN"); !e.empty()) return store_failure<Result>(e);
-    const EndRead end_read{*db};
-    std::int64_t value = 0;
-    std::int64_t updated = 0;
-    std::string name;
-    {
-        auto q = db->query(
-            "SELECT s.value, s.updated_at, p.display_name FROM statistics s "
-            "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 AND s.player_id = ?2");
-        q.bind(1, statistic).bind(2, player_id);
-        if (!q.next_row()) {
-            if (!q.error().empty()) return store_failure<Result>("leaderboard: " + q.error());
-            return {.value = std::nullopt, .error = ""};
-        }
-        value = q.integer(0);
-        updated = q.integer(1);
-        name = q.text(2);
-    }
-    // At each level, the buckets before the player's own within its parent: at most 15 rows
-    // a level, whatever the number of players.
+    // One statement, so one snapshot: the count agrees with the value it is counted against.
+    // At each level, the buckets before the player's own within its parent: at most 15 rows a
+    // level, whatever the number of players (the keys as rank_counts.h makes them).
     auto q = db->query(
-        "WITH levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)) SELECT "
+        "WITH mine AS (SELECT s.value, s.updated_at, p.display_name, "
+        "2147483647 - s.value AS value_key, MIN(MAX(s.updated_at, 0), ?3) AS time_key "
+        "FROM statistics s JOIN players p ON p.player_id = s.player_id "
+        "WHERE s.name = ?1 AND s.player_id = ?2), "
+        "levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)) "
+        "SELECT m.value, m.display_name, "
         "(SELECT COALESCE(SUM(c.players), 0) FROM levels l JOIN rank_by_value c "
-        "ON c.name = ?1 AND c.level = l.level AND c.bucket >= ((?2 >> (4 * l.level)) & ~15) "
-        "AND c.bucket < (?2 >> (4 * l.level)) WHERE l.level < 8) + "
+        "ON c.name = ?1 AND c.level = l.level "
+        "AND c.bucket >= ((m.value_key >> (4 * l.level)) & ~15) "
+        "AND c.bucket < (m.value_key >> (4 * l.level)) WHERE l.level < 8) + "
         "(SELECT COALESCE(SUM(c.players), 0) FROM levels l JOIN rank_by_time c "
-        "ON c.name = ?1 AND c.value = ?3 AND c.level = l.level "
-        "AND c.bucket >= ((?4 >> (4 * l.level)) & ~15) AND c.bucket < (?4 >> (4 * l.level))) + "
-        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?3 AND updated_at = ?5 "
-        "AND player_id < ?6)");
-    q.bind(1, statistic).bind(2, rank_counts::value_key(value)).bind(3, value);
-    q.bind(4, rank_counts::time_key(updated)).bind(5, updated).bind(6, player_id);
-    if (!q.next_row()) return store_failure<Result>("leaderboard: " + q.error());
-    return {.value = LeaderboardEntry{.position = static_cast<int>(q.integer(0)) + 1,
+        "ON c.name = ?1 AND c.value = m.value AND c.level = l.level "
+        "AND c.bucket >= ((m.time_key >> (4 * l.level)) & ~15) "
+        "AND c.bucket < (m.time_key >> (4 * l.level))) + "
+        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = m.value "
+        "AND updated_at = m.updated_at AND player_id < ?2) "
+        "FROM mine m");
+    q.bind(1, statistic).bind(2, player_id).bind(3, rank_counts::kLatestTime);
+    if (!q.next_row()) {
+        if (!q.error().empty()) return store_failure<Result>("leaderboard: " + q.error());
+        return {.value = std::nullopt, .error = ""};
+    }
+    return {.value = LeaderboardEntry{.position = static_cast<int>(q.integer(2)) + 1,
                                       .player_id = std::string(player_id),
-                                      .display_name = name,
-                                      .value = static_cast<std::int32_t>(value)},
+                                      .display_name = q.text(1),
+                                      .value = static_cast<std::int32_t>(q.integer(0))},
             .error = ""};
 }
 

@@ -15,6 +15,7 @@
 
 #include "server/player_store.h"
 #include "server/sqlite_db.h"
+#include "server/top_pages.h"
 
 namespace backend {
 
@@ -99,6 +100,11 @@ class SqlitePlayerStore final : public PlayerStore {
     // The writing thread: takes every write waiting, commits them together, reports back.
     void write_loop();
     void write_batch(const std::vector<std::shared_ptr<Pending>>& batch);
+    // One transaction of the batch's steps; false when a step failed or refused and the
+    // attempt was undone (only without savepoints).
+    bool commit_batch(const std::vector<std::shared_ptr<Pending>>& batch, bool savepoints);
+    // After a commit, on the writing connection: the kept first pages it may have changed.
+    void refresh_top_pages();
 
     SqlitePlayerStore(std::filesystem::path file, std::unique_ptr<sqlite::Database> db)
         : file_(std::move(file)), db_(std::move(db)) {}
@@ -142,6 +148,8 @@ class SqlitePlayerStore final : public PlayerStore {
     std::condition_variable checkpoint_stop_;
     bool stopping_ = false;
     std::thread checkpointer_;
+
+    TopPages top_pages_{std::chrono::seconds(1)};
 
     std::mutex readers_mutex_;  // held only to take or return a reading connection
     std::condition_variable reader_returned_;

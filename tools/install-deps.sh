@@ -15,7 +15,7 @@ packages=(
     libboost-dev libpq-dev postgresql haproxy curl openssl
     xvfb xauth nodejs npm python3
     clang libclang-rt-14-dev clang-format clang-tidy
-    file lintian appstream desktop-file-utils devscripts mmdebstrap systemd
+    file lintian appstream desktop-file-utils devscripts mmdebstrap systemd systemd-container
     binaryen brotli nginx-light libnginx-mod-http-brotli-static
 )
 

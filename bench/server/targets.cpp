@@ -1,6 +1,6 @@
 // The backend's load targets, each a mode of this program (figures go to server/README.md):
 //
-//   server_targets compare  [--seconds 5] [--rounds 3] [--players 1000000]
+//   server_targets compare  [--seconds 5] [--rounds 3] [--players 1000000] [--process 1]
 //       one instance on SQLite holding PLAYERS seeded players against a bare front answering
 //       the same requests with fixed bodies, at 16 and 64 connections, with the game's real
 //       mix and a leaderboard-heavy one, alternating so all see the same machine
@@ -10,6 +10,11 @@
 //   server_targets ranks    [--players 1000000] [--store sqlite|postgres]
 //       the store's own cost of a leaderboard page (top and deep) and of a player's own
 //       place, with PLAYERS seeded players
+//   server_targets seed     [--players 1000000]                      (needs DEZHBAN_TEST_POSTGRES)
+//   server_targets load     --port PORT [--connections 64] [--mix real|leaderboard]
+//                           [--seconds 5] [--label TEXT]
+//       the pieces of bench/server/behind_haproxy.sh: seed the database, then load one running
+//       service or balancer on 127.0.0.1
 //   server_targets attack   [--seconds 20]
 //       200 idle connections, 16 clients sending a header line every 4 s and 8 clients sending
 //       a million headers each, against one service process: the longest normal request and
@@ -130,11 +135,13 @@ void drive(const Target& target, int worker, Mix mix, Clock::time_point end, Tal
                 return r;
             }
             const httplib::Headers auth{{"Authorization", "Bearer " + ticket}};
+            // Each connection's players are at levels of their own, as players are: in
+            // lockstep, every connection would write the same value at the same moment.
+            const long level = 1 + (n + worker * 53L) % 200;
             const auto update = [&] {
                 return client.Post(
                     "/v1/statistics", auth,
-                    json{{"statistics", {{{"name", "LevelPlayer"}, {"value", 1 + n % 200}}}}}
-                        .dump(),
+                    json{{"statistics", {{{"name", "LevelPlayer"}, {"value", level}}}}}.dump(),
                     "application/json");
             };
             if (mix == Mix::real) {
@@ -230,6 +237,7 @@ class ServerProcess {
         }
         return 0;
     }
+    pid_t pid() const { return pid_; }
     void kill_hard() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -333,7 +341,7 @@ void print_header() {
     std::printf("|---|---|---|---|---|---|\n");
 }
 
-int compare(int seconds, int rounds, int threads, long players) {
+int compare(int seconds, int rounds, int threads, long players, bool separate_process) {
     backend::testing::ScratchFolder folder;
     const auto file = folder.path() / "load.db";
     const auto seeding = Clock::now();
@@ -343,17 +351,36 @@ int compare(int seconds, int rounds, int threads, long players) {
     }
     std::printf("%ld players seeded and counted in %.1f s\n", players,
                 std::chrono::duration<double>(Clock::now() - seeding).count());
-    BareFronts bare(threads);
-    backend::testing::RunningService service(file, backend::testing::unlimited_settings(),
-                                             backend::seconds_since_epoch, {}, std::nullopt,
-                                             backend::FrontLimits{.network_threads = threads});
-    if (!service.ok()) {
-        std::fprintf(stderr, "server_targets: %s\n", service.error().c_str());
-        return 1;
+    {
+        std::string error;
+        auto store = backend::SqlitePlayerStore::open(file, error);
+        if (!store || !store->set_title_data("Pack_Offone", "on", 1).ok())
+            std::fprintf(stderr, "the title data could not be seeded\n");
     }
-    if (!service.store().set_title_data("Pack_Offone", "on", 1).ok())
-        std::fprintf(stderr, "the title data could not be seeded\n");
-    const Target service_target{.port = service.port()};
+    BareFronts bare(threads);
+    // In this process by default; as its own process (a profiler can follow it alone) with
+    // --process 1.
+    std::unique_ptr<backend::testing::RunningService> in_process;
+    std::unique_ptr<ServerProcess> own_process;
+    Target service_target;
+    if (separate_process) {
+        own_process = std::make_unique<ServerProcess>(
+            folder.path(), "compared",
+            std::vector<std::string>{"--db", file.string(), "--threads", std::to_string(threads)});
+        service_target.port = own_process->port();
+        std::printf("service process %d on port %d\n", own_process->pid(), service_target.port);
+    } else {
+        in_process = std::make_unique<backend::testing::RunningService>(
+            file, backend::testing::unlimited_settings(), backend::seconds_since_epoch,
+            backend::AccessLog{}, std::nullopt, backend::FrontLimits{.network_threads = threads});
+        if (!in_process->ok()) {
+            std::fprintf(stderr, "server_targets: %s\n", in_process->error().c_str());
+            return 1;
+        }
+        service_target.port = in_process->port();
+    }
+    if (service_target.port == 0) return 1;
+    std::fflush(stdout);
 
     print_header();
     std::map<std::pair<Mix, int>, std::vector<double>> ratios;
@@ -419,6 +446,28 @@ int scaling(const std::vector<int>& counts, int seconds, long players) {
     print_row("bare, handlers inline, real mix, 64",
               run_load({bare.handlers_inline()}, 64, Mix::real, seconds));
     return errors == 0 ? 0 : 1;
+}
+
+// Seeds the PostgreSQL database named by DEZHBAN_TEST_POSTGRES, for `load` runs against
+// instances started by a script.
+int seed(long players) {
+    const auto seeding = Clock::now();
+    if (auto e = bench::seed_postgres(postgres_or_exit(), players); !e.empty()) {
+        std::fprintf(stderr, "server_targets: seeding: %s\n", e.c_str());
+        return 1;
+    }
+    std::printf("%ld players seeded and counted in %.1f s\n", players,
+                std::chrono::duration<double>(Clock::now() - seeding).count());
+    return 0;
+}
+
+// The real mix (or the leaderboard mix) against a service or balancer already running on
+// 127.0.0.1:PORT; prints one row.
+int load(int port, int connections, const std::string& mix, int seconds, const std::string& what) {
+    const Figures f = run_load({Target{.port = port}}, connections,
+                               mix == "leaderboard" ? Mix::leaderboard : Mix::real, seconds);
+    print_row(what + ", " + mix + " mix, " + std::to_string(connections), f);
+    return f.errors == 0 ? 0 : 1;
 }
 
 // The store's own time for the leaderboard's three reads, one at a time, at this many players.
@@ -802,7 +851,7 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(
             stderr,
-            "usage: server_targets compare|scaling|ranks|attack|attack-idle|kill|kill-sqlite "
+            "usage: server_targets compare|scaling|ranks|seed|load|attack|attack-idle|kill|kill-sqlite "
             "[--seconds N] [--players N]\n");
         return 2;
     }
@@ -813,6 +862,11 @@ int main(int argc, char** argv) {
     std::vector<int> instances{1, 2, 4};
     long players = 1'000'000;
     std::string store_kind = "sqlite";
+    bool separate_process = false;
+    int port = 0;
+    int connections = 64;
+    std::string mix = "real";
+    std::string what = "service";
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--seconds") seconds = std::max(1, std::atoi(argv[i + 1]));
@@ -821,11 +875,18 @@ int main(int argc, char** argv) {
         if (flag == "--instances") instances = parse_list(argv[i + 1]);
         if (flag == "--players") players = std::max(1L, std::atol(argv[i + 1]));
         if (flag == "--store") store_kind = argv[i + 1];
+        if (flag == "--process") separate_process = std::atoi(argv[i + 1]) != 0;
+        if (flag == "--port") port = std::atoi(argv[i + 1]);
+        if (flag == "--connections") connections = std::clamp(std::atoi(argv[i + 1]), 1, 1024);
+        if (flag == "--mix") mix = argv[i + 1];
+        if (flag == "--label") what = argv[i + 1];
     }
     signal(SIGPIPE, SIG_IGN);
-    if (mode == "compare") return compare(seconds, rounds, threads, players);
+    if (mode == "compare") return compare(seconds, rounds, threads, players, separate_process);
     if (mode == "scaling") return scaling(instances, seconds, players);
     if (mode == "ranks") return ranks(players, store_kind);
+    if (mode == "seed") return seed(players);
+    if (mode == "load") return load(port, connections, mix, seconds, what);
     if (mode == "attack-idle") return attack_idle(seconds);
     if (mode == "attack") return attack(seconds);
     if (mode == "kill") return kill_one(seconds);

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dezhban: %s\n%s", parsed.error.c_str(), app::usage().c_str());
         return 2;
     }
-    const app::Options& options = parsed.options;
+    const app::Options& options = parsed.value;
     if (options.help) {
         std::printf("%s", app::usage().c_str());
         return 0;
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     std::string data_dir_problem;
     std::optional<platform::DataDirLock> lock;
     if (data_dir.ok()) {
-        config.data_dir = data_dir.path;
-        lock.emplace(platform::DataDirLock::take(data_dir.path));
+        config.data_dir = data_dir.value;
+        lock.emplace(platform::DataDirLock::take(data_dir.value));
         if (lock->refuses()) {
             // Two copies on one folder would each overwrite what the other stored.
             platform::Log log;

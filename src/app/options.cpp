@@ -57,7 +57,7 @@ std::string version_line() {
 
 ParseResult parse_options(const std::vector<std::string>& args) {
     ParseResult r;
-    Options& o = r.options;
+    Options& o = r.value;
     auto fail = [&r](std::string message) {
         r.error = std::move(message);
         return r;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/result.h"
+
 namespace app {
 
 struct Screenshot {
@@ -33,10 +35,8 @@ struct Options {
     bool version = false;
 };
 
-struct [[nodiscard]] ParseResult {
-    Options options;
-    std::string error;  // empty when the command line was understood
-};
+// The options, or the error (non-empty) that says what was not understood.
+using ParseResult = platform::Result<Options>;
 
 ParseResult parse_options(const std::vector<std::string>& args);
 std::string usage();

@@ -90,12 +90,11 @@ platform::GameObject* battle_guide::pickup_to_take() {
     if (platform::GameObject* p = pickup_.get())
         if (p->active_in_hierarchy()) return p;
     pickup_ = {};
-    for (IronClick* c : scene().find_objects_of_type<IronClick>())
-        if (!c->onTouched) {
-            pickup_ = c->object().ref();
-            return &c->object();
-        }
-    return nullptr;
+    IronClick* c =
+        scene().find_behaviour_of_type<IronClick>([](const IronClick& i) { return !i.onTouched; });
+    if (!c) return nullptr;
+    pickup_ = c->object().ref();
+    return &c->object();
 }
 
 int32_t battle_guide::power_ups_left() const {

@@ -6,8 +6,9 @@
 namespace battle {
 
 void clicks_tiles::awake() {
-    if (platform::GameObject* o = scene().find("tiles_friends")) {
-        spawn_ = o->get_component<spawn_friend>();
+    // The tiles are the children of the object that keeps the friends' spawner.
+    if (spawn_friend* spawner = object().get_component_in_parent<spawn_friend>()) {
+        spawn_ = spawner;
         Spawnfrind = spawn_;
     }
 }

@@ -129,6 +129,7 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     // Power-ups (power_ups.cpp).
     void GetAmountPowerUPs_shop();
     void PowerUpClick(int32_t num);
+    // Each places its own power-up; the frame tick places every power-up of `powerup` in turn.
     void Place_fire();
     void Place_Arrows();
     void Place_chaior();
@@ -188,7 +189,8 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     void drag_soldier();
     int32_t card_at(platform::Vec2 canvas_point) const;
     void place_on(platform::GameObject& tile);
-    // Shared steps of the three power-ups, by index.
+    // Shared steps of every power-up, by index; its definition (progress::kPowerUps) says how
+    // its clone is put on the field.
     void place_power_up(int32_t num);
     platform::Routine power_up_bar(int32_t num);
     // Stores the whole payout at once, then animates the labels from the old totals.

@@ -70,7 +70,7 @@ void GameManager::doubledspeedgame() {
 }
 
 bool GameManager::notice_showing() {
-    if (!notices_) notices_ = scene().find_object_of_type<platform::NoticePanel>();
+    if (!notices_) notices_ = scene().find_behaviour_of_type<platform::NoticePanel>();
     const platform::NoticePanel* panel = notices_.get();
     return panel && panel->showing();
 }

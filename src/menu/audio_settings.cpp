@@ -14,9 +14,8 @@ platform::AudioSource* menu_manager::music() const {
     return object().get_component<platform::AudioSource>();
 }
 
-void menu_manager::set_toggle_image(const char* name, bool on) {
-    platform::GameObject* toggle = scene().find(name);
-    auto* image = toggle ? toggle->get_component<platform::Image>() : nullptr;
+void menu_manager::set_toggle_image(const platform::Ref<platform::Image>& toggle, bool on) {
+    platform::Image* image = toggle.get();
     const size_t look = on ? 1 : 0;
     if (image && look < music_Sprite.size()) image->sprite = music_Sprite[look];
 }
@@ -30,11 +29,11 @@ void menu_manager::Open_PanelSetting() {
     set_shown(Panel_setting, true);
     sound(7);
     const int d = engine().store().get(progress::kVoices);
-    set_toggle_image("ToggleSound", d == 1);
+    set_toggle_image(ToggleSound, d == 1);
     IsOnDialog = d != 1;
     const int m = engine().store().get(progress::kMusic);
     IsOnMusic = m != 1;
-    set_toggle_image("ToogleMusic", m == 1);
+    set_toggle_image(ToogleMusic, m == 1);
 }
 
 void menu_manager::Btn_Music() {
@@ -42,14 +41,14 @@ void menu_manager::Btn_Music() {
     IsOnMusic = !was;
     platform::AudioSource* m = music();
     if (was) {
-        set_toggle_image("ToogleMusic", true);
+        set_toggle_image(ToogleMusic, true);
         if (m) {
             m->play();
             m->set_mute(false);
         }
         engine().store().set(progress::kMusic, 1);
     } else {
-        set_toggle_image("ToogleMusic", false);
+        set_toggle_image(ToogleMusic, false);
         if (m) {
             m->stop();
             m->set_mute(true);
@@ -62,11 +61,11 @@ void menu_manager::Btn_Sound() {
     const bool was = IsOnDialog;
     IsOnDialog = !was;
     if (was) {
-        set_toggle_image("ToggleSound", true);
+        set_toggle_image(ToggleSound, true);
         engine().store().set(progress::kVoices, 1);
         return;
     }
-    set_toggle_image("ToggleSound", false);
+    set_toggle_image(ToggleSound, false);
     engine().store().set(progress::kVoices, 0);
     ChaeckSounds();
 }

@@ -34,7 +34,8 @@ class menu_manager : public platform::BehaviourOf<menu_manager> {
     platform::Ref<platform::Text> txtlevel;
     std::vector<platform::Ref<platform::AudioSource>> allAudioSources;  // filled by ChaeckSounds
     platform::ObjectRef bgshop;
-    std::vector<std::string> music_Sprite;  // 0 off, 1 on
+    std::vector<std::string> music_Sprite;                    // 0 off, 1 on
+    platform::Ref<platform::Image> ToggleSound, ToogleMusic;  // the settings' two switches
     std::vector<platform::ObjectRef> CardFrends;
     std::vector<platform::ObjectRef> CardEnemes;
     std::vector<platform::ObjectRef> Cardpowers;
@@ -102,7 +103,7 @@ class menu_manager : public platform::BehaviourOf<menu_manager> {
     void sound(int num);
     ShopLink* shop_manager() const;
     platform::AudioSource* music() const;
-    void set_toggle_image(const char* name, bool on);
+    void set_toggle_image(const platform::Ref<platform::Image>& toggle, bool on);
 };
 
 class gotomenu : public platform::BehaviourOf<gotomenu> {

@@ -71,6 +71,8 @@ Fields<menu_manager> menu_manager_fields() {
     SCENE_FIELD(f, txtlevel);
     SCENE_FIELD(f, bgshop);
     SCENE_FIELD(f, music_Sprite);
+    SCENE_FIELD(f, ToggleSound);
+    SCENE_FIELD(f, ToogleMusic);
     SCENE_FIELD(f, CardFrends);
     SCENE_FIELD(f, CardEnemes);
     SCENE_FIELD(f, Cardpowers);

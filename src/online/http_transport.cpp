@@ -5,13 +5,12 @@
 // request's time limit would wait for a name server that never answers.
 #include "online/http_transport.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
+#include "online/curl_library.h"
 #include "online/name_lookup.h"
 
 namespace online {
@@ -44,9 +43,9 @@ struct Transfer {
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
-        curl_slist_free_all(resolved);
+        if (easy) curl::api().easy_cleanup(easy);
+        curl::api().slist_free_all(headers);
+        curl::api().slist_free_all(resolved);
     }
 
     static size_t write(char* data, size_t size, size_t count, void* self) {
@@ -90,22 +89,22 @@ HttpFailure failure_of(CURLcode code) {
 
 // The host to look up and the port, from the request's address; false when it has none.
 bool read_host(const std::string& url, std::string& host, long& port) {
-    CURLU* u = curl_url();
+    CURLU* u = curl::api().url();
     if (!u) return false;
     char* h = nullptr;
     char* p = nullptr;
-    const bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-                    curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
-                    curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK;
+    const bool ok = curl::api().url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                    curl::api().url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
+                    curl::api().url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK;
     if (ok) {
         host = h;
         port = std::strtol(p, nullptr, 10);
         if (host.size() > 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
         if (is_numeric_address(host)) host.clear();
     }
-    curl_free(h);
-    curl_free(p);
-    curl_url_cleanup(u);
+    curl::api().free(h);
+    curl::api().free(p);
+    curl::api().url_cleanup(u);
     return ok;
 }
 
@@ -123,16 +122,17 @@ class Worker {
             std::lock_guard lock(mutex_);
             incoming_.push_back(std::move(t));
         }
-        curl_multi_wakeup(multi_);
+        curl::api().multi_wakeup(multi_);
     }
 
     // Lets the worker notice transports that closed since it last looked.
-    void wake() { curl_multi_wakeup(multi_); }
+    void wake() { curl::api().multi_wakeup(multi_); }
 
   private:
     static Worker* start() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        CURLM* multi = curl_multi_init();
+        if (!curl::load()) return nullptr;
+        curl::api().global_init(CURL_GLOBAL_DEFAULT);
+        CURLM* multi = curl::api().multi_init();
         if (!multi) return nullptr;
         auto* worker = new Worker(multi);
         std::thread([worker] { worker->run(); }).detach();
@@ -147,9 +147,9 @@ class Worker {
             take_lookups();
             drop_closed_and_late();
             int running = 0;
-            curl_multi_perform(multi_, &running);
+            curl::api().multi_perform(multi_, &running);
             finish_done();
-            curl_multi_poll(multi_, nullptr, 0, wait_ms(), nullptr);
+            curl::api().multi_poll(multi_, nullptr, 0, wait_ms(), nullptr);
         }
     }
 
@@ -170,7 +170,7 @@ class Worker {
                     std::lock_guard lock(mutex_);
                     looked_up_.emplace_back(n, std::move(result));
                 }
-                curl_multi_wakeup(multi_);
+                curl::api().multi_wakeup(multi_);
             });
             resolving_.push_back(std::move(t));
         }
@@ -188,19 +188,19 @@ class Worker {
             if (it == resolving_.end()) continue;  // dropped or out of time meanwhile
             std::unique_ptr<Transfer> t = std::move(*it);
             resolving_.erase(it);
-            if (result.addresses.empty()) {
+            if (result.value.empty()) {
                 t->answer(HttpResponse::failed(result.error, HttpFailure::no_connection));
                 continue;
             }
             // "host:port:addr,addr": libcurl tries them in turn, as with its own lookup.
             std::string entry = t->host + ":" + std::to_string(t->port) + ":";
-            for (std::size_t i = 0; i < result.addresses.size(); ++i) {
-                const std::string& a = result.addresses[i];
+            for (std::size_t i = 0; i < result.value.size(); ++i) {
+                const std::string& a = result.value[i];
                 if (i > 0) entry += ",";
                 entry += a.find(':') != std::string::npos ? "[" + a + "]" : a;
             }
-            t->resolved = curl_slist_append(nullptr, entry.c_str());
-            curl_easy_setopt(t->easy, CURLOPT_RESOLVE, t->resolved);
+            t->resolved = curl::api().slist_append(nullptr, entry.c_str());
+            curl::api().easy_setopt(t->easy, CURLOPT_RESOLVE, t->resolved);
             begin(std::move(t));
         }
     }
@@ -209,9 +209,9 @@ class Worker {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(t->deadline - Clock::now());
         const long left_ms = std::max<long>(1, static_cast<long>(left.count()));
-        curl_easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, left_ms);
-        curl_easy_setopt(t->easy, CURLOPT_CONNECTTIMEOUT_MS, left_ms);
-        if (curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
+        curl::api().easy_setopt(t->easy, CURLOPT_TIMEOUT_MS, left_ms);
+        curl::api().easy_setopt(t->easy, CURLOPT_CONNECTTIMEOUT_MS, left_ms);
+        if (curl::api().multi_add_handle(multi_, t->easy) != CURLM_OK) {
             t->answer(
                 HttpResponse::failed("the request could not be started", HttpFailure::not_sent));
             return;
@@ -230,31 +230,31 @@ class Worker {
         });
         std::erase_if(running_, [this](const std::unique_ptr<Transfer>& t) {
             if (!t->dropped()) return false;
-            curl_multi_remove_handle(multi_, t->easy);
+            curl::api().multi_remove_handle(multi_, t->easy);
             return true;
         });
     }
 
     void finish_done() {
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        while (CURLMsg* msg = curl::api().multi_info_read(multi_, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             char* self = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &self);
+            curl::api().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &self);
             auto* t = reinterpret_cast<Transfer*>(self);
             HttpResponse response;
             if (msg->data.result == CURLE_OK) {
-                curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &response.status);
+                curl::api().easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &response.status);
                 response.body = std::move(t->body);
             } else if (t->too_large) {
                 response = HttpResponse::failed("the answer is too large", HttpFailure::bad_answer);
             } else {
                 response = HttpResponse::failed(
-                    t->error[0] ? t->error : curl_easy_strerror(msg->data.result),
+                    t->error[0] ? t->error : curl::api().easy_strerror(msg->data.result),
                     failure_of(msg->data.result));
             }
             t->answer(std::move(response));
-            curl_multi_remove_handle(multi_, t->easy);
+            curl::api().multi_remove_handle(multi_, t->easy);
             std::erase_if(running_, [t](const auto& p) { return p.get() == t; });
         }
     }
@@ -302,36 +302,37 @@ void HttpTransport::send(const HttpRequest& request, HttpCallback done) {
     const std::string url = settings_.url + request.path;
     if (!read_host(url, t->host, t->port))
         return fail_later(std::move(done), "the service address cannot be read");
-    t->easy = curl_easy_init();
+    t->easy = curl::api().easy_init();
     if (!t->easy) return fail_later(std::move(done), "the network library could not start");
     t->inbox = inbox_;
     t->id = next_id_++;
     t->deadline = Clock::now() + std::chrono::milliseconds(settings_.timeout_ms);
 
     CURL* e = t->easy;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings_.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, settings_.ca_file.c_str());
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl::api().easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl::api().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl::api().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl::api().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl::api().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl::api().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings_.ca_file.empty())
+        curl::api().easy_setopt(e, CURLOPT_CAINFO, settings_.ca_file.c_str());
+    curl::api().easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::write);
+    curl::api().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl::api().easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+    curl::api().easy_setopt(e, CURLOPT_PRIVATE, t.get());
 
-    t->headers = curl_slist_append(t->headers, "Accept: application/json");
+    t->headers = curl::api().slist_append(t->headers, "Accept: application/json");
     if (!request.bearer.empty()) {
-        t->headers =
-            curl_slist_append(t->headers, ("Authorization: Bearer " + request.bearer).c_str());
+        t->headers = curl::api().slist_append(t->headers,
+                                              ("Authorization: Bearer " + request.bearer).c_str());
     }
     if (request.method == "POST") {
-        t->headers = curl_slist_append(t->headers, "Content-Type: application/json");
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
-        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+        t->headers = curl::api().slist_append(t->headers, "Content-Type: application/json");
+        curl::api().easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+        curl::api().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
     }
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    curl::api().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
     waiting_.emplace(t->id, std::move(done));
     worker->submit(std::move(t));

@@ -33,11 +33,10 @@ void look_up(const std::string& host, std::function<void(LookupResult)> done) {
                     : static_cast<const void*>(
                           &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr);
             if (!inet_ntop(a->ai_family, at, text, sizeof text)) continue;
-            if (std::find(result.addresses.begin(), result.addresses.end(), text) ==
-                result.addresses.end())
-                result.addresses.emplace_back(text);
+            if (std::find(result.value.begin(), result.value.end(), text) == result.value.end())
+                result.value.emplace_back(text);
         }
-        if (result.addresses.empty()) {
+        if (result.value.empty()) {
             result.error = "could not resolve host: " + host +
                            (rc != 0 ? std::string(" (") + gai_strerror(rc) + ")" : std::string());
         }

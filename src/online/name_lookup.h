@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/result.h"
+
 namespace online {
 
-struct LookupResult {
-    // Numeric, e.g. "127.0.0.1" or "::1", in the resolver's order; none when the lookup failed.
-    std::vector<std::string> addresses;
-    std::string error;
-};
+// Numeric addresses, e.g. "127.0.0.1" or "::1", in the resolver's order; none, with the error,
+// when the lookup failed.
+using LookupResult = platform::Result<std::vector<std::string>>;
 
 // Looks `host` up; `done` runs exactly once, on the lookup's own thread.
 void look_up(const std::string& host, std::function<void(LookupResult)> done);

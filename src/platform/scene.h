@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/behaviour.h"
 #include "platform/game_object.h"
 #include "platform/routine.h"
 
@@ -68,6 +69,21 @@ class Scene {
             if (o->active_in_hierarchy())
                 o->for_each_component<T>([&](T& t) { out.push_back(&t); });
         return out;
+    }
+    // The behaviours of type T on shown objects, in the order they were made, passed to `f`
+    // until it returns true; the one it stopped at, else null. Walks the behaviours only, so
+    // it costs far less than find_objects_of_type in a scene of many plain objects.
+    template <class T, class F>
+    T* find_behaviour_of_type(F&& f) const {
+        static_assert(std::is_base_of_v<Behaviour, T>);
+        for (Behaviour* b : behaviours_)
+            if (b->is_a<T>() && b->object().active_in_hierarchy())
+                if (T* t = static_cast<T*>(b); f(*t)) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* find_behaviour_of_type() const {
+        return find_behaviour_of_type<T>([](const T&) { return true; });
     }
     // Every live (not template) object in creation order, shown or not.
     const std::vector<GameObject*>& objects() const { return objects_; }

@@ -32,8 +32,8 @@ std::unique_ptr<Rig> make_fallback_rig() {
 const Rig& RigLibrary::get(const std::string& path) {
     if (auto it = rigs_.find(path); it != rigs_.end()) return it->second ? *it->second : *fallback_;
     RigLoadResult result = load_rig(assets_dir_ / path);
-    if (result) {
-        auto [it, _] = rigs_.emplace(path, std::make_unique<Rig>(std::move(*result.rig)));
+    if (result.ok()) {
+        auto [it, _] = rigs_.emplace(path, std::make_unique<Rig>(std::move(result.value)));
         return *it->second;
     }
     log_->error("rig " + path + " could not be loaded: " + result.error + " (drawing a stand-in)");

@@ -43,9 +43,16 @@ void root_canvases(Scene& scene, std::vector<GameObject*>& out) {
         if (o->active_in_hierarchy() && o->get_component<Canvas>() &&
             !(o->parent() && o->parent()->get_component_in_parent<Canvas>()))
             out.push_back(o);
-    std::stable_sort(out.begin() + first, out.end(), [](GameObject* a, GameObject* b) {
-        return a->get_component<Canvas>()->sort_order < b->get_component<Canvas>()->sort_order;
-    });
+    // A scene has a handful of canvases: a stable insertion sort, which (unlike std::stable_sort
+    // and its temporary buffer) allocates nothing in a drawn frame.
+    const auto order = [](GameObject* o) { return o->get_component<Canvas>()->sort_order; };
+    for (auto i = first + 1; i < static_cast<std::ptrdiff_t>(out.size()); ++i) {
+        GameObject* moving = out[static_cast<size_t>(i)];
+        auto j = i;
+        for (; j > first && order(out[static_cast<size_t>(j - 1)]) > order(moving); --j)
+            out[static_cast<size_t>(j)] = out[static_cast<size_t>(j - 1)];
+        out[static_cast<size_t>(j)] = moving;
+    }
 }
 
 // The shown elements under `o`, parents first, as walk() visits them.

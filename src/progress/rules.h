@@ -42,7 +42,8 @@ struct PowerUpDef {
     float lifetime;  // seconds before the clone is removed; 0: left to the contact zones
     std::string_view stock_key;
     int32_t first_stock;
-    Price price;  // one more in the shop
+    Price price;         // one more in the shop
+    int32_t shop_level;  // the first level whose player may buy it: its shop item is locked before
     SmithLines lines;
 };
 
@@ -55,6 +56,7 @@ inline constexpr std::array<PowerUpDef, 3> kPowerUps{{
      .stock_key = kFireStock,
      .first_stock = kFirstFireStock,
      .price = {10, Currency::Coins},
+     .shop_level = 8,
      .lines = SmithLines::Fire},
     {.name = "arrow volley",
      .hit_tag = "rainFire",
@@ -64,6 +66,7 @@ inline constexpr std::array<PowerUpDef, 3> kPowerUps{{
      .stock_key = kArrowStock,
      .first_stock = kFirstArrowStock,
      .price = {5, Currency::Gems},
+     .shop_level = 15,
      .lines = SmithLines::Fire},
     {.name = "horse",
      .hit_tag = "hours",
@@ -73,6 +76,7 @@ inline constexpr std::array<PowerUpDef, 3> kPowerUps{{
      .stock_key = kHorseStock,
      .first_stock = kFirstHorseStock,
      .price = {20, Currency::Gems},
+     .shop_level = 23,
      .lines = SmithLines::Horse},
 }};
 

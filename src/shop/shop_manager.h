@@ -143,9 +143,9 @@ class Shopmanager : public platform::ComponentOf<Shopmanager, menu::ShopLink> {
 };
 
 // Locks every object under `root` (itself included) named exactly `item_name`, among the shown
-// ones only unless `include_hidden`: its button (on the item itself, or on its child 0) takes no
-// presses and its child 4, the lock marker, is shown.
-void lock_items(platform::GameObject& root, std::string_view item_name, bool button_on_child0,
+// ones only unless `include_hidden`: its button (on the item itself, or with `button_in_child` on
+// its first child that has one) takes no presses and its child "lock", the marker, is shown.
+void lock_items(platform::GameObject& root, std::string_view item_name, bool button_in_child,
                 bool include_hidden);
 
 }  // namespace shop

@@ -12,6 +12,7 @@
 #include "platform/store/progress_store.h"
 #include "platform/tweens.h"
 #include "progress/keys.h"
+#include "progress/rules.h"
 #include "shop/shop_manager.h"
 
 namespace shop {
@@ -24,11 +25,10 @@ constexpr int kCloseSound = 8;
 constexpr platform::Vec3 kPopupScale{0.8851f, 0.4204402f, 0};
 
 // The power-up items that unlock after these levels ("levelG" at or below keeps them locked).
-struct LevelLock {
-    const char* item;
-    int locked_up_to;
-};
-constexpr LevelLock kPowerUpLocks[] = {{"item (2)", 7}, {"item (3)", 14}, {"item (4)", 22}};
+// The power-up panel's items: "item (1)" is the castle, then one per power-up in battle order.
+std::string power_up_item(size_t index) {
+    return "item (" + std::to_string(index + 2) + ")";
+}
 
 void all_descendants(platform::GameObject& o, std::vector<platform::GameObject*>& out) {
     out.push_back(&o);
@@ -37,7 +37,7 @@ void all_descendants(platform::GameObject& o, std::vector<platform::GameObject*>
 
 }  // namespace
 
-void lock_items(platform::GameObject& root, std::string_view item_name, bool button_on_child0,
+void lock_items(platform::GameObject& root, std::string_view item_name, bool button_in_child,
                 bool include_hidden) {
     std::vector<platform::GameObject*> candidates;
     if (include_hidden)
@@ -46,14 +46,22 @@ void lock_items(platform::GameObject& root, std::string_view item_name, bool but
         candidates = root.shown_descendants();
     for (platform::GameObject* o : candidates) {
         if (o->name() != item_name) continue;
-        platform::GameObject* holder = button_on_child0 ? o->child(0) : o;
+        // A power-up's item holds its buy button on its first child with a button (its lock,
+        // which also takes presses, comes after); a soldier's item is its own button.
+        platform::GameObject* holder = button_in_child ? nullptr : o;
+        if (button_in_child)
+            for (platform::GameObject* c : o->children())
+                if (c->get_component<platform::Button>()) {
+                    holder = c;
+                    break;
+                }
         if (holder)
             if (auto* b = holder->get_component<platform::Button>()) {
                 b->interactable = false;
                 // Greyed but solid: a see-through card would show the wall behind it.
                 b->disabled_tint.a = 1;
             }
-        if (platform::GameObject* marker = o->child(4)) marker->set_active(true);
+        if (platform::GameObject* marker = o->find_child("lock")) marker->set_active(true);
     }
 }
 
@@ -98,8 +106,9 @@ void Shopmanager::show_panels(int num) {
         const int level = store.get(progress::kLevel);
         if (panels.size() > kPowerUpPanel)
             if (platform::GameObject* panel = panels[kPowerUpPanel].get())
-                for (const LevelLock& lock : kPowerUpLocks)
-                    if (level <= lock.locked_up_to) lock_items(*panel, lock.item, true, false);
+                for (size_t i = 0; i < progress::kPowerUps.size(); ++i)
+                    if (level < progress::kPowerUps[i].shop_level)
+                        lock_items(*panel, power_up_item(i), true, false);
     }
 
     UpdatecoinsUi();

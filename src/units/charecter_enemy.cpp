@@ -262,11 +262,9 @@ void charecter_enemy::fall() {
         const platform::Vec3 p = object().position();
         GameObject& pickup = scene().instantiate(*prefab, {p.x, p.y, p.z - 250});
         if (auto* pay = pickup.get_component<IronPickup>()) pay->set_iron(Iron_After_Die);
-        if (auto* sprite = pickup.get_component<platform::SpriteRenderer>())
+        // The pickup and its glint draw on the lane of the enemy that dropped it.
+        for (auto* sprite : pickup.get_components_in_children<platform::SpriteRenderer>(true))
             sprite->sorting_layer = mine;
-        if (GameObject* first = pickup.child(0))
-            if (auto* sprite = first->get_component<platform::SpriteRenderer>())
-                sprite->sorting_layer = mine;
     }
     if (auto* waves = scene().find_object_of_type<LevelManager>()) waves->SumSoldiers -= 1;
     if (BattleLink* battle = battle_link(object())) battle->enemies_left_changed();

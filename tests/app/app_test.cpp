@@ -31,7 +31,7 @@ TEST(Options, ReadsEveryOption) {
          "showcase", "--data-dir", "/tmp/d", "--size", "1280x720", "--software", "--seed", "42",
          "--seconds", "3", "--draw-every-frame", "--version"});
     ASSERT_EQ(r.error, "");
-    const app::Options& o = r.options;
+    const app::Options& o = r.value;
     EXPECT_TRUE(o.headless);
     ASSERT_EQ(o.screenshots.size(), 2u);
     EXPECT_EQ(o.screenshots[0].file, "a.png");  // in time order

@@ -97,8 +97,8 @@ std::string AssetChecker::rig(const std::string& path, const std::string& animat
     return remembered("rig " + path + " " + animation, [&]() -> std::string {
         if (std::string why = missing(path); !why.empty()) return why;
         const platform::RigLoadResult loaded = platform::load_rig(assets_root() / path);
-        if (!loaded) return loaded.error;
-        const platform::Rig& rig = *loaded.rig;
+        if (!loaded.ok()) return loaded.error;
+        const platform::Rig& rig = loaded.value;
         if (rig.parts.empty()) return "assets/" + path + " has no parts to draw";
         if (!animation.empty() && !rig.find_animation(animation))
             return "assets/" + path + " has no animation \"" + animation + "\"";
@@ -121,9 +121,9 @@ std::string AssetChecker::effect(const std::string& path) {
         if (std::string why = missing(path); !why.empty()) return why;
         const platform::ParticleEffectResult loaded =
             platform::load_particle_effect((assets_root() / path).string(), "assets/" + path);
-        if (!loaded.effect) return loaded.error;
-        if (loaded.effect->emitters.empty()) return "assets/" + path + " has no emitter";
-        for (const platform::ParticleEmitterDef& emitter : loaded.effect->emitters) {
+        if (!loaded.ok()) return loaded.error;
+        if (loaded.value.emitters.empty()) return "assets/" + path + " has no emitter";
+        for (const platform::ParticleEmitterDef& emitter : loaded.value.emitters) {
             if (is_builtin_texture(emitter.texture)) continue;
             if (std::string why = sprite(emitter.texture); !why.empty())
                 return "assets/" + path + ": " + why;

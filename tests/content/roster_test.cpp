@@ -73,3 +73,13 @@ TEST(Roster, TheCodesCataloguesFollowTheTable) {
     EXPECT_EQ(powers, names(roster.at("power_ups"), "name"))
         << "progress/rules.h defines the power-ups in the table's order";
 }
+
+// The shop's item of a power-up, its lock pop-up and its text are built from the table's level;
+// the shop unlocks the item from its definition's.
+TEST(Roster, ThePowerUpsShopLevelsAreTheDefinitions) {
+    const json table = read("roster.json").at("power_ups");
+    ASSERT_EQ(table.size(), progress::kPowerUps.size());
+    for (size_t i = 0; i < table.size(); ++i)
+        EXPECT_EQ(table[i].at("shop").at("level").get<int>(), progress::kPowerUps[i].shop_level)
+            << progress::kPowerUps[i].name;
+}

@@ -10,11 +10,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const platform::ParticleEffectResult r =
         platform::parse_particle_effect(fuzz::text_of(data, size), "fuzz.json");
-    if (!r.effect) {
+    if (!r.ok()) {
         if (r.error.rfind("fuzz.json", 0) != 0) __builtin_trap();
         return 0;
     }
-    platform::ParticleInstance fx(*r.effect, 1);
+    platform::ParticleInstance fx(r.value, 1);
     fx.play();
     for (int i = 0; i < 60; ++i) fx.update(1.0f / 60, {0, 0});
     return 0;

@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const platform::RigLoadResult r =
         platform::parse_rig(fuzz::text_of(data, size), "fuzz.rig.json");
-    if (!r.rig && r.error.rfind("fuzz.rig.json: ", 0) != 0) __builtin_trap();
+    if (!r.ok() && r.error.rfind("fuzz.rig.json: ", 0) != 0) __builtin_trap();
     return 0;
 }

@@ -48,8 +48,22 @@ key=$(cat "${sources[@]}" | { cat; echo "$VERSION_CODENAME $include"; } | sha256
 cache=${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/dezhban/clean-root
 tarball=$cache/$VERSION_CODENAME-$key.tar
 mkdir -p "$cache"
-if [[ ! -f $tarball ]] || [[ -n $(find "$tarball" -mmin +1440) ]]; then
-    rm -f "$cache/$VERSION_CODENAME"-*.tar
+# One root per key, each with a lock of its own: held shared while a run uses the root (until
+# it exits), exclusive while one makes it. So runs at once never clash: a run waits only for
+# another making the same root, and a root goes (once a day old) only while nobody holds it.
+exec {lock}>"$tarball.lock"
+flock -s "$lock"
+for old in "$cache/$VERSION_CODENAME"-*.tar "$cache/$VERSION_CODENAME"-*.tar.part-*; do
+    [[ -f $old && $old != "$tarball" && -n $(find "$old" -mmin +1440) ]] || continue
+    exec {other}>"${old%.part-*}.lock"
+    flock -n -x "$other" && rm -f "$old"
+    exec {other}>&-
+done
+stale() { [[ ! -f $tarball ]] || [[ -n $(find "$tarball" -mmin +1440) ]]; }
+if stale; then
+    flock -x "$lock"
+fi
+if stale; then
     if ! mmdebstrap --quiet --variant=minbase --mode=root --format=tar --include="$include" \
         --skip=cleanup/apt/lists "$VERSION_CODENAME" "$tarball.part-$$" "${sources[@]}" \
         >"$work/mmdebstrap.log" 2>&1; then
@@ -61,6 +75,7 @@ if [[ ! -f $tarball ]] || [[ -n $(find "$tarball" -mmin +1440) ]]; then
     fi
     mv "$tarball.part-$$" "$tarball"
 fi
+flock -s "$lock"
 fresh_root() {
     mkdir "$root"
     tar -C "$root" -xf "$tarball"
@@ -174,6 +189,58 @@ fresh_root
 in_root dpkg-divert --quiet --local --rename --add /usr/bin/systemd-sysusers
 apt_in_root install /tmp/dezhban-server.deb || exit 1
 check_account_and_folder
+
+# Under systemd as PID 1 (systemd-nspawn -b, its own network with loopback only): the unit
+# starts by itself on boot and serves /health, and an upgrade's maintainer script restarts it.
+booted() { nsenter -t "$leader" -a "$@"; }
+if ! command -v systemd-nspawn >/dev/null; then
+    echo "not booted under systemd: systemd-nspawn is not installed (tools/install-deps.sh installs it)"
+else
+    root=$work/root-booted
+    fresh_root
+    apt_in_root install /tmp/dezhban-server.deb || exit 1
+    # In /root: a booted system mounts its own /tmp.
+    dpkg-deb --root-owner-group -b "$work/next/tree" "$root/root/dezhban-server-next.deb" >/dev/null
+    systemd-nspawn --quiet --register=no --keep-unit --private-network -D "$root" -b \
+        >"$work/boot.log" 2>&1 &
+    nspawn=$!
+    leader=
+    for _ in $(seq 100); do
+        leader=$(pgrep -P "$nspawn" -x systemd || true)
+        [[ -n $leader ]] && break
+        sleep 0.1
+    done
+    if [[ -z $leader ]]; then
+        echo "not booted under systemd: systemd-nspawn did not start it here ($(head -c 300 "$work/boot.log"))"
+        kill "$nspawn" 2>/dev/null || true
+    else
+        state=
+        for _ in $(seq 300); do
+            state=$(booted systemctl is-active dezhban-server 2>/dev/null || true)
+            [[ $state == active || $state == failed ]] && break
+            sleep 0.1
+        done
+        health() { nsenter -t "$leader" -n curl -s -m 3 http://127.0.0.1:8470/health || true; }
+        for _ in $(seq 50); do [[ $(health) == *'"ok"'* ]] && break; sleep 0.1; done
+        if [[ $state != active || $(health) != *'"ok"'* ]]; then
+            fail "under systemd the unit is $state and /health says '$(health)'"
+            booted journalctl -u dezhban-server --no-pager >&2 || true
+        else
+            before=$(booted systemctl show -p MainPID --value dezhban-server)
+            booted dpkg -i /root/dezhban-server-next.deb >"$work/booted-upgrade.log" 2>&1 ||
+                fail "the upgrade under systemd: $(tail -3 "$work/booted-upgrade.log")"
+            after=$(booted systemctl show -p MainPID --value dezhban-server)
+            for _ in $(seq 50); do [[ $(health) == *'"ok"'* ]] && break; sleep 0.1; done
+            [[ $after != "$before" && $after != 0 && $(health) == *'"ok"'* ]] ||
+                fail "the upgrade did not restart the service (process $before, then $after)"
+            echo "under systemd as PID 1: started on boot, /health answered, restarted by the upgrade"
+        fi
+        booted systemctl poweroff >/dev/null 2>&1 || kill "$nspawn" 2>/dev/null || true
+        for _ in $(seq 100); do kill -0 "$nspawn" 2>/dev/null || break; sleep 0.1; done
+        kill "$nspawn" 2>/dev/null || true
+    fi
+    wait "$nspawn" 2>/dev/null || true
+fi
 
 ((failures == 0)) || exit 1
 echo "the service's package installs, serves, upgrades, removes and purges cleanly in a clean" \

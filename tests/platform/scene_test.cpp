@@ -143,6 +143,33 @@ TEST(SceneLookup, FindObjectOfTypeAndShownDescendants) {
     EXPECT_EQ(names, (std::vector<std::string>{"root", "a", "b"}));
 }
 
+TEST(SceneLookup, FindBehaviourOfTypeSeesShownObjectsOnlyInOrderOfMaking) {
+    auto engine = engine_with_scene([&](Scene& s) {
+        s.create_template("template").add_component<Recorder>().field = 1;
+        s.create("hidden").add_component<Recorder>().field = 2;
+        s.find("hidden")->set_active(false);
+        auto& parent = s.create("parent");
+        s.create("child", &parent).add_component<Recorder>().field = 3;
+        s.create("plain").add_component<Payload>();
+        s.create("last").add_component<Recorder>().field = 4;
+    });
+    Scene& s = *engine->scene();
+    ASSERT_NE(s.find_behaviour_of_type<Recorder>(), nullptr);
+    EXPECT_EQ(s.find_behaviour_of_type<Recorder>()->object().name(), "child");
+    EXPECT_EQ(s.find_behaviour_of_type<Recorder>(), s.find_object_of_type<Recorder>());
+    std::vector<int> seen;
+    const Recorder* stop = s.find_behaviour_of_type<Recorder>([&](const Recorder& r) {
+        seen.push_back(r.field);
+        return r.field == 4;
+    });
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->object().name(), "last");
+    EXPECT_EQ(seen, (std::vector<int>{3, 4})) << "neither the template nor the hidden one";
+    s.find("parent")->set_active(false);
+    EXPECT_EQ(s.find_behaviour_of_type<Recorder>([](const Recorder& r) { return r.field == 3; }),
+              nullptr);
+}
+
 TEST(SceneObjects, ReparentingKeepsWorldPosition) {
     auto engine = engine_with_scene([&](Scene& s) {
         auto& tile = s.create("tile");

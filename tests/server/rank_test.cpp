@@ -52,7 +52,7 @@ class RankTest : public ::testing::TestWithParam<StoreKind> {
     void add_players(int count) {
         for (int i = 0; i < count; ++i) {
             // Ids out of creation order, so the id tie-break is not the creation order.
-            const std::string id = "p" + std::to_string((i * 37) % 101 + 100);
+            const std::string id = "p" + std::to_string((i * 37) % 211 + 100);
             const auto made = store_->login({.custom_id_hash = "hash-" + id,
                                              .create_account = true,
                                              .new_player_id = id,
@@ -117,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(Stores, RankTest,
                          });
 
 TEST_P(RankTest, RanksAndDeepPagesFollowEveryChange) {
-    add_players(60);
+    // More players than the first pages kept in memory hold, so pages read both ways, and
+    // across the edge between them.
+    add_players(130);
     std::mt19937 random(23);
     // Few values and few seconds, so most players tie on value and many on the second too;
     // the extremes of the value range and bucket edges (15, 16, 255, 256) among them.
@@ -132,6 +134,21 @@ TEST_P(RankTest, RanksAndDeepPagesFollowEveryChange) {
         if (step == 40 || step == 150) expect_board(expected_order());
     }
     expect_board(expected_order());
+}
+
+TEST_P(RankTest, TheFirstPageShowsANewNameAtOnce) {
+    add_players(3);
+    set(ids_[0], 6, 100);
+    set(ids_[1], 4, 100);
+    ASSERT_TRUE(store_->leaderboard(kStat, 0, 10).ok());  // the first page is kept from here on
+    set(ids_[2], 1, 101);
+    ASSERT_TRUE(store_->set_display_name(ids_[1], "گردآفرید").ok());
+    const auto page = store_->leaderboard(kStat, 0, 10);
+    ASSERT_TRUE(page.ok()) << page.error;
+    ASSERT_EQ(page.value.size(), 3u);
+    EXPECT_EQ(page.value[1].player_id, ids_[1]);
+    EXPECT_EQ(page.value[1].display_name, "گردآفرید");
+    EXPECT_EQ(page.value[2].player_id, ids_[2]);
 }
 
 TEST_P(RankTest, AnUnchangedValueSentAgainKeepsItsPlace) {
@@ -282,6 +299,44 @@ TEST_P(RankTest, RacingRaisesKeepEachPlayersHighest) {
         const auto details = store_->player(id);
         ASSERT_TRUE(details.ok() && details.value);
         EXPECT_EQ(details.value->user_data.at("Run"), "147") << id;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Writes that refuse (a user-data write over its key limit) among writes that succeed, all at
+// once, so they meet in the same commits: each refusal undoes itself alone.
+TEST_P(RankTest, ARefusedWriteAmongOthersUndoesOnlyItself) {
+    add_players(16);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < 40; ++i) {
+                const auto& id = ids_[static_cast<std::size_t>(w * 2 + i % 2)];
+                if (i % 4 == 3) {
+                    const auto refused = store_->set_user_data(id, {{"k", "v"}}, 0, 10 + i);
+                    EXPECT_TRUE(refused.ok()) << refused.error;
+                    EXPECT_EQ(refused.value, UserDataWrite::too_many_keys);
+                } else {
+                    EXPECT_TRUE(
+                        store_->set_statistics(id, {{.name = kStat, .value = 100 * w + i}}, 10 + i)
+                            .ok());
+                }
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    for (int w = 0; w < 8; ++w) {
+        for (int k = 0; k < 2; ++k) {
+            const auto details = store_->player(ids_[static_cast<std::size_t>(w * 2 + k)]);
+            ASSERT_TRUE(details.ok() && details.value) << details.error;
+            EXPECT_TRUE(details.value->user_data.empty());
+            ASSERT_EQ(details.value->statistics.size(), 1u);
+            // The last statistic each player was sent: i = 38 (k = 0) or 37 (k = 1).
+            EXPECT_EQ(details.value->statistics[0].value, 100 * w + (k == 0 ? 38 : 37));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "progress/keys.h"
 
 namespace platform {
 class Engine;
@@ -19,9 +20,13 @@ namespace bot {
 
 inline constexpr int kLanes = 5;
 inline constexpr int kColumns = 9;  // column 1 by the castle, 9 nearest the enemies' gates
-inline constexpr int kRoster = 6;  // arrow man, swordman, spearman, shield man, heavy man, Darvenor
-inline constexpr std::array<const char*, kRoster> kSoldierNames{
-    "arrowman", "swordman", "spearman", "shieldman", "heavyman", "darvenor"};
+// The soldier types in battle order, as the stored keys' catalogue lists them from the roster.
+inline constexpr int kRoster = static_cast<int>(progress::kSoldiers.size());
+inline constexpr auto kSoldierNames = [] {
+    std::array<const char*, progress::kSoldiers.size()> names{};
+    for (size_t k = 0; k < names.size(); ++k) names[k] = progress::kSoldiers[k].type.data();
+    return names;
+}();
 inline constexpr int kArcher = 0;
 
 enum class PowerUp { Fire = 0, Volley = 1, Horse = 2 };

@@ -15,7 +15,8 @@ built from sources"):
     {"if": {"has": "unit.boss"}, "then": A}               A when the variable is bound
     "${name}", "card_${id}"                               a variable: the value itself, or its text
 
-ROWS is a list of objects (each binds its keys), an include of a file that holds one,
+ROWS is a list of objects (each binds its keys, and "row_index" its place from 0), an include of
+a file that holds one,
 {"count": 10} for rows that bind "number" to 1..10, or {"roster": "enemy_kinds"} (optionally
 with "sort_by": "card.order", and "having": "card" for only the rows that hold that key) for the
 rows of content/roster.json. Paths of includes are relative
@@ -109,7 +110,8 @@ def expand_list(items, scope, where):
             if set(item) - {"comment"} != {"for", "emit"}:
                 raise SourceError(f"{at}: \"for\" takes \"emit\" (and may take a \"comment\")")
             for number, row in enumerate(rows_of(item["for"], scope, at + ".for")):
-                out.append(expand(item["emit"], {**scope, **row}, f"{at}.emit (row {number})"))
+                row_scope = {**scope, "row_index": number, **row}
+                out.append(expand(item["emit"], row_scope, f"{at}.emit (row {number})"))
         else:
             item = expand(item, scope, at)
             if item is not ABSENT:
@@ -129,7 +131,11 @@ def expand(value, scope, where):
             raise SourceError(f"{where}: \"include\" takes only \"with\" (and a \"comment\")")
         path = os.path.normpath(os.path.join(scope["__dir__"],
                                              substitute(value["include"], scope, where)))
-        inner = {**scope, **expand(value.get("with", {}), scope, where + ".with")}
+        chain = scope.get("__chain__", ())
+        if path in chain:
+            raise SourceError(f"{where}: {os.path.relpath(path, ROOT)} includes itself")
+        inner = {**scope, **expand(value.get("with", {}), scope, where + ".with"),
+                 "__chain__": chain + (path,)}
         return expand(read_source(path), inner, os.path.relpath(path, ROOT))
     if "if" in value:
         if not set(value) <= {"if", "then", "else"} or "then" not in value:

@@ -10,11 +10,11 @@ namespace preview {
 
 std::optional<Rig> load_rig(const std::string& path, std::vector<std::string>& errors) {
     platform::RigLoadResult loaded = platform::load_rig(path);
-    if (!loaded) {
+    if (!loaded.ok()) {
         errors.push_back(loaded.error);
         return std::nullopt;
     }
-    return std::move(*loaded.rig);
+    return std::move(loaded.value);
 }
 
 float animation_duration(const Rig& rig, const std::string& animation) {

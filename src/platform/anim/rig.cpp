@@ -40,23 +40,24 @@ int Rig::find_part(std::string_view part) const {
 RigLoadResult parse_rig(std::string_view json_text, std::string_view source) {
     // A number beyond double's range ("1e400") is refused here like any other syntax error.
     JsonRead read = parse_json(json_text, source);
-    if (!read.ok()) return {std::nullopt, read.error};
+    if (!read.ok()) return {{}, read.error};
     std::string error;
     std::optional<Rig> rig = read_rig_document(read.value, source, error);
-    return {std::move(rig), std::move(error)};
+    if (!rig) return {{}, error.empty() ? std::string(source) + ": not a rig" : std::move(error)};
+    return {std::move(*rig), {}};
 }
 
 RigLoadResult load_rig(const std::filesystem::path& file) {
     const std::string source = file.generic_string();
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec) return {std::nullopt, source + ": cannot read the file (" + ec.message() + ")"};
-    if (size > kMaxRigFileBytes) return {std::nullopt, source + ": file is too large for a rig"};
+    if (ec) return {{}, source + ": cannot read the file (" + ec.message() + ")"};
+    if (size > kMaxRigFileBytes) return {{}, source + ": file is too large for a rig"};
     std::ifstream in(file, std::ios::binary);
-    if (!in) return {std::nullopt, source + ": cannot open the file"};
+    if (!in) return {{}, source + ": cannot open the file"};
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) return {std::nullopt, source + ": cannot read the file"};
+    if (in.bad()) return {{}, source + ": cannot read the file"};
     return parse_rig(text.str(), source);
 }
 

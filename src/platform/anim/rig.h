@@ -5,12 +5,12 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/anim/easing.h"
+#include "platform/data/result.h"
 #include "platform/math.h"
 
 namespace platform {
@@ -83,11 +83,7 @@ struct Rig {
 };
 
 // Either a rig or a message naming the file and the field at fault.
-struct [[nodiscard]] RigLoadResult {
-    std::optional<Rig> rig;
-    std::string error;
-    explicit operator bool() const { return rig.has_value(); }
-};
+using RigLoadResult = Result<Rig>;
 
 RigLoadResult load_rig(const std::filesystem::path& file);
 // `source` names the text in error messages (usually its file path).

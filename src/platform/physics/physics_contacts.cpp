@@ -56,14 +56,14 @@ void PhysicsWorld::Impl::mark_changed(uint32_t shape_index) {
 }
 
 void PhysicsWorld::Impl::refresh_bounds(uint32_t shape_index) {
-    ++shape_epoch;
     ShapeSlot& slot = shapes[shape_index];
+    shape_changed(slot.def.layer);
     slot.shape().ComputeAABB(&slot.bounds, transform_of(slot), 0);
 }
 
 void PhysicsWorld::Impl::index_add(uint32_t shape_index) {
-    ++shape_epoch;
     ShapeSlot& slot = shapes[shape_index];
+    shape_changed(slot.def.layer);
     slot.indexed = true;
     slot.band_lo = band_of(slot.bounds.lowerBound.y);
     slot.band_hi = band_of(slot.bounds.upperBound.y);
@@ -118,7 +118,7 @@ const PhysicsWorld::Impl::Band& PhysicsWorld::Impl::sorted(Band& band) const {
 void PhysicsWorld::Impl::index_remove(uint32_t shape_index) {
     ShapeSlot& slot = shapes[shape_index];
     if (!slot.indexed) return;
-    ++shape_epoch;
+    shape_changed(slot.def.layer);
     // Erased in place, so a sorted band stays sorted.
     auto take_out = [shape_index](Band& band) {
         const auto it = std::find(band.shapes.begin(), band.shapes.end(), shape_index);

@@ -2,6 +2,7 @@
 // asked-for layers near the query's height are looked at, their bounds first, then Box2D's
 // exact test of the shape. The nearest (or newest) is chosen here.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/physics/world_impl.h"
@@ -50,7 +51,10 @@ const PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask,
     Line* slot = nullptr;
     for (Line& l : lines)
         if (l.y == y && l.mask == mask && l.sign == sign) {
-            if (l.epoch == shape_epoch) return l;
+            bool fresh = true;
+            for (uint32_t rest = mask; rest != 0 && fresh; rest &= rest - 1)
+                fresh = layer_epoch[static_cast<size_t>(std::countr_zero(rest))] <= l.epoch;
+            if (fresh) return l;
             slot = &l;
             break;
         }

@@ -146,7 +146,8 @@ struct PhysicsWorld::Impl {
     // Horizontal rays (the lanes' look-outs) are answered from a list of the shapes that cross
     // their line, made once per line, mask and direction while no shape changes (once a frame
     // in a battle) and sorted along the ray, so a ray stops at its first candidate farther than
-    // its best hit. Bumped by every change of a shape's bounds or indexing.
+    // its best hit. A line is made again once a shape on one of its mask's layers changed its
+    // bounds or indexing: an arrow shot on a layer of its own leaves the soldiers' lines be.
     struct LineEntry {
         float near, far;  // the bounds' extent along the ray: where it enters, where it leaves
         uint32_t shape;
@@ -160,7 +161,9 @@ struct PhysicsWorld::Impl {
         std::vector<LineEntry> entries;  // by `near`
     };
     const Line& line(float y, uint32_t mask, float sign) const;
-    uint64_t shape_epoch = 1;
+    uint64_t shape_epoch = 1;                         // counts changes of bounds and indexing
+    std::array<uint64_t, kLayerCount> layer_epoch{};  // shape_epoch at each layer's last change
+    void shape_changed(int layer) { layer_epoch[static_cast<size_t>(layer)] = ++shape_epoch; }
     mutable std::vector<Line> lines;
     mutable size_t next_line = 0;  // the slot a new line takes once every slot is in use
 };

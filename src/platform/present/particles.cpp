@@ -251,30 +251,29 @@ ParticleEffect placeholder_effect(std::string name) {
 ParticleEffectResult parse_particle_effect(std::string_view text, std::string_view file_name) {
     Reader r{std::string(file_name), {}};
     platform::JsonRead read = platform::parse_json(text, r.file);
-    if (!read.ok()) return {std::nullopt, read.error};
+    if (!read.ok()) return {{}, read.error};
     const json& doc = read.value;
-    if (!doc.is_object()) return {std::nullopt, r.file + ": must hold an object"};
+    if (!doc.is_object()) return {{}, r.file + ": must hold an object"};
     ParticleEffect fx;
     fx.name =
         doc.contains("name") && doc["name"].is_string() ? doc["name"].get<std::string>() : r.file;
-    if (!r.number(doc, "duration", fx.duration, "effect")) return {std::nullopt, r.error};
+    if (!r.number(doc, "duration", fx.duration, "effect")) return {{}, r.error};
     if (fx.duration <= 0 || fx.duration > kMaxEffectSeconds)
-        return {std::nullopt, r.file + ": effect.duration must be above 0 and at most 60 seconds"};
+        return {{}, r.file + ": effect.duration must be above 0 and at most 60 seconds"};
     if (doc.contains("loop")) {
-        if (!doc["loop"].is_boolean())
-            return {std::nullopt, r.file + ": effect.loop must be true or false"};
+        if (!doc["loop"].is_boolean()) return {{}, r.file + ": effect.loop must be true or false"};
         fx.loop = doc["loop"].get<bool>();
     }
     if (!doc.contains("emitters") || !doc["emitters"].is_array() || doc["emitters"].empty())
-        return {std::nullopt, r.file + ": effect.emitters must be a non-empty list"};
+        return {{}, r.file + ": effect.emitters must be a non-empty list"};
     if (doc["emitters"].size() > kMaxEmitters)
-        return {std::nullopt, r.file + ": effect.emitters must hold at most " +
-                                  std::to_string(kMaxEmitters) + " emitters (it holds " +
-                                  std::to_string(doc["emitters"].size()) + ")"};
+        return {{},
+                r.file + ": effect.emitters must hold at most " + std::to_string(kMaxEmitters) +
+                    " emitters (it holds " + std::to_string(doc["emitters"].size()) + ")"};
     for (size_t i = 0; i < doc["emitters"].size(); ++i) {
         ParticleEmitterDef def;
         if (!read_emitter(r, doc["emitters"][i], def, "emitters[" + std::to_string(i) + "]"))
-            return {std::nullopt, r.error};
+            return {{}, r.error};
         fx.emitters.push_back(std::move(def));
     }
     return {std::move(fx), {}};
@@ -282,7 +281,7 @@ ParticleEffectResult parse_particle_effect(std::string_view text, std::string_vi
 
 ParticleEffectResult load_particle_effect(const std::string& path, std::string_view file_name) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {std::nullopt, std::string(file_name) + ": file is missing"};
+    if (!in) return {{}, std::string(file_name) + ": file is missing"};
     std::ostringstream text;
     text << in.rdbuf();
     return parse_particle_effect(text.str(), file_name);
@@ -294,10 +293,10 @@ const ParticleEffect& ParticleEffectLibrary::get(std::string_view path) {
     const bool inside = !key.empty() && key.front() != '/' && key.find("..") == std::string::npos;
     ParticleEffectResult result =
         inside ? load_particle_effect(root_ + "/" + key, key)
-               : ParticleEffectResult{std::nullopt, key + ": not a path inside the assets folder"};
+               : ParticleEffectResult{{}, key + ": not a path inside the assets folder"};
     std::unique_ptr<ParticleEffect> fx;
-    if (result.effect) {
-        fx = std::make_unique<ParticleEffect>(std::move(*result.effect));
+    if (result.ok()) {
+        fx = std::make_unique<ParticleEffect>(std::move(result.value));
     } else {
         const std::string message = "particle effect " + result.error + "; showing a placeholder";
         log_.warn(message);

@@ -8,12 +8,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/data/result.h"
 #include "platform/math.h"
 #include "platform/present/geometry.h"
 #include "platform/present/render_device.h"
@@ -69,10 +69,8 @@ struct ParticleEffect {
     std::vector<ParticleEmitterDef> emitters;
 };
 
-struct [[nodiscard]] ParticleEffectResult {
-    std::optional<ParticleEffect> effect;
-    std::string error;  // names the file and the field when the effect is missing
-};
+// The effect, or an error that names the file and the field when it cannot be read.
+using ParticleEffectResult = Result<ParticleEffect>;
 
 ParticleEffectResult parse_particle_effect(std::string_view json_text, std::string_view file_name);
 ParticleEffectResult load_particle_effect(const std::string& path, std::string_view file_name);

@@ -25,7 +25,7 @@ std::vector<std::string> font_dirs_or_default(std::vector<std::string> dirs) {
 Presenter::Presenter(Engine& engine, RenderDevice& device, std::vector<std::string> font_dirs)
     : engine_(engine),
       device_(device),
-      textures_(device.sdl(), assets_root(engine), engine.log()),
+      textures_(device.sdl(), assets_root(engine), engine.log(), device.output_format()),
       fonts_(font_dirs_or_default(std::move(font_dirs)), engine.log()),
       text_(device.sdl(), fonts_, engine.log()),
       effects_(assets_root(engine), engine.log()),
@@ -53,6 +53,7 @@ void Presenter::draw() {
         ui_.draw(*scene, engine_.ui(), engine_.clock().unscaled_time());
     }
     text_.end_frame();
+    textures_.end_frame();
 }
 
 PixelImage Presenter::capture() {

@@ -21,13 +21,14 @@ namespace fs = std::filesystem;
 constexpr char kMagic[8] = {'D', 'Z', 'R', 'A', 'S', 'T', '0', '1'};
 constexpr uint32_t kMaxSide = 8192;
 constexpr uint32_t kRunBit = 0x80000000u;
+constexpr uint32_t kOpaque = 1;  // every pixel has full alpha
 
 struct Header {
     char magic[8];
     uint32_t width;
     uint32_t height;
     uint32_t format;  // an SDL_PixelFormatEnum of 32 bits per pixel
-    uint32_t reserved;
+    uint32_t flags;   // kOpaque; entries written before it was kept have 0
     uint64_t payload_bytes;
     uint64_t payload_hash;
 };
@@ -122,7 +123,8 @@ fs::path RasterCache::file(const std::string& key) const {
 }
 
 bool RasterCache::load_into(const std::string& key,
-                            const std::function<Pixels(int, int, uint32_t)>& target) const {
+                            const std::function<Pixels(int, int, uint32_t)>& target,
+                            bool* opaque) const {
     if (!enabled()) return false;
     std::ifstream in(file(key), std::ios::binary);
     Header h{};
@@ -138,6 +140,7 @@ bool RasterCache::load_into(const std::string& key,
         return false;
     if (in.peek() != std::ifstream::traits_type::eof()) return false;  // longer than written
     if (fnv1a(words.data(), h.payload_bytes) != h.payload_hash) return false;
+    if (opaque) *opaque = (h.flags & kOpaque) != 0;
     const Pixels out = target(static_cast<int>(h.width), static_cast<int>(h.height), h.format);
     if (!out.first_row) return false;
     const size_t row = size_t{h.width} * sizeof(uint32_t);
@@ -170,7 +173,7 @@ CachedRaster RasterCache::load(const std::string& key) const {
     return CachedRaster(std::move(pixels), s);
 }
 
-bool RasterCache::store(const std::string& key, const SDL_Surface& surface) const {
+bool RasterCache::store(const std::string& key, const SDL_Surface& surface, bool opaque) const {
     if (!enabled() || !surface.format || surface.format->BytesPerPixel != 4 || surface.w <= 0 ||
         surface.h <= 0 || static_cast<uint32_t>(surface.w) > kMaxSide ||
         static_cast<uint32_t>(surface.h) > kMaxSide)
@@ -194,6 +197,7 @@ bool RasterCache::store(const std::string& key, const SDL_Surface& surface) cons
     header.width = static_cast<uint32_t>(w);
     header.height = static_cast<uint32_t>(h);
     header.format = surface.format->format;
+    header.flags = opaque ? kOpaque : 0;
     header.payload_bytes = words.size() * sizeof(uint32_t);
     header.payload_hash = fnv1a(words.data(), header.payload_bytes);
 

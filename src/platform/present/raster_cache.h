@@ -71,10 +71,13 @@ class RasterCache {
     // Decodes the entry straight into memory that `target(width, height, format)` hands out for
     // its size and 32-bit SDL pixel format (a locked texture, say), or declines with a null
     // row. False on a miss, a damaged entry or a decline; the memory may then hold part of it.
+    // `opaque`, when given, tells whether the entry was stored as opaque in every pixel.
     [[nodiscard]] bool load_into(const std::string& key,
-                                 const std::function<Pixels(int, int, uint32_t)>& target) const;
-    // Keeps the surface's pixels (a 32-bit format); false when it could not be written.
-    bool store(const std::string& key, const SDL_Surface& surface) const;
+                                 const std::function<Pixels(int, int, uint32_t)>& target,
+                                 bool* opaque = nullptr) const;
+    // Keeps the surface's pixels (a 32-bit format), and whether every one of them is opaque;
+    // false when it could not be written.
+    bool store(const std::string& key, const SDL_Surface& surface, bool opaque = false) const;
 
   private:
     std::filesystem::path file(const std::string& key) const;

@@ -127,14 +127,18 @@ std::unique_ptr<RenderDevice> RenderDevice::create(const DeviceOptions& options,
         return nullptr;
     }
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(device->renderer_, &info) == 0 && info.name)
-        device->renderer_name_ = info.name;
+    if (SDL_GetRendererInfo(device->renderer_, &info) == 0) {
+        if (info.name) device->renderer_name_ = info.name;
+        device->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+                            (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    }
     SDL_SetRenderDrawBlendMode(device->renderer_, SDL_BLENDMODE_BLEND);
     device->refresh_size();
     return device;
 }
 
 RenderDevice::~RenderDevice() {
+    for (Scratch& s : scratch_) SDL_DestroyTexture(s.texture);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
@@ -191,8 +195,25 @@ void RenderDevice::present() {
     SDL_RenderPresent(renderer_);
 }
 
+namespace {
+
+// The user data of an opaque texture; any other non-null user data is a flat colour.
+SDL_Color g_opaque_mark{0, 0, 0, 255};
+
+}  // namespace
+
 void RenderDevice::mark_flat(SDL_Texture* texture, const SDL_Color* color) {
     SDL_SetTextureUserData(texture, const_cast<SDL_Color*>(color));
+}
+
+void RenderDevice::mark_opaque(SDL_Texture* texture) {
+    SDL_SetTextureUserData(texture, &g_opaque_mark);
+}
+
+uint32_t RenderDevice::output_format() const {
+    if (surface_) return surface_->format->format;
+    return window_ ? SDL_GetWindowPixelFormat(window_)
+                   : static_cast<uint32_t>(SDL_PIXELFORMAT_UNKNOWN);
 }
 
 void RenderDevice::fill_rect(const SDL_FRect& rect, Color color, Blend blend) {
@@ -220,7 +241,7 @@ static bool upright(const Quad& q) {
 }
 
 bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Color c, Blend blend,
-                                const UvRect& uv) {
+                                const UvRect& uv, bool opaque) {
     int tw = 0, th = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return false;
     const float u0 = std::min(uv.u0, uv.u1), u1 = std::max(uv.u0, uv.u1);
@@ -258,7 +279,16 @@ bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Colo
     const int flip = (mirror_x ? SDL_FLIP_HORIZONTAL : 0) | (mirror_y ? SDL_FLIP_VERTICAL : 0);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
-    SDL_SetTextureBlendMode(texture, to_sdl(blend));
+    // Opaque pixels blended untinted are the pixels themselves: copied as they are.
+    const bool untinted = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+    const bool unblended = opaque && untinted && blend == Blend::Alpha && flip == 0;
+    SDL_SetTextureBlendMode(texture, unblended ? SDL_BLENDMODE_NONE : to_sdl(blend));
+    if (scaled && flip == 0 && !unblended &&
+        copy_scaled_through_scratch(texture, src, dst, c, to_sdl(blend))) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        return true;
+    }
     if (flip == 0)
         SDL_RenderCopyF(renderer_, texture, &src, &dst);
     else
@@ -269,14 +299,62 @@ bool RenderDevice::copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Colo
     return true;
 }
 
+bool RenderDevice::copy_scaled_through_scratch(SDL_Texture* texture, const SDL_Rect& src,
+                                               const SDL_FRect& dst, SDL_Color c,
+                                               SDL_BlendMode mode) {
+    // What SDL's software renderer does for a blended scaled copy (scale into an image of the
+    // drawn size without blending, then blend that image at its size), with the image kept.
+    // Only where nothing of it is clipped: SDL scales a clipped copy's visible part alone.
+    constexpr int kMaxScratchPixels = 512 * 512;
+    if (!software_) return false;
+    const SDL_Rect out{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                       static_cast<int>(dst.h)};  // as the software renderer rounds
+    const SDL_Rect clip = current_clip();
+    if (out.w <= 0 || out.h <= 0 || out.w * out.h > kMaxScratchPixels || out.x < clip.x ||
+        out.y < clip.y || out.x + out.w > clip.x + clip.w || out.y + out.h > clip.y + clip.h ||
+        out.x + out.w > width_ || out.y + out.h > height_)
+        return false;
+    uint32_t format = 0;
+    if (SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr) != 0) return false;
+    SDL_Texture* scratch = scratch_for(format, out.w, out.h);
+    if (!scratch || SDL_SetRenderTarget(renderer_, scratch) != 0) return false;
+    const SDL_Rect into{0, 0, out.w, out.h};
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderCopy(renderer_, texture, &src, &into);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetTextureColorMod(scratch, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(scratch, c.a);
+    SDL_SetTextureBlendMode(scratch, mode);
+    SDL_RenderCopy(renderer_, scratch, &into, &out);
+    return true;
+}
+
+SDL_Texture* RenderDevice::scratch_for(uint32_t format, int w, int h) {
+    Scratch* slot = nullptr;
+    for (Scratch& s : scratch_)
+        if (s.format == format) slot = &s;
+    if (!slot) slot = &scratch_.emplace_back(Scratch{nullptr, format, 0, 0});
+    if (slot->texture && slot->width >= w && slot->height >= h) return slot->texture;
+    // Grown to the largest copy so far; SDL draws a queued copy of the old one before it goes.
+    if (slot->texture) SDL_DestroyTexture(slot->texture);
+    slot->width = std::max(slot->width, w);
+    slot->height = std::max(slot->height, h);
+    slot->texture =
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, slot->width, slot->height);
+    return slot->texture;
+}
+
 void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint, Blend blend,
                              const UvRect& uv) {
     if (!clip_visible() || tint.a <= 0) return;
     const SDL_Color c = to_sdl(tint);
     // Copying a rectangle is many times faster than filling two triangles in software.
     if (upright(quad)) {
-        const auto* flat =
-            texture ? static_cast<const SDL_Color*>(SDL_GetTextureUserData(texture)) : nullptr;
+        const void* mark = texture ? SDL_GetTextureUserData(texture) : nullptr;
+        const bool opaque = mark == &g_opaque_mark;
+        const auto* flat = opaque ? nullptr : static_cast<const SDL_Color*>(mark);
         if (!texture || flat) {
             const float x0 = std::min(quad.p[0].x, quad.p[1].x),
                         y0 = std::min(quad.p[0].y, quad.p[3].y);
@@ -291,7 +369,7 @@ void RenderDevice::draw_quad(SDL_Texture* texture, const Quad& quad, Color tint,
                 fill, blend);
             return;
         }
-        if (copy_upright(texture, quad, c, blend, uv)) return;
+        if (copy_upright(texture, quad, c, blend, uv, opaque)) return;
     }
     const SDL_FPoint uvs[4] = {{uv.u0, uv.v0}, {uv.u1, uv.v0}, {uv.u1, uv.v1}, {uv.u0, uv.v1}};
     for (int i = 0; i < 4; ++i) quad_vertices_[i] = {{quad.p[i].x, quad.p[i].y}, c, uvs[i]};

@@ -107,6 +107,12 @@ class RenderDevice {
     // Marks `texture` as one flat colour (`color` outlives it): an upright quad of it is then a
     // filled rectangle, a fraction of the cost of a scaled copy.
     static void mark_flat(SDL_Texture* texture, const SDL_Color* color);
+    // Marks `texture` as opaque in every pixel: drawn untinted it is copied without blending,
+    // which lets a software renderer scale it straight into the output (a blended scaled copy
+    // goes through a temporary image of the drawn size) when it is in the output's format.
+    static void mark_opaque(SDL_Texture* texture);
+    // The pixel format of what is drawn on.
+    uint32_t output_format() const;
 
     SDL_Renderer* sdl() const { return renderer_; }
     SDL_Window* window() const { return window_; }
@@ -152,7 +158,10 @@ class RenderDevice {
     RenderDevice() = default;
     void apply_clip();
     bool copy_upright(SDL_Texture* texture, const Quad& quad, SDL_Color c, Blend blend,
-                      const UvRect& uv);
+                      const UvRect& uv, bool opaque);
+    bool copy_scaled_through_scratch(SDL_Texture* texture, const SDL_Rect& src,
+                                     const SDL_FRect& dst, SDL_Color c, SDL_BlendMode mode);
+    SDL_Texture* scratch_for(uint32_t format, int w, int h);
 
     Log* log_ = nullptr;
     SDL_Window* window_ = nullptr;
@@ -166,6 +175,16 @@ class RenderDevice {
     std::vector<SDL_Rect> clip_stack_;
     DrawStats stats_;
     std::vector<SDL_Vertex> quad_vertices_ = std::vector<SDL_Vertex>(4);
+    bool software_ = false;
+    // Software renderer: small scaled copies are scaled into one of these, kept from frame to
+    // frame, then copied at their size (SDL would make and free an image for each).
+    struct Scratch {
+        SDL_Texture* texture = nullptr;
+        uint32_t format = 0;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<Scratch> scratch_;
 };
 
 }  // namespace platform

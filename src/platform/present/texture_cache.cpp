@@ -52,10 +52,24 @@ void put_pixel(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b, Uint8 a)
     p[3] = a;
 }
 
+bool every_pixel_opaque(const SDL_Surface& s) {
+    if (!s.format || s.format->BytesPerPixel != 4) return false;
+    const Uint32 amask = s.format->Amask;
+    if (amask == 0) return false;  // no alpha channel: such a raster is not what blending expects
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) +
+                                                          static_cast<ptrdiff_t>(y) * s.pitch);
+        for (int x = 0; x < s.w; ++x)
+            if ((row[x] & amask) != amask) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer, std::string assets_root, Log& log)
-    : renderer_(renderer), log_(log), root_(std::move(assets_root)) {
+TextureCache::TextureCache(SDL_Renderer* renderer, std::string assets_root, Log& log,
+                           uint32_t output_format)
+    : renderer_(renderer), output_format_(output_format), log_(log), root_(std::move(assets_root)) {
     SDL_RendererInfo info{};
     software_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
                 (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -183,11 +197,21 @@ TextureInfo TextureCache::rasterise_svg(const std::string& path, Source& src, in
         SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
         SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, wide ? side : 0, wide ? 0 : side) : nullptr;
         if (rw) SDL_RWclose(rw);
+        // An opaque raster (a backdrop) is kept in the output's format, so that a software
+        // renderer can copy and scale it into the output directly.
+        const bool opaque = s && software_ && output_format_ != SDL_PIXELFORMAT_UNKNOWN &&
+                            SDL_BITSPERPIXEL(output_format_) == 32 && every_pixel_opaque(*s);
+        if (opaque && s->format->format != output_format_) {
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, output_format_, 0);
+            SDL_FreeSurface(s);
+            s = converted;
+        }
         if (s) {
             ++stats_.rasterised;
-            disk_.store(key, *s);
+            disk_.store(key, *s, opaque);
             info = upload(s, true);
             SDL_FreeSurface(s);
+            if (opaque && info.texture) RenderDevice::mark_opaque(info.texture);
         }
     }
     if (!info.texture) {
@@ -203,16 +227,20 @@ TextureInfo TextureCache::load_into_texture(const std::string& key) {
     // A software renderer's streaming texture is a plain surface: the cached pixels are decoded
     // straight into it, with no surface between (a hardware one would keep a second copy).
     TextureInfo info;
-    const bool read = disk_.load_into(key, [&](int w, int h, uint32_t format) {
-        info.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
-        RasterCache::Pixels out;
-        if (!info.texture ||
-            SDL_LockTexture(info.texture, nullptr, &out.first_row, &out.pitch) != 0)
-            return RasterCache::Pixels{};
-        info.width = w;
-        info.height = h;
-        return out;
-    });
+    bool opaque = false;
+    const bool read = disk_.load_into(
+        key,
+        [&](int w, int h, uint32_t format) {
+            info.texture = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+            RasterCache::Pixels out;
+            if (!info.texture ||
+                SDL_LockTexture(info.texture, nullptr, &out.first_row, &out.pitch) != 0)
+                return RasterCache::Pixels{};
+            info.width = w;
+            info.height = h;
+            return out;
+        },
+        &opaque);
     if (info.texture) SDL_UnlockTexture(info.texture);
     if (!read) {
         if (info.texture) SDL_DestroyTexture(info.texture);
@@ -220,6 +248,7 @@ TextureInfo TextureCache::load_into_texture(const std::string& key) {
     }
     SDL_SetTextureBlendMode(info.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(info.texture, SDL_ScaleModeLinear);
+    if (opaque) RenderDevice::mark_opaque(info.texture);
     return info;
 }
 
@@ -251,20 +280,42 @@ const TextureInfo& TextureCache::get(std::string_view path, float pixel_width, f
         std::max(src.natural_w, src.natural_h);
     const int side = std::clamp(static_cast<int>(std::lround(need)), 1, kMaxBucket);
     auto it = src.rasters.find(side);
-    if (it != src.rasters.end()) return it->second;
+    if (it != src.rasters.end()) {
+        it->second.last_drawn = frame_;
+        return it->second;
+    }
     int make = side;
     if (src.exact_sizes < kExactSizes) {
         ++src.exact_sizes;
+        drop_left_sizes(src);
     } else {
         // Drawn at too many sizes: a larger raster already made serves when it is not
         // wastefully large, else one at the size step.
         make = size_bucket(need);
         it = src.rasters.lower_bound(side);
-        if (it != src.rasters.end() && it->first <= make * 4) return it->second;
+        if (it != src.rasters.end() && it->first <= make * 4) {
+            it->second.last_drawn = frame_;
+            return it->second;
+        }
     }
     TextureInfo info = rasterise_svg(std::string(path), src, make);
     if (info.fallback) return fallback();
+    info.last_drawn = frame_;
     return src.rasters[make] = info;
+}
+
+void TextureCache::drop_left_sizes(Source& src) {
+    // A picture that grows or shrinks (an opening zoom) would otherwise keep a raster of every
+    // size it passed through. Sizes drawn this frame or the one before stay: two copies of a
+    // picture at different sizes are drawn every frame.
+    for (auto it = src.rasters.begin(); it != src.rasters.end();) {
+        if (it->second.last_drawn + 1 < frame_ && !it->second.fallback) {
+            SDL_DestroyTexture(it->second.texture);
+            it = src.rasters.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void TextureCache::forget_sized_rasters() {

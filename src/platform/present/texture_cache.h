@@ -33,14 +33,17 @@ struct TextureInfo {
     SDL_Texture* texture = nullptr;
     int width = 0;  // texture pixels
     int height = 0;
-    bool fallback = false;  // the file was missing or broken; this is the checker
+    bool fallback = false;    // the file was missing or broken; this is the checker
+    uint64_t last_drawn = 0;  // the frame (TextureCache::end_frame) it was last asked for
 };
 
 enum class BuiltinTexture { SoftDot, Spark, Square };
 
 class TextureCache {
   public:
-    TextureCache(SDL_Renderer* renderer, std::string assets_root, Log& log);
+    // `output_format` is what the renderer draws on (an SDL pixel format), when known.
+    TextureCache(SDL_Renderer* renderer, std::string assets_root, Log& log,
+                 uint32_t output_format = SDL_PIXELFORMAT_UNKNOWN);
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
     ~TextureCache();
@@ -58,6 +61,8 @@ class TextureCache {
     // Drops every SVG raster; each is made again at the size it is next drawn at. For a change
     // of screen size, after which the old sizes would only be scaled.
     void forget_sized_rasters();
+    // Counts frames, for dropping the rasters of sizes a picture has left; call once per frame.
+    void end_frame() { ++frame_; }
 
     // Keeps SVG rasters in (and takes them from) this on-disk cache from now on.
     void use_disk_cache(RasterCache cache) { disk_ = std::move(cache); }
@@ -96,10 +101,12 @@ class TextureCache {
     const TextureInfo& flat_texture(Source& src);
     TextureInfo load_into_texture(const std::string& key);
     TextureInfo upload(SDL_Surface* surface, bool linear);
+    void drop_left_sizes(Source& src);
     void report(std::string message);
     const TextureInfo& fallback();
 
     SDL_Renderer* renderer_;
+    uint32_t output_format_;
     bool software_ = false;  // the renderer draws on the processor: textures are surfaces
     Log& log_;
     std::string root_;
@@ -116,6 +123,7 @@ class TextureCache {
     std::vector<std::string> problems_;
     RasterCache disk_;
     RasterStats stats_;
+    uint64_t frame_ = 0;
 };
 
 }  // namespace platform

@@ -35,7 +35,7 @@ std::optional<DataDirResult> from_arguments(int argc, const char* const* argv) {
         if (value->empty())
             chosen->error = "--data-dir needs a folder";
         else
-            chosen->path = std::filesystem::path(*value);
+            chosen->value = std::filesystem::path(*value);
     }
     return chosen;
 }
@@ -68,15 +68,15 @@ void make_private(const std::filesystem::path& folder) {
 
 void make_folder(DataDirResult& result) {
     std::error_code ec;
-    const auto absolute = std::filesystem::absolute(result.path, ec);
-    if (!ec) result.path = absolute.lexically_normal();
-    std::filesystem::create_directories(result.path, ec);
+    const auto absolute = std::filesystem::absolute(result.value, ec);
+    if (!ec) result.value = absolute.lexically_normal();
+    std::filesystem::create_directories(result.value, ec);
     if (ec) {
-        result.error = "cannot create data folder " + result.path.string() + ": " + ec.message();
-    } else if (!std::filesystem::is_directory(result.path, ec)) {
-        result.error = "data folder " + result.path.string() + " is not a folder";
+        result.error = "cannot create data folder " + result.value.string() + ": " + ec.message();
+    } else if (!std::filesystem::is_directory(result.value, ec)) {
+        result.error = "data folder " + result.value.string() + " is not a folder";
     } else {
-        make_private(result.path);
+        make_private(result.value);
     }
 }
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/data/result.h"
+
 namespace platform {
 
-struct [[nodiscard]] DataDirResult {
-    std::filesystem::path path;  // the folder chosen; set even when it could not be made
-    std::string error;           // empty when the folder exists and is a folder
-    bool ok() const { return error.empty(); }
-};
+// The folder chosen, set even when it could not be made; the error is empty when the folder
+// exists and is a folder.
+using DataDirResult = Result<std::filesystem::path>;
 
 // Reads one environment variable; nullopt when it is not set.
 using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;

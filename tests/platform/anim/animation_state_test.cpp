@@ -15,8 +15,8 @@ class AnimationStateTest : public ::testing::Test {
     void SetUp() override {
         RigLoadResult loaded =
             load_rig(std::string(GAME_SOURCE_ROOT) + "/tests/platform/anim/data/arm.rig.json");
-        ASSERT_TRUE(loaded) << loaded.error;
-        rig = std::move(*loaded.rig);
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        rig = std::move(loaded.value);
     }
     static void frames(AnimationState& state, int count) {
         for (int i = 0; i < count; ++i) state.update(kFrame);

@@ -17,8 +17,8 @@ const std::string kArmRig =
 
 TEST(RigLoading, ReadsBonesPartsAndAnimationsWithTheirDefaults) {
     const RigLoadResult loaded = load_rig(kArmRig);
-    ASSERT_TRUE(loaded) << loaded.error;
-    const Rig& rig = *loaded.rig;
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    const Rig& rig = loaded.value;
     EXPECT_EQ(rig.name, "arm");
 
     ASSERT_EQ(rig.bones.size(), 3u);
@@ -55,13 +55,13 @@ TEST(RigLoading, ReadsBonesPartsAndAnimationsWithTheirDefaults) {
 
 TEST(RigLoading, MissingFileIsReportedWithItsPath) {
     const RigLoadResult loaded = load_rig("/nonexistent/knight.rig.json");
-    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(loaded.ok());
     EXPECT_NE(loaded.error.find("/nonexistent/knight.rig.json"), std::string::npos) << loaded.error;
 }
 
 TEST(RigLoading, TextThatIsNotJsonIsReportedWithItsPosition) {
     const RigLoadResult loaded = parse_rig("{\"name\": \"x\",\n \"bones\": [}", "broken.rig.json");
-    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error.rfind("broken.rig.json: not valid JSON", 0), 0u) << loaded.error;
     EXPECT_NE(loaded.error.find("line 2"), std::string::npos) << loaded.error;
 }
@@ -72,7 +72,7 @@ json good_rig();
 // hundreds of fuzzer crashes), and nesting deep enough to overflow the stack.
 TEST(RigLoading, NumbersBeyondRangeAndDeepNestingAreErrors) {
     const std::string good = good_rig().dump();
-    ASSERT_TRUE(parse_rig(good, "r.rig.json")) << parse_rig(good, "r.rig.json").error;
+    ASSERT_TRUE(parse_rig(good, "r.rig.json").ok()) << parse_rig(good, "r.rig.json").error;
     struct Case {
         std::string from, to, expected;
     };
@@ -92,7 +92,7 @@ TEST(RigLoading, NumbersBeyondRangeAndDeepNestingAreErrors) {
         ASSERT_NE(at, std::string::npos) << c.from;
         text.replace(at, c.from.size(), c.to);
         const RigLoadResult loaded = parse_rig(text, "r.rig.json");
-        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(loaded.ok());
         EXPECT_EQ(loaded.error.rfind(c.expected, 0), 0u) << loaded.error;
     }
 }
@@ -133,8 +133,8 @@ json good_rig() {
 
 TEST(RigLoading, TheFormatsOwnExampleLoads) {
     const RigLoadResult loaded = parse_rig(good_rig().dump(), "swordman.rig.json");
-    ASSERT_TRUE(loaded) << loaded.error;
-    EXPECT_EQ(loaded.rig->find_animation("idle")->bones.size(), 2u);
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    EXPECT_EQ(loaded.value.find_animation("idle")->bones.size(), 2u);
 }
 
 struct BadRig {
@@ -239,7 +239,7 @@ TEST(RigLoading, FaultyFilesNameTheFileAndTheField) {
         json doc = good_rig();
         c.spoil(doc);
         const RigLoadResult loaded = parse_rig(doc.dump(), "rigs/swordman.rig.json");
-        ASSERT_FALSE(loaded);
+        ASSERT_FALSE(loaded.ok());
         const std::string prefix = std::string("rigs/swordman.rig.json: ") + c.field + ": ";
         EXPECT_EQ(loaded.error.rfind(prefix, 0), 0u) << loaded.error;
         EXPECT_NE(loaded.error.find(c.message), std::string::npos) << loaded.error;

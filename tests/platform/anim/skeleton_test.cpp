@@ -20,8 +20,8 @@ class ArmPose : public ::testing::Test {
     void SetUp() override {
         RigLoadResult loaded =
             load_rig(std::string(GAME_SOURCE_ROOT) + "/tests/platform/anim/data/arm.rig.json");
-        ASSERT_TRUE(loaded) << loaded.error;
-        rig = std::move(*loaded.rig);
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        rig = std::move(loaded.value);
     }
     const PosePart& fist(const Pose& pose) const {
         for (const PosePart& p : pose.parts) {

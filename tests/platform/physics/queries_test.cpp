@@ -108,6 +108,33 @@ TEST_F(PhysicsFixture, RaysAlongALineFollowAShapeThatMovesAlongIt) {
     }
 }
 
+// A line's list is kept while only shapes on other layers change, and made again when one on its
+// own layers does, a shape that changes layer among them.
+TEST_F(PhysicsFixture, RaysAlongALineFollowChangesOnTheirOwnLayersOnly) {
+    const uint32_t soldiers = layer_bit(1), both = layer_bit(1) | layer_bit(2);
+    const ShapeId soldier = box(1, {5, 0.2f}, {1, 1}, 1);
+    const auto first = [&](uint32_t mask) {
+        const auto hit = world.raycast({0, 0}, {1, 0}, kUnbounded, mask);
+        return hit ? world.shape_user(hit->shape) : 0u;
+    };
+    EXPECT_EQ(first(soldiers), 1u);
+    const ShapeId arrow = box(2, {2, 0.2f}, {1, 1}, 2);
+    EXPECT_EQ(first(soldiers), 1u) << "another layer's new shape";
+    EXPECT_EQ(first(both), 2u);
+    world.set_shape_layer(arrow, 1);
+    EXPECT_EQ(first(soldiers), 2u) << "moved onto the line's layer";
+    world.set_shape_layer(arrow, 2);
+    EXPECT_EQ(first(soldiers), 1u) << "moved off it again";
+    move(arrow, {4, 0.2f});
+    move(soldier, {8, 0.2f});
+    const auto hit = world.raycast({0, 0}, {1, 0}, kUnbounded, soldiers);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 7.5f, 0.02f) << "the soldier moved, the arrow beside it did too";
+    world.remove_shape(soldier);
+    EXPECT_EQ(first(soldiers), 0u);
+    EXPECT_EQ(first(both), 2u);
+}
+
 // The index holds shapes in no order of distance from any ray.
 TEST_F(PhysicsFixture, RayReturnsTheNearestWhateverTheCreationOrder) {
     std::vector<int> slots(40);

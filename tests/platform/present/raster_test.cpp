@@ -10,10 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "platform/present/raster_cache.h"
+#include "platform/present/render_device.h"
 #include "platform/present/svg_size.h"
 #include "platform/present/texture_cache.h"
 #include "platform/store/log.h"
@@ -223,6 +225,141 @@ TEST(TextureCache, RastersAreMadeAtTheDrawnSizeUntilASizeKeepsChanging) {
     SDL_FreeSurface(target);
 }
 
+// A 200x120 headless output, or null.
+std::unique_ptr<RenderDevice> small_device(Log& log) {
+    std::string error;
+    DeviceOptions options;
+    options.headless = true;
+    options.width = 200;
+    options.height = 120;
+    return RenderDevice::create(options, error, log);
+}
+
+TEST(TextureCache, SizesAPictureHasLeftAreDropped) {
+    Log quiet;
+    quiet.set_stderr(false);
+    auto device = small_device(quiet);
+    ASSERT_NE(device, nullptr) << SDL_GetError();
+    TextureCache textures(device->sdl(), kAssets.string(), quiet);
+    const char* sprite = "hud/btn_pause.svg";
+    // Two copies at different sizes, every frame: both stay.
+    for (int frame = 0; frame < 3; ++frame) {
+        textures.get(sprite, 101, 101);
+        textures.get(sprite, 150, 150);
+        textures.end_frame();
+    }
+    EXPECT_EQ(textures.raster_count(), 2u);
+    // A zoom: each frame one new size. The sizes of the frame before stay; older ones go.
+    for (int pixels : {110, 120, 130}) {
+        EXPECT_EQ(
+            textures.get(sprite, static_cast<float>(pixels), static_cast<float>(pixels)).width,
+            pixels);
+        textures.end_frame();
+    }
+    EXPECT_EQ(textures.raster_count(), 2u) << "120 and 130 are left";
+    EXPECT_EQ(textures.raster_stats().rasterised, 5u);
+    // Drawn again at a dropped size it gets the same raster size again.
+    EXPECT_EQ(textures.get(sprite, 101, 101).width, 101);
+}
+
+bool is_ground(Pixel p, Color ground) {
+    return p.r == std::lround(ground.r * 255) && p.g == std::lround(ground.g * 255) &&
+           p.b == std::lround(ground.b * 255);
+}
+
+// Pixels of a 200x120 headless frame: red, with `texture` copied over most of it, scaled.
+PixelImage draw_scaled(RenderDevice& device, SDL_Texture* texture, Color tint) {
+    device.begin_frame(Color::red());
+    device.draw_quad(texture, Quad{{{7, 5}, {190, 5}, {190, 113}, {7, 113}}}, tint);
+    return device.read_pixels();
+}
+
+TEST(TextureCache, OpaqueRastersAreKeptInTheOutputFormatAndDrawAsBlended) {
+    TempDir dir;
+    Log quiet;
+    quiet.set_stderr(false);
+    auto device = small_device(quiet);
+    ASSERT_NE(device, nullptr) << SDL_GetError();
+    const uint32_t output = device->output_format();
+    ASSERT_EQ(SDL_BITSPERPIXEL(output), 32u);
+    const char* backdrop = "menu/background.svg";  // opaque in every pixel
+    for (const char* run : {"rasterised", "from disk"}) {
+        TextureCache textures(device->sdl(), kAssets.string(), quiet, output);
+        textures.use_disk_cache(RasterCache(dir.path()));
+        SDL_Texture* texture = textures.get(backdrop, 160, 90).texture;
+        ASSERT_NE(texture, nullptr) << run;
+        uint32_t format = 0;
+        SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
+        EXPECT_EQ(format, output) << run;
+        ASSERT_NE(SDL_GetTextureUserData(texture), nullptr) << run << ": marked opaque";
+
+        // Copied without blending it must give what blending gives, and a tint still blends.
+        const PixelImage copied = draw_scaled(*device, texture, Color::white());
+        const Color half{1, 1, 1, 0.5f};
+        const PixelImage tinted = draw_scaled(*device, texture, half);
+        SDL_SetTextureUserData(texture, nullptr);
+        const PixelImage blended = draw_scaled(*device, texture, Color::white());
+        const PixelImage blended_tint = draw_scaled(*device, texture, half);
+        EXPECT_TRUE(copied.rgba == blended.rgba) << run;
+        EXPECT_TRUE(tinted.rgba == blended_tint.rgba) << run;
+        EXPECT_GT(tinted.at(100, 60).r, copied.at(100, 60).r) << run << ": red shows through";
+    }
+    // A picture with transparent pixels is not marked.
+    TextureCache textures(device->sdl(), kAssets.string(), quiet, output);
+    EXPECT_EQ(SDL_GetTextureUserData(textures.get("menu/logo.svg", 100, 40).texture), nullptr);
+}
+
+TEST(RenderDevice, ScaledCopiesMatchSdlsOwnWithoutItsImagePerCopy) {
+    Log quiet;
+    quiet.set_stderr(false);
+    auto device = small_device(quiet);
+    ASSERT_NE(device, nullptr) << SDL_GetError();
+    TextureCache textures(device->sdl(), kAssets.string(), quiet, device->output_format());
+    SDL_Texture* logo = textures.get("menu/logo.svg", 90, 36).texture;  // transparent edges
+    ASSERT_NE(logo, nullptr);
+    struct Case {
+        const char* name;
+        SDL_FRect to;
+        Color tint;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"enlarged", {10.4f, 7.7f, 150.2f, 61.3f}, Color::white(), false},
+        {"shrunk and tinted", {30, 20, 47.5f, 19}, {0.9f, 0.5f, 0.2f, 0.6f}, false},
+        {"partly clipped", {10.4f, 7.7f, 150.2f, 61.3f}, {1, 1, 1, 0.8f}, true},
+    };
+    const SDL_FRect clip{40, 0, 100, 50};
+    const Color ground{0.2f, 0.3f, 0.4f, 1};
+    for (const Case& c : cases) {
+        const Quad quad{{{c.to.x, c.to.y},
+                         {c.to.x + c.to.w, c.to.y},
+                         {c.to.x + c.to.w, c.to.y + c.to.h},
+                         {c.to.x, c.to.y + c.to.h}}};
+        device->begin_frame(ground);
+        if (c.clipped) device->push_clip(clip);
+        device->draw_quad(logo, quad, c.tint);
+        if (c.clipped) device->pop_clip();
+        const PixelImage ours = device->read_pixels();
+
+        device->begin_frame(ground);
+        if (c.clipped) device->push_clip(clip);
+        const SDL_Color sc = to_sdl(c.tint);
+        SDL_SetTextureColorMod(logo, sc.r, sc.g, sc.b);
+        SDL_SetTextureAlphaMod(logo, sc.a);
+        SDL_SetTextureBlendMode(logo, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopyF(device->sdl(), logo, nullptr, &c.to);
+        SDL_SetTextureColorMod(logo, 255, 255, 255);
+        SDL_SetTextureAlphaMod(logo, 255);
+        if (c.clipped) device->pop_clip();
+        const PixelImage sdls = device->read_pixels();
+        EXPECT_TRUE(ours.rgba == sdls.rgba) << c.name;
+        EXPECT_FALSE(is_ground(
+            ours.at(static_cast<int>(c.to.x + c.to.w / 2), static_cast<int>(c.to.y + c.to.h / 2)),
+            ground))
+            << c.name << ": drawn at all";
+    }
+}
+
 // The first row of `pixels` (rows `pitch` bytes apart) that differs from `made`'s, or -1.
 int first_different_row(const void* pixels, int pitch, const SDL_Surface& made) {
     for (int y = 0; y < made.h; ++y)
@@ -265,6 +402,23 @@ TEST(RasterCache, GivesBackTheSamePixels) {
     EXPECT_EQ(first_different_row(memory.data(), pitch, *made), -1);
     EXPECT_FALSE(cache.load_into(key, [](int, int, uint32_t) { return RasterCache::Pixels{}; }))
         << "a caller that declines reads nothing";
+    bool opaque = true;
+    EXPECT_TRUE(cache.load_into(
+        key,
+        [&](int, int, uint32_t) {
+            return RasterCache::Pixels{memory.data(), pitch};
+        },
+        &opaque));
+    EXPECT_FALSE(opaque) << "stored without the mark";
+    ASSERT_TRUE(cache.store(key, *made, true));
+    EXPECT_TRUE(cache.load_into(
+        key,
+        [&](int, int, uint32_t) {
+            return RasterCache::Pixels{memory.data(), pitch};
+        },
+        &opaque));
+    EXPECT_TRUE(opaque);
+    EXPECT_EQ(first_different_row(memory.data(), pitch, *made), -1);
 
     EXPECT_FALSE(cache.load(RasterCache::key(RasterCache::hash(text), text.size(), 301, true)));
     const RasterCache off;

@@ -60,6 +60,31 @@ TEST_F(UiDrawTest, FillAmountIsTheShareOfColouredPixels) {
     }
 }
 
+TEST_F(UiDrawTest, CanvasesDrawInSortOrderAndTiesInSceneOrder) {
+    // Three canvases, each a box over the same pixels in its own colour; the last drawn shows.
+    struct Case {
+        int orders[3];
+        int on_top;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 2}, {{2, 0, 2}, 2}, {{2, 0, 1}, 0}, {{0, 5, -1}, 1}, {{3, 3, 1}, 1}};
+    const Color colours[3] = {Color::red(), {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (const Case& c : cases) {
+        start([&](Scene& s) {
+            for (int i = 0; i < 3; ++i) {
+                GameObject& layer = canvas(s);
+                layer.get_component<Canvas>()->sort_order = c.orders[i];
+                red_box(s, layer).color = colours[i];
+            }
+        });
+        const Pixel p = run_and_capture().at(500, 580);
+        const Color& want = colours[c.on_top];
+        EXPECT_TRUE(is_near(p, static_cast<int>(want.r * 255), static_cast<int>(want.g * 255),
+                            static_cast<int>(want.b * 255)))
+            << "orders " << c.orders[0] << " " << c.orders[1] << " " << c.orders[2];
+    }
+}
+
 TEST_F(UiDrawTest, HorizontalFillGrowsFromItsOrigin) {
     Image* image = nullptr;
     start([&](Scene& s) { image = &red_box(s, canvas(s)); });

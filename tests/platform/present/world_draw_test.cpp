@@ -226,8 +226,8 @@ TEST(ParticleEffects, EveryEffectFileReads) {
         const std::string path =
             std::string(GAME_SOURCE_ROOT) + "/assets/effects/" + name + ".json";
         const ParticleEffectResult r = load_particle_effect(path, name);
-        ASSERT_TRUE(r.effect) << r.error;
-        EXPECT_FALSE(r.effect->emitters.empty()) << name;
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_FALSE(r.value.emitters.empty()) << name;
     }
 }
 
@@ -270,7 +270,7 @@ TEST(ParticleEffects, ErrorsNameTheFileAndTheField) {
               std::string::npos);
     for (const Case& c : cases) {
         const ParticleEffectResult r = parse_particle_effect(c.json, "fx.json");
-        EXPECT_FALSE(r.effect) << c.json;
+        EXPECT_FALSE(r.ok()) << c.json;
         EXPECT_NE(r.error.find("fx.json"), std::string::npos) << r.error;
         EXPECT_NE(r.error.find(c.expected), std::string::npos) << r.error;
     }
@@ -279,9 +279,9 @@ TEST(ParticleEffects, ErrorsNameTheFileAndTheField) {
 TEST(ParticleEffects, TheHighestRateAndCapStayBounded) {
     const ParticleEffectResult r = parse_particle_effect(
         R"({"loop": true, "emitters": [{"rate": 10000, "max_particles": 4096}]})", "fx.json");
-    ASSERT_TRUE(r.effect) << r.error;
-    EXPECT_EQ(r.effect->emitters[0].max_particles, 4096);
-    ParticleInstance fx(*r.effect, 1);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.value.emitters[0].max_particles, 4096);
+    ParticleInstance fx(r.value, 1);
     fx.play();
     for (int i = 0; i < 30; ++i) fx.update(1.0f / 60, {0, 0});
     EXPECT_EQ(fx.particle_count(), 4096u);
@@ -290,8 +290,8 @@ TEST(ParticleEffects, TheHighestRateAndCapStayBounded) {
 TEST(ParticleEffects, SameSeedSameParticles) {
     const ParticleEffectResult r =
         load_particle_effect(std::string(GAME_SOURCE_ROOT) + "/assets/effects/fire.json", "fire");
-    ASSERT_TRUE(r.effect);
-    ParticleInstance a(*r.effect, 7), b(*r.effect, 7), c(*r.effect, 8);
+    ASSERT_TRUE(r.ok());
+    ParticleInstance a(r.value, 7), b(r.value, 7), c(r.value, 8);
     for (ParticleInstance* p : {&a, &b, &c}) {
         p->play();
         for (int i = 0; i < 30; ++i) p->update(1.0f / 60, {0, 0});
@@ -302,8 +302,8 @@ TEST(ParticleEffects, SameSeedSameParticles) {
     // A one-shot effect ends.
     const ParticleEffectResult hit = load_particle_effect(
         std::string(GAME_SOURCE_ROOT) + "/assets/effects/blood_hit.json", "blood_hit");
-    ASSERT_TRUE(hit.effect);
-    ParticleInstance once(*hit.effect, 1);
+    ASSERT_TRUE(hit.ok());
+    ParticleInstance once(hit.value, 1);
     once.play();
     for (int i = 0; i < 10; ++i) once.update(1.0f / 60, {0, 0});
     EXPECT_GT(once.particle_count(), 0u);

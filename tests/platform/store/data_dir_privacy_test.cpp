@@ -45,22 +45,22 @@ TEST(DataDirPrivacy, NewFolderAndEveryFileTheGameWritesAreOwnerOnly) {
     TempFolder root;
     const DataDirResult dir = resolve_folder(root / "fresh" / "dezhban");
     ASSERT_TRUE(dir.ok()) << dir.error;
-    EXPECT_EQ(mode_of(dir.path), 0700u);
+    EXPECT_EQ(mode_of(dir.value), 0700u);
 
     Log log;
-    ASSERT_TRUE(log.open_file(dir.path / "dezhban.log"));
+    ASSERT_TRUE(log.open_file(dir.value / "dezhban.log"));
     log.info("a line");
-    const std::string id = device_identifier(dir.path, log);
+    const std::string id = device_identifier(dir.value, log);
     {
-        ProgressStore store = ProgressStore::open(dir.path / "progress.db", log);
+        ProgressStore store = ProgressStore::open(dir.value / "progress.db", log);
         store.set("Coin", 5);
         store.save();
         for (const char* name : {"dezhban.log", "device_id", "progress.db", "progress.db-wal"}) {
-            ASSERT_TRUE(std::filesystem::exists(dir.path / name)) << name;
-            EXPECT_EQ(mode_of(dir.path / name), 0600u) << name;
+            ASSERT_TRUE(std::filesystem::exists(dir.value / name)) << name;
+            EXPECT_EQ(mode_of(dir.value / name), 0600u) << name;
         }
     }
-    EXPECT_EQ(device_identifier(dir.path, log), id) << "an owner-only identifier still reads";
+    EXPECT_EQ(device_identifier(dir.value, log), id) << "an owner-only identifier still reads";
 }
 
 TEST(DataDirPrivacy, AnOlderFolderIsTightenedAtStartWithoutGainingPermissions) {

@@ -74,7 +74,7 @@ TEST(DataDir, FirstAvailableSourceWinsAndItsFolderIsMade) {
         TempFolder root;
         const DataDirResult result = resolve(root, c.in);
         EXPECT_TRUE(result.ok()) << c.name << ": " << result.error;
-        EXPECT_EQ(result.path, root.path() / c.expected) << c.name;
+        EXPECT_EQ(result.value, root.path() / c.expected) << c.name;
         EXPECT_TRUE(std::filesystem::is_directory(root.path() / c.expected)) << c.name;
     }
 }
