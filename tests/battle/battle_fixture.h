@@ -176,6 +176,13 @@ class BattleTest : public ::testing::Test {
         std::filesystem::remove_all(content_);
     }
 
+    // The game's own unit templates instead of the stand-ins.
+    void use_game_templates() {
+        std::filesystem::copy_file(
+            std::filesystem::path(GAME_SOURCE_ROOT) / "content/templates/units.json",
+            content_ / "templates/units.json", std::filesystem::copy_options::overwrite_existing);
+    }
+
     void write_level(const LevelSpec& level) {
         write_json(content_ / units::level_file_name("levels", level.number),
                    level_document(level));

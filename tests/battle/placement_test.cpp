@@ -215,9 +215,7 @@ class RealTemplatesTest : public BattleTest {
   protected:
     void SetUp() override {
         BattleTest::SetUp();
-        std::filesystem::copy_file(
-            std::filesystem::path(GAME_SOURCE_ROOT) / "content/templates/units.json",
-            content_ / "templates/units.json", std::filesystem::copy_options::overwrite_existing);
+        use_game_templates();
     }
 };
 

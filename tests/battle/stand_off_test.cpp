@@ -12,10 +12,7 @@ class StandOffTest : public BattleTest {
   protected:
     void SetUp() override {
         BattleTest::SetUp();
-        // The game's own templates: their archers carry the quivers the campaign plays with.
-        std::filesystem::copy_file(
-            std::filesystem::path(GAME_SOURCE_ROOT) / "content/templates/units.json",
-            content_ / "templates/units.json", std::filesystem::copy_options::overwrite_existing);
+        use_game_templates();  // their archers carry the quivers the campaign plays with
     }
     bool shown(const std::string& path) {
         return object("HUD").find_path(path)->active_in_hierarchy();
