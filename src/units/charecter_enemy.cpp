@@ -54,7 +54,9 @@ void charecter_enemy::awake() {
 void charecter_enemy::start() {
     play("walk", true);
     source = object().get_component<platform::AudioSource>();
-    startspeed = speed;
+    // A clone made among the soldiers (a boss's band) may have met one before this step, which
+    // stopped it: it keeps the pace it was given for after the fight.
+    if (!IsAttack) startspeed = speed;
     max_health_ = Healths;
     fill_health_bars(object(), Healths, true);
     apply_sound_settings(object());
@@ -186,6 +188,7 @@ void charecter_enemy::GoToWalk() {
 }
 
 void charecter_enemy::engage(GameObject& soldier) {
+    if (startspeed <= 0) startspeed = speed;
     speed = 0;
     count_fire = 0;
     IsAttack = true;
