@@ -38,7 +38,6 @@ struct PhysicsWorld::Impl {
         bool indexed = false;
         bool wide = false;
         int band_lo = 0, band_hi = -1;
-        bool changed = false;  // in the changed list for the next contact pass
 
         const b2Shape& shape() const {
             return def.kind == ShapeKind::Box ? static_cast<const b2Shape&>(box) : circle;
@@ -138,6 +137,12 @@ struct PhysicsWorld::Impl {
     mutable std::array<Band, kLayerCount> wide;
     uint64_t move_epoch = 1;  // counts placements: bands sorted before it are out of order
     std::vector<uint32_t> changed;
+    // By shape index: 1 while the shape is in `changed`. Kept apart from the slots so the walk
+    // over every touching pair reads a small dense array instead of two slots a pair.
+    std::vector<uint8_t> changed_mark;
+    bool is_changed(uint32_t shape_index) const {
+        return shape_index < changed_mark.size() && changed_mark[shape_index];
+    }
     std::vector<uint64_t> touching;              // pair_key of every touching pair, sorted
     std::vector<uint64_t> found, next_touching;  // scratch of contact_pass, kept for capacity
     std::vector<PendingContact> pending;
