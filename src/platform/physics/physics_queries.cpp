@@ -79,12 +79,27 @@ const PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask,
             const b2AABB& box = shapes[s].bounds;
             if (box.lowerBound.y > y || y > box.upperBound.y) continue;
             const float a = sign * box.lowerBound.x, b = sign * box.upperBound.x;
-            l.entries.push_back({std::min(a, b), std::max(a, b), s});
+            const ShapeSlot& one = shapes[s];
+            LineEntry e{std::min(a, b),
+                        std::max(a, b),
+                        one.def.kind == ShapeKind::Box,
+                        bodies[one.body].position.x,
+                        0,
+                        one.serial,
+                        s};
+            if (e.box) {
+                // The side facing the ray: the left one for a rightward ray.
+                e.edge = one.box.m_vertices[0].x;
+                for (int v = 1; v < one.box.m_count; ++v)
+                    e.edge = sign > 0 ? std::min(e.edge, one.box.m_vertices[v].x)
+                                      : std::max(e.edge, one.box.m_vertices[v].x);
+            }
+            l.entries.push_back(e);
             l.max_extent = std::max(l.max_extent, std::abs(b - a));
         }
     });
     std::sort(l.entries.begin(), l.entries.end(), [](const LineEntry& a, const LineEntry& b) {
-        return a.near < b.near || (a.near == b.near && a.shape < b.shape);
+        return a.near < b.near || (a.near == b.near && a.serial > b.serial);
     });
     return l;
 }
@@ -149,10 +164,19 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float m
             if (it->near < at - l.max_extent) break;
             if (it->far >= at) test(it->shape);
         }
+        const Impl::LineEntry* best_entry = nullptr;
         for (auto it = ahead; it != l.entries.end(); ++it) {
             const float limit = inside_serial != 0 ? 0 : std::min(best, 1.0f);
             if ((it->near - at) / span > limit) break;
+            // A box alike the best hit's but older can at most tie, and a tie goes to the
+            // newer: in a column of alike units only the newest is tested. Shapes ahead never
+            // hold the origin.
+            if (best_entry && it->box && best_entry->box && it->serial < best_serial &&
+                it->edge == best_entry->edge && it->origin == best_entry->origin)
+                continue;
+            const uint64_t before = best_serial;
             test(it->shape);
+            if (best_serial != before) best_entry = &*it;
         }
         if (inside_serial != 0) return RayHit{w.shape_id(inside_index), origin, 0};
         if (best_serial == 0) return std::nullopt;

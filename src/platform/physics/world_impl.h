@@ -155,6 +155,11 @@ struct PhysicsWorld::Impl {
     // bounds or indexing: an arrow shot on a layer of its own leaves the soldiers' lines be.
     struct LineEntry {
         float near, far;  // the bounds' extent along the ray: where it enters, where it leaves
+        // For a box, its body's x and the x of the side a ray meets first, as the exact test
+        // reads them: boxes alike in both are hit at exactly the same distance or missed.
+        bool box;
+        float origin, edge;
+        uint64_t serial;
         uint32_t shape;
     };
     struct Line {
@@ -163,7 +168,7 @@ struct PhysicsWorld::Impl {
         float sign = 0;  // +1 rightward, -1 leftward
         uint64_t epoch = 0;
         float max_extent = 0;
-        std::vector<LineEntry> entries;  // by `near`
+        std::vector<LineEntry> entries;  // by `near`, then the newest first
     };
     const Line& line(float y, uint32_t mask, float sign) const;
     uint64_t shape_epoch = 1;                         // counts changes of bounds and indexing
