@@ -73,9 +73,15 @@ const PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask,
     l.epoch = shape_epoch;
     l.max_extent = 0;
     l.entries.clear();
-    // Every indexed shape whose bounds the line crosses; a band holds a shape once.
-    for_each_band(mask, y, y, [&](Band& band, bool) {
-        for (uint32_t s : band.shapes) {
+    // Every indexed shape whose bounds the line crosses; a band holds a shape once. A band is
+    // walked in order of left edges (backwards for a leftward line), so a line of one band is
+    // close to its order already and an insertion sort puts it right in about one pass.
+    int runs = 0;
+    for_each_band(mask, y, y, [&](Band& band, bool wide_list) {
+        ++runs;
+        const std::vector<uint32_t>& list = wide_list ? band.shapes : sorted(band).shapes;
+        for (size_t k = 0; k < list.size(); ++k) {
+            const uint32_t s = sign > 0 ? list[k] : list[list.size() - 1 - k];
             const b2AABB& box = shapes[s].bounds;
             if (box.lowerBound.y > y || y > box.upperBound.y) continue;
             const float a = sign * box.lowerBound.x, b = sign * box.upperBound.x;
@@ -98,9 +104,20 @@ const PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask,
             l.max_extent = std::max(l.max_extent, std::abs(b - a));
         }
     });
-    std::sort(l.entries.begin(), l.entries.end(), [](const LineEntry& a, const LineEntry& b) {
+    // Serials are unique, so the order is total and either sort gives the same line.
+    auto before = [](const LineEntry& a, const LineEntry& b) {
         return a.near < b.near || (a.near == b.near && a.serial > b.serial);
-    });
+    };
+    if (runs > 1) {
+        std::sort(l.entries.begin(), l.entries.end(), before);
+        return l;
+    }
+    for (size_t i = 1; i < l.entries.size(); ++i) {
+        const LineEntry moving = l.entries[i];
+        size_t j = i;
+        for (; j > 0 && before(moving, l.entries[j - 1]); --j) l.entries[j] = l.entries[j - 1];
+        l.entries[j] = moving;
+    }
     return l;
 }
 
