@@ -85,22 +85,7 @@ const PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask,
             const b2AABB& box = shapes[s].bounds;
             if (box.lowerBound.y > y || y > box.upperBound.y) continue;
             const float a = sign * box.lowerBound.x, b = sign * box.upperBound.x;
-            const ShapeSlot& one = shapes[s];
-            LineEntry e{std::min(a, b),
-                        std::max(a, b),
-                        one.def.kind == ShapeKind::Box,
-                        bodies[one.body].position.x,
-                        0,
-                        one.serial,
-                        s};
-            if (e.box) {
-                // The side facing the ray: the left one for a rightward ray.
-                e.edge = one.box.m_vertices[0].x;
-                for (int v = 1; v < one.box.m_count; ++v)
-                    e.edge = sign > 0 ? std::min(e.edge, one.box.m_vertices[v].x)
-                                      : std::max(e.edge, one.box.m_vertices[v].x);
-            }
-            l.entries.push_back(e);
+            l.entries.push_back({std::min(a, b), std::max(a, b), shapes[s].serial, s});
             l.max_extent = std::max(l.max_extent, std::abs(b - a));
         }
     });
@@ -119,6 +104,19 @@ const PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask,
         l.entries[j] = moving;
     }
     return l;
+}
+
+bool PhysicsWorld::Impl::alike_along(const ShapeSlot& a, const ShapeSlot& b, float sign) const {
+    if (a.def.kind != ShapeKind::Box || b.def.kind != ShapeKind::Box) return false;
+    if (bodies[a.body].position.x != bodies[b.body].position.x) return false;
+    // The x of the side a ray along the line meets first: the left one for a rightward ray.
+    auto facing = [sign](const b2PolygonShape& box) {
+        float x = box.m_vertices[0].x;
+        for (int v = 1; v < box.m_count; ++v)
+            x = sign > 0 ? std::min(x, box.m_vertices[v].x) : std::max(x, box.m_vertices[v].x);
+        return x;
+    };
+    return facing(a.box) == facing(b.box);
 }
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float max_distance,
@@ -181,19 +179,16 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float m
             if (it->near < at - l.max_extent) break;
             if (it->far >= at) test(it->shape);
         }
-        const Impl::LineEntry* best_entry = nullptr;
         for (auto it = ahead; it != l.entries.end(); ++it) {
             const float limit = inside_serial != 0 ? 0 : std::min(best, 1.0f);
             if ((it->near - at) / span > limit) break;
             // A box alike the best hit's but older can at most tie, and a tie goes to the
-            // newer: in a column of alike units only the newest is tested. Shapes ahead never
-            // hold the origin.
-            if (best_entry && it->box && best_entry->box && it->serial < best_serial &&
-                it->edge == best_entry->edge && it->origin == best_entry->origin)
+            // newer: in a column of alike units only the newest the ray meets is tested.
+            // Shapes ahead never hold the origin.
+            if (best_serial != 0 && it->serial < best_serial &&
+                w.alike_along(w.shapes[it->shape], w.shapes[best_index], sign))
                 continue;
-            const uint64_t before = best_serial;
             test(it->shape);
-            if (best_serial != before) best_entry = &*it;
         }
         if (inside_serial != 0) return RayHit{w.shape_id(inside_index), origin, 0};
         if (best_serial == 0) return std::nullopt;

@@ -155,11 +155,7 @@ struct PhysicsWorld::Impl {
     // bounds or indexing: an arrow shot on a layer of its own leaves the soldiers' lines be.
     struct LineEntry {
         float near, far;  // the bounds' extent along the ray: where it enters, where it leaves
-        // For a box, its body's x and the x of the side a ray meets first, as the exact test
-        // reads them: boxes alike in both are hit at exactly the same distance or missed.
-        bool box;
-        float origin, edge;
-        uint64_t serial;
+        uint64_t serial;  // of the shape, for the order of entries that enter together
         uint32_t shape;
     };
     struct Line {
@@ -171,6 +167,10 @@ struct PhysicsWorld::Impl {
         std::vector<LineEntry> entries;  // by `near`, then the newest first
     };
     const Line& line(float y, uint32_t mask, float sign) const;
+    // Whether a horizontal ray (rightward for sign > 0) meets two shapes at exactly the same
+    // distance whenever it meets both: boxes on bodies at the same x whose facing sides lie at
+    // the same x, as the exact test reads them (it works in the body's frame, never rotated).
+    bool alike_along(const ShapeSlot& a, const ShapeSlot& b, float sign) const;
     uint64_t shape_epoch = 1;                         // counts changes of bounds and indexing
     std::array<uint64_t, kLayerCount> layer_epoch{};  // shape_epoch at each layer's last change
     void shape_changed(int layer) { layer_epoch[static_cast<size_t>(layer)] = ++shape_epoch; }
