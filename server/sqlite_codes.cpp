@@ -140,7 +140,8 @@ std::string describe_failure(sqlite3* db, int code) {
         (code & 0xff) == SQLITE_FULL) {
         if (system_error != 0) {
             const char* name = strerrorname_np(system_error);
-            text += ", errno " + (name != nullptr ? std::string(name) : std::to_string(system_error));
+            text +=
+                ", errno " + (name != nullptr ? std::string(name) : std::to_string(system_error));
         }
     }
     return text + "]";

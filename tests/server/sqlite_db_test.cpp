@@ -1,5 +1,7 @@
 // The store's SQLite connection layer: opening another connection leaves the locks of those
 // already open in force, and a failure names SQLite's code and the system's error.
+#include "server/sqlite_db.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -7,7 +9,6 @@
 #include <unistd.h>
 
 #include "running_service.h"
-#include "server/sqlite_db.h"
 
 namespace backend::sqlite {
 namespace {
