@@ -89,19 +89,24 @@ TEST(SqliteStore, UsesWriteAheadLoggingAndKeepsFewSessionsPerPlayer) {
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "b.db-wal"));
 }
 
+// Player "p1" with session ticket "t".
+bool log_in_first_player(SqlitePlayerStore& store) {
+    return store
+        .login({.custom_id_hash = "h",
+                .create_account = true,
+                .new_player_id = "p1",
+                .ticket_hash = "t",
+                .now = 1,
+                .ticket_expires_at = 2})
+        .ok();
+}
+
 TEST(SqliteStore, TheLogStartsOverWhileReadersAndWritersKeepOn) {
     ScratchFolder folder;
     std::string error;
     auto store = SqlitePlayerStore::open(folder.path() / "b.db", error);
     ASSERT_TRUE(store) << error;
-    ASSERT_TRUE(store
-                    ->login({.custom_id_hash = "h",
-                             .create_account = true,
-                             .new_player_id = "p1",
-                             .ticket_hash = "t",
-                             .now = 1,
-                             .ticket_expires_at = 2})
-                    .ok());
+    ASSERT_TRUE(log_in_first_player(*store));
     // Readers that never pause would keep a log that only grows, unless it is made to restart
     // (from 4 MiB here instead of 64, so that a few thousand writes show it).
     store->set_log_pages_before_restart(1024);
@@ -150,14 +155,7 @@ TEST(SqliteStore, AnotherProcessClosingTheFileLeavesTheServicesLogInPlace) {
     std::string error;
     auto store = SqlitePlayerStore::open(file, error);
     ASSERT_TRUE(store) << error;
-    ASSERT_TRUE(store
-                    ->login({.custom_id_hash = "h",
-                             .create_account = true,
-                             .new_player_id = "p1",
-                             .ticket_hash = "t",
-                             .now = 1,
-                             .ticket_expires_at = 2})
-                    .ok());
+    ASSERT_TRUE(log_in_first_player(*store));
     ASSERT_TRUE(store->set_statistics("p1", {{"LevelPlayer", 1}}, 1).ok());
     ASSERT_EQ(write(go[1], "x", 1), 1);
     close(go[1]);
