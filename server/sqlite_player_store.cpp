@@ -575,24 +575,20 @@ std::string move_in_rank_counts(sqlite::Database& db, std::string_view name, boo
     }
     if (!had_old) return {};
     // Emptied buckets go, so the trees hold what players hold now, not every key ever used.
-    // Only the old key's buckets can have emptied, and in the value tree only at the levels
-    // where it parts from the new key; one statement a tree, since a write is on the single
-    // writing thread and every statement there is paid by all of them.
-    {
+    for (int level = 0; level < rank_counts::kValueLevels; ++level) {
         auto q = db.query(
-            "WITH levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7)) "
-            "DELETE FROM rank_by_value WHERE name = ?1 AND players = 0 AND (level, bucket) IN "
-            "(SELECT level, ?2 >> (4 * level) FROM levels "
-            "WHERE ?2 >> (4 * level) <> ?3 >> (4 * level))");
-        q.bind(1, name).bind(2, value_key(old_value)).bind(3, value_key(new_value));
+            "DELETE FROM rank_by_value WHERE name = ?1 AND level = ?2 AND bucket = ?3 "
+            "AND players = 0");
+        q.bind(1, name).bind(2, std::int64_t{level});
+        q.bind(3, value_key(old_value) >> (rank_counts::kFanoutBits * level));
         if (!q.run()) return q.error();
     }
-    {
+    for (int level = 0; level < rank_counts::kTimeLevels; ++level) {
         auto q = db.query(
-            "WITH levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)) "
-            "DELETE FROM rank_by_time WHERE name = ?1 AND value = ?2 AND players = 0 "
-            "AND (level, bucket) IN (SELECT level, ?3 >> (4 * level) FROM levels)");
-        q.bind(1, name).bind(2, old_value).bind(3, time_key(old_time));
+            "DELETE FROM rank_by_time WHERE name = ?1 AND value = ?2 AND level = ?3 "
+            "AND bucket = ?4 AND players = 0");
+        q.bind(1, name).bind(2, old_value).bind(3, std::int64_t{level});
+        q.bind(4, time_key(old_time) >> (rank_counts::kFanoutBits * level));
         if (!q.run()) return q.error();
     }
     return {};

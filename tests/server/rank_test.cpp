@@ -149,6 +149,8 @@ TEST_P(RankTest, MovesLeaveNoEmptiedBucketsBehind) {
             set(id, values[static_cast<std::size_t>(now + round) % std::size(values)], now);
         }
     }
+    // At the end every player on one of two values, so the others are held by no one.
+    for (std::size_t i = 0; i < ids_.size(); ++i) set(ids_[i], 7 + static_cast<int>(i % 2), ++now);
     expect_board(expected_order());
     store_.reset();
     sqlite3* db = nullptr;
