@@ -32,6 +32,16 @@ std::filesystem::path crowded_content(int enemies, const std::vector<std::string
         std::filesystem::create_directories((dir / f).parent_path());
         std::filesystem::copy_file(real / f, dir / f);
     }
+    // The crowd's archers never run out of arrows: they shoot all along.
+    json templates = json::parse(std::ifstream(dir / "templates/units.json"));
+    for (json& t : templates.at("templates")) {
+        if (!t.contains("behaviours")) continue;
+        for (json& b : t.at("behaviours"))
+            if (b.value("type", "") == "charecter_enemy" &&
+                b.at("fields").value("isArrowman", false))
+                b.at("fields")["quiver"] = 0;
+    }
+    std::ofstream(dir / "templates/units.json") << templates.dump();
     const int share = enemies / static_cast<int>(kinds.size());
     auto wave = [&](const std::string& kind) {
         return json{{"kind", kind}, {"Number_to_Create", share}, {"Health", 1000000},

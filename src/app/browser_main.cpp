@@ -2,7 +2,9 @@
 // browser's frame callback instead of a loop of our own, so no frame ever blocks the page.
 // The page (tools/web/shell.html) has mounted the saved progress at /data before this runs;
 // what the menu and level 1 read was downloaded into /game, and the rest (sounds above all)
-// arrives while the player plays: the sound device opens when it has (dezhban_later_arrived).
+// arrives while the player plays (dezhban_later_arrived). The sound device opens at the
+// player's first press, as browsers let a page sound only after one; the interface's own clicks
+// are in the first package, and the music starts when the rest has come.
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
@@ -54,6 +56,8 @@ struct Browser {
     ObjectRef edited;  // the text field the page's own input element stands over
     Rect edited_at;    // where that input element was put, in page pixels
     bool storage_told = false;
+    MixerAudio* mixer = nullptr;  // the engine's sound back end once the device is open
+    bool later_here = false;      // the second package's files are in /game
 };
 
 // Size and change time of the store's files: the store writes each value before set() returns,
@@ -119,9 +123,19 @@ void follow_text_field(Browser& b) {
 }
 
 void open_sound(Browser& b) {
+    if (b.mixer) return;
+    MixerOptions options = app::game_mix();
+    // Until the second package has come, a clip not in the first one is on its way.
+    if (!b.later_here) options.arriving = {"sounds/"};
     if (auto mixer =
-            MixerAudio::open(b.engine->asset_path("").string(), b.engine->log(), app::game_mix()))
+            MixerAudio::open(b.engine->asset_path("").string(), b.engine->log(), options)) {
+        b.mixer = mixer.get();
         b.engine->set_audio(std::move(mixer));
+    }
+}
+
+bool is_press(const SDL_Event& e) {
+    return e.type == SDL_FINGERDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_KEYDOWN;
 }
 
 // A finger's target is at least 44 page pixels on any screen: small buttons take presses that
@@ -138,7 +152,11 @@ void frame(void*) {
     Browser& b = browser();
     follow_touch_size(b);
     SDL_Event e;
-    while (SDL_PollEvent(&e)) app::handle_event(e, *b.engine, *b.device);
+    while (SDL_PollEvent(&e)) {
+        // Opened before the press is handled, so that the press's own click is heard.
+        if (!b.mixer && is_press(e)) open_sound(b);
+        app::handle_event(e, *b.engine, *b.device);
+    }
     follow_text_field(b);
     const double now = app::now_seconds();
     // A hidden tab gets no frames; coming back must not become one giant step.
@@ -219,7 +237,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dezhban_query(const char* kind, const char* 
 // The page: the second package (sounds, the later chapters' art) is in /game now.
 extern "C" EMSCRIPTEN_KEEPALIVE void dezhban_later_arrived() {
     Browser& b = browser();
-    if (b.engine && b.device) open_sound(b);
+    b.later_here = true;
+    if (b.mixer) b.mixer->arrived();
 }
 
 // The page: the tab was hidden (1) or shown again (0). A battle being fought pauses behind its
@@ -279,6 +298,7 @@ int main() {
     b.engine = std::make_unique<Engine>(config);
     app::build_game(*b.engine);
     b.engine->load_scene(0);
+    EM_ASM(performance.mark('dezhban-scene-built'));
 
     std::string error;
     b.sdl = SdlSystem::start({.headless = false, .audio = false}, error, b.engine->log());
@@ -296,11 +316,12 @@ int main() {
         return 1;
     }
     // Without the second package (a page of an older shape) the sounds are here already.
-    if (!EM_ASM_INT(return Module.laterPackage ? 1 : 0)) open_sound(b);
+    b.later_here = !EM_ASM_INT(return Module.laterPackage ? 1 : 0);
     if (const char* fault = std::getenv("DEZHBAN_STORAGE_FAULT")) dezhban_storage_fault(fault);
     b.presenter = std::make_unique<Presenter>(*b.engine, *b.device);
     b.last = app::now_seconds();
     b.stamp = store_stamp(*b.engine);
+    EM_ASM(performance.mark('dezhban-started'));  // the load benchmark's milestones
     emscripten_set_main_loop_arg(frame, nullptr, 0, true);
     return 0;
 }

@@ -103,6 +103,10 @@ class GameManager : public platform::BehaviourOf<GameManager>, public units::Bat
     // The totals counted up on the victory and defeat panels.
     platform::Ref<platform::Text> txt_coins_won, txt_gems_won, txt_coins_lost, txt_gems_lost;
     platform::ObjectRef pause_frame;  // the pause panel's frame, popped open
+    // The word before the level's number and the end panels' coin and gem icons, which another
+    // battle built on this scene (the daily challenge) words and hides in its own way.
+    platform::Ref<platform::Text> level_word;
+    std::vector<platform::ObjectRef> payout_icons;
 
     void awake() override;
     void update() override;

@@ -26,9 +26,12 @@ void fly_in_volley(GameObject& volley) {
     auto* centre = volley.get_component<platform::SpriteRenderer>();
     if (centre) centre->enabled = false;
     platform::ObjectRef root = volley.ref();
-    for (size_t i = 0; i < volley.child_count(); ++i) {
-        GameObject* arrow = volley.child(i);
-        if (!arrow || !arrow->get_component<platform::SpriteRenderer>()) continue;
+    // Every drawn child of the volley's template is one of its arrows: the template says how many
+    // fall and where, so none is named; each waits by its place among the children.
+    size_t i = 0;
+    for (GameObject* arrow : volley.children()) {
+        const size_t place = i++;
+        if (!arrow->get_component<platform::SpriteRenderer>()) continue;
         const platform::Vec3 land = arrow->local_position();
         const platform::Vec3 land_world = arrow->position();
         const float slant = arrow->local_rotation() * 3.14159265f / 180;
@@ -36,7 +39,7 @@ void fly_in_volley(GameObject& volley) {
                                   land.y - kFlight * platform::portable::sin(slant), land.z};
         arrow->set_local_position(from);
         tween_position(*arrow, land_world,
-                       {.duration = 0.22f + 0.05f * static_cast<float>(i),
+                       {.duration = 0.22f + 0.05f * static_cast<float>(place),
                         .ease = platform::Ease::InSine,
                         .on_complete = [root]() {
                             if (GameObject* v = root.get())

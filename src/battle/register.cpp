@@ -107,6 +107,8 @@ Fields<GameManager> game_manager_fields() {
     SCENE_FIELD(f, txt_coins_lost);
     SCENE_FIELD(f, txt_gems_lost);
     SCENE_FIELD(f, pause_frame);
+    SCENE_FIELD(f, level_word);
+    SCENE_FIELD(f, payout_icons);
     SCENE_FIELD(f, Btn_Stop);
     return f;
 }

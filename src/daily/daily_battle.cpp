@@ -49,11 +49,13 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
     std::shared_ptr<DailySession> session;
 
     void awake() override {
-        if (auto* gm = scene().find_object_of_type<battle::GameManager>()) gm->pays_out = false;
-        // The head of the battle names the challenge instead of a level number.
-        set_label("level_word",
-                  engine().strings().get(session->playback ? "daily.watching" : "daily.title"));
-        set_label("txtlevel", "");
+        if (auto* gm = scene().find_object_of_type<battle::GameManager>()) {
+            gm->pays_out = false;
+            // The head of the battle names the challenge instead of a level number.
+            set_label(gm->level_word,
+                      engine().strings().get(session->playback ? "daily.watching" : "daily.title"));
+            set_label(gm->level_label, "");
+        }
         start_frame_ = engine().clock().frame();
         start_time_ = engine().clock().time();
         engine().set_fixed_steps(true);
@@ -181,27 +183,27 @@ class daily_battle : public platform::BehaviourOf<daily_battle> {
         report();
     }
 
-    void set_label(const char* name, const std::string& text) {
-        if (platform::GameObject* o = scene().find(name))
-            if (auto* t = o->get_component<platform::Text>()) t->text = text;
+    static void set_label(const platform::Ref<platform::Text>& label, const std::string& text) {
+        if (label) label->text = text;
     }
 
     // The end panel shows the score where a level's shows its payout.
     void show_score(int32_t score) {
-        for (const char* name :
-             {"PanelVictory_coin_icon", "PanelVictory_gem_icon", "txtgems",
-              "PanelGameOver_coin_icon", "PanelGameOver_gem_icon", "txtgemslose"})
-            if (platform::GameObject* o = scene().find(name)) o->set_active(false);
+        auto* gm = scene().find_object_of_type<battle::GameManager>();
+        if (!gm) return;
+        for (const platform::ObjectRef& icon : gm->payout_icons)
+            if (icon) icon->set_active(false);
+        for (const platform::Ref<platform::Text>& gems : {gm->txt_gems_won, gm->txt_gems_lost})
+            if (gems) gems->object().set_active(false);
         const std::string text =
             engine().strings().get("daily.score") + " " + std::to_string(std::max(score, 0));
-        for (const char* name : {"txtcoins", "txtcoinslose"}) {
-            platform::GameObject* o = scene().find(name);
-            if (!o) continue;
-            if (auto* rect = o->get_component<platform::RectTransform>()) {
+        for (const platform::Ref<platform::Text>& coins : {gm->txt_coins_won, gm->txt_coins_lost}) {
+            if (!coins) continue;
+            if (auto* rect = coins->object().get_component<platform::RectTransform>()) {
                 rect->anchored_position = {0, 40};
                 rect->size_delta = {700, 110};
             }
-            set_label(name, text);
+            coins->text = text;
         }
     }
 

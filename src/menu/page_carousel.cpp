@@ -79,15 +79,17 @@ void PageCarousel::SetPagePositions() {
         content.size_delta = Vec2{0, static_cast<float>(n * h)};
         content.anchored_position = Vec2{0, static_cast<float>((n * h) / 2)};
     }
-    for (int i = 0; i < n; ++i) {
+    // Every child of the content is a page, in order, as in a scroll view: the carousel lays out
+    // whatever pages its scene gives it, so no page is named.
+    int i = 0;
+    for (platform::GameObject* page_object : content.object().children()) {
         const Vec2 page = _horizontal ? Vec2{static_cast<float>(w / 2 - (n * w) / 2 + i * w), 0}
                                       : Vec2{0, static_cast<float>((n * h) / 2 - h / 2 - i * h)};
         // NOLINTEND(bugprone-integer-division)
-        if (auto* r = content.object()
-                          .child(static_cast<size_t>(i))
-                          ->get_component<platform::RectTransform>())
+        if (auto* r = page_object->get_component<platform::RectTransform>())
             r->anchored_position = page;
         _pagePositions.push_back(Vec2{} - page);
+        ++i;
     }
 }
 
@@ -121,11 +123,12 @@ void PageCarousel::InitPageSelection() {
     if (pageSelectionIcons && static_cast<int>(pageSelectionIcons->child_count()) == _pageCount) {
         _previousPageSelectionIndex = -1;
         _pageSelectionImages.clear();
-        for (int i = 0; i < _pageCount; ++i) {
-            auto* image =
-                pageSelectionIcons->child(static_cast<size_t>(i))->get_component<platform::Image>();
+        // The icons' children stand for the pages one by one, in the pages' order.
+        for (platform::GameObject* icon : pageSelectionIcons->children()) {
+            auto* image = icon->get_component<platform::Image>();
             if (!image)
-                engine().log().warn("Page selection icon at position " + std::to_string(i) +
+                engine().log().warn("Page selection icon at position " +
+                                    std::to_string(_pageSelectionImages.size()) +
                                     " is missing Image component");
             _pageSelectionImages.emplace_back(image);
         }

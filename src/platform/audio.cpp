@@ -114,7 +114,13 @@ SoundPlace AudioSource::place() const {
 }
 
 VoiceId AudioSource::start(AudioBackend& b, const std::string& what, bool looped) {
-    const VoiceId v = b.play(what, mute_ ? 0.0f : volume, looped);
+    const float at = mute_ ? 0.0f : volume;
+    const bool alone = !voice_ && one_shots_.empty();
+    if (alone)
+        voices_at_ = at;
+    else if (at != voices_at_)
+        voices_at_ = std::numeric_limits<float>::quiet_NaN();
+    const VoiceId v = b.play(what, at, looped);
     if (v) {
         const SoundPlace where = place();
         if (where != SoundPlace{}) b.place(v, where);
@@ -164,7 +170,9 @@ void AudioSource::set_mute(bool mute) {
     mute_ = mute;
     AudioBackend* b = backend();
     if (!b) return;
-    float v = mute ? 0.0f : volume;
+    const float v = mute ? 0.0f : volume;
+    if (v == voices_at_) return;
+    voices_at_ = v;
     if (voice_) b->set_volume(voice_, v);
     for (VoiceId one : one_shots_) b->set_volume(one, v);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -122,6 +123,9 @@ class AudioSource : public ComponentOf<AudioSource> {
     VoiceId start(AudioBackend& b, const std::string& what, bool looped);
     VoiceId voice_ = 0;
     std::vector<VoiceId> one_shots_;
+    // The volume every voice of the source was last given; NaN while they differ. Sources are
+    // muted again every frame, and a voice already at its volume needs no call to the back end.
+    float voices_at_ = std::numeric_limits<float>::quiet_NaN();
     bool mute_ = false;
     int play_count_ = 0;
     std::string last_played_;

@@ -28,7 +28,7 @@ std::filesystem::path fresh_temp_dir() {
         std::error_code ec;
         if (std::filesystem::create_directory(dir, ec)) return dir;
     }
-    return base;
+    return {};  // never the temporary folder itself: the engine removes what it made
 }
 
 }  // namespace
@@ -40,7 +40,10 @@ std::filesystem::path default_content_dir() {
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
     if (config_.data_dir.empty()) {
         config_.data_dir = fresh_temp_dir();
-        owns_data_dir_ = true;
+        owns_data_dir_ = !config_.data_dir.empty();
+        // No folder of its own could be made: a shared one, kept, and the store reports if it
+        // cannot write there either.
+        if (!owns_data_dir_) config_.data_dir = std::filesystem::temp_directory_path() / "dezhban";
     }
     if (config_.assets_dir.empty())
         config_.assets_dir = std::filesystem::path(GAME_SOURCE_ROOT) / "assets";

@@ -53,6 +53,9 @@ class CircleCollider : public ComponentOf<CircleCollider, Collider> {
 class Rigidbody : public ComponentOf<Rigidbody> {
   public:
     Vec2 velocity{};
+
+    void on_attach() override;
+    void on_remove() override;
 };
 
 class Scene;
@@ -66,6 +69,8 @@ class PhysicsBridge {
     void add(Collider& collider);
     void refresh(Collider& collider);
     void remove(Collider& collider);
+    // A body's velocity component, kept so the step need not look for it on every object.
+    void set_rigidbody(GameObject& object, Rigidbody* body);
 
     // Moves bodies to their objects, steps the world, moves velocity objects back, then
     // delivers the contacts that began.
@@ -80,6 +85,7 @@ class PhysicsBridge {
         BodyId body;
         std::vector<Collider*, pool::Allocator<Collider*>> colliders;  // the object's shapes
         Vec3 synced_position{};
+        Rigidbody* rigidbody = nullptr;  // the object's, if it has one
     };
     // Entries come and go with every arrow, so their memory is recycled.
     template <class V>

@@ -56,6 +56,20 @@ PhysicsBridge::PhysicsBridge(Scene& scene) {
             world_.set_layers_collide(a, b, layers.collides(a, b));
 }
 
+// Components stay until their object goes, so the body's entry can hold its velocity
+// component from whichever of the two comes first.
+void Rigidbody::on_attach() {
+    if (!object().is_template()) scene().physics_bridge().set_rigidbody(object(), this);
+}
+
+void Rigidbody::on_remove() {
+    if (!object().is_template()) scene().physics_bridge().set_rigidbody(object(), nullptr);
+}
+
+void PhysicsBridge::set_rigidbody(GameObject& object, Rigidbody* body) {
+    if (auto it = bodies_.find(key(object.id())); it != bodies_.end()) it->second.rigidbody = body;
+}
+
 void PhysicsBridge::add(Collider& collider) {
     GameObject& o = collider.object();
     auto [it, fresh] = bodies_.try_emplace(key(o.id()));
@@ -63,6 +77,7 @@ void PhysicsBridge::add(Collider& collider) {
     if (fresh) {
         entry.synced_position = o.position();
         entry.body = world_.create_body(entry.synced_position.xy(), key(o.id()));
+        entry.rigidbody = o.get_component<Rigidbody>();
         body_objects_.push_back({&o, &entry});
     }
     ShapeDef def = collider.shape_def();
@@ -105,7 +120,7 @@ void PhysicsBridge::sync_bodies() {
         GameObject* o = item.object;
         BodyEntry& entry = *item.entry;
         Vec3 p = o->position();
-        if (auto* rb = o->get_component<Rigidbody>()) world_.set_velocity(entry.body, rb->velocity);
+        if (const Rigidbody* rb = entry.rigidbody) world_.set_velocity(entry.body, rb->velocity);
         if (!(p == entry.synced_position)) {
             world_.set_position(entry.body, p.xy());
             entry.synced_position = p;
@@ -134,9 +149,9 @@ void PhysicsBridge::step(float dt) {
     sync_bodies();
     world_.step(dt);
     for (const BodyItem& item : body_objects_) {
-        GameObject* o = item.object;
-        if (!o->get_component<Rigidbody>()) continue;
         BodyEntry& entry = *item.entry;
+        if (!entry.rigidbody) continue;
+        GameObject* o = item.object;
         Vec2 p = world_.position(entry.body);
         Vec3 now{p.x, p.y, o->position().z};
         o->set_position(now);

@@ -1,13 +1,17 @@
 // The catalogue of saved progress: every stored key, and the key families of each soldier type.
 //
 // The store holds named 32-bit integers; game code reads and writes them by these names, which
-// are part of every player's saved file and must never change (misspellings included).
+// are part of every player's saved file and must never change (misspellings included). The
+// power-ups' stock keys are declared with the power-ups (progress/power_up_defs.h) and
+// catalogued here from there.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "progress/power_up_defs.h"
 
 namespace progress {
 
@@ -34,9 +38,9 @@ inline constexpr std::string_view kGem = "Gem";
 inline constexpr std::string_view kLevel = "levelG";
 inline constexpr std::string_view kCastleHealth = "castel";
 inline constexpr std::string_view kCastleLevel = "levelcastel";
-inline constexpr std::string_view kFireStock = "PowerUp_Fire";
-inline constexpr std::string_view kArrowStock = "PowerUp_Arrow";
-inline constexpr std::string_view kHorseStock = "PowerUp_horse";
+inline constexpr std::string_view kFireStock = kPowerUps[0].stock_key;
+inline constexpr std::string_view kArrowStock = kPowerUps[1].stock_key;
+inline constexpr std::string_view kHorseStock = kPowerUps[2].stock_key;
 inline constexpr std::string_view kSmithDelivery = "LvL_Smith";
 inline constexpr std::string_view kSmithLevel = "Level_BlackSmith";
 inline constexpr std::string_view kMusic = "Music";
@@ -44,24 +48,21 @@ inline constexpr std::string_view kVoices = "dialog";
 inline constexpr std::string_view kOneTimePackMarker = "foru";
 inline constexpr std::string_view kDisplayNameMarker = "username";
 
-// First stocks of the three power-ups and the castle, stored when absent.
-inline constexpr int32_t kFirstFireStock = 10;
-inline constexpr int32_t kFirstArrowStock = 5;
-inline constexpr int32_t kFirstHorseStock = 3;
+// First stocks of the power-ups and the castle, stored when absent.
+inline constexpr int32_t kFirstFireStock = kPowerUps[0].first_stock;
+inline constexpr int32_t kFirstArrowStock = kPowerUps[1].first_stock;
+inline constexpr int32_t kFirstHorseStock = kPowerUps[2].first_stock;
 inline constexpr int32_t kFirstCastleHealth = 5;
 // "levelG" never passes this level.
 inline constexpr int32_t kLastLevelNumber = 200;
 
-// All 32 keys the game stores.
-inline constexpr std::array<std::string_view, 32> kAllKeys{
+// The keys the game stores beside the power-ups' stocks.
+inline constexpr std::array<std::string_view, 29> kStoredKeys{
     kCoin,
     kGem,
     kLevel,
     kCastleHealth,
     kCastleLevel,
-    kFireStock,
-    kArrowStock,
-    kHorseStock,
     kSmithDelivery,
     kSmithLevel,
     "Health_Arrowman",
@@ -88,6 +89,24 @@ inline constexpr std::array<std::string_view, 32> kAllKeys{
     kDisplayNameMarker,
 };
 
+// All keys the game stores (32 with the three power-ups): kStoredKeys, then each power-up's stock.
+inline constexpr auto kAllKeys = [] {
+    std::array<std::string_view, kStoredKeys.size() + kPowerUps.size()> all{};
+    size_t at = 0;
+    for (std::string_view key : kStoredKeys) all[at++] = key;
+    for (const PowerUpDef& p : kPowerUps) all[at++] = p.stock_key;
+    return all;
+}();
+
+// A stock key that repeats another stored key would share its value.
+inline constexpr bool all_keys_differ() {
+    for (size_t i = 0; i < kAllKeys.size(); ++i)
+        for (size_t j = i + 1; j < kAllKeys.size(); ++j)
+            if (kAllKeys[i] == kAllKeys[j]) return false;
+    return true;
+}
+static_assert(all_keys_differ(), "two stored keys share one name");
+
 // The backend's records of the special packs, one user-data key per pack.
 inline constexpr std::array<std::string_view, 4> kPackRecords{"PackOff", "pack_Limited1",
                                                               "pack_Limited2", "for u"};
@@ -98,7 +117,7 @@ inline bool is_pack_record(std::string_view key) {
     return false;
 }
 
-// Our own key, beside the 32 above: 1 while the record `record` of a granted pack has not been
+// Our own key, beside those above: 1 while the record `record` of a granted pack has not been
 // acknowledged by the service, 0 once it has ("UnsentRecord_PackOff", "UnsentRecord_for_u").
 inline std::string unsent_record_key(std::string_view record) {
     std::string key = "UnsentRecord_" + std::string(record);
@@ -107,7 +126,7 @@ inline std::string unsent_record_key(std::string_view record) {
     return key;
 }
 
-// Rewards of the campaign, keys of our own beside the 32 above (a save without them reads 0):
+// Rewards of the campaign, keys of our own beside those above (a save without them reads 0):
 // "Challenge_7": 1 once the challenge of level 7 was met and paid (it pays once).
 inline std::string challenge_key(int32_t level) {
     return "Challenge_" + std::to_string(level);

@@ -1,5 +1,6 @@
-// The game's rule numbers in one place: what each power-up does and costs, the shop's price
-// tables and the battle's payouts. The battle, the units and the shop read them from here.
+// The game's rule numbers in one place: the shop's price tables and the battle's payouts, beside
+// the power-ups' definitions (progress/power_up_defs.h). The battle, the units and the shop read
+// them from here.
 // A change to a battle's numbers here changes what a battle does: raise daily::kRulesVersion.
 #pragma once
 
@@ -8,77 +9,9 @@
 #include <string_view>
 
 #include "progress/keys.h"
+#include "progress/power_up_defs.h"
 
 namespace progress {
-
-enum class Currency { Coins, Gems };
-
-struct Price {
-    int32_t amount;
-    Currency currency;
-};
-
-// Where the lane of a power-up's clone is read when it touches an enemy.
-enum class LaneOf {
-    Particles,  // the particle renderer of a part (the fire)
-    Sprite,     // its own sprite renderer (the volley)
-    Any,        // every lane it crosses (the horse)
-};
-
-// Which of the blacksmith's lines greets a power-up when it is chosen.
-enum class SmithLines {
-    Fire,   // `FireSelected`: the fire and the arrow volley
-    Horse,  // `hourseSelected`
-};
-
-// One battle power-up, by its battle index. How its clone is put on the field follows `lane`:
-// a particle effect or a volley of sprites lands on the tapped tile and draws on its lane (a
-// volley's arrows fly in); a charge across every lane starts at the battle's horse point.
-struct PowerUpDef {
-    std::string_view name;     // our own name
-    std::string_view hit_tag;  // the tag of the clone it puts on the field
-    LaneOf lane;
-    int32_t damage;  // to an enemy of its lane, once per touch
-    float lifetime;  // seconds before the clone is removed; 0: left to the contact zones
-    std::string_view stock_key;
-    int32_t first_stock;
-    Price price;         // one more in the shop
-    int32_t shop_level;  // the first level whose player may buy it: its shop item is locked before
-    SmithLines lines;
-};
-
-inline constexpr std::array<PowerUpDef, 3> kPowerUps{{
-    {.name = "fire",
-     .hit_tag = "Fire",
-     .lane = LaneOf::Particles,
-     .damage = 30,
-     .lifetime = 1,
-     .stock_key = kFireStock,
-     .first_stock = kFirstFireStock,
-     .price = {10, Currency::Coins},
-     .shop_level = 8,
-     .lines = SmithLines::Fire},
-    {.name = "arrow volley",
-     .hit_tag = "rainFire",
-     .lane = LaneOf::Sprite,
-     .damage = 10,
-     .lifetime = 2,
-     .stock_key = kArrowStock,
-     .first_stock = kFirstArrowStock,
-     .price = {5, Currency::Gems},
-     .shop_level = 15,
-     .lines = SmithLines::Fire},
-    {.name = "horse",
-     .hit_tag = "hours",
-     .lane = LaneOf::Any,
-     .damage = 50,
-     .lifetime = 0,
-     .stock_key = kHorseStock,
-     .first_stock = kFirstHorseStock,
-     .price = {20, Currency::Gems},
-     .shop_level = 23,
-     .lines = SmithLines::Horse},
-}};
 
 // Gems for the next castle upgrade by the current "levelcastel" 1 to 4; 5 is the last.
 inline constexpr std::array<int32_t, 4> kCastlePrices{10, 50, 100, 200};

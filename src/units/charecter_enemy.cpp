@@ -54,7 +54,9 @@ void charecter_enemy::awake() {
 void charecter_enemy::start() {
     play("walk", true);
     source = object().get_component<platform::AudioSource>();
-    startspeed = speed;
+    // A clone made among the soldiers (a boss's band) may have met one before this step, which
+    // stopped it: it keeps the pace it was given for after the fight.
+    if (!IsAttack) startspeed = speed;
     max_health_ = Healths;
     fill_health_bars(object(), Healths, true);
     apply_sound_settings(object());
@@ -140,8 +142,9 @@ void charecter_enemy::attackarrowman() {
 platform::Routine charecter_enemy::DelayShot() {
     co_await platform::wait_seconds(0.5);
     shot();
+    if (isArrowman && quiver > 0 && ++shots_ >= quiver) draw_blade();
     co_await platform::wait_seconds(animationTime);
-    if (IsAttack && Healths > 0) {
+    if (isArrowman && IsAttack && Healths > 0) {
         play("idle", true);
         animationTime = 0;
     }
@@ -159,6 +162,24 @@ void charecter_enemy::shot() {
     remove_when_off_field(arrow);
 }
 
+void charecter_enemy::draw_blade() {
+    isArrowman = false;
+    GameObject* seen = hit ? hit.object() : nullptr;
+    // Contacts engage a melee enemy only when they begin: a soldier it already touches (the
+    // ray starts inside its own box) is its first foe.
+    const auto* box = object().get_component<platform::BoxCollider>();
+    const float reach = box ? box->size.x / 2 - box->offset.x : 0;
+    if (Healths > 0 && seen && hit.distance <= reach && same_lane(mesh_lane(*seen), lane()) &&
+        (seen->compare_tag("frinds") || seen->compare_tag("frinds_arrow"))) {
+        engage(*seen);
+        return;
+    }
+    targetObject.reset();
+    IsAttack = false;
+    speed = startspeed;
+    GoToWalk();
+}
+
 void charecter_enemy::GoToWalk() {
     if (iswalk || Healths <= 0) return;
     play("walk", true);
@@ -167,6 +188,7 @@ void charecter_enemy::GoToWalk() {
 }
 
 void charecter_enemy::engage(GameObject& soldier) {
+    if (startspeed <= 0) startspeed = speed;
     speed = 0;
     count_fire = 0;
     IsAttack = true;

@@ -30,6 +30,9 @@ class charecter_enemy : public platform::BehaviourOf<charecter_enemy> {
     bool isArrowman = false;
     platform::ObjectRef PrefabArrow;  // the enemy arrow template
     platform::Vec3 offset_arrow{};
+    // Arrows an archer enemy carries; once they are shot it draws a blade and walks on as a
+    // melee enemy, so that soldiers who hold their tiles meet it. 0: an endless quiver.
+    int32_t quiver = 0;
     platform::Ref<platform::SkeletonAnimation> anim;
     bool iswalk = false;
     float startspeed = 0;
@@ -72,6 +75,8 @@ class charecter_enemy : public platform::BehaviourOf<charecter_enemy> {
     platform::Routine DamageDelayFrinds();
     platform::Routine DelayShot();
     void fall();
+    // The last arrow has left: fight on as a melee enemy.
+    void draw_blade();
     void engage(platform::GameObject& soldier);
     void play(const char* animation, bool loop);
     const std::string& lane() const;
@@ -79,6 +84,7 @@ class charecter_enemy : public platform::BehaviourOf<charecter_enemy> {
     // A blow already under way can still reach a fallen enemy; it must not fall (and count) twice.
     bool fallen_ = false;
     bool arrived_ = false;
+    int32_t shots_ = 0;
     int32_t max_health_ = 0;
 };
 

@@ -20,6 +20,8 @@ inline constexpr double kMaxSeconds = 60;
 inline constexpr const char* kSecondsWhy = "a blow or shot rarer than once a minute never lands";
 inline constexpr double kMaxOffset = 10;
 inline constexpr const char* kOffsetWhy = "an arrow further off than this starts off the lane";
+inline constexpr double kMaxArrows = 10'000;
+inline constexpr const char* kArrowsWhy = "more than a battle can shoot: 0 means endless";
 inline constexpr double kMaxReach = 100;
 inline constexpr const char* kReachWhy = "further than the whole field";
 // Every enemy of a wave is a live object with its body and its animation.

@@ -38,12 +38,14 @@ Fields<charecter_enemy> enemy_fields() {
     SCENE_FIELD(f, isArrowman);
     SCENE_FIELD(f, PrefabArrow);
     SCENE_FIELD(f, offset_arrow);
+    SCENE_FIELD(f, quiver);
     f.range("speed", kMinSpeed, kMaxSpeed, kSpeedWhy);
     f.range("Healths", 0, kMaxHealth, kHealthWhy);
     f.range("Iron_After_Die", 0, kMaxIron, kIronWhy);
     f.range("Rate_Attack", 0, kMaxSeconds, kSecondsWhy);
     f.range("power_damage", 0, kMaxDamage, kDamageWhy);
     f.range("offset_arrow", -kMaxOffset, kMaxOffset, kOffsetWhy);
+    f.range("quiver", 0, kMaxArrows, kArrowsWhy);
     f.check([](charecter_enemy& e, const FieldReader& r) {
         if (r.has("clips") && e.clips.size() != 44) r.error("clips", "expected 44 cries");
         if (e.IndexTypeKill < 0 || e.IndexTypeKill > 43)

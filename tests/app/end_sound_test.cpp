@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -88,11 +89,8 @@ class EndSound : public ::testing::Test {
     // RMS of the recording from `from` to `to` seconds, in dB below full scale: both channels
     // (channel -1), the left (0) or the right (1).
     double level_db(double from, double to, int channel = -1) {
-        std::ifstream in(raw_, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        const auto* samples = reinterpret_cast<const int16_t*>(bytes.data());
-        const size_t count = bytes.size() / sizeof(int16_t);
+        const std::vector<int16_t>& samples = recording(to);
+        const size_t count = samples.size();
         const auto first = static_cast<size_t>(from * kRate) * 2;
         const auto last = std::min(count, static_cast<size_t>(to * kRate) * 2);
         if (last <= first) return -200;
@@ -107,6 +105,19 @@ class EndSound : public ::testing::Test {
         return rms > 0 ? 20 * std::log10(rms) : -200;
     }
 
+    // The recording up to `to` seconds, read again only when what was read ends before that (the
+    // driver goes on writing while the test measures).
+    const std::vector<int16_t>& recording(double to) {
+        if (samples_.size() < static_cast<size_t>(to * kRate) * 2) {
+            const auto size = std::filesystem::file_size(raw_);
+            std::ifstream in(raw_, std::ios::binary);
+            samples_.assign(size / sizeof(int16_t), 0);
+            in.read(reinterpret_cast<char*>(samples_.data()),
+                    static_cast<std::streamsize>(samples_.size() * sizeof(int16_t)));
+        }
+        return samples_;
+    }
+
     // The call of the panel, then its music: neither part of the end is silent.
     void expect_heard_to_the_end(double end) {
         EXPECT_GT(level_db(end + 0.1, end + 2.0), -40) << "the panel's call";
@@ -117,6 +128,7 @@ class EndSound : public ::testing::Test {
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<AudioPace> pace_;
     double game_seconds_ = 0;
+    std::vector<int16_t> samples_;
 };
 
 // Level 2 undefended: with a castle of 1 the first enemy ends it, with 20 every enemy walks in.
@@ -168,16 +180,23 @@ TEST_F(EndSound, TheCastleIsHeardOnTheLeftAndTheMusicInTheCentre) {
         GameObject* label = engine_->scene()->find("casteltxt");
         return label ? label->get_component<Text>()->text : std::string();
     };
-    double hit = -1;
-    for (int i = 0; i < 60 * 60 && hit < 0; ++i) {
+    // The driver does not wait for the game, so on a loaded machine it may mix well ahead while
+    // one frame runs: the blow starts somewhere between the mix before and after its frame.
+    double hit_from = -1, hit_to = -1;
+    for (int i = 0; i < 60 * 60 && hit_from < 0; ++i) {
+        const double before = pace_->mixed_seconds();
         frame();
-        if (castle() == "4") hit = pace_->mixed_seconds();
+        if (castle() == "4") hit_from = before, hit_to = pace_->mixed_seconds();
     }
-    ASSERT_GT(hit, 0) << "an enemy reached the castle";
+    ASSERT_GT(hit_from, 0) << "an enemy reached the castle";
     run_recorded(0.6);
-    // The centred music carries on over the blow: the left is louder by what the blow adds.
-    EXPECT_GT(level_db(hit, hit + 0.4, 0), level_db(hit, hit + 0.4, 1) + 0.8)
-        << "the blow on the castle is on the left";
+    // The centred music carries on over the blow: where the blow sounds, the left is louder by
+    // what the blow adds.
+    double left_over_right = -200;
+    for (double t = hit_from; t <= hit_to + 0.2; t += 0.02)
+        left_over_right =
+            std::max(left_over_right, level_db(t, t + 0.2, 0) - level_db(t, t + 0.2, 1));
+    EXPECT_GT(left_over_right, 0.8) << "the blow on the castle is on the left";
     EXPECT_NEAR(level_db(0.3, 1.5, 0), level_db(0.3, 1.5, 1), 0.01) << "the music is centred";
 }
 

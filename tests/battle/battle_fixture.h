@@ -45,8 +45,9 @@ inline std::vector<std::string> roster_names(const char* list, const char* key) 
 }
 inline const std::vector<std::string> kSoldiers = roster_names("soldiers", "type");
 // Costs, cool-downs and first health of the roster as the level scene gives them.
-inline constexpr int kCost[6] = {30, 25, 35, 40, 55, 90};
-inline constexpr int kCoolDown[6] = {4, 3, 5, 6, 8, 15};
+inline constexpr int kCost[6] = {30, 25, 35, 40, 45, 60};
+inline constexpr int kCoolDown[6] = {7, 6, 5, 6, 8, 15};
+inline constexpr int kFirstHealth[6] = {3, 10, 12, 18, 22, 35};
 
 // What a test's level file holds.
 struct LevelSpec {
@@ -173,6 +174,13 @@ class BattleTest : public ::testing::Test {
     void TearDown() override {
         engine_.reset();
         std::filesystem::remove_all(content_);
+    }
+
+    // The game's own unit templates instead of the stand-ins.
+    void use_game_templates() {
+        std::filesystem::copy_file(
+            std::filesystem::path(GAME_SOURCE_ROOT) / "content/templates/units.json",
+            content_ / "templates/units.json", std::filesystem::copy_options::overwrite_existing);
     }
 
     void write_level(const LevelSpec& level) {

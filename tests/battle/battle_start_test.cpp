@@ -22,7 +22,7 @@ TEST_F(BattleTest, FreshStoreStartSeedsStocksCastleAndLevel) {
     for (size_t i = 0; i < m.charecter.size(); ++i)
         EXPECT_NEAR(m.charecter[i].bar->fill_amount(), 1 - (1.0 / 60) / kCoolDown[i], 1e-5)
             << m.charecter[i].name_;
-    EXPECT_EQ(text_of("cost_darvenor"), "90");
+    EXPECT_EQ(text_of("cost_darvenor"), std::to_string(kCost[5]));
     EXPECT_EQ(engine().clock().time_scale(), 1);
 }
 

@@ -224,13 +224,16 @@ TEST_F(EnemyKindsTest, TheHunterGoesForArchersFirst) {
         LevelSpec level;
         level.iron = 200;
         level.lanes = {"2", "3"};
-        level.start_delay = 11;
+        // The hunter comes once every soldier stands, whatever the cards' cool-downs.
+        level.start_delay = 2 * kCoolDown[kSwordsman] + kCoolDown[kArcher] + 1;
         level.waves = json::array({wave("enemy_hunter", 1, 500, 1.5)});
         start(level);
         place(kSwordsman, "2", 6);
         place(kSwordsman, "3", 6);
         if (with_archer) place(kArcher, "2", 2);
-        seconds(28);
+        for (int frame = 0; frame < 60 * 30 && !enemy_of("enemy_hunter"); ++frame)
+            engine().run_frames(1);
+        seconds(21);  // across the field, and round the swordsman to the archer
         charecter_enemy* e = enemy_of("enemy_hunter");
         ASSERT_NE(e, nullptr);
         ASSERT_TRUE(e->IsAttack);

@@ -116,7 +116,8 @@ TEST_F(FeedbackTest, TheVolleysArrowsFlyDownOntoTheirTile) {
 TEST_F(FeedbackTest, RefusedPlacementsShowACueOnTheTileAndPlacementsSound) {
     start({.iron = 200});
     stop_blacksmith();
-    seconds(4.1);  // every card of the first two has cooled down
+    seconds(std::max(kCoolDown[0], kCoolDown[1]) +
+            0.1);  // every card of the first two has cooled down
     const auto& played = dynamic_cast<platform::SilentAudio&>(engine().audio()).history();
     auto count = [&](const std::string& clip) {
         return std::count(played.begin(), played.end(), clip);

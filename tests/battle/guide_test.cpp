@@ -35,7 +35,7 @@ TEST_F(Guide, PointsAtACardATileAPickupAndAPowerUpUntilEachIsDone) {
     tap_ui("Btn_nextTutrials");
     tap_ui("Btn_nextTutrials");
     ASSERT_FALSE(gm().Showtutorial);
-    seconds(3.2);  // the swordsman's card cools down
+    seconds(kCoolDown[1] + 0.2);  // the swordsman's card cools down
     ASSERT_EQ(guide().step(), battle_guide::Step::Place);
     ASSERT_TRUE(shown("guide_arrow"));
     EXPECT_NEAR(centre_x("guide_arrow"), centre_x("Soldier_swordman"), 1);

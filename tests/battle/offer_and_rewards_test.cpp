@@ -1,6 +1,7 @@
 // What a level offers and what it pays beyond its payout: the cards and power-ups of its offer
 // (the others leave the bars), the campaign's cards earned level by level with their debut page,
 // the challenge kept or broken and paid once, and the count-up's waiting buttons.
+#include <algorithm>
 #include <filesystem>
 
 #include "battle/challenge.h"
@@ -135,7 +136,7 @@ TEST_F(OfferTest, ChallengesAreCheckedInTheBattleAndPaidOnceOnAVictory) {
             platform::fill_in(engine().strings().get("campaign.challenge.gems"), "{n}", "6");
         EXPECT_NE(text_of("ChallengeLine").find(reward), std::string::npos)
             << "the line tells the reward: " << text_of("ChallengeLine");
-        seconds(6);  // every card starts on its cool-down
+        seconds(*std::max_element(kCoolDown, kCoolDown + 3) + 0.5);  // cards start cooling down
         for (int i = 0; i < c.placements; ++i) {
             select(i);
             tap_tile(kLanes[static_cast<size_t>(i)], 5);

@@ -26,8 +26,8 @@ TEST_F(BattleTest, SpeedButtonTriplesTimeAndIsIgnoredBehindThePausePanel) {
     tap_ui("Btn_Speed");
     EXPECT_EQ(engine().clock().time_scale(), 3);
     EXPECT_TRUE(m.IsDoublespeedgame);
-    // At time scale 3 a cool-down of 3 s runs out in one real second.
-    seconds(1.05);
+    // At time scale 3 the swordsman's cool-down runs out in a third of its seconds.
+    seconds(kCoolDown[1] / 3.0 + 0.05);
     EXPECT_FLOAT_EQ(m.charecter[1].bar->fill_amount(), 0);
 
     tap_ui("Btn_Stop");

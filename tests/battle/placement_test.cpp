@@ -137,8 +137,8 @@ TEST_F(PlacementTest, StoredUpgradesReachNewSoldiersAndArchersKeepTheirAttackInT
     select(0);
     tap_tile("3", 7);
     ASSERT_EQ(tile("3", 7).child_count(), 1u);
-    EXPECT_EQ(tile("3", 7).child(0)->get_component<units::arrow_man>()->health, 6);
-    EXPECT_EQ(store().get("Health_Arrowman"), 6);
+    EXPECT_EQ(tile("3", 7).child(0)->get_component<units::arrow_man>()->health, kFirstHealth[0]);
+    EXPECT_EQ(store().get("Health_Arrowman"), kFirstHealth[0]);
     EXPECT_EQ(store().get("power_Arrowman"), 1);
 }
 
@@ -215,9 +215,7 @@ class RealTemplatesTest : public BattleTest {
   protected:
     void SetUp() override {
         BattleTest::SetUp();
-        std::filesystem::copy_file(
-            std::filesystem::path(GAME_SOURCE_ROOT) / "content/templates/units.json",
-            content_ / "templates/units.json", std::filesystem::copy_options::overwrite_existing);
+        use_game_templates();
     }
 };
 

@@ -21,13 +21,13 @@ TEST_F(BattleTest, PlacementSoundsSitByTheirTileAndTheMusicInTheCentre) {
         int column;
     };
     std::vector<platform::SoundPlace> places;
-    seconds(3.5);  // every card starts on its cool-down
+    seconds(kCoolDown[1] + 0.5);  // every card starts on its cool-down
     for (Case c : {Case{"1", 1}, Case{"5", 1}, Case{"3", 9}}) {
         select(1);
         tap_tile(c.lane, c.column);
         ASSERT_EQ(tile(c.lane, c.column).child_count(), 1u) << c.lane;
         places.push_back(place_of_last(audio, "sounds/sfx/place.ogg"));
-        seconds(3.5);  // the swordsman's cool-down
+        seconds(kCoolDown[1] + 0.5);  // the swordsman's cool-down
     }
     EXPECT_LT(places[0].pan, -0.4f) << "the first column is at the left";
     EXPECT_EQ(places[0].pan, places[1].pan) << "one column, one pan";

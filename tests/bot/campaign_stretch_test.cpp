@@ -200,6 +200,7 @@ TEST(BalanceReport, WritesEveryStrategysLevels) {
     options.out_dir = dir;
     options.campaign = stretch(Strategy::Weak, 1);
     options.plot = false;
+    options.seeds = 2;
     ASSERT_EQ(run_report(options), 0);
 
     std::ifstream attempts(dir / "attempts.csv");
@@ -230,7 +231,81 @@ TEST(BalanceReport, WritesEveryStrategysLevels) {
     const std::string text(std::istreambuf_iterator<char>(summary), {});
     for (Strategy s : kStrategies)
         EXPECT_NE(text.find(std::string(strategy_name(s)) + ": "), std::string::npos);
+    // The mixed skills played the next seed too, written apart from the first seed's tables.
+    std::ifstream seeds_file(dir / "seeds.csv");
+    std::vector<AttemptRow> seeds;
+    ASSERT_TRUE(read_attempts_csv(seeds_file, seeds, error)) << error;
+    std::map<std::string, int> second_seed;
+    for (const AttemptRow& r : seeds) {
+        EXPECT_EQ(r.seed, 6);
+        ++second_seed[r.strategy];
+    }
+    EXPECT_EQ(second_seed, (std::map<std::string, int>{{"medium", 1}, {"strong", 1}}));
+    EXPECT_NE(text.find("strong seed 6: "), std::string::npos);
     std::filesystem::remove_all(dir);
+}
+
+// The targets read the attempts as the runner makes them: a wall is a level lost three times in
+// a row, a win at the third attempt is not within two, three stars need the whole castle.
+TEST(BalanceReport, TargetsCountWallsRetriesAndStars) {
+    auto attempt = [](const char* strategy, int seed, int level, int number, bool won,
+                      int castle_left = 5) {
+        AttemptRow r;
+        r.strategy = strategy;
+        r.seed = seed;
+        r.level = level;
+        r.attempt = number;
+        r.won = won;
+        r.castle_start = 5;
+        r.castle_left = won ? castle_left : 0;
+        r.seconds = 60.0 * level;
+        return r;
+    };
+    const std::vector<AttemptRow> rows{
+        // Strong: level 2 won at the third attempt on seed 2.
+        attempt("strong", 1, 1, 1, true),
+        attempt("strong", 1, 2, 1, true),
+        attempt("strong", 2, 1, 1, true),
+        attempt("strong", 2, 2, 1, false),
+        attempt("strong", 2, 2, 2, false),
+        attempt("strong", 2, 2, 3, true, 2),
+        // Medium: both levels at once, one with castle lost.
+        attempt("medium", 1, 1, 1, true, 4),
+        attempt("medium", 1, 2, 1, true),
+        attempt("weak", 1, 1, 1, true),
+        attempt("weak", 1, 2, 1, false),
+        attempt("weak", 1, 2, 2, false),
+        // Archers only: a wall at level 1, three stars on the other, half the levels.
+        attempt("archers-only", 1, 1, 1, false),
+        attempt("archers-only", 1, 1, 2, false),
+        attempt("archers-only", 1, 1, 3, false),
+        attempt("archers-only", 1, 2, 1, true),
+        // One melee card: lost twice, won: no wall.
+        attempt("one-melee", 1, 1, 1, false),
+        attempt("one-melee", 1, 1, 2, false),
+        attempt("one-melee", 1, 1, 3, true, 1),
+        attempt("one-melee", 1, 2, 1, true, 3),
+    };
+    std::ostringstream out;
+    write_targets(out, rows, 2);
+    const std::string text = out.str();
+    for (const char* line : {
+             "strong seed 1: 2 won, 2 within two attempts, three stars on 2, walls: none",
+             "strong seed 2: 2 won, 1 within two attempts, three stars on 1, walls: none",
+             "medium seed 1: 2 won, 2 within two attempts, three stars on 1, walls: none",
+             "weak seed 1: 1 won, 1 within two attempts, three stars on 1, walls: none",
+             "archers-only seed 1: 1 won, 1 within two attempts, three stars on 1, walls: 1;",
+             "one-melee seed 1: 2 won, 1 within two attempts, three stars on 0, walls: none",
+             "strong wins every level within two attempts on every seed: NO",
+             "medium wins at least 95 % of the levels with no wall on every seed: yes",
+             "weak falls behind medium: yes",
+             "archers-only meets a wall and earns three stars on at most half the levels: yes",
+             "one-melee meets a wall and earns three stars on at most half the levels: NO",
+             // A strategy that did not play meets nothing.
+             "never-shop meets a wall and earns three stars on at most half the levels: NO",
+             "no battle longer than 6 game-minutes: yes (the longest: 2.00 minutes",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
 TEST(BalanceReport, RefusesAForeignAttemptsFile) {

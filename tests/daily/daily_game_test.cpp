@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <string>
 
 #include "app/game_setup.h"
 #include "battle_bot.h"
@@ -17,6 +20,7 @@
 #include "platform/game_object.h"
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
+#include "platform/ui.h"
 
 namespace daily {
 namespace {
@@ -44,6 +48,11 @@ class DailyInTheGame : public ::testing::Test {
         engine_->run_seconds(1.5);
     }
     platform::GameObject* find(const char* name) { return engine_->scene()->find(name); }
+    std::string text_of(const char* name) {
+        platform::GameObject* o = find(name);
+        auto* label = o ? o->get_component<platform::Text>() : nullptr;
+        return label ? label->text : "<no label " + std::string(name) + ">";
+    }
     void tap(const char* name) {
         ASSERT_TRUE(engine_->tap_ui(name)) << name << " is not shown";
         engine_->run_frames(3);
@@ -73,6 +82,9 @@ TEST_F(DailyInTheGame, TodaysBattleIsKeptAndWatchedToTheSameScore) {
     tap("btn_daily_play");
     engine_->run_frames(2);
     ASSERT_TRUE(in_daily());
+    // The head names the challenge where a level shows its number.
+    EXPECT_EQ(text_of("level_word"), engine_->strings().get("daily.title"));
+    EXPECT_EQ(text_of("txtlevel"), "");
     bot::Planner planner(bot::Strategy::Medium, 3);
     const bot::BattleResult played = bot::play_battle(*engine_, planner);
     ASSERT_NE(played.outcome, bot::Phase::Gone);
@@ -80,6 +92,17 @@ TEST_F(DailyInTheGame, TodaysBattleIsKeptAndWatchedToTheSameScore) {
     ASSERT_TRUE(session && session->last);
     const RunRecord recorded = session->last->record;
     EXPECT_EQ(recorded.day, today());
+    // The end panel shows the score in place of the payout, without the coin and gem icons.
+    const std::string score =
+        engine_->strings().get("daily.score") + " " + std::to_string(std::max(recorded.score, 0));
+    const bool won = find("PanelVictory") != nullptr;
+    ASSERT_NE(won, find("PanelGameOver") != nullptr) << "one end panel is shown";
+    EXPECT_EQ(text_of(won ? "txtcoins" : "txtcoinslose"), score);
+    using Names = std::array<const char*, 3>;
+    const Names extras =
+        won ? Names{"PanelVictory_coin_icon", "PanelVictory_gem_icon", "txtgems"}
+            : Names{"PanelGameOver_coin_icon", "PanelGameOver_gem_icon", "txtgemslose"};
+    for (const char* hidden : extras) EXPECT_EQ(find(hidden), nullptr) << hidden << " is shown";
 
     // Back in the menu: the run is kept, waiting for the service; the progress is untouched.
     engine_->load_scene(0);
@@ -104,6 +127,7 @@ TEST_F(DailyInTheGame, TodaysBattleIsKeptAndWatchedToTheSameScore) {
     tap("btn_daily_watch_mine");
     engine_->run_frames(2);
     ASSERT_TRUE(in_daily());
+    EXPECT_EQ(text_of("level_word"), engine_->strings().get("daily.watching"));
     session->last.reset();
     for (int frame = 0; frame < 20 * 60 * 60 && !session->last; ++frame) {
         if (frame % 97 == 0) engine_->tap({960, 540});

@@ -1,6 +1,9 @@
 // Object tweens on game time, and audio sources on the silent back end.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 #include "platform/audio.h"
 #include "platform/tweens.h"
 #include "test_support.h"
@@ -118,6 +121,66 @@ TEST(AudioSources, SourcesPlayingWhenTheBackEndChangesGoOnThroughTheNewOne) {
     EXPECT_TRUE(source("quiet_loop")->is_playing())
         << "stopping one source never stops another through a voice id of the old back end";
     EXPECT_EQ(source("music")->play_count(), 1) << "the carry-over is not a play by game code";
+}
+
+namespace {
+
+// Remembers the volume each voice was last given.
+class VolumeLog final : public AudioBackend {
+  public:
+    std::map<VoiceId, float> volumes;
+    int volume_calls = 0;
+    VoiceId play(const std::string&, float volume, bool) override {
+        volumes[next_] = volume;
+        return next_++;
+    }
+    void stop(VoiceId voice) override { volumes.erase(voice); }
+    void set_volume(VoiceId voice, float volume) override {
+        ++volume_calls;
+        if (auto it = volumes.find(voice); it != volumes.end()) it->second = volume;
+    }
+    bool is_playing(VoiceId voice) const override { return volumes.count(voice) != 0; }
+
+  private:
+    VoiceId next_ = 1;
+};
+
+}  // namespace
+
+// Muting again at the same volume leaves the back end alone; every other change reaches
+// every voice, also when the source's voices were started at different volumes.
+TEST(AudioSources, MuteReachesEveryVoiceAndRepeatsCostNothing) {
+    auto engine = engine_with_scene([](Scene& s) {
+        auto& src = s.create("music").add_component<AudioSource>();
+        src.clip = "sounds/music.ogg";
+        src.loop = true;
+    });
+    auto owned = std::make_unique<VolumeLog>();
+    VolumeLog* log = owned.get();
+    engine->set_audio(std::move(owned));
+    auto* music = engine->scene()->find("music")->get_component<AudioSource>();
+    music->volume = 0.5f;
+    music->play();
+    music->set_mute(false);
+    EXPECT_EQ(log->volume_calls, 0) << "the voice started at its volume";
+    music->set_mute(true);
+    music->set_mute(true);
+    EXPECT_EQ(log->volume_calls, 1);
+    EXPECT_EQ(log->volumes.at(1), 0.0f);
+    music->volume = 0.8f;
+    music->set_mute(true);
+    EXPECT_EQ(log->volume_calls, 1) << "muted stays silent whatever the volume";
+    music->set_mute(false);
+    EXPECT_EQ(log->volumes.at(1), 0.8f) << "a volume written while muted is heard on unmuting";
+    music->volume = 0.3f;
+    music->play_one_shot("sounds/cry.ogg");
+    EXPECT_EQ(log->volumes.at(2), 0.3f);
+    music->set_mute(false);
+    EXPECT_EQ(log->volumes.at(1), 0.3f) << "voices of two volumes are brought to the new one";
+    EXPECT_EQ(log->volumes.at(2), 0.3f);
+    music->set_mute(true);
+    EXPECT_EQ(log->volumes.at(1), 0.0f);
+    EXPECT_EQ(log->volumes.at(2), 0.0f);
 }
 
 TEST(SilentAudio, VoicesLastTheirClipAndTheHistoryKeepsTheNewest) {

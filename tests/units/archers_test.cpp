@@ -153,3 +153,45 @@ TEST(EnemyArcher, ItsRaySeesOnlyTheLayersOfItsMask) {
     EXPECT_TRUE(e.get_component<charecter_enemy>()->IsAttack);
     EXPECT_EQ(e.get_component<charecter_enemy>()->targetObject.get(), &soldier);
 }
+
+// An archer enemy carries `quiver` arrows; once they are shot it fights as a melee enemy, so a
+// lane held by melee soldiers alone still meets it. 0 keeps the endless quiver.
+TEST(EnemyArcher, AfterItsQuiverItWalksOnAndFightsHandToHand) {
+    struct Case {
+        const char* name;
+        int quiver;
+        float enemy_x;      // the soldier stands at 0
+        bool walks_on;      // it leaves the spot of its last shot
+        bool fights_melee;  // it ends up striking the soldier by hand
+    };
+    for (const Case& c :
+         {Case{"endless", 0, 10, false, false}, Case{"three arrows, far off", 3, 10, true, true},
+          // Already touching at its last shot: no new contact will begin.
+          Case{"one arrow, touching", 1, 0.7f, false, true}}) {
+        SCOPED_TRACE(c.name);
+        Battlefield field(quiet_field());
+        GameObject& soldier = field.place("heavyman", "3", 0, 1000, 0);
+        GameObject& e = field.enemy("enemy_archer", "3", c.enemy_x, 20, 1.0f, 1);
+        auto* archer = e.get_component<charecter_enemy>();
+        archer->quiver = c.quiver;
+        // Shots come every 3 s after a first cool-down of 3 s.
+        const int shots = c.quiver > 0 ? c.quiver : 5;
+        field.run(3.0 * shots + 1.5);
+        const float stand_x = e.position().x;
+        EXPECT_LE(soldier.get_component<swordman>()->health, 1000 - shots)
+            << "every arrow of the quiver was shot";
+        field.run(15);
+        EXPECT_EQ(archer->isArrowman, c.quiver == 0);
+        EXPECT_EQ(e.position().x < stand_x - 1, c.walks_on);
+        auto* held = soldier.get_component<swordman>();
+        if (c.fights_melee) {
+            EXPECT_TRUE(archer->IsAttack);
+            EXPECT_EQ(archer->targetObject.get(), &soldier);
+            EXPECT_GT(e.position().x, soldier.position().x) << "it stops at the soldier";
+            EXPECT_LT(held->health, 1000 - shots) << "blows land after the arrows";
+        } else {
+            EXPECT_LT(held->health, 1000 - shots) << "an endless quiver keeps shooting";
+            EXPECT_FLOAT_EQ(e.position().x, stand_x);
+        }
+    }
+}

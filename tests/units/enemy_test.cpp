@@ -264,3 +264,22 @@ TEST(EnemySoldier, OneArrowHurtsOneOfTwoOverlappingEnemies) {
     EXPECT_EQ((200 - front->Healths) + (200 - back->Healths), 2);
     EXPECT_FALSE(ref.exists());
 }
+
+// A clone made among the soldiers (a boss's band, summoned by a hit in the middle of a frame) can
+// meet a soldier before its own start-up step: once that soldier is gone it walks on at the pace
+// it was given, instead of standing there for good.
+TEST(EnemySoldier, OneStoppedBeforeItsStartUpWalksOnAfterTheFight) {
+    Battlefield field(quiet_field());
+    GameObject& soldier = field.place("heavyman", "3", 0, 1000, 0);
+    GameObject& e = field.enemy("enemy_sword", "3", 0.5f, 20, 1.0f);
+    auto* enemy = e.get_component<charecter_enemy>();
+    enemy->on_trigger_enter(*soldier.get_component<platform::BoxCollider>());
+    ASSERT_TRUE(enemy->IsAttack);
+    field.run(0.5);
+    EXPECT_FLOAT_EQ(enemy->speed, 0) << "it fights first";
+    field.scene().destroy(soldier);
+    field.run(1.0);
+    EXPECT_FALSE(enemy->IsAttack);
+    EXPECT_FLOAT_EQ(enemy->speed, 1.0f);
+    EXPECT_LT(e.position().x, 0.0f) << "it walks on";
+}

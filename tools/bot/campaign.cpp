@@ -50,6 +50,7 @@ std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planne
     const bool started = through_menu ? start_next_level(engine) : load_level(engine, level);
     AttemptRow row;
     row.strategy = strategy_name(options.strategy);
+    row.seed = static_cast<int>(options.seed);
     row.level = level;
     row.attempt = attempt;
     row.castle_start = engine.store().get(progress::kCastleHealth);

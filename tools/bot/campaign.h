@@ -31,6 +31,7 @@ struct CampaignOptions {
 // One attempt at one level.
 struct AttemptRow {
     std::string strategy;
+    int seed = 1;  // the campaign's seed: the battles' random draws and the bot's own
     int level = 0;
     int attempt = 0;
     bool won = false;

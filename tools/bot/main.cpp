@@ -6,10 +6,11 @@
 //       attempt and, with --csv, writes every attempt there; --content plays another content/
 //       folder (the report takes it too). NAME is weak, medium or strong, or a narrow plan:
 //       archers-only, one-melee, no-power-ups, never-shop
-//   dezhban-bot report --out DIR [--seed N] [--to L] [--attempts N] [--jobs N] [--no-isolated]
-//                      [--no-plot]
+//   dezhban-bot report --out DIR [--seed N] [--seeds N] [--to L] [--attempts N] [--jobs N]
+//                      [--no-isolated] [--no-plot]
 //       the campaign for every strategy, and every level alone from a fresh store, in parallel
-//       processes; then the CSV files, a summary and the plots (gnuplot) in DIR
+//       processes; with --seeds, medium and strong also play that many seeds from N on; then the
+//       CSV files, a summary with the targets and the plots (gnuplot) in DIR
 //   dezhban-bot daily [--day YYYY-MM-DD] [--seed N]
 //       plays the day's challenge (today by default) on the battle alone and prints its
 //       record, the text the game sends the service, for another build to prove
@@ -32,8 +33,8 @@ void usage() {
     std::cerr << "usage: dezhban-bot campaign [--strategy NAME] [--seed N] "
                  "[--from L] [--to L] [--attempts N] [--stop-at-wall] [--trace] [--csv FILE]\n"
                  "                            [--content DIR]\n"
-                 "       dezhban-bot report --out DIR [--seed N] [--to L] [--attempts N] "
-                 "[--jobs N] [--no-isolated] [--no-plot]\n"
+                 "       dezhban-bot report --out DIR [--seed N] [--seeds N] [--to L] "
+                 "[--attempts N] [--jobs N] [--no-isolated] [--no-plot]\n"
                  "       dezhban-bot daily [--day YYYY-MM-DD] [--seed N]\n"
                  "NAME: weak, medium, strong, archers-only, one-melee, no-power-ups, never-shop\n";
 }
@@ -102,6 +103,8 @@ std::optional<Args> parse(int argc, char** argv) {
             c.max_attempts = static_cast<int>(*n);
         } else if (arg == "--jobs" && *n >= 1) {
             a.report.jobs = static_cast<int>(*n);
+        } else if (arg == "--seeds" && *n >= 1) {
+            a.report.seeds = static_cast<int>(*n);
         } else {
             return std::nullopt;
         }

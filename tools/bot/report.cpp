@@ -11,6 +11,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "progress/campaign.h"
@@ -67,6 +68,7 @@ const std::vector<Column>& columns() {
         {"coins_gained", &AttemptRow::coins_gained},
         {"gems_gained", &AttemptRow::gems_gained},
         {"challenge_gems", &AttemptRow::challenge_gems},
+        {"seed", &AttemptRow::seed},
     };
     return list;
 }
@@ -86,16 +88,18 @@ int& stock_of(AttemptRow& r, const Column& c) {
 struct Task {
     Strategy strategy;
     bool isolated;
+    uint64_t seed;
 };
 
 std::filesystem::path part_file(const std::filesystem::path& dir, const Task& t) {
     return dir / (std::string(t.isolated ? "isolated-" : "attempts-") +
-                  std::string(strategy_name(t.strategy)) + ".csv");
+                  std::string(strategy_name(t.strategy)) + "-" + std::to_string(t.seed) + ".csv");
 }
 
 std::vector<AttemptRow> play(const ReportOptions& options, const Task& t) {
     CampaignOptions campaign = options.campaign;
     campaign.strategy = t.strategy;
+    campaign.seed = t.seed;
     auto note = [](const AttemptRow& row) {
         std::fprintf(stderr, "%s level %d attempt %d: %s\n", row.strategy.c_str(), row.level,
                      row.attempt, row.won ? "won" : "lost");
@@ -323,12 +327,117 @@ void write_isolated_summary(std::ostream& out, const std::vector<AttemptRow>& ro
 
 }  // namespace
 
+namespace {
+
+// One strategy's campaign on one seed, level by level.
+struct SeedRun {
+    std::string strategy;
+    int seed = 0;
+    int won = 0, within_two = 0, three_stars = 0;
+    std::vector<int> walls;
+    double longest = 0;  // seconds
+    int longest_level = 0;
+};
+
+std::vector<SeedRun> seed_runs(const std::vector<AttemptRow>& attempts) {
+    std::vector<SeedRun> runs;
+    int losses = 0;  // in a row, at the current level
+    bool level_won = false;
+    for (const AttemptRow& a : attempts) {
+        if (runs.empty() || runs.back().strategy != a.strategy || runs.back().seed != a.seed)
+            runs.push_back({a.strategy, a.seed});
+        SeedRun& run = runs.back();
+        if (a.attempt == 1) {
+            losses = 0;
+            level_won = false;
+        }
+        if (a.seconds > run.longest) {
+            run.longest = a.seconds;
+            run.longest_level = a.level;
+        }
+        if (level_won) continue;
+        if (a.won) {
+            level_won = true;
+            ++run.won;
+            if (a.attempt <= 2) ++run.within_two;
+            if (progress::stars_for(a.castle_start, a.castle_left) == 3) ++run.three_stars;
+        } else if (++losses == 3) {
+            run.walls.push_back(a.level);
+        }
+    }
+    return runs;
+}
+
+const char* yes(bool v) {
+    return v ? "yes" : "NO";
+}
+
+}  // namespace
+
+void write_targets(std::ostream& out, const std::vector<AttemptRow>& attempts, int levels) {
+    const std::vector<SeedRun> runs = seed_runs(attempts);
+    out << "targets over " << levels
+        << " levels (a wall: a level lost three times in a row), per strategy and seed:\n";
+    for (const SeedRun& r : runs) {
+        std::string walls;
+        for (int l : r.walls) walls += (walls.empty() ? "" : " ") + std::to_string(l);
+        out << "  " << r.strategy << " seed " << r.seed << ": " << r.won << " won, " << r.within_two
+            << " within two attempts, three stars on " << r.three_stars
+            << ", walls: " << (walls.empty() ? "none" : walls) << "; longest battle "
+            << seconds_text(r.longest / 60) << " minutes (level " << r.longest_level << ")\n";
+    }
+    auto all_of = [&](std::string_view strategy, auto&& test) {
+        bool any = false;
+        for (const SeedRun& r : runs) {
+            if (r.strategy != strategy) continue;
+            any = true;
+            if (!test(r)) return false;
+        }
+        return any;
+    };
+    auto won_by = [&](std::string_view strategy) {
+        int most = 0;
+        for (const SeedRun& r : runs)
+            if (r.strategy == strategy) most = std::max(most, r.won);
+        return most;
+    };
+    out << "  strong wins every level within two attempts on every seed: "
+        << yes(all_of("strong", [&](const SeedRun& r) { return r.within_two == levels; }))
+        << "\n  medium wins at least 95 % of the levels with no wall on every seed: "
+        << yes(all_of(
+               "medium",
+               [&](const SeedRun& r) { return r.won * 20 >= levels * 19 && r.walls.empty(); }))
+        << "\n  weak falls behind medium: " << yes(won_by("weak") < won_by("medium")) << "\n";
+    for (Strategy s :
+         {Strategy::ArchersOnly, Strategy::OneMelee, Strategy::NoPowerUps, Strategy::NeverShop}) {
+        const std::string_view name = strategy_name(s);
+        out << "  " << name << " meets a wall and earns three stars on at most half the levels: "
+            << yes(all_of(name,
+                          [&](const SeedRun& r) {
+                              return !r.walls.empty() && r.three_stars * 2 <= levels;
+                          }))
+            << "\n";
+    }
+    const auto longest =
+        std::max_element(runs.begin(), runs.end(),
+                         [](const SeedRun& a, const SeedRun& b) { return a.longest < b.longest; });
+    if (longest != runs.end())
+        out << "  no battle longer than 6 game-minutes: " << yes(longest->longest <= 6 * 60)
+            << " (the longest: " << seconds_text(longest->longest / 60) << " minutes, "
+            << longest->strategy << " seed " << longest->seed << " level " << longest->longest_level
+            << ")\n";
+}
+
 int run_report(const ReportOptions& options) {
     std::filesystem::create_directories(options.out_dir);
+    const uint64_t first_seed = options.campaign.seed;
     std::vector<Task> tasks;
-    for (Strategy s : kStrategies) tasks.push_back({s, false});
+    for (Strategy s : kStrategies) tasks.push_back({s, false, first_seed});
+    for (int k = 1; k < options.seeds; ++k)
+        for (Strategy s : {Strategy::Medium, Strategy::Strong})
+            tasks.push_back({s, false, first_seed + static_cast<uint64_t>(k)});
     if (options.isolated)
-        for (Strategy s : kStrategies) tasks.push_back({s, true});
+        for (Strategy s : kStrategies) tasks.push_back({s, true, first_seed});
     // At most `jobs` workers at once, the longest (the campaigns) first.
     size_t next = 0;
     int running = 0;
@@ -347,9 +456,11 @@ int run_report(const ReportOptions& options) {
         std::cerr << "a strategy's campaign failed\n";
         return 1;
     }
-    std::vector<AttemptRow> all, isolated;
+    std::vector<AttemptRow> all, isolated, other_seeds;
     for (const Task& t : tasks)
-        if (!collect(options.out_dir, t, t.isolated ? isolated : all)) return 1;
+        if (!collect(options.out_dir, t,
+                     t.isolated ? isolated : (t.seed == first_seed ? all : other_seeds)))
+            return 1;
     const std::vector<LevelRow> levels = summarize(all);
     {
         std::ofstream out(options.out_dir / "attempts.csv");
@@ -359,8 +470,19 @@ int run_report(const ReportOptions& options) {
         std::ofstream out(options.out_dir / "balance.csv");
         write_levels_csv(out, levels);
     }
+    if (!other_seeds.empty()) {
+        std::ofstream out(options.out_dir / "seeds.csv");
+        write_attempts_csv(out, other_seeds);
+    }
     std::ostringstream summary;
     write_summary(summary, levels, all);
+    {
+        std::vector<AttemptRow> every = all;
+        every.insert(every.end(), other_seeds.begin(), other_seeds.end());
+        int last = 0;
+        for (const AttemptRow& r : every) last = std::max(last, r.level);
+        write_targets(summary, every, last);
+    }
     if (options.isolated) {
         std::ofstream out(options.out_dir / "isolated.csv");
         write_attempts_csv(out, isolated);

@@ -37,14 +37,22 @@ struct ReportOptions {
     std::filesystem::path out_dir;
     CampaignOptions campaign;  // its strategy is set per process
     int jobs = 2;              // strategies played at once, each in its own process
+    // The mixed skills (medium, strong) also play the campaign with the seeds after the first,
+    // up to this many seeds in all: luck must not carry their results.
+    int seeds = 1;
     bool plot = true;
     // Also every level alone from a fresh store (first stocks, no upgrades), one attempt: how
     // hard the level itself is, apart from the economy the campaign brought to it.
     bool isolated = true;
 };
 
+// The campaign's targets, checked on every attempt of every strategy and seed: the summary's
+// closing lines.
+void write_targets(std::ostream& out, const std::vector<AttemptRow>& attempts, int levels);
+
 // Plays every strategy, writes attempts.csv, balance.csv, isolated.csv and summary.txt into
-// out_dir and, when gnuplot is there and `plot` is set, balance.png and economy.png. Returns the
+// out_dir (with more seeds, seeds.csv: the mixed skills' campaigns on the other seeds) and,
+// when gnuplot is there and `plot` is set, balance.png and economy.png. Returns the
 // exit code.
 int run_report(const ReportOptions& options);
 

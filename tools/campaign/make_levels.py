@@ -124,8 +124,18 @@ def role(level):
     return "plain"
 
 
+# From the third chapter on a level holds more than a single card (its cool-down, its reach)
+# can hold back, so a narrow plan meets walls there while a mixed one does not.
+LATE_FROM = 40
+LATE_PRESSURE = 1.22
+
+
+def late_pressure(level):
+    return LATE_PRESSURE if level > LATE_FROM else 1.0
+
+
 # How hard a level of each role is against the plain curve.
-ROLE_PRESSURE = {"plain": 1.0, "debut": 0.9, "breather": 0.8, "captain": 1.1}
+ROLE_PRESSURE = {"plain": 1.0, "debut": 0.9, "breather": 0.8, "captain": 1.0}
 
 
 def curve(level):
@@ -228,9 +238,10 @@ def level_data(level, extra=0):
     health *= pressure
     if kind_of_role == "breather":
         interval *= 1.15
-    # The level's budget of enemy health: as many swordsmen of the curve as its time holds.
+    # The level's budget of enemy health: as many swordsmen of the curve as its time holds, and
+    # past the second chapter more than one card's cool-down can answer alone.
     swordsmen = spawn_time / interval * pressure
-    budget = swordsmen * KINDS["enemy_sword"]["health"] * health
+    budget = swordsmen * KINDS["enemy_sword"]["health"] * health * late_pressure(level)
     waves = min(2 + (level - 1) // 12, 7, max(2, round(swordsmen) // 4))
     kinds = wave_kinds(level, rng, waves)
     # Later waves take a larger share of the budget; each wave's count follows from its
@@ -247,7 +258,7 @@ def level_data(level, extra=0):
     counts[-1] += max(0, MIN_ENEMIES - sum(counts)) + extra
     enemy = [wave(kind, i + 1, counts[i], health, damage, speed) for i, kind in enumerate(kinds)]
     if kind_of_role == "captain":
-        captains = 1 + chapter_of(level) // 2
+        captains = 1 + chapter_of(level) // 3
         enemy.append(wave("enemy_captain", len(enemy) + 1, captains, health, damage, speed))
         enemy.append(wave(BOSSES[chapter_of(level) + 1], len(enemy) + 1, 1, health, damage, speed))
     # Heavier kinds come further apart, so a level lasts about its spawn time whatever its mix.

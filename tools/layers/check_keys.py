@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks that the game's code names stored keys only through src/progress/keys.h.
 
-The stored keys are the entries of keys.h's kAllKeys (its literals, and the constants it names).
-A source file under src/ other than keys.h that spells one of them in code (comments aside) is
-reported: it should use the catalogue's name.
+The stored keys are the entries of keys.h's kStoredKeys (its literals, and the constants it names)
+and the power-ups' stock keys, declared in power_up_defs.h (`.stock_key = "..."`), which keys.h
+catalogues into kAllKeys. A source file under src/ other than those two that spells one of them in
+code (comments aside) is reported: it should use the catalogue's name.
 
     tools/layers/check_keys.py [ROOT]
 """
@@ -29,20 +30,30 @@ def code_of(line):
     return "".join(out)
 
 
+def code_text(path):
+    return "\n".join(code_of(line) for line in path.read_text(encoding="utf-8").splitlines())
+
+
 def main():
     root = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parents[2]).resolve()
     catalogue = root / "src" / "progress" / "keys.h"
-    text = "\n".join(code_of(line) for line in catalogue.read_text(encoding="utf-8").splitlines())
+    definitions = root / "src" / "progress" / "power_up_defs.h"
+    text = code_text(catalogue)
     constants = dict(re.findall(r'\b(k\w+)\s*=\s*"([^"]*)"', text))
-    listed = re.search(r"kAllKeys\{(.*?)\};", text, re.S)
+    listed = re.search(r"kStoredKeys\{(.*?)\};", text, re.S)
     if not listed:
-        print(f"{catalogue}: no kAllKeys list", file=sys.stderr)
+        print(f"{catalogue}: no kStoredKeys list", file=sys.stderr)
         return 1
     keys = set(LITERAL.findall(listed.group(1)))
     keys |= {constants[n] for n in re.findall(r"\bk\w+", listed.group(1)) if n in constants}
+    stocks = re.findall(r'\.stock_key\s*=\s*"([^"]*)"', code_text(definitions))
+    if not stocks:
+        print(f"{definitions}: no power-up declares its stock_key", file=sys.stderr)
+        return 1
+    keys |= set(stocks)
     problems = []
     for path in sorted((root / "src").rglob("*")):
-        if path.suffix not in (".h", ".cpp") or path == catalogue:
+        if path.suffix not in (".h", ".cpp") or path in (catalogue, definitions):
             continue
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
             for literal in LITERAL.findall(code_of(line)):

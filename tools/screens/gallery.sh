@@ -62,8 +62,9 @@ shoot shop_powers "${rich[@]}" "tap btn_shop" "wait 1" "tap tab_shop (1)" "wait 
     "tap btn_power_fire" "wait 0.8" "shot shop_power_popup"
 shoot shop_packs "${rich[@]}" "tap btn_shop" "wait 1" "tap tab_shop (2)" "wait 0.8" "shot shop_packs"
 
-# A battle: the tutorial passed, soldiers placed along the lanes, then the pause panel.
-battle=("store levelG 3" "scene 3" "wait 4"
+# A battle: the tutorial passed, soldiers placed along the lanes, then the pause panel. Level 10 is
+# the first past the power-ups' lesson that offers the spearman and the power-ups on five lanes.
+battle=("store levelG 10" "scene 10" "wait 4"
         "tap Soldier_swordman" "tap tile_3_2" "wait 3" "tap Soldier_arrowman" "tap tile_2_1" "wait 3"
         "tap Soldier_swordman" "tap tile_4_2" "wait 3" "tap Soldier_arrowman" "tap tile_1_1" "wait 3"
         "tap Soldier_swordman" "tap tile_5_2" "wait 3" "tap Soldier_arrowman" "tap tile_3_1" "wait 6")
@@ -75,7 +76,7 @@ shoot victory "${battle[@]}" "tap Soldier_spearman" "tap tile_1_2" "wait 3" "tap
 
 # What a battle tells the player: health bars mid-fight, the volley in flight, a refused
 # placement, the raised speed, the castle taking a hit, the not-enough-iron plate.
-front=("store levelG 3" "store LvL_Smith 10" "scene 3" "wait 4" "tap Soldier_swordman" "tap tile_4_7" "wait 0.5"
+front=("store levelG 10" "store LvL_Smith 10" "scene 10" "wait 4" "tap Soldier_swordman" "tap tile_4_7" "wait 0.5"
        "tap Soldier_arrowman" "tap tile_2_3" "wait 3" "tap Soldier_swordman" "tap tile_3_7" "wait 3"
        "tap Soldier_arrowman" "tap tile_1_3" "wait 16")
 shoot feedback "${front[@]}" "shot feedback_fight" \
@@ -83,8 +84,11 @@ shoot feedback "${front[@]}" "shot feedback_fight" \
     "tap Soldier_arrowman" "tap tile_3_7" "wait 0.1" "shot feedback_refused" \
     "tap Btn_Speed" "wait 0.1" "shot feedback_speed_x3"
 shoot castle_hit "store levelG 3" "scene 3" "wait 1" "until casteltxt 90" "wait 0.1" "shot feedback_castle_hit"
-shoot iron_plate "store levelG 3" "scene 3" "wait 16" "tap Soldier_heavyman" "tap tile_2_3" "wait 0.1" \
-    "tap Soldier_spearman" "tap tile_3_3" "wait 0.1" "tap Soldier_darvenor" "tap tile_4_3" "wait 0.4" \
+# Level 28 offers the heavyman, the spearman and the darvenor, with no notice before the battle.
+shoot iron_plate "store levelG 28" "scene 28" "wait 16" "tap Soldier_darvenor" "tap tile_1_3" "wait 0.1" \
+    "tap Soldier_heavyman" "tap tile_2_3" "wait 0.1" "tap Soldier_spearman" "tap tile_3_3" "wait 0.1" \
+    "tap Soldier_shieldman" "tap tile_4_3" "wait 0.1" "tap Soldier_swordman" "tap tile_5_3" "wait 0.1" \
+    "tap Soldier_arrowman" "tap tile_1_1" "wait 0.1" "tap Soldier_darvenor" "tap tile_4_4" "wait 0.4" \
     "shot feedback_iron_plate"
 shoot locked_card "store levelG 30" "store Coin 500" "scene 0" "wait 2" "tap btn_shop" "wait 1" \
     "tap btn_next" "wait 0.8" "shot feedback_locked_card"
@@ -134,7 +138,9 @@ shoot ending "store levelG 200" "store Health_swordman 100000" "store power_swor
 # a victory, the count-up's waiting buttons, the map's star chests, locked and earned packs.
 shoot debut_card "store levelG 4" "scene 4" "wait 1" "shot debut_card"
 shoot challenge "store levelG 7" "scene 7" "wait 3" "shot challenge_before"
-shoot challenge_paid "store levelG 20" "store castel 60" "scene 20" "wait 1" "tap Btn_Speed" "wait 41" \
+# Level 20 closes its chapter with a boss: its notice is dismissed first.
+shoot challenge_paid "store levelG 20" "store castel 60" "scene 20" "wait 1" "tap Btn_nextTutrials" "wait 0.5" \
+    "tap Btn_Speed" "wait 41" \
     "shot count_up_waiting" "wait 30" "shot challenge_paid"
 stars=("store levelG 61" "store levelReached 61")
 for level in $(seq 1 32); do stars+=("store Stars_$level 3"); done

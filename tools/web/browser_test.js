@@ -5,16 +5,18 @@
 // leaves it by the pause panel's exit, reloads the page and finds the setting kept, then reloads
 // it again with the network cut (the service worker's copy). Then pages without IndexedDB, with
 // one that throws, with a full quota, and one held upright. Any error in the browser's console fails it. It writes screenshots and
-// timings to OUT.
+// timings to OUT. Given a second packaged site and the served one, it deploys the second over
+// the first before the reload, as a host's update does, and follows the new version's arrival
+// through the service worker.
 //
-//   node tools/web/browser_test.js URL OUT_DIR
+//   node tools/web/browser_test.js URL OUT_DIR [NEXT_SITE SITE]
 const path = require('path');
 const fs = require('fs');
 const { execFileSync } = require('child_process');
 const { chromium } = require(process.env.PLAYWRIGHT_CORE || 'playwright-core');
 
-const [url, out] = process.argv.slice(2);
-if (!url || !out) { console.error('usage: browser_test.js URL OUT_DIR'); process.exit(2); }
+const [url, out, nextSite, site] = process.argv.slice(2);
+if (!url || !out) { console.error('usage: browser_test.js URL OUT_DIR [NEXT_SITE SITE]'); process.exit(2); }
 fs.mkdirSync(out, { recursive: true });
 
 function browserPath() {
@@ -25,15 +27,13 @@ function browserPath() {
   throw new Error('no chromium on PATH (set CHROMIUM)');
 }
 
-// Errors and warnings fail the run, but for Chromium's own notice that SDL's sound output (a
-// ScriptProcessorNode, SDL 2's only way to play in a page) is deprecated.
-// While the test has cut the network, the browser's own notice of each request that failed for
-// it (a running page's calls to the service) is expected too.
+// Errors and warnings fail the run. While the test has cut the network, the browser's own notice
+// of each request that failed for it (a running page's calls to the service) is expected.
 let offline = false;
 function reported(message) {
   if (message.type() !== 'error' && message.type() !== 'warning') return false;
   if (offline && /net::ERR_INTERNET_DISCONNECTED/.test(message.text())) return false;
-  return !/^The ScriptProcessorNode is deprecated/.test(message.text());
+  return true;
 }
 
 let failures = 0, passes = 0;
@@ -47,7 +47,7 @@ function check(ok, what) {
     executablePath: browserPath(),
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-sandbox',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--no-first-run', '--disable-quic', '--autoplay-policy=no-user-gesture-required'],
+           '--no-first-run', '--disable-quic'],
   });
   const context = await browser.newContext({
     viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
@@ -155,6 +155,10 @@ function check(ok, what) {
   check(musicAfter !== music, 'the music setting changes by touch (' + music + ' -> ' + musicAfter + ')');
   await tap('btn_setting_close');
   await page.waitForTimeout(600);
+  // The taps opened the sound: its mix goes out through the page's AudioWorklet and is not silent.
+  const output = await page.evaluate(() => soundOutput);
+  check(output.worklet && output.blocks > 0 && output.loud > 0,
+        'the sound plays through an AudioWorklet (' + JSON.stringify(output) + ')');
 
   await tap('btn_start');
   await until('the start button loads level 1', async () => (await state()).scene === 1, 20);
@@ -173,19 +177,58 @@ function check(ok, what) {
   await until('a soldier stands on the tile', async () => (await query('children', 'tile_3_4')) > 0, 5);
   const t0 = await gameTime();
   // The game draws one frame per frame callback of the page: count them.
-  const fps = await page.evaluate(() => new Promise(done => {
+  const frameRate = ms => page.evaluate(ms => new Promise(done => {
     let frames = 0;
     const start = performance.now();
     function tick(now) {
       frames++;
-      if (now - start < 2000) requestAnimationFrame(tick); else done(frames * 1000 / (now - start));
+      if (now - start < ms) requestAnimationFrame(tick); else done(frames * 1000 / (now - start));
     }
     requestAnimationFrame(tick);
-  }));
+  }), ms);
+  const fps = await frameRate(2000);
   const t1 = await gameTime();
   check(t1 - t0 > 1, 'the battle runs (' + (t1 - t0).toFixed(2) + ' s of game time in 2 s, ' +
         fps.toFixed(1) + ' frames per second)');
   await page.screenshot({ path: path.join(out, 'browser-battle.png') });
+
+  // Slow frames step the drawing ratio down; fast ones step it up again (towards its cap, the
+  // device's 2 here). The frames are made slow as a slow phone's are, whatever this machine's
+  // speed: 40 ms of the page's own work in each. A new span starts the page's measure afresh.
+  await page.evaluate(() => {
+    Module.drawRatioWindow = 500;
+    window.ratioSteps = [];
+    Module.drawRatioChanged = (value, fps) => window.ratioSteps.push(value + ' at ' + fps.toFixed(0) + ' fps');
+  });
+  const startRatio = await page.evaluate(() => Module.drawRatio);
+  await page.evaluate(() => {
+    window.slowFrames = true;
+    requestAnimationFrame(function spin() {
+      const until = performance.now() + 40;
+      while (performance.now() < until) { /* a slow phone's frame */ }
+      if (window.slowFrames) requestAnimationFrame(spin);
+    });
+  });
+  if (startRatio > 1) {
+    await expect('slow frames step the drawing ratio down (from ' + startRatio + ')', () => page.evaluate(
+      s => window.ratioSteps.some(step => parseFloat(step) < s), startRatio), 15);
+  } else {
+    console.log('skip the ratio\'s step down: this machine had it at 1 already');
+  }
+  await page.waitForTimeout(1000);
+  await page.evaluate(() => { window.slowFrames = false; });
+  const [slowSteps, lowest] = await page.evaluate(() => [window.ratioSteps.length, Module.drawRatio]);
+  const lowRate = await frameRate(1500);
+  if (lowRate >= 53 && lowest < 2) {
+    await expect('fast frames (' + lowRate.toFixed(0) + ' per second) step it up again (from ' + lowest + ')',
+                 () => page.evaluate(([n, low]) => window.ratioSteps.length > n && Module.drawRatio > low,
+                                     [slowSteps, lowest]), 12);
+  } else {
+    console.log('skip the ratio\'s step up: ' + (lowest >= 2 ? 'it never came down' :
+                'this machine draws the battle at ' + lowRate.toFixed(1) + ' frames per second, too few to count as fast'));
+  }
+  console.log('     the drawing ratio stepped to ' + (await page.evaluate(() => window.ratioSteps.join(', '))));
+  await page.evaluate(() => { Module.drawRatioWindow = 0; });
 
   // A card carried onto a tile by touch places there too.
   await until('iron for a second soldier', async () => (await query('children', 'tile_2_3')) === 0, 2);
@@ -215,11 +258,47 @@ function check(ok, what) {
   await expect('the pause panel\'s exit returns to the menu', async () => (await state()).scene === 0, 10);
 
   await page.waitForTimeout(500);  // the store's last write reaches the browser's storage
+  // The version the player has: its worker in charge and its files all kept.
+  const caches = () => page.evaluate(async () => {
+    const out = {};
+    for (const key of await caches.keys()) out[key] = (await (await caches.open(key)).keys()).length;
+    return out;
+  });
+  const script = () => page.evaluate(() => [...document.scripts].map(s => s.src).find(s => /dezhban\.[0-9a-f]+\.js$/.test(s)));
+  let before = {}, oldScript = '';
+  if (nextSite) {
+    await until('the first version\'s worker keeps its files', async () =>
+      Object.keys(before = await caches()).length === 1 && Object.values(before)[0] > 5, 30);
+    oldScript = await script();
+    // A new version deployed over the old, as a host's update does.
+    for (const name of fs.readdirSync(nextSite))
+      fs.copyFileSync(path.join(nextSite, name), path.join(site, name));
+  }
   await page.reload();
   await until('the page loads again', () => page.evaluate(() =>
     document.getElementById('loading').classList.contains('gone')), 30);
   await until('the menu comes back', async () => (await state()).scene === 0 && (await gameTime()) > 0.5, 30);
   check((await query('stored', 'Music')) === musicAfter, 'the setting is kept across a reload');
+  if (nextSite) {
+    const newScript = await script();
+    check(newScript && newScript !== oldScript, 'after the update the reload runs the new version (' +
+          path.basename(oldScript) + ' -> ' + path.basename(newScript || '') + ')');
+    // The old version's copy goes only once the new one's is whole: watched as it happens.
+    const oldKey = Object.keys(before)[0], whole = Number(fs.readFileSync(path.join(nextSite, 'sw.js'), 'utf8')
+      .match(/const FILES = (\[[^\]]*\])/).slice(1).map(JSON.parse)[0].length);
+    let seen = [], early = false;
+    await until('the new version\'s worker takes over with its files', async () => {
+      const now = await caches();
+      seen.push(JSON.stringify(now));
+      const fresh = Object.keys(now).find(k => k !== oldKey);
+      if (!(oldKey in now) && (!fresh || now[fresh] < whole)) early = true;
+      return !(oldKey in now) && fresh && now[fresh] === whole &&
+             await page.evaluate(() => !!navigator.serviceWorker.controller &&
+                                       navigator.serviceWorker.controller.state === 'activated');
+    }, 30);
+    check(!early && !(oldKey in await caches()), 'the old copy is dropped only once the new one is whole (' +
+          [...new Set(seen)].join(' -> ') + ')');
+  }
 
   // With the network cut, the service worker's copy starts the game.
   await page.evaluate(() => navigator.serviceWorker.ready);
@@ -231,6 +310,7 @@ function check(ok, what) {
     document.getElementById('loading').classList.contains('gone')), 30);
   await until('the menu comes back offline', async () => (await state()).scene === 0 && (await gameTime()) > 0.5, 30);
   check((await query('stored', 'Music')) === musicAfter, 'offline, the game starts with its progress');
+  if (nextSite) check((await script()) !== oldScript, 'offline, the new version is the one that starts');
   await context.setOffline(false);
   await page.waitForTimeout(300);
   offline = false;
@@ -250,6 +330,10 @@ function check(ok, what) {
       viewport: { width: 915, height: 412 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
     });
     await bare.addInitScript(breakIt);
+    // The second package is held back, so that the sound heard is the first package's own.
+    let release = () => {};
+    const held = new Promise(r => { release = r; });
+    await bare.route(/dezhban-later\./, async r => { await held; await r.continue(); });
     const plain = await bare.newPage();
     plain.on('console', m => { if (reported(m)) errors.push(m.type() + ': ' + m.text()); });
     plain.on('pageerror', e => errors.push(e.message));
@@ -259,7 +343,22 @@ function check(ok, what) {
     await expect(what + ' the menu shows', async () => (await plainState()).scene === 0 &&
                  (await plainState()).time > 1, 30);
     check(!!(await plainLocate('btn_notice_ok')), what + ' the notice panel tells the player');
-    if (what === 'without IndexedDB') await plain.screenshot({ path: path.join(out, 'browser-no-storage.png') });
+    if (what === 'without IndexedDB') {
+      await plain.screenshot({ path: path.join(out, 'browser-no-storage.png') });
+      // The settings open with a click (against a service, the name panel is closed first).
+      for (const name of ['btn_notice_ok', 'btn_name_close', 'btn_setting']) {
+        await plain.waitForTimeout(name === 'btn_name_close' ? 1500 : 0);
+        const at = await plainLocate(name);
+        if (!at) continue;
+        const [x, y] = at.split(',').map(Number);
+        await plain.touchscreen.tap(x, y);
+        await plain.waitForTimeout(600);
+      }
+      await until('the settings\' click is heard', () => plain.evaluate(() => soundOutput.loud > 0), 5);
+      check(await plain.evaluate(() => soundOutput.loud > 0 && !later.arrived),
+            'the interface sounds before the second package has come');
+    }
+    release();
     await bare.close();
   }
 
@@ -315,12 +414,21 @@ function check(ok, what) {
     viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
   });
   const tall = await upright.newPage();
+  tall.on('console', m => { if (reported(m)) errors.push(m.type() + ': ' + m.text()); });
   tall.on('pageerror', e => errors.push(e.message));
   await tall.goto(url);
   await tall.waitForTimeout(1000);
   check(await tall.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'flex'),
         'held upright, the page asks for the phone to be turned');
   await tall.screenshot({ path: path.join(out, 'browser-portrait.png') });
+  // Its files came, but the game waits to be turned; turned, it starts.
+  await tall.waitForTimeout(1000);
+  check(await tall.evaluate(() => typeof Module !== 'undefined' && !Module.calledRun &&
+                                  fraction.code === 1), 'held upright, the code is here and the game waits to be turned');
+  await tall.setViewportSize({ width: 844, height: 390 });
+  await expect('turned, the game starts', () => tall.evaluate(() => Module.calledRun &&
+    document.getElementById('loading').classList.contains('gone') &&
+    JSON.parse(Module.ccall('dezhban_state', 'string', [], [])).time > 0.5), 20);
   await upright.close();
 
   check(errors.length === 0, 'no errors or warnings in the console' + (errors.length ? ': ' + errors.join(' | ') : ''));

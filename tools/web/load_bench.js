@@ -51,6 +51,22 @@ async function visit(page, reload) {
     let sent = await throttle(page, context);
     const first = await visit(page, false);
     const firstBytes = sent.bytes;
+    // Where the first visit's time went: the files' arrival, the code compiled, the game's
+    // start and its first frame, in seconds from navigation.
+    const parts = await page.evaluate(() => {
+      const at = {};
+      for (const r of performance.getEntriesByType('resource')) {
+        const m = /\/(dezhban)[.][0-9a-f]+[.](js|wasm|data)$/.exec(r.name);
+        if (m) at[m[2]] = r.responseEnd;
+      }
+      for (const m of performance.getEntriesByType('mark'))
+        if (m.name.startsWith('dezhban-')) at[m.name.slice(8)] = m.startTime;
+      const nav = performance.getEntriesByType('navigation')[0];
+      at.page = nav ? nav.responseEnd : 0;
+      return at;
+    });
+    console.log('  first visit: ' + ['page', 'js', 'wasm', 'data', 'code-ready', 'main', 'scene-built', 'started', 'first-frame']
+        .map(k => k + ' ' + (parts[k] === undefined ? '-' : (parts[k] / 1000).toFixed(2))).join(', '));
     // The rest of the game arrives in the background and the worker keeps its copy.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(async () => {  // the worker's copy is stored all at once

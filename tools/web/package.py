@@ -5,7 +5,9 @@ year), the page itself as index.html with those names and its texts from the str
 web app manifest with the packaged icons, the service worker that keeps the versioned files for
 offline play, and a Brotli and a gzip copy beside every file that compresses.
 
-    tools/web/package.py BUILD_DIR SITE_DIR
+    tools/web/package.py BUILD_DIR SITE_DIR [--quick]
+
+--quick leaves the code as it is and compresses faster, less tightly: for a test's second site.
 """
 import gzip
 import hashlib
@@ -55,11 +57,17 @@ def shrink_wasm(path):
         trial.unlink(missing_ok=True)
 
 
+QUICK = "--quick" in sys.argv[3:]
+
+
 def compress(path):
     data = path.read_bytes()
-    with gzip.GzipFile(path.with_name(path.name + ".gz"), "wb", compresslevel=9, mtime=0) as gz:
+    level = 6 if QUICK else 9
+    with gzip.GzipFile(path.with_name(path.name + ".gz"), "wb", compresslevel=level, mtime=0) as gz:
         gz.write(data)
-    subprocess.run(["brotli", "-q", "11", "-f", "-k", "-o", str(path) + ".br", str(path)], check=True)
+    quality = "5" if QUICK else "11"
+    subprocess.run(["brotli", "-q", quality, "-f", "-k", "-o", str(path) + ".br", str(path)],
+                   check=True)
 
 
 def main():
@@ -76,7 +84,7 @@ def main():
             continue
         staged = site / name
         shutil.copyfile(source, staged)
-        if name.endswith(".wasm"):
+        if name.endswith(".wasm") and not QUICK:
             shrink_wasm(staged)
         names[name] = versioned_name(staged)
         staged.rename(site / names[name])
@@ -123,7 +131,11 @@ def main():
     page = (build / "dezhban.html").read_text(encoding="utf-8")
     page = page.replace("  var SITE = {files: {}, bytes: {}};",
                         "  var SITE = " + json.dumps(page_facts, ensure_ascii=False) + ";")
-    page = page.replace('src="dezhban.js"', f'src="{names["dezhban.js"]}"')
+    # The page asks for the script itself (with its code and first package) once it has painted
+    # its cover; the build's own tag for it goes.
+    tag = '<script async type="text/javascript" src="dezhban.js"></script>'
+    assert tag in page, "the build's page no longer loads dezhban.js as expected"
+    page = page.replace(tag, "")
     for placeholder, key in PAGE_TEXTS.items():
         page = page.replace(placeholder, html.escape(texts[key]))
     page = page.replace("@ICON64@", icons[128]).replace("@ICON192@", icons[256])

@@ -16,8 +16,13 @@ const [url, out] = process.argv.slice(2);
                                                isMobile: true, hasTouch: true });
     const page = await context.newPage();
     await page.goto(url);
-    await page.waitForFunction(() => document.getElementById('loading').classList.contains('gone') &&
-        JSON.parse(Module.ccall('dezhban_state', 'string', [], [])).time > 3, null, { timeout: 60000 });
+    if (height > width) {  // held upright the game waits, behind its request, to be turned
+      await page.waitForFunction(() => getComputedStyle(document.getElementById('turn')).display === 'flex');
+      await page.waitForTimeout(1000);
+    } else {
+      await page.waitForFunction(() => document.getElementById('loading').classList.contains('gone') &&
+          JSON.parse(Module.ccall('dezhban_state', 'string', [], [])).time > 3, null, { timeout: 60000 });
+    }
     const file = path.join(out, `phone_${width}x${height}.png`);
     await page.screenshot({ path: file });
     console.log(file);

@@ -6,11 +6,14 @@ const VERSION = '@VERSION@';
 const FILES = ['@FILES@'];
 const CACHE = 'dezhban-' + VERSION;
 
+// A new version takes over as soon as every one of its files is stored (and never before: a
+// file that fails to come fails the install, and the old version stays), so that a returning
+// player's next start, online or not, is the new version's.
 self.addEventListener('install', event => {
-  event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(FILES)));
+  event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(FILES)).then(() => self.skipWaiting()));
 });
 
-// The new version's files are all cached before it takes over; the old copies go then.
+// The old copies go once the new version is complete and in charge.
 self.addEventListener('activate', event => {
   event.waitUntil(caches.keys().then(keys => Promise.all(
     keys.filter(k => k.startsWith('dezhban-') && k !== CACHE).map(k => caches.delete(k))))

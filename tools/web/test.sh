@@ -44,8 +44,19 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
+# The next version of the same game, which the test deploys over the served site while a
+# player has the first: the same build with one file changed, packaged as the host would get it.
+next=build-web/next
+rm -rf "$next" && mkdir -p "$next/build"
+cp build-web/src/app/dezhban.html build-web/src/app/dezhban.js build-web/src/app/dezhban*.data \
+    build-web/src/app/dezhban-later.js "$next/build/"
+cp build-web/site/dezhban.*.wasm "$next/build/dezhban.wasm"  # already through wasm-opt
+printf '\n// the next version\n' >>"$next/build/dezhban.js"
+python3 tools/web/package.py "$next/build" "$next/site" --quick >/dev/null
+cp build-web/site/backend.conf "$next/site/" 2>/dev/null || true
+
 PLAYWRIGHT_CORE=$PWD/.deps/web/npm/node_modules/playwright-core \
-    node tools/web/browser_test.js "http://127.0.0.1:$port/" "$out"
+    node tools/web/browser_test.js "http://127.0.0.1:$port/" "$out" "$next/site" build-web/site
 
 # Through the browser's fetch the page logged in and left its level on the leaderboard.
 if [[ -n $service_pid ]]; then

@@ -49,9 +49,9 @@ bool cores_touch(const Core& a, const Core& b) {
 }  // namespace
 
 void PhysicsWorld::Impl::mark_changed(uint32_t shape_index) {
-    ShapeSlot& slot = shapes[shape_index];
-    if (slot.changed) return;
-    slot.changed = true;
+    if (is_changed(shape_index)) return;
+    if (shape_index >= changed_mark.size()) changed_mark.resize(shapes.size(), 0);
+    changed_mark[shape_index] = 1;
     changed.push_back(shape_index);
 }
 
@@ -149,7 +149,7 @@ void PhysicsWorld::Impl::contact_pass() {
             const ShapeSlot& other = shapes[x];
             // Shapes of one body never meet; a pair of two changed shapes is
             // tested from the lower index.
-            if (x == c || other.body == mine.body || (other.changed && x < c) ||
+            if (x == c || other.body == mine.body || (x < c && is_changed(x)) ||
                 !overlaps(other.bounds, reach))
                 return;
             if (cores_touch(my_core, core_of(other, bodies[other.body].position)))
@@ -168,12 +168,13 @@ void PhysicsWorld::Impl::contact_pass() {
     // Pairs of unchanged shapes carry over; a changed shape's pairs are the ones just found.
     next_touching.clear();
     for (uint64_t key : touching)
-        if (!shapes[key >> 32].changed && !shapes[static_cast<uint32_t>(key)].changed)
+        if (!is_changed(static_cast<uint32_t>(key >> 32)) &&
+            !is_changed(static_cast<uint32_t>(key)))
             next_touching.push_back(key);
     touching.clear();
     std::merge(next_touching.begin(), next_touching.end(), found.begin(), found.end(),
                std::back_inserter(touching));
-    for (uint32_t c : changed) shapes[c].changed = false;
+    for (uint32_t c : changed) changed_mark[c] = 0;
     changed.clear();
 }
 

@@ -73,20 +73,50 @@ const PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask,
     l.epoch = shape_epoch;
     l.max_extent = 0;
     l.entries.clear();
-    // Every indexed shape whose bounds the line crosses; a band holds a shape once.
-    for_each_band(mask, y, y, [&](Band& band, bool) {
-        for (uint32_t s : band.shapes) {
+    // Every indexed shape whose bounds the line crosses; a band holds a shape once. A band is
+    // walked in order of left edges (backwards for a leftward line), so a line of one band is
+    // close to its order already and an insertion sort puts it right in about one pass.
+    int runs = 0;
+    for_each_band(mask, y, y, [&](Band& band, bool wide_list) {
+        ++runs;
+        const std::vector<uint32_t>& list = wide_list ? band.shapes : sorted(band).shapes;
+        for (size_t k = 0; k < list.size(); ++k) {
+            const uint32_t s = sign > 0 ? list[k] : list[list.size() - 1 - k];
             const b2AABB& box = shapes[s].bounds;
             if (box.lowerBound.y > y || y > box.upperBound.y) continue;
             const float a = sign * box.lowerBound.x, b = sign * box.upperBound.x;
-            l.entries.push_back({std::min(a, b), std::max(a, b), s});
+            l.entries.push_back({std::min(a, b), std::max(a, b), shapes[s].serial, s});
             l.max_extent = std::max(l.max_extent, std::abs(b - a));
         }
     });
-    std::sort(l.entries.begin(), l.entries.end(), [](const LineEntry& a, const LineEntry& b) {
-        return a.near < b.near || (a.near == b.near && a.shape < b.shape);
-    });
+    // Serials are unique, so the order is total and either sort gives the same line.
+    auto before = [](const LineEntry& a, const LineEntry& b) {
+        return a.near < b.near || (a.near == b.near && a.serial > b.serial);
+    };
+    if (runs > 1) {
+        std::sort(l.entries.begin(), l.entries.end(), before);
+        return l;
+    }
+    for (size_t i = 1; i < l.entries.size(); ++i) {
+        const LineEntry moving = l.entries[i];
+        size_t j = i;
+        for (; j > 0 && before(moving, l.entries[j - 1]); --j) l.entries[j] = l.entries[j - 1];
+        l.entries[j] = moving;
+    }
     return l;
+}
+
+bool PhysicsWorld::Impl::alike_along(const ShapeSlot& a, const ShapeSlot& b, float sign) const {
+    if (a.def.kind != ShapeKind::Box || b.def.kind != ShapeKind::Box) return false;
+    if (bodies[a.body].position.x != bodies[b.body].position.x) return false;
+    // The x of the side a ray along the line meets first: the left one for a rightward ray.
+    auto facing = [sign](const b2PolygonShape& box) {
+        float x = box.m_vertices[0].x;
+        for (int v = 1; v < box.m_count; ++v)
+            x = sign > 0 ? std::min(x, box.m_vertices[v].x) : std::max(x, box.m_vertices[v].x);
+        return x;
+    };
+    return facing(a.box) == facing(b.box);
 }
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float max_distance,
@@ -152,6 +182,12 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float m
         for (auto it = ahead; it != l.entries.end(); ++it) {
             const float limit = inside_serial != 0 ? 0 : std::min(best, 1.0f);
             if ((it->near - at) / span > limit) break;
+            // A box alike the best hit's but older can at most tie, and a tie goes to the
+            // newer: in a column of alike units only the newest the ray meets is tested.
+            // Shapes ahead never hold the origin.
+            if (best_serial != 0 && it->serial < best_serial &&
+                w.alike_along(w.shapes[it->shape], w.shapes[best_index], sign))
+                continue;
             test(it->shape);
         }
         if (inside_serial != 0) return RayHit{w.shape_id(inside_index), origin, 0};

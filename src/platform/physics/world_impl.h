@@ -38,7 +38,6 @@ struct PhysicsWorld::Impl {
         bool indexed = false;
         bool wide = false;
         int band_lo = 0, band_hi = -1;
-        bool changed = false;  // in the changed list for the next contact pass
 
         const b2Shape& shape() const {
             return def.kind == ShapeKind::Box ? static_cast<const b2Shape&>(box) : circle;
@@ -138,6 +137,12 @@ struct PhysicsWorld::Impl {
     mutable std::array<Band, kLayerCount> wide;
     uint64_t move_epoch = 1;  // counts placements: bands sorted before it are out of order
     std::vector<uint32_t> changed;
+    // By shape index: 1 while the shape is in `changed`. Kept apart from the slots so the walk
+    // over every touching pair reads a small dense array instead of two slots a pair.
+    std::vector<uint8_t> changed_mark;
+    bool is_changed(uint32_t shape_index) const {
+        return shape_index < changed_mark.size() && changed_mark[shape_index];
+    }
     std::vector<uint64_t> touching;              // pair_key of every touching pair, sorted
     std::vector<uint64_t> found, next_touching;  // scratch of contact_pass, kept for capacity
     std::vector<PendingContact> pending;
@@ -150,6 +155,7 @@ struct PhysicsWorld::Impl {
     // bounds or indexing: an arrow shot on a layer of its own leaves the soldiers' lines be.
     struct LineEntry {
         float near, far;  // the bounds' extent along the ray: where it enters, where it leaves
+        uint64_t serial;  // of the shape, for the order of entries that enter together
         uint32_t shape;
     };
     struct Line {
@@ -158,9 +164,13 @@ struct PhysicsWorld::Impl {
         float sign = 0;  // +1 rightward, -1 leftward
         uint64_t epoch = 0;
         float max_extent = 0;
-        std::vector<LineEntry> entries;  // by `near`
+        std::vector<LineEntry> entries;  // by `near`, then the newest first
     };
     const Line& line(float y, uint32_t mask, float sign) const;
+    // Whether a horizontal ray (rightward for sign > 0) meets two shapes at exactly the same
+    // distance whenever it meets both: boxes on bodies at the same x whose facing sides lie at
+    // the same x, as the exact test reads them (it works in the body's frame, never rotated).
+    bool alike_along(const ShapeSlot& a, const ShapeSlot& b, float sign) const;
     uint64_t shape_epoch = 1;                         // counts changes of bounds and indexing
     std::array<uint64_t, kLayerCount> layer_epoch{};  // shape_epoch at each layer's last change
     void shape_changed(int layer) { layer_epoch[static_cast<size_t>(layer)] = ++shape_epoch; }

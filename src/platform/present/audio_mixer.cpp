@@ -105,6 +105,12 @@ MixerAudio::~MixerAudio() {
     Mix_Quit();
 }
 
+bool MixerAudio::still_arriving(const std::string& clip) const {
+    for (const std::string& prefix : options_.arriving)
+        if (clip.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
     if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
     Mix_Chunk* c = nullptr;
@@ -112,11 +118,21 @@ Mix_Chunk* MixerAudio::chunk(const std::string& clip) {
         log_.warn("sound \"" + clip + "\" is not a path inside the assets folder");
     } else {
         const std::string full = root_ + "/" + clip;
+        std::error_code ec;
+        if (still_arriving(clip) && !std::filesystem::exists(full, ec)) return nullptr;
         c = Mix_LoadWAV(full.c_str());
         if (!c) log_.warn("sound \"" + clip + "\" could not be loaded (" + Mix_GetError() + ")");
     }
     chunks_[clip] = c;
     return c;
+}
+
+void MixerAudio::arrived() {
+    options_.arriving.clear();
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& [voice, w] : waiting)
+        if (Mix_Chunk* c = chunk(w.clip)) start(voice, w.clip, c, w.volume, true);
 }
 
 bool MixerAudio::preload(const std::string& clip) {
@@ -155,32 +171,45 @@ int MixerAudio::playing_in(int group) const {
 
 VoiceId MixerAudio::play(const std::string& clip, float volume, bool loop) {
     Mix_Chunk* c = chunk(clip);
-    if (!c) return 0;
+    if (!c) {
+        if (!loop || !still_arriving(clip) || !inside_assets(clip)) return 0;
+        const VoiceId voice = next_voice_++;
+        waiting_[voice] = {clip, volume};
+        return voice;
+    }
+    const VoiceId voice = next_voice_;
+    if (!start(voice, clip, c, volume, loop)) return 0;
+    ++next_voice_;
+    return voice;
+}
+
+bool MixerAudio::start(VoiceId voice, const std::string& clip, Mix_Chunk* c, float volume,
+                       bool loop) {
     const int group = group_of(clip);
     if (group >= 0) {
         const int limit = options_.groups[static_cast<size_t>(group)].max_voices;
-        if (limit > 0 && playing_in(group) >= limit) return 0;  // the crowd is full: dropped
+        if (limit > 0 && playing_in(group) >= limit) return false;  // the crowd is full: dropped
     }
     const double now = static_cast<double>(SDL_GetTicks64()) / 1000.0;
     if (!loop && options_.same_clip_gap > 0) {
         auto it = last_start_.find(clip);
-        if (it != last_start_.end() && now - it->second < options_.same_clip_gap) return 0;
+        if (it != last_start_.end() && now - it->second < options_.same_clip_gap) return false;
     }
     const int channel = free_channel();
-    if (channel < 0) return 0;  // every channel busy: this sound is dropped
+    if (channel < 0) return false;  // every channel busy: this sound is dropped
     Mix_Volume(channel, to_mixer_volume(volume * gain_of(group)));
     Mix_SetPosition(channel, 0, 0);  // a channel's last place goes with its last sound
-    if (Mix_PlayChannel(channel, c, loop ? -1 : 0) < 0) return 0;
+    if (Mix_PlayChannel(channel, c, loop ? -1 : 0) < 0) return false;
     last_start_[clip] = now;
-    const VoiceId voice = next_voice_++;
     if (VoiceId old = channel_voice_[static_cast<size_t>(channel)]) voice_channel_.erase(old);
     channel_voice_[static_cast<size_t>(channel)] = voice;
     channel_group_[static_cast<size_t>(channel)] = group;
     voice_channel_[voice] = channel;
-    return voice;
+    return true;
 }
 
 void MixerAudio::stop(VoiceId voice) {
+    waiting_.erase(voice);
     auto it = voice_channel_.find(voice);
     if (it == voice_channel_.end()) return;
     if (channel_voice_[static_cast<size_t>(it->second)] == voice) Mix_HaltChannel(it->second);
@@ -188,6 +217,7 @@ void MixerAudio::stop(VoiceId voice) {
 }
 
 void MixerAudio::set_volume(VoiceId voice, float volume) {
+    if (auto w = waiting_.find(voice); w != waiting_.end()) w->second.volume = volume;
     auto it = voice_channel_.find(voice);
     if (it == voice_channel_.end()) return;
     const auto channel = static_cast<size_t>(it->second);
@@ -219,6 +249,7 @@ int MixerAudio::playing_in_group_of(const std::string& clip) const {
 }
 
 bool MixerAudio::is_playing(VoiceId voice) const {
+    if (waiting_.contains(voice)) return true;  // a loop waiting for its clip is under way
     auto it = voice_channel_.find(voice);
     return it != voice_channel_.end() && channel_voice_[static_cast<size_t>(it->second)] == voice &&
            Mix_Playing(it->second);

@@ -35,6 +35,10 @@ struct MixerOptions {
     // A clip started again within this many seconds of itself is dropped: two copies in step
     // only add up to twice the level.
     double same_clip_gap = 0;
+    // Clips under these prefixes may not be on disk yet (a browser page fetches them after its
+    // first frame): while one is missing, a loop of it waits and is started by arrived(), a
+    // single play of it is dropped, and neither is logged nor remembered as missing.
+    std::vector<std::string> arriving;
 };
 
 class MixerAudio final : public AudioBackend {
@@ -64,11 +68,23 @@ class MixerAudio final : public AudioBackend {
     float voice_volume(VoiceId voice) const;
     // Loads a clip ahead of its first play; false (logged once) when it is missing or broken.
     bool preload(const std::string& clip);
+    // The arriving clips are on disk now: the loops waiting for them start, under the voices
+    // they were given, and from now on a missing clip is missing.
+    void arrived();
+    // Loops waiting for their clip to arrive.
+    int waiting_count() const { return static_cast<int>(waiting_.size()); }
 
   private:
     MixerAudio(std::string assets_root, Log& log, const MixerOptions& options)
         : root_(std::move(assets_root)), log_(log), options_(options) {}
+    struct Waiting {
+        std::string clip;
+        float volume = 1;
+    };
     Mix_Chunk* chunk(const std::string& clip);
+    bool still_arriving(const std::string& clip) const;
+    // Starts `c` on a free channel for `voice`; false when the sound is dropped.
+    bool start(VoiceId voice, const std::string& clip, Mix_Chunk* c, float volume, bool loop);
     int free_channel();
     int group_of(const std::string& clip) const;  // -1: no group
     float gain_of(int group) const;
@@ -84,6 +100,7 @@ class MixerAudio final : public AudioBackend {
     std::vector<int> channel_group_;                      // the group of that voice
     std::unordered_map<std::string, double> last_start_;  // seconds, by clip
     std::unordered_map<VoiceId, int> voice_channel_;
+    std::unordered_map<VoiceId, Waiting> waiting_;  // loops whose clip has not arrived yet
     VoiceId next_voice_ = 1;
 };
 

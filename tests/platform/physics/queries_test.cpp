@@ -152,6 +152,39 @@ TEST_F(PhysicsFixture, RayReturnsTheNearestWhateverTheCreationOrder) {
     }
 }
 
+// A column of alike boxes (one file of a lane) is hit at one distance by a ray along the lane:
+// the newest of them that the ray really meets is the hit, whichever way the ray runs.
+TEST_F(PhysicsFixture, RayIntoAColumnOfAlikeBoxesHitsTheNewestItMeets) {
+    struct Case {
+        const char* name;
+        bool newest_just_below;  // its outline ends under the ray, inside its bounds' skin
+        bool newest_disabled;
+        uint64_t want;
+    };
+    const Case cases[] = {
+        {"the newest of three", false, false, 4},
+        {"the newest's bounds but not its outline reach the ray", true, false, 3},
+        {"the newest disabled", false, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world = PhysicsWorld{};
+        // Made in this order, users counting up; a wider box behind the column as a decoy.
+        box(1, {9, 0}, {3, 3});
+        box(2, {3, -0.4f}, {1, 1});
+        box(3, {3, 0.3f}, {1, 1});
+        const ShapeId newest = box(4, {3, c.newest_just_below ? -0.506f : 0.1f}, {1, 1});
+        if (c.newest_disabled) world.set_shape_enabled(newest, false);
+        for (const auto& [origin, direction] :
+             {std::pair{Vec2{0, 0}, Vec2{1, 0}}, std::pair{Vec2{6, 0}, Vec2{-1, 0}}}) {
+            auto hit = world.raycast(origin, direction, kUnbounded, kAll);
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(world.shape_user(hit->shape), c.want);
+            EXPECT_NEAR(hit->distance, 2.5f, 1e-4f);
+        }
+    }
+}
+
 class PointQueries : public PhysicsFixture {
   protected:
     void SetUp() override {

@@ -98,6 +98,38 @@ TEST_F(MixerTest, MissingAndOutsideClipsAreLoggedOnceByName) {
     EXPECT_NE(lines[1].find("/etc/passwd"), std::string::npos);
 }
 
+// A browser page's later sounds: before they are on disk a loop of one waits (playing, as far
+// as its source knows) and a single play is dropped, with nothing logged; once arrived() is
+// told, the loop sounds under its voice and a clip still missing is reported as ever.
+TEST_F(MixerTest, ArrivingClipsWaitSilentlyAndLoopsStartWhenTheyCome) {
+    audio_.reset();
+    audio_ = MixerAudio::open(assets_.root().string(), log_,
+                              {.channels = 2, .force_dummy = true, .arriving = {"sounds/"}});
+    ASSERT_TRUE(audio_);
+    const VoiceId music = audio_->play("sounds/music.wav", 0.5f, true);
+    const VoiceId stopped = audio_->play("sounds/music.wav", 0.5f, true);
+    ASSERT_NE(music, 0u);
+    EXPECT_TRUE(audio_->is_playing(music));
+    audio_->stop(stopped);
+    EXPECT_EQ(audio_->play("sounds/hit.wav", 1, false), 0u) << "a single play is not kept";
+    EXPECT_NE(audio_->play("long.wav", 1, false), 0u) << "what is here plays at once";
+    EXPECT_EQ(audio_->waiting_count(), 1);
+    EXPECT_TRUE(log_.recent().empty());
+
+    std::filesystem::create_directories(assets_.root() / "sounds");
+    write_wav(assets_.root() / "sounds/music.wav", 5);
+    audio_->arrived();
+    EXPECT_EQ(audio_->waiting_count(), 0);
+    EXPECT_TRUE(audio_->is_playing(music));
+    EXPECT_NEAR(audio_->voice_volume(music), 0.5f, 0.01f) << "at the volume it was given";
+    EXPECT_EQ(audio_->playing_count(), 2) << "the loop and the clip that was here";
+    EXPECT_FALSE(audio_->is_playing(stopped)) << "a loop stopped while it waited stays stopped";
+
+    EXPECT_EQ(audio_->play("sounds/hit.wav", 1, true), 0u);
+    ASSERT_EQ(log_.recent().size(), 1u) << "after arrival a missing clip is missing";
+    EXPECT_NE(log_.recent()[0].find("sounds/hit.wav"), std::string::npos);
+}
+
 TEST(MixerAssets, EverySoundUnderAssetsLoads) {
     Log log;
     log.set_stderr(false);
