@@ -545,7 +545,8 @@ int ranks(long players, const std::string& store_kind) {
         std::snprintf(id, sizeof id, "seed%09ld", 1 + (i * 6073L) % players);
         const std::int32_t level = 1 + static_cast<std::int32_t>((i * 59L) % 200);
         store->set_statistics_later(id, {{.name = "LevelPlayer", .value = level}},
-                                    1'790'001'000 + i / 50, [&](backend::StoreStatus status) {
+                                    1'790'001'000 + i / 50,
+                                    [&](const backend::StoreStatus& status) {
                                         if (!status.ok()) ++failed_writes;
                                         --left;
                                     });
