@@ -31,8 +31,10 @@ std::string column_text(sqlite3_stmt* statement, int column) {
 }
 
 Status open(const std::filesystem::path& file, Db& out) {
-    // SQLite would make a new file world-readable; its journals take the file's mode.
-    const int made = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    // SQLite would make a new file world-readable; its journals take the file's mode. Only a
+    // missing file is made here: closing a descriptor of an existing one would drop every lock
+    // this process holds on it, those of a connection already open included.
+    const int made = ::open(file.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (made >= 0) ::close(made);
     sqlite3* raw = nullptr;
     const int code =
