@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "app/front_end.h"
 #include "app/game_data.h"
 #include "app/game_setup.h"
@@ -29,9 +33,23 @@ std::optional<int> find_scene(const platform::Engine& engine, const std::string&
     return std::nullopt;
 }
 
+// Rasters are megabytes each and short-lived while they are made (the rasteriser's image, its
+// conversion, the texture). Left to the default, glibc maps each one afresh and unmaps it when
+// freed, so every raster pays the kernel's page faults and zeroing again; kept in the heap, a
+// freed raster's pages serve the next one.
+void keep_large_blocks_in_heap() {
+#if defined(__GLIBC__)
+    constexpr int kLargest = 64 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargest);
+    mallopt(M_TRIM_THRESHOLD, 2 * kLargest);
+    mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    keep_large_blocks_in_heap();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const app::ParseResult parsed = app::parse_options(args);
     if (!parsed.error.empty()) {
