@@ -39,10 +39,9 @@ std::optional<int> find_scene(const platform::Engine& engine, const std::string&
 // freed raster's pages serve the next one.
 void keep_large_blocks_in_heap() {
 #if defined(__GLIBC__)
-    constexpr int kLargest = 64 << 20;
-    mallopt(M_MMAP_THRESHOLD, kLargest);
-    mallopt(M_TRIM_THRESHOLD, 2 * kLargest);
-    mallopt(M_TOP_PAD, 16 << 20);
+    // Still returned to the system once 16 MB lie free at the heap's top, as after a level.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
 #endif
 }
 
