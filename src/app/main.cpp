@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "app/front_end.h"
 #include "app/game_data.h"
 #include "app/game_setup.h"
 #include "app/options.h"
 #include "app/showcase.h"
+#include "app/start_up_heap.h"
 #include "platform/engine.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/data_dir_lock.h"
@@ -33,22 +30,10 @@ std::optional<int> find_scene(const platform::Engine& engine, const std::string&
     return std::nullopt;
 }
 
-// Rasters are megabytes each and short-lived while they are made (the rasteriser's image, its
-// conversion, the texture). Left to the default, glibc maps each one afresh and unmaps it when
-// freed, so every raster pays the kernel's page faults and zeroing again; kept in the heap, a
-// freed raster's pages serve the next one.
-void keep_large_blocks_in_heap() {
-#if defined(__GLIBC__)
-    // Still returned to the system once 16 MB lie free at the heap's top, as after a level.
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 16 << 20);
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    keep_large_blocks_in_heap();
+    app::keep_large_blocks_in_heap();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const app::ParseResult parsed = app::parse_options(args);
     if (!parsed.error.empty()) {
