@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/sound_mix.h"
+#include "app/start_up_heap.h"
 #include "app/window_input.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -104,6 +105,7 @@ int run_window(Engine& engine, const Options& options) {
                    engine.clock().time() >= options.screenshots[next_shot].at)
                 save_screenshot(engine, *device, options.screenshots[next_shot++].file);
             device->present();
+            settle_heap_after_first_frame();
             if (options.seconds && now - start >= *options.seconds) break;
             // Our own pacing: vsync may be off or missing, and the rate must hold either way.
             wait_until(next);
@@ -156,6 +158,7 @@ int run_headless(Engine& engine, const Options& options) {
                 ++failures;
         }
         if (options.draw_every_frame) presenter.draw();
+        settle_heap_after_first_frame();
         if (f >= last_frame || engine.quit_requested()) break;
         engine.step(Engine::kFixedStep);
         presenter.simulate();

@@ -10,6 +10,7 @@
 #include "app/game_setup.h"
 #include "app/options.h"
 #include "app/showcase.h"
+#include "app/start_up_heap.h"
 #include "platform/engine.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/data_dir_lock.h"
@@ -32,6 +33,7 @@ std::optional<int> find_scene(const platform::Engine& engine, const std::string&
 }  // namespace
 
 int main(int argc, char** argv) {
+    app::keep_large_blocks_in_heap();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const app::ParseResult parsed = app::parse_options(args);
     if (!parsed.error.empty()) {

@@ -201,17 +201,17 @@ TextureInfo TextureCache::rasterise_svg(const std::string& path, Source& src, in
         // renderer can copy and scale it into the output directly.
         const bool opaque = s && software_ && output_format_ != SDL_PIXELFORMAT_UNKNOWN &&
                             SDL_BITSPERPIXEL(output_format_) == 32 && every_pixel_opaque(*s);
-        if (opaque && s->format->format != output_format_) {
-            SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, output_format_, 0);
+        if (s && software_) {
+            info = into_texture(*s, opaque ? output_format_ : s->format->format, key, opaque);
+            if (info.texture) ++stats_.rasterised;
             SDL_FreeSurface(s);
-            s = converted;
+            s = nullptr;
         }
         if (s) {
             ++stats_.rasterised;
             disk_.store(key, *s, opaque);
             info = upload(s, true);
             SDL_FreeSurface(s);
-            if (opaque && info.texture) RenderDevice::mark_opaque(info.texture);
         }
     }
     if (!info.texture) {
@@ -220,6 +220,35 @@ TextureInfo TextureCache::rasterise_svg(const std::string& path, Source& src, in
                " pixels");
         return fallback();
     }
+    return info;
+}
+
+TextureInfo TextureCache::into_texture(const SDL_Surface& raster, uint32_t format,
+                                       const std::string& key, bool opaque) {
+    // A software renderer's streaming texture is a plain surface: the fresh raster is converted
+    // straight into it (one pass, no surface between) and kept on disk from there.
+    TextureInfo info;
+    info.texture =
+        SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, raster.w, raster.h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!info.texture || SDL_LockTexture(info.texture, nullptr, &pixels, &pitch) != 0 ||
+        SDL_ConvertPixels(raster.w, raster.h, raster.format->format, raster.pixels, raster.pitch,
+                          format, pixels, pitch) != 0) {
+        if (info.texture) SDL_DestroyTexture(info.texture);
+        return {};
+    }
+    if (SDL_Surface* view =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels, raster.w, raster.h, 32, pitch, format)) {
+        disk_.store(key, *view, opaque);
+        SDL_FreeSurface(view);
+    }
+    SDL_UnlockTexture(info.texture);
+    info.width = raster.w;
+    info.height = raster.h;
+    SDL_SetTextureBlendMode(info.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(info.texture, SDL_ScaleModeLinear);
+    if (opaque) RenderDevice::mark_opaque(info.texture);
     return info;
 }
 

@@ -100,6 +100,8 @@ class TextureCache {
     TextureInfo rasterise_svg(const std::string& path, Source& src, int side);
     const TextureInfo& flat_texture(Source& src);
     TextureInfo load_into_texture(const std::string& key);
+    TextureInfo into_texture(const SDL_Surface& raster, uint32_t format, const std::string& key,
+                             bool opaque);
     TextureInfo upload(SDL_Surface* surface, bool linear);
     void drop_left_sizes(Source& src);
     void report(std::string message);

@@ -474,6 +474,19 @@ TEST(TextureCache, ASecondRunTakesItsRastersFromDisk) {
     struct Run {
         TextureCache::RasterStats stats;
         std::vector<std::pair<int, int>> sizes;
+        std::vector<std::vector<uint8_t>> pixels;  // each texture's rows, as the renderer has them
+    };
+    auto texture_pixels = [](SDL_Texture* texture, int w, int h) {
+        std::vector<uint8_t> bytes;
+        void* rows = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &rows, &pitch) != 0) return bytes;
+        for (int y = 0; y < h; ++y) {
+            const auto* row = static_cast<const uint8_t*>(rows) + static_cast<ptrdiff_t>(y) * pitch;
+            bytes.insert(bytes.end(), row, row + static_cast<ptrdiff_t>(w) * 4);
+        }
+        SDL_UnlockTexture(texture);
+        return bytes;
     };
     auto run = [&] {
         TextureCache textures(renderer, kAssets.string(), quiet);
@@ -484,6 +497,8 @@ TEST(TextureCache, ASecondRunTakesItsRastersFromDisk) {
                 const TextureInfo& t = textures.get(sprite, pixels, pixels);
                 EXPECT_FALSE(t.fallback) << sprite;
                 r.sizes.emplace_back(t.width, t.height);
+                r.pixels.push_back(texture_pixels(t.texture, t.width, t.height));
+                EXPECT_FALSE(r.pixels.back().empty()) << sprite;
             }
         r.stats = textures.raster_stats();
         return r;
@@ -495,6 +510,8 @@ TEST(TextureCache, ASecondRunTakesItsRastersFromDisk) {
     EXPECT_EQ(second.stats.rasterised, 0u);
     EXPECT_EQ(second.stats.from_disk, first.stats.rasterised);
     EXPECT_EQ(second.sizes, first.sizes);
+    // A raster made afresh and the same raster read back hold the same pixels in the same format.
+    EXPECT_TRUE(second.pixels == first.pixels);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
 }
