@@ -13,6 +13,7 @@
 
 #include "battle/game_manager.h"
 #include "campaign.h"
+#include "progress/campaign.h"
 #include "progress/keys.h"
 #include "report.h"
 #include "units/level_file.h"
@@ -246,10 +247,11 @@ TEST(BalanceReport, WritesEveryStrategysLevels) {
 }
 
 // The targets read the attempts as the runner makes them: a wall is a level lost three times in
-// a row, a win at the third attempt is not within two, three stars need the whole castle.
+// a row, a win at the third attempt is not within two, three stars are the victory panel's (the
+// whole castle and the challenge kept).
 TEST(BalanceReport, TargetsCountWallsRetriesAndStars) {
     auto attempt = [](const char* strategy, int seed, int level, int number, bool won,
-                      int castle_left = 5) {
+                      int castle_left = 5, bool challenge_kept = true) {
         AttemptRow r;
         r.strategy = strategy;
         r.seed = seed;
@@ -258,13 +260,15 @@ TEST(BalanceReport, TargetsCountWallsRetriesAndStars) {
         r.won = won;
         r.castle_start = 5;
         r.castle_left = won ? castle_left : 0;
+        r.stars = won ? progress::stars_for(5, castle_left, challenge_kept) : 0;
         r.seconds = 60.0 * level;
         return r;
     };
     const std::vector<AttemptRow> rows{
-        // Strong: level 2 won at the third attempt on seed 2.
+        // Strong: level 2 won at the third attempt on seed 2; on seed 1 its challenge broken,
+        // the whole castle earns two stars.
         attempt("strong", 1, 1, 1, true),
-        attempt("strong", 1, 2, 1, true),
+        attempt("strong", 1, 2, 1, true, 5, false),
         attempt("strong", 2, 1, 1, true),
         attempt("strong", 2, 2, 1, false),
         attempt("strong", 2, 2, 2, false),
@@ -290,7 +294,7 @@ TEST(BalanceReport, TargetsCountWallsRetriesAndStars) {
     write_targets(out, rows, 2);
     const std::string text = out.str();
     for (const char* line : {
-             "strong seed 1: 2 won, 2 within two attempts, three stars on 2, walls: none",
+             "strong seed 1: 2 won, 2 within two attempts, three stars on 1, walls: none",
              "strong seed 2: 2 won, 1 within two attempts, three stars on 1, walls: none",
              "medium seed 1: 2 won, 2 within two attempts, three stars on 1, walls: none",
              "weak seed 1: 1 won, 1 within two attempts, three stars on 1, walls: none",
