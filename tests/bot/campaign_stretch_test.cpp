@@ -13,6 +13,7 @@
 
 #include "battle/game_manager.h"
 #include "campaign.h"
+#include "chapter_firsts.h"
 #include "progress/campaign.h"
 #include "progress/keys.h"
 #include "report.h"
@@ -335,6 +336,54 @@ TEST(BalanceReport, RefusesAForeignAttemptsFile) {
         EXPECT_FALSE(read_attempts_csv(in, rows, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+// The report's list of what each chapter brings first, on a campaign of three small levels: a
+// level without an offer offers every card and power-up, a kind met in an earlier chapter is
+// not new again, a boss is named as one, and a chapter with nothing new fails the target.
+TEST(BalanceReport, ListsWhatEachChapterIntroducesFirst) {
+    auto level = [](int number, std::vector<std::string> kinds, bool offer) {
+        units::LevelFile l;
+        l.level = number;
+        l.offer.given = offer;
+        if (offer) l.offer = {true, {"arrowman"}, {"fire"}};
+        for (const std::string& kind : kinds) l.enemy.push_back({.kind = kind});
+        return l;
+    };
+    std::vector<progress::Chapter> chapters(3);
+    chapters[0].first_level = 1;
+    chapters[0].last_level = 1;
+    chapters[1].first_level = 2;
+    chapters[1].last_level = 2;
+    chapters[2].first_level = 3;
+    chapters[2].last_level = 3;
+    // Out of order on purpose: chapters read their levels by number.
+    const std::vector<units::LevelFile> levels{
+        level(3, {"enemy_sword"}, true),
+        level(1, {"enemy_sword"}, true),
+        level(2, {"enemy_sword", "enemy_boss_2"}, false),
+    };
+    const std::vector<ChapterFirsts> list = chapter_firsts(chapters, levels);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].firsts,
+              (std::vector<std::string>{"card arrowman (level 1)", "power-up fire (level 1)",
+                                        "enemy enemy_sword (level 1)"}));
+    ASSERT_FALSE(list[1].firsts.empty());
+    EXPECT_EQ(list[1].firsts.front(), "card swordman (level 2)");
+    EXPECT_EQ(list[1].firsts.back(), "boss enemy_boss_2 (level 2)");
+    EXPECT_EQ(std::count_if(list[1].firsts.begin(), list[1].firsts.end(),
+                            [](const std::string& f) { return f.rfind("power-up", 0) == 0; }),
+              2)
+        << "the two power-ups the first level did not offer";
+    EXPECT_TRUE(list[2].firsts.empty());
+    std::ostringstream out;
+    write_chapter_firsts(out, list);
+    EXPECT_NE(out.str().find("chapter 3 (levels 3-3): NOTHING NEW"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("every chapter introduces something new: NO"), std::string::npos);
+    std::ostringstream two;
+    write_chapter_firsts(two, {list[0], list[1]});
+    EXPECT_NE(two.str().find("every chapter introduces something new: yes"), std::string::npos);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chapter_firsts.h"
 #include "progress/campaign.h"
 
 extern char** environ;
@@ -484,6 +485,16 @@ int run_report(const ReportOptions& options) {
         int last = 0;
         for (const AttemptRow& r : every) last = std::max(last, r.level);
         write_targets(summary, every, last);
+    }
+    {
+        std::vector<progress::Chapter> chapters;
+        std::vector<units::LevelFile> level_files;
+        std::string error;
+        if (!load_campaign(options.campaign.content_dir, chapters, level_files, error)) {
+            std::cerr << error << "\n";
+            return 1;
+        }
+        write_chapter_firsts(summary, chapter_firsts(chapters, level_files));
     }
     if (options.isolated) {
         std::ofstream out(options.out_dir / "isolated.csv");
