@@ -75,6 +75,9 @@ bool ReplayPool::start(Worker& w) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    // Nothing else of the service's: not its clients' sockets, which would stay open while the
+    // worker lives, nor its listening socket, nor any descriptor opened without close-on-exec.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     const std::string worker = settings_.worker.string();
     const std::string content = settings_.content_dir.string();
     const std::string assets = settings_.assets_dir.string();

@@ -36,7 +36,7 @@ Query& Query::bind(int index, std::int64_t number) {
 bool Query::next_row() {
     const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(db_);
+    if (rc != SQLITE_DONE) error_ = describe_failure(db_, rc);
     return false;
 }
 
@@ -66,9 +66,12 @@ namespace {
 // The data file holds every player's session tickets: it is made owner-only (SQLite would make
 // it world-readable), and an existing one and its journals lose any group or other bits. Only
 // bits are taken away, so a file kept read-only stays so.
+// An existing file is never opened here: closing any descriptor of it drops every lock this
+// process holds on it, those of the connections already open included, and another process
+// could then write beside a transaction of this one.
 void keep_private(const std::filesystem::path& file) {
-    const int made = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (made >= 0) ::close(made);
+    const int made = ::open(file.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made >= 0) ::close(made);  // new and empty: no connection has it yet
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         const std::string path = file.string() + suffix;
         struct stat now {};
@@ -94,7 +97,7 @@ std::unique_ptr<Database> Database::open(const std::filesystem::path& file, std:
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        error = describe_failure(db, rc);
         sqlite3_close(db);
         return nullptr;
     }
@@ -126,9 +129,8 @@ std::string Database::execute(std::string_view sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
     if (rc == SQLITE_OK) return {};
-    std::string error = message != nullptr ? message : sqlite3_errstr(rc);
-    sqlite3_free(message);
-    return error;
+    sqlite3_free(message);  // the connection's own message says as much, with its code below
+    return describe_failure(db_, rc);
 }
 
 std::string Database::run(const char* sql) {

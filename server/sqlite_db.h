@@ -16,6 +16,12 @@ struct sqlite3_stmt;
 
 namespace backend::sqlite {
 
+// The name of a result code ("SQLITE_IOERR_SHMMAP"), an extended code's where known.
+std::string result_code_name(int code);
+// The connection's message for failure `code`, with the code's name and, for a file
+// operation, the operating system's error: "disk I/O error [SQLITE_IOERR_READ, errno EBADF]".
+std::string describe_failure(sqlite3* db, int code);
+
 // One prepared statement in use: bind, step, read; resets itself when it goes out of scope.
 class Query {
   public:

@@ -9,7 +9,7 @@
 //       database holding PLAYERS seeded players, beside a bare front in the same run
 //   server_targets ranks    [--players 1000000] [--store sqlite|postgres]
 //       the store's own cost of a leaderboard page (top and deep) and of a player's own
-//       place, with PLAYERS seeded players
+//       place, and of one statistic write in its own commit, with PLAYERS seeded players
 //   server_targets seed     [--players 1000000]                      (needs DEZHBAN_TEST_POSTGRES)
 //   server_targets load     --port PORT [--connections 64] [--mix real|leaderboard]
 //                           [--seconds 5] [--label TEXT]
@@ -515,14 +515,47 @@ int ranks(long players, const std::string& store_kind) {
             return r.ok() && r.value.has_value();
         });
     }
-    std::printf("| Read, %ld players | p50 | p99 | Longest |\n|---|---|---|---|\n", players);
+    // Statistic writes one at a time, each its own commit, as the writing thread does them when
+    // nothing else waits: the value moves among 200 levels, a new second every 50 writes.
+    Tally writes;
+    for (int i = 0; i < kCalls; ++i) {
+        std::snprintf(id, sizeof id, "seed%09ld", 1 + (i * 7727L) % players);
+        const std::int32_t level = 1 + static_cast<std::int32_t>((i * 53L) % 200);
+        timed(writes, [&] {
+            return store
+                ->set_statistics(id, {{.name = "LevelPlayer", .value = level}},
+                                 1'790'000'000 + i / 50)
+                .ok();
+        });
+    }
+    std::printf("| Call, %ld players | p50 | p99 | Longest |\n|---|---|---|---|\n", players);
     for (const auto& [what, tally] : {std::pair<const char*, const Tally&>{"first page (10)", top},
                                       {"deep page (start up to 10,000)", deep},
-                                      {"own place", own}}) {
+                                      {"own place", own},
+                                      {"statistic write (own commit)", writes}}) {
         const Figures f = figures_of(tally, 1);
         std::printf("| %s | %.3f ms | %.3f ms | %.2f ms |\n", what, f.p50, f.p99, f.longest);
     }
-    std::printf("failed reads: %ld\n", failures);
+    // The same writes queued all at once, so the writing thread takes them in batches, as under
+    // load: its cost a write when it never waits.
+    std::atomic<long> left{kCalls};
+    std::atomic<long> failed_writes{0};
+    const auto queued = Clock::now();
+    for (int i = 0; i < kCalls; ++i) {
+        std::snprintf(id, sizeof id, "seed%09ld", 1 + (i * 6073L) % players);
+        const std::int32_t level = 1 + static_cast<std::int32_t>((i * 59L) % 200);
+        store->set_statistics_later(id, {{.name = "LevelPlayer", .value = level}},
+                                    1'790'001'000 + i / 50,
+                                    [&](const backend::StoreStatus& status) {
+                                        if (!status.ok()) ++failed_writes;
+                                        --left;
+                                    });
+    }
+    while (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    std::printf("statistic writes queued together: %.1f us a write\n",
+                std::chrono::duration<double, std::micro>(Clock::now() - queued).count() / kCalls);
+    failures += failed_writes;
+    std::printf("failed calls: %ld\n", failures);
     return failures == 0 ? 0 : 1;
 }
 

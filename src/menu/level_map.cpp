@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "menu/map_node.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/store/log.h"
@@ -22,8 +23,8 @@ constexpr const char* kChaptersFile = "chapters.json";
 constexpr float kSwipeDistance = 160;
 constexpr platform::Color kLockedShade{0.62f, 0.6f, 0.62f, 1};
 
-void show_child(platform::GameObject& node, const char* name, bool shown) {
-    if (platform::GameObject* c = node.find_child(name)) c->set_active(shown);
+void show(const platform::ObjectRef& part, bool shown) {
+    if (platform::GameObject* o = part.get()) o->set_active(shown);
 }
 
 void set_text(const platform::Ref<platform::Text>& label, const std::string& text) {
@@ -143,22 +144,20 @@ void level_map::show_page(int page) {
         const int32_t stars = store.get(progress::stars_key(level));
         // Reaching a level takes winning the one before it.
         const bool won = stars > 0 || level < reached();
-        if (platform::GameObject* number = node->find_child("number"))
-            if (auto* t = number->get_component<platform::Text>()) t->text = std::to_string(level);
-        show_child(*node, "won", won);
-        show_child(*node, "next", level == next);
-        show_child(*node, "locked", level > reached());
+        const map_node* parts = node->get_component<map_node>();
+        if (!parts) continue;
+        set_text(parts->number, std::to_string(level));
+        show(parts->won, won);
+        show(parts->next, level == next);
+        show(parts->locked, level > reached());
         // A locked level keeps its number, on a node in shade.
         if (auto* image = node->get_component<platform::Image>())
             image->color = level > reached() ? kLockedShade : platform::Color{1, 1, 1, 1};
-        platform::GameObject* row = node->find_child("stars");
-        if (!row) continue;
-        row->set_active(stars > 0);  // levels won before stars were kept show their ribbon only
-        for (int s = 0; s < 3; ++s)
-            if (platform::GameObject* star =
-                    row->find_child("star (" + std::to_string(s + 1) + ")"))
-                if (auto* image = star->get_component<platform::Image>())
-                    image->sprite = s < stars ? star_on_sprite : star_off_sprite;
+        // Levels won before stars were kept show their ribbon only.
+        show(parts->stars, stars > 0);
+        for (size_t s = 0; s < parts->star_images.size(); ++s)
+            if (const auto& star = parts->star_images[s])
+                star->sprite = static_cast<int32_t>(s) < stars ? star_on_sprite : star_off_sprite;
     }
     if (chapter_name && strings.has(chapter.name))
         set_text(chapter_name, strings.get(chapter.name));

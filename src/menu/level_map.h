@@ -28,8 +28,7 @@ int32_t total_stars(const platform::ProgressStore& store, int32_t last);
 
 class level_map : public platform::BehaviourOf<level_map> {
   public:
-    // Node i shows the page's (i + 1)-th level. Children: "number", "won", "next", "locked",
-    // and "stars" holding "star (1)" to "star (3)".
+    // Node i shows the page's (i + 1)-th level; its parts are declared by its `map_node`.
     std::vector<platform::ObjectRef> nodes;
     platform::Ref<platform::Text> chapter_name;
     platform::Ref<platform::Text> total_stars;

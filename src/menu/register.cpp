@@ -5,6 +5,7 @@
 
 #include "menu/entrance_animations.h"
 #include "menu/level_map.h"
+#include "menu/map_node.h"
 #include "menu/menu_manager.h"
 #include "menu/page_carousel.h"
 #include "menu/star_chests.h"
@@ -120,6 +121,14 @@ void register_types(platform::SceneTypes& types) {
     SCENE_OPERATION(menu, changeTabInfoPanel);
     card_operations(menu);
 
+    Fields<map_node> node;
+    SCENE_FIELD(node, number);
+    SCENE_FIELD(node, won);
+    SCENE_FIELD(node, next);
+    SCENE_FIELD(node, locked);
+    SCENE_FIELD(node, stars);
+    SCENE_FIELD(node, star_images);
+    types.behaviour("map_node", std::move(node));
     Fields<level_map> map;
     SCENE_FIELD(map, nodes);
     SCENE_FIELD(map, chapter_name);

@@ -1,12 +1,17 @@
 // The service's daily requests over loopback HTTP, with real proof workers: a proven record
 // reaches the day's board and can be watched; a forged one, another day's, a broken one are
 // refused with a clear answer; the pool stays bounded when its workers hang.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "daily/day.h"
 #include "recorded_battle.h"
@@ -168,6 +173,40 @@ TEST(ReplayPool, HungWorkersAreStoppedAndTheQueueIsBounded) {
                   [&] { return verdicts.size() == static_cast<size_t>(accepted); });
     ASSERT_EQ(verdicts.size(), static_cast<size_t>(accepted));
     for (const std::string& v : verdicts) EXPECT_EQ(v, "failed");
+}
+
+// A worker gets its two pipes and the standard error, and none of the service's other
+// descriptors (a client's socket, the data files): one that lived on in the worker would keep
+// a closed connection open for as long as the worker runs.
+TEST(ReplayPool, WorkersInheritNoDescriptorOfTheService) {
+    ScratchFolder folder;
+    const int opened = ::open((folder.path() / "held").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(opened, 0);
+    const int held = fcntl(opened, F_DUPFD, 200);  // clear of the shell's own descriptors
+    ::close(opened);
+    ASSERT_GE(held, 200);
+    ASSERT_EQ(fcntl(held, F_GETFD) & FD_CLOEXEC, 0);
+    const auto probe = folder.path() / "probe.sh";
+    std::ofstream(probe) << "#!/bin/sh\nwhile read line; do\n  if [ -e /proc/self/fd/" << held
+                         << " ]; then echo 'proven 1'; else echo 'proven 0'; fi\ndone\n";
+    chmod(probe.c_str(), 0700);
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<backend::ReplayAnswer> answer;
+    {
+        backend::ReplayPool pool({.worker = probe, .workers = 1, .wall_seconds = 30});
+        ASSERT_TRUE(pool.submit("record", [&](backend::ReplayAnswer a) {
+            std::lock_guard lock(mutex);
+            answer = a;
+            done.notify_all();
+        }));
+        std::unique_lock lock(mutex);
+        done.wait_for(lock, std::chrono::seconds(30), [&] { return answer.has_value(); });
+    }
+    ::close(held);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->verdict, "proven");
+    EXPECT_EQ(answer->replayed_score, 0) << "the worker holds descriptor " << held;
 }
 
 }  // namespace

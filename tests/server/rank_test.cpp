@@ -136,6 +136,44 @@ TEST_P(RankTest, RanksAndDeepPagesFollowEveryChange) {
     expect_board(expected_order());
 }
 
+TEST_P(RankTest, MovesLeaveNoEmptiedBucketsBehind) {
+    if (GetParam() != StoreKind::sqlite) GTEST_SKIP() << "reads the SQLite file's tables";
+    add_players(12);
+    // Values that part at low and at high levels of the value key, each reached in a new
+    // second, and moved back and forth, so old buckets empty at every level of both trees.
+    const std::int32_t values[] = {3, 4, 19, 300, -70000, 3};
+    std::int64_t now = 1'000;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& id : ids_) {
+            ++now;
+            set(id, values[static_cast<std::size_t>(now + round) % std::size(values)], now);
+        }
+    }
+    // At the end every player on one of two values, so the others are held by no one.
+    for (std::size_t i = 0; i < ids_.size(); ++i) set(ids_[i], 7 + static_cast<int>(i % 2), ++now);
+    expect_board(expected_order());
+    store_.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_.path() / "b.db").c_str(), &db), SQLITE_OK);
+    const auto count = [db](const char* sql) {
+        sqlite3_stmt* q = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &q, nullptr), SQLITE_OK) << sql;
+        EXPECT_EQ(sqlite3_step(q), SQLITE_ROW) << sql;
+        const auto n = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+        return n;
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rank_by_value WHERE players <= 0"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rank_by_time WHERE players <= 0"), 0);
+    // What is left is exactly what the stored values make: one level-0 bucket per value held,
+    // and per value one per second.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rank_by_value WHERE level = 0"),
+              count("SELECT COUNT(DISTINCT value) FROM statistics"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM rank_by_time WHERE level = 0"),
+              count("SELECT COUNT(*) FROM (SELECT DISTINCT value, updated_at FROM statistics)"));
+    sqlite3_close(db);
+}
+
 TEST_P(RankTest, TheFirstPageShowsANewNameAtOnce) {
     add_players(3);
     set(ids_[0], 6, 100);

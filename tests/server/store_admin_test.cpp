@@ -1,6 +1,8 @@
 // The SQLite store's file handling, the admin command and the service's settings.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -87,19 +89,24 @@ TEST(SqliteStore, UsesWriteAheadLoggingAndKeepsFewSessionsPerPlayer) {
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "b.db-wal"));
 }
 
+// Player "p1" with session ticket "t".
+bool log_in_first_player(SqlitePlayerStore& store) {
+    return store
+        .login({.custom_id_hash = "h",
+                .create_account = true,
+                .new_player_id = "p1",
+                .ticket_hash = "t",
+                .now = 1,
+                .ticket_expires_at = 2})
+        .ok();
+}
+
 TEST(SqliteStore, TheLogStartsOverWhileReadersAndWritersKeepOn) {
     ScratchFolder folder;
     std::string error;
     auto store = SqlitePlayerStore::open(folder.path() / "b.db", error);
     ASSERT_TRUE(store) << error;
-    ASSERT_TRUE(store
-                    ->login({.custom_id_hash = "h",
-                             .create_account = true,
-                             .new_player_id = "p1",
-                             .ticket_hash = "t",
-                             .now = 1,
-                             .ticket_expires_at = 2})
-                    .ok());
+    ASSERT_TRUE(log_in_first_player(*store));
     // Readers that never pause would keep a log that only grows, unless it is made to restart
     // (from 4 MiB here instead of 64, so that a few thousand writes show it).
     store->set_log_pages_before_restart(1024);
@@ -121,6 +128,61 @@ TEST(SqliteStore, TheLogStartsOverWhileReadersAndWritersKeepOn) {
     for (auto& t : readers) t.join();
     EXPECT_LT(largest, std::uintmax_t{24} << 20) << "the log was cut back as it went";
     EXPECT_EQ(store->player("p1").value->statistics.at(0).value, kWrites - 1);
+}
+
+// An admin command run beside the service (another process on the same file) must see the
+// service's connections: were it to think itself the last, it would fold the log into the file
+// and delete the log and its index while the service still writes to them, losing those
+// writes and failing the service's next readers.
+TEST(SqliteStore, AnotherProcessClosingTheFileLeavesTheServicesLogInPlace) {
+    ScratchFolder folder;
+    const auto file = folder.path() / "b.db";
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    // The other process is forked before this one has threads, and opens the file on a signal.
+    const pid_t admin = fork();
+    if (admin == 0) {
+        close(go[1]);
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) _exit(2);
+        std::string error;
+        auto store = SqlitePlayerStore::open(file, error);
+        const bool listed = store && store->list_players(0, 10).ok();
+        store.reset();
+        _exit(listed ? 0 : 1);
+    }
+    close(go[0]);
+    std::string error;
+    auto store = SqlitePlayerStore::open(file, error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(log_in_first_player(*store));
+    ASSERT_TRUE(store->set_statistics("p1", {{"LevelPlayer", 1}}, 1).ok());
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    close(go[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(admin, &status, 0), admin);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_TRUE(std::filesystem::exists(file.string() + "-wal"));
+    EXPECT_TRUE(std::filesystem::exists(file.string() + "-shm"));
+    ASSERT_TRUE(store->set_statistics("p1", {{"LevelPlayer", 2}}, 2).ok());
+    // Every reading connection, those that open the log only now among them.
+    std::atomic<int> failures{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2 * SqlitePlayerStore::kReaders; ++i) {
+        readers.emplace_back([&] {
+            for (int n = 0; n < 20; ++n) {
+                const auto found = store->find_session("t");
+                if (!found.ok() || !found.value) ++failures;
+            }
+        });
+    }
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(failures, 0);
+    store.reset();
+    store = SqlitePlayerStore::open(file, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->player("p1").value->statistics.at(0).value, 2) << "a write was lost";
 }
 
 TEST(SqliteStore, UserDataBeyondThePlayersKeyLimitIsRefusedWhole) {
