@@ -47,8 +47,7 @@ std::vector<ChapterFirsts> chapter_firsts(const std::vector<progress::Chapter>& 
         ChapterFirsts& c = list[static_cast<size_t>(index)];
         auto meet = [&](const std::string& what, const std::string& name) {
             if (met.insert(what + " " + name).second)
-                c.firsts.push_back(what + " " + name + " (level " + std::to_string(l->level) +
-                                   ")");
+                c.firsts.push_back(what + " " + name + " (level " + std::to_string(l->level) + ")");
         };
         for (const std::string& card : offered(*l, true)) meet("card", card);
         for (const std::string& power_up : offered(*l, false)) meet("power-up", power_up);
