@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "battle/challenge.h"
 #include "battle/game_manager.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -20,7 +21,9 @@ void victory_stars::on_enable() {
     auto& store = engine().store();
     const int32_t level = scene().build_index();
     // "castel" is the castle's health at the start of every battle; the battle never lowers it.
-    shown_ = progress::stars_for(store.get(progress::kCastleHealth), manager->Health_Castle);
+    const battle_challenge* challenge = scene().find_object_of_type<battle_challenge>();
+    shown_ = progress::stars_for(store.get(progress::kCastleHealth), manager->Health_Castle,
+                                 !challenge || challenge->kept());
     const std::string key = progress::stars_key(level);
     store.set(key, std::max(store.get(key), shown_));
     store.set(progress::kHighestLevel,

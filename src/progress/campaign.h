@@ -35,10 +35,11 @@ inline std::string stars_key(int32_t level) {
     return "Stars_" + std::to_string(level);
 }
 
-// Stars of a victory: 3 when the castle lost nothing, 2 when it kept at least half of the
-// health it started with, 1 for any other win.
-inline int32_t stars_for(int32_t castle_at_start, int32_t castle_left) {
-    if (castle_left >= castle_at_start) return 3;
+// Stars of a victory: 3 for a well-played battle, the castle untouched and the level's challenge
+// kept (a level without one asks only the castle); 2 when the castle kept at least half of the
+// health it started with; 1 for any other win.
+inline int32_t stars_for(int32_t castle_at_start, int32_t castle_left, bool challenge_kept) {
+    if (castle_left >= castle_at_start && challenge_kept) return 3;
     if (2 * static_cast<int64_t>(castle_left) >= castle_at_start) return 2;
     return 1;
 }

@@ -10,19 +10,21 @@ namespace progress {
 
 // A chest of the map: it opens once the player holds `stars` stars and pays `gems`; `pack` is
 // the shop's pack it earns (-1: none). Gems, not coins: coins are what a player runs short of
-// least.
+// least. The milestones follow a mixed plan's stars: most wins earn two, a third star asks for
+// the castle untouched and the level's challenge kept, so the last chest opens near 72 % of the
+// 600 stars.
 struct StarChest {
     int32_t stars;
     int32_t gems;
     int32_t pack;
 };
 inline constexpr std::array<StarChest, 6> kStarChests{{
-    {30, 40, -1},
-    {90, 0, 3},
-    {180, 150, -1},
-    {300, 0, 4},
-    {450, 300, -1},
-    {600, 0, 5},
+    {25, 40, -1},
+    {70, 0, 3},
+    {140, 150, -1},
+    {230, 0, 4},
+    {330, 300, -1},
+    {430, 0, 5},
 }};
 
 // The pack a victory of a chapter's last level earns.

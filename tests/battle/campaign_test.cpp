@@ -4,6 +4,7 @@
 #include "battle_fixture.h"
 #include "platform/physics.h"
 #include "platform/renderers.h"
+#include "platform/strings.h"
 #include "platform/ui.h"
 
 namespace battle::testing {
@@ -13,12 +14,19 @@ class CampaignTest : public BattleTest {
   protected:
     // Plays level `number` with the stored castle health `castle`: `hits` enemies reach the
     // castle one after another and nothing else comes, so the last arrival wins the level.
-    GameManager& win(int number, int castle, int hits) {
+    // With a `challenge`, the level has one; `fire` throws a fire power-up before the enemies.
+    GameManager& win(int number, int castle, int hits, const json& challenge = nullptr,
+                     bool fire = false) {
         if (!engine_) make_engine();
         store().set("castel", castle);
         LevelSpec l{.number = number};
         l.waves = json::array({wave("enemy_sword", hits)});
+        l.challenge = challenge;
         GameManager& m = start(l);
+        if (fire) {
+            tap_ui("PowerUp_FireBtn");
+            tap_tile("5", 8);
+        }
         seconds(1.1);
         for (int i = 0; i < hits; ++i) {
             send_enemy(kLanes[static_cast<size_t>(i) % kLanes.size()]);
@@ -53,6 +61,42 @@ TEST_F(CampaignTest, VictoryPanelShowsTheStarsOfTheCastleKept) {
         EXPECT_EQ(lit_stars(), c.stars);
         EXPECT_EQ(store().get("Stars_4"), c.stars);
     }
+}
+
+struct ThirdStarCase {
+    bool fire;
+    int hits, stars;
+};
+
+// A level with a challenge gives its third star only to a battle that kept it with the castle
+// untouched; a broken challenge leaves the castle's two stars; "Stars_4" keeps the best.
+TEST_F(CampaignTest, TheThirdStarAsksForTheCastleUntouchedAndTheChallengeKept) {
+    const json challenge = {{"rule", "no_power_ups"}, {"gems", 5}};
+    for (ThirdStarCase c : {ThirdStarCase{false, 0, 3}, ThirdStarCase{true, 0, 2},
+                            ThirdStarCase{false, 1, 2}, ThirdStarCase{true, 3, 1}}) {
+        SCOPED_TRACE(std::string(c.fire ? "fire, " : "no fire, ") + std::to_string(c.hits) +
+                     " hits");
+        engine_.reset();
+        make_engine();
+        GameManager& m = win(4, 4, c.hits, challenge, c.fire);
+        ASSERT_EQ(m.outcome(), Outcome::Won);
+        EXPECT_EQ(m.tally().power_ups_used, c.fire ? 1 : 0);
+        EXPECT_EQ(lit_stars(), c.stars);
+        EXPECT_EQ(store().get("Stars_4"), c.stars);
+        const std::string result = c.fire ? "campaign.challenge.failed" : "campaign.challenge.paid";
+        const std::string reward =
+            platform::fill_in(engine().strings().get("campaign.challenge.gems"), "{n}", "5");
+        EXPECT_EQ(text_of("txtChallenge"),
+                  platform::fill_in(engine().strings().get(result), "{reward}", reward))
+            << "the panel tells why the third star was missed or kept";
+    }
+    // Kept on a replay, the challenge raises the level's stars to three.
+    engine_.reset();
+    make_engine();
+    win(4, 4, 0, challenge, true);
+    EXPECT_EQ(store().get("Stars_4"), 2);
+    win(4, 4, 0, challenge);
+    EXPECT_EQ(store().get("Stars_4"), 3);
 }
 
 TEST_F(CampaignTest, EachLevelKeepsItsBestStarsAndADefeatKeepsThemToo) {

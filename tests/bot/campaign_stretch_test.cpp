@@ -13,6 +13,8 @@
 
 #include "battle/game_manager.h"
 #include "campaign.h"
+#include "chapter_firsts.h"
+#include "progress/campaign.h"
 #include "progress/keys.h"
 #include "report.h"
 #include "units/level_file.h"
@@ -246,10 +248,11 @@ TEST(BalanceReport, WritesEveryStrategysLevels) {
 }
 
 // The targets read the attempts as the runner makes them: a wall is a level lost three times in
-// a row, a win at the third attempt is not within two, three stars need the whole castle.
+// a row, a win at the third attempt is not within two, three stars are the victory panel's (the
+// whole castle and the challenge kept).
 TEST(BalanceReport, TargetsCountWallsRetriesAndStars) {
     auto attempt = [](const char* strategy, int seed, int level, int number, bool won,
-                      int castle_left = 5) {
+                      int castle_left = 5, bool challenge_kept = true) {
         AttemptRow r;
         r.strategy = strategy;
         r.seed = seed;
@@ -258,13 +261,15 @@ TEST(BalanceReport, TargetsCountWallsRetriesAndStars) {
         r.won = won;
         r.castle_start = 5;
         r.castle_left = won ? castle_left : 0;
+        r.stars = won ? progress::stars_for(5, castle_left, challenge_kept) : 0;
         r.seconds = 60.0 * level;
         return r;
     };
     const std::vector<AttemptRow> rows{
-        // Strong: level 2 won at the third attempt on seed 2.
+        // Strong: level 2 won at the third attempt on seed 2; on seed 1 its challenge broken,
+        // the whole castle earns two stars.
         attempt("strong", 1, 1, 1, true),
-        attempt("strong", 1, 2, 1, true),
+        attempt("strong", 1, 2, 1, true, 5, false),
         attempt("strong", 2, 1, 1, true),
         attempt("strong", 2, 2, 1, false),
         attempt("strong", 2, 2, 2, false),
@@ -290,7 +295,7 @@ TEST(BalanceReport, TargetsCountWallsRetriesAndStars) {
     write_targets(out, rows, 2);
     const std::string text = out.str();
     for (const char* line : {
-             "strong seed 1: 2 won, 2 within two attempts, three stars on 2, walls: none",
+             "strong seed 1: 2 won, 2 within two attempts, three stars on 1, walls: none",
              "strong seed 2: 2 won, 1 within two attempts, three stars on 1, walls: none",
              "medium seed 1: 2 won, 2 within two attempts, three stars on 1, walls: none",
              "weak seed 1: 1 won, 1 within two attempts, three stars on 1, walls: none",
@@ -331,6 +336,54 @@ TEST(BalanceReport, RefusesAForeignAttemptsFile) {
         EXPECT_FALSE(read_attempts_csv(in, rows, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+// The report's list of what each chapter brings first, on a campaign of three small levels: a
+// level without an offer offers every card and power-up, a kind met in an earlier chapter is
+// not new again, a boss is named as one, and a chapter with nothing new fails the target.
+TEST(BalanceReport, ListsWhatEachChapterIntroducesFirst) {
+    auto level = [](int number, std::vector<std::string> kinds, bool offer) {
+        units::LevelFile l;
+        l.level = number;
+        l.offer.given = offer;
+        if (offer) l.offer = {true, {"arrowman"}, {"fire"}};
+        for (const std::string& kind : kinds) l.enemy.push_back({.kind = kind});
+        return l;
+    };
+    std::vector<progress::Chapter> chapters(3);
+    chapters[0].first_level = 1;
+    chapters[0].last_level = 1;
+    chapters[1].first_level = 2;
+    chapters[1].last_level = 2;
+    chapters[2].first_level = 3;
+    chapters[2].last_level = 3;
+    // Out of order on purpose: chapters read their levels by number.
+    const std::vector<units::LevelFile> levels{
+        level(3, {"enemy_sword"}, true),
+        level(1, {"enemy_sword"}, true),
+        level(2, {"enemy_sword", "enemy_boss_2"}, false),
+    };
+    const std::vector<ChapterFirsts> list = chapter_firsts(chapters, levels);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].firsts,
+              (std::vector<std::string>{"card arrowman (level 1)", "power-up fire (level 1)",
+                                        "enemy enemy_sword (level 1)"}));
+    ASSERT_FALSE(list[1].firsts.empty());
+    EXPECT_EQ(list[1].firsts.front(), "card swordman (level 2)");
+    EXPECT_EQ(list[1].firsts.back(), "boss enemy_boss_2 (level 2)");
+    EXPECT_EQ(std::count_if(list[1].firsts.begin(), list[1].firsts.end(),
+                            [](const std::string& f) { return f.rfind("power-up", 0) == 0; }),
+              2)
+        << "the two power-ups the first level did not offer";
+    EXPECT_TRUE(list[2].firsts.empty());
+    std::ostringstream out;
+    write_chapter_firsts(out, list);
+    EXPECT_NE(out.str().find("chapter 3 (levels 3-3): NOTHING NEW"), std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("every chapter introduces something new: NO"), std::string::npos);
+    std::ostringstream two;
+    write_chapter_firsts(two, {list[0], list[1]});
+    EXPECT_NE(two.str().find("every chapter introduces something new: yes"), std::string::npos);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "menu_fixture.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
+#include "progress/rewards.h"
 
 namespace menu_test {
 namespace {
@@ -27,15 +28,17 @@ std::function<void(platform::ProgressStore&)> stars_on(int levels) {
 }
 
 TEST(StarChests, AChestOpensOnceItsStarsAreReachedAndPaysOnce) {
-    MenuScene m(200, stars_on(10));  // 30 stars: the first mark exactly
+    MenuScene m(200, stars_on(10));  // 30 stars: past the first mark, short of the second
     m.tap("btn_map");
     const auto& strings = m.e().strings();
     const auto button = [&](int i) { return m.must(chest(i)).get_component<platform::Button>(); };
     EXPECT_TRUE(button(0)->interactable);
     EXPECT_EQ(m.text(chest(0) + "/label"), strings.get("campaign.chest_ready"));
-    EXPECT_FALSE(button(1)->interactable) << "90 stars not reached";
+    ASSERT_LT(30, progress::kStarChests[1].stars);
+    EXPECT_FALSE(button(1)->interactable) << "the second mark not reached";
     EXPECT_EQ(m.text(chest(1) + "/label"),
-              platform::fill_in(strings.get("campaign.chest_mark"), "{stars}", "90"));
+              platform::fill_in(strings.get("campaign.chest_mark"), "{stars}",
+                                std::to_string(progress::kStarChests[1].stars)));
     m.tap("chest (1)");
     EXPECT_EQ(m.store().get("StarChest_1"), 0) << "a chest not reached does not open";
 
@@ -53,7 +56,7 @@ TEST(StarChests, AChestOpensOnceItsStarsAreReachedAndPaysOnce) {
 
 TEST(StarChests, AnOpenedChestStaysOpenAndAPackChestEarnsItsPack) {
     MenuScene m(200, [](platform::ProgressStore& s) {
-        stars_on(30)(s);  // 90 stars
+        stars_on(30)(s);  // 90 stars: past the second mark
         s.set("StarChest_0", 1);
     });
     m.tap("btn_map");

@@ -3,6 +3,7 @@
 
 #include "platform/strings.h"
 #include "platform/ui.h"
+#include "progress/rewards.h"
 #include "shop/earned_packs.h"
 #include "shop_fixture.h"
 
@@ -73,8 +74,8 @@ TEST(CurrencyPacks, APackGrantsOnlyOnceEarnedAndOnlyOnce) {
     EXPECT_FALSE(button(0)->interactable);
     EXPECT_EQ(hint(0),
               platform::fill_in(strings.get("campaign.pack_locked_level"), "{level}", "60"));
-    EXPECT_EQ(hint(4),
-              platform::fill_in(strings.get("campaign.pack_locked_stars"), "{stars}", "300"));
+    EXPECT_EQ(hint(4), platform::fill_in(strings.get("campaign.pack_locked_stars"), "{stars}",
+                                         std::to_string(progress::kStarChests[3].stars)));
     EXPECT_FALSE(button(1)->interactable) << "taken before";
     EXPECT_EQ(hint(1), strings.get("campaign.pack_taken"));
     EXPECT_TRUE(button(3)->interactable);

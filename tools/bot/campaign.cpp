@@ -7,6 +7,7 @@
 
 #include "app/game_setup.h"
 #include "battle/challenge.h"
+#include "battle/victory_stars.h"
 #include "menu_taps.h"
 #include "platform/engine.h"
 #include "platform/store/progress_store.h"
@@ -68,6 +69,9 @@ std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planne
     row.cards_used = battle.cards_used;
     row.power_ups = battle.power_ups;
     row.pickups = battle.pickups;
+    if (started && engine.scene() && row.won)
+        if (const auto* panel = engine.scene()->find_object_of_type<battle::victory_stars>())
+            row.stars = panel->shown_stars();
     if (started && engine.scene())
         if (const auto* challenge = engine.scene()->find_object_of_type<battle::battle_challenge>();
             challenge && challenge->state() == battle::ChallengeState::Paid) {

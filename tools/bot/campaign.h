@@ -40,6 +40,7 @@ struct AttemptRow {
     int64_t frames = 0;
     int castle_left = 0;
     int castle_start = 0;
+    int stars = 0;                // what the victory panel showed; 0 for a loss
     std::array<int, 3> stocks{};  // fire, volley, horse at the battle's start
     int placed = 0;
     int cards_used = 0;  // bit k: a soldier of roster index k was placed

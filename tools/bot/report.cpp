@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chapter_firsts.h"
 #include "progress/campaign.h"
 
 extern char** environ;
@@ -69,6 +70,7 @@ const std::vector<Column>& columns() {
         {"gems_gained", &AttemptRow::gems_gained},
         {"challenge_gems", &AttemptRow::challenge_gems},
         {"seed", &AttemptRow::seed},
+        {"stars", &AttemptRow::stars},
     };
     return list;
 }
@@ -159,7 +161,7 @@ void write_summary(std::ostream& out, const std::vector<LevelRow>& levels,
             t.seconds += r.seconds;
             if (r.won) ++t.won;
             if (r.won && r.attempts == 1) ++t.first_try;
-            if (r.won && progress::stars_for(r.castle_start, r.castle_left) == 3) ++t.three_stars;
+            if (r.won && r.stars == 3) ++t.three_stars;
             if (!r.won) t.walls.push_back(r.level);
             if (r.won && r.attempts > 1) t.retried.push_back(r.level);
             // A dip: not won at the first attempt between two levels that were.
@@ -226,6 +228,7 @@ std::vector<LevelRow> summarize(const std::vector<AttemptRow>& attempts) {
         r.seconds = a.seconds;
         r.castle_left = a.castle_left;
         r.castle_start = a.castle_start;
+        r.stars = a.stars;
         r.coins = a.coins;
         r.gems = a.gems;
         r.next_coin_price = a.next_coin_price;
@@ -360,7 +363,7 @@ std::vector<SeedRun> seed_runs(const std::vector<AttemptRow>& attempts) {
             level_won = true;
             ++run.won;
             if (a.attempt <= 2) ++run.within_two;
-            if (progress::stars_for(a.castle_start, a.castle_left) == 3) ++run.three_stars;
+            if (a.stars == 3) ++run.three_stars;
         } else if (++losses == 3) {
             run.walls.push_back(a.level);
         }
@@ -482,6 +485,16 @@ int run_report(const ReportOptions& options) {
         int last = 0;
         for (const AttemptRow& r : every) last = std::max(last, r.level);
         write_targets(summary, every, last);
+    }
+    {
+        std::vector<progress::Chapter> chapters;
+        std::vector<units::LevelFile> level_files;
+        std::string error;
+        if (!load_campaign(options.campaign.content_dir, chapters, level_files, error)) {
+            std::cerr << error << "\n";
+            return 1;
+        }
+        write_chapter_firsts(summary, chapter_firsts(chapters, level_files));
     }
     if (options.isolated) {
         std::ofstream out(options.out_dir / "isolated.csv");

@@ -20,6 +20,7 @@ struct LevelRow {
     double seconds = 0;  // the winning attempt, else the last one
     int castle_left = 0;
     int castle_start = 0;
+    int stars = 0;
     int coins = 0;  // held after the last attempt's payout
     int gems = 0;
     int next_coin_price = 0;
