@@ -52,7 +52,8 @@ install(FILES assets/cards/thumb_castle.svg RENAME dezhban.svg
 # Manuals and the documents Debian asks of every package, compressed as Debian does.
 configure_file(packaging/changelog.in changelog @ONLY)
 set(GAME_COMPRESSED_DOCS)
-foreach(page man/dezhban.6 man/dezhban-server.1 man/dezhban-admin.1 changelog README.md)
+foreach(page man/dezhban.6 man/dezhban-server.1 man/dezhban-admin.1 man/dezhban-replay.1 changelog
+        README.md)
     get_filename_component(name ${page} NAME)
     if(page STREQUAL "changelog")
         set(input ${CMAKE_CURRENT_BINARY_DIR}/changelog)
@@ -70,7 +71,7 @@ endforeach()
 add_custom_target(game_docs ALL DEPENDS ${GAME_COMPRESSED_DOCS})
 set(docs ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 install(FILES ${docs}/dezhban.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
-install(FILES ${docs}/dezhban-server.1.gz ${docs}/dezhban-admin.1.gz
+install(FILES ${docs}/dezhban-server.1.gz ${docs}/dezhban-admin.1.gz ${docs}/dezhban-replay.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT server)
 foreach(component game server)
     if(component STREQUAL "game")
