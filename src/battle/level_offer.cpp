@@ -94,16 +94,16 @@ void add_war_chest(json& doc, json& manager, const units::LevelWarChest& chest) 
     json* button = find_in_objects(doc, "WarChest");
     if (chest.prices.empty() || !button) return;
     const std::string at = std::string(kWarChest) + "/";
-    manager["behaviours"].push_back({{"type", "war_chest"},
-                                     {"fields",
-                                      {{"iron", chest.iron},
-                                       {"prices", chest.prices},
-                                       {"button", kWarChest},
-                                       {"iron_label", at + "WarChest_iron"},
-                                       {"price_label", at + "WarChest_price"},
-                                       {"uses_label", at + "WarChest_uses_badge/WarChest_uses"},
-                                       {"wallet_label",
-                                        at + "WarChest_wallet_badge/WarChest_wallet"}}}});
+    manager["behaviours"].push_back(
+        {{"type", "war_chest"},
+         {"fields",
+          {{"iron", chest.iron},
+           {"prices", chest.prices},
+           {"button", kWarChest},
+           {"iron_label", at + "WarChest_iron"},
+           {"price_label", at + "WarChest_price"},
+           {"uses_label", at + "WarChest_uses_badge/WarChest_uses"},
+           {"wallet_label", at + "WarChest_wallet_badge/WarChest_wallet"}}}});
     (*button)["active"] = true;
 }
 

@@ -13,16 +13,19 @@
 
 namespace battle {
 
-void war_chest::start() {
+void war_chest::awake() {
     manager_ = scene().find_object_of_type<GameManager>();
-    // A battle that pays nothing (the daily challenge) leaves the wallet out of it altogether.
+    if (platform::Text* t = iron_label.get()) t->text = "+" + std::to_string(iron);
+    show();
+}
+
+void war_chest::start() {
+    // A battle that pays nothing (the daily challenge, which says so as it wakes) leaves the
+    // wallet out of it altogether.
     if (!manager_ || !manager_->pays_out || prices.empty()) {
         if (platform::Button* b = button.get()) b->object().set_active(false);
         set_enabled(false);
-        return;
     }
-    if (platform::Text* t = iron_label.get()) t->text = "+" + std::to_string(iron);
-    show();
 }
 
 void war_chest::update() {

@@ -27,6 +27,7 @@ class war_chest : public platform::BehaviourOf<war_chest> {
     platform::Ref<platform::Text> uses_label;    // uses left of the battle's limit
     platform::Ref<platform::Text> wallet_label;  // the coins held
 
+    void awake() override;
     void start() override;
     void update() override;
 
