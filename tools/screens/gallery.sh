@@ -155,6 +155,11 @@ for level in 103 123 143 163 183; do
 done
 shoot boss "store levelG 20" "store castel 500" "scene 20" "wait 1" "shot boss_notice" \
     "tap Btn_nextTutrials" "wait 85" "shot boss_fight"
+# The war chest: its page at its first level, then in a battle lit, bought twice, and dimmed with
+# its next price once the wallet cannot pay it.
+shoot war_chest_page "store levelG 30" "store Coin 450" "scene 30" "wait 1" "shot war_chest_page"
+shoot war_chest "store levelG 45" "store Coin 450" "scene 45" "wait 14" "shot war_chest_ready" \
+    "tap WarChest" "wait 0.3" "tap WarChest" "wait 0.5" "shot war_chest_dimmed"
 
 echo "gallery: $(ls "$out"/*.png | wc -l) screens in $out"
 exit $failed
