@@ -1,9 +1,10 @@
 // The war chest in real level scenes: iron bought with coins at rising prices up to the battle's
 // limit, a dimmed button while the wallet cannot pay, the spend kept through a defeat and a quit,
 // and the campaign's levels that offer it, and each power-up, from their debut level on.
+#include "battle/war_chest.h"
+
 #include <filesystem>
 
-#include "battle/war_chest.h"
 #include "battle_fixture.h"
 #include "platform/strings.h"
 #include "platform/ui.h"
@@ -71,9 +72,9 @@ TEST_F(WarChestTest, EachUseTakesItsPriceAndGivesIronUpToTheBattlesLimit) {
         iron = gm().irons;
     }
     EXPECT_EQ(text_of("WarChest_uses"),
-              platform::fill_in(platform::fill_in(engine().strings().get("battle.war_chest.uses"),
-                                                  "{left}", "0"),
-                                "{all}", "3"));
+              platform::fill_in(
+                  platform::fill_in(engine().strings().get("battle.war_chest.uses"), "{left}", "0"),
+                  "{all}", "3"));
     EXPECT_EQ(text_of("WarChest_price"), engine().strings().get("battle.war_chest.used_up"));
     EXPECT_TRUE(dimmed()) << "the battle's uses are spent, though 300 coins are left";
     EXPECT_EQ(chest().try_buy(), WarChestBuy::UsedUp);
@@ -160,10 +161,10 @@ TEST_F(WarChestTest, ALevelWithoutItShowsNoButton) {
 TEST_F(WarChestTest, AFileWithABrokenWarChestIsRefusedWithItsField) {
     with_notices_ = true;
     make_engine();
-    for (const json& bad : {json{{"iron", 30}, {"prices", json::array()}},
-                            json{{"iron", 0}, {"prices", {100}}},
-                            json{{"iron", 30}, {"prices", {100, -5}}},
-                            json{{"iron", 30}, {"prices", {100}}, {"price", 1}}}) {
+    for (const json& bad :
+         {json{{"iron", 30}, {"prices", json::array()}}, json{{"iron", 0}, {"prices", {100}}},
+          json{{"iron", 30}, {"prices", {100, -5}}},
+          json{{"iron", 30}, {"prices", {100}}, {"price", 1}}}) {
         SCOPED_TRACE(bad.dump());
         LevelSpec l = chest_level(36);
         l.war_chest = bad;
@@ -224,8 +225,8 @@ TEST_F(WarChestTest, EachPowerUpWaitsForADebutLevelOfItsOwn) {
         EXPECT_TRUE(shown(d.button));
         ASSERT_TRUE(shown("Paneltuturial")) << "its debut opens with its page";
         EXPECT_EQ(text_of("txtLady"), engine().strings().get(d.page));
-        const units::LevelFileResult file = units::load_level_file(
-            real / units::level_file_name("levels", d.level), "debut level");
+        const units::LevelFileResult file =
+            units::load_level_file(real / units::level_file_name("levels", d.level), "debut level");
         ASSERT_TRUE(file.ok()) << file.error;
         EXPECT_EQ(file.value.enemy.front().kind, d.first_wave);
         engine().load_scene(d.level + 1);

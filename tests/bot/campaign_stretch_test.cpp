@@ -347,8 +347,7 @@ TEST(BalanceReport, TargetsTellUnspentCoinsAndWhetherMediumAffordsTheUpgrades) {
              "no strategy ends with more than 3000 unspent coins: NO (the most: 3500, weak seed 1)",
          })
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-    EXPECT_NE(text.find("medium can afford every permanent upgrade by level 1"),
-              std::string::npos);
+    EXPECT_NE(text.find("medium can afford every permanent upgrade by level 1"), std::string::npos);
     EXPECT_NE(text.find("exchange turns spare coins into gems): yes"), std::string::npos) << text;
 
     // Without a gem earned, a million coins still pay the gem upgrades through the exchange; ten

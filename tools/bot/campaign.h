@@ -64,8 +64,8 @@ struct AttemptRow {
     int gems_spent = 0;
     int coins_gained = 0;  // packs, chests and the exchange, during the shop visit
     int gems_gained = 0;
-    int gems_exchanged = 0;  // of gems_gained, bought with coins at the exchange
-    int coins_left = 0;      // after the shop visit
+    int gems_exchanged = 0;   // of gems_gained, bought with coins at the exchange
+    int coins_left = 0;       // after the shop visit
     int next_coin_price = 0;  // cheapest wanted item left unbought
     int next_gem_price = 0;
     int64_t all_frames = 0;   // the battle's, the menu's and the shop's frames

@@ -470,14 +470,13 @@ void write_targets(std::ostream& out, const std::vector<AttemptRow>& attempts, i
     std::string earned;
     for (const SeedRun& r : runs)
         if (r.strategy == "medium")
-            earned += (earned.empty() ? "" : ", ") + std::string("seed ") +
-                      std::to_string(r.seed) + " earned " + std::to_string(r.coins_in) +
-                      " coins and " + std::to_string(r.gems_in) + " gems";
+            earned += (earned.empty() ? "" : ", ") + std::string("seed ") + std::to_string(r.seed) +
+                      " earned " + std::to_string(r.coins_in) + " coins and " +
+                      std::to_string(r.gems_in) + " gems";
     out << (earned.empty() ? "" : " (" + earned + ")") << "\n";
-    const auto most_coins =
-        std::max_element(runs.begin(), runs.end(), [](const SeedRun& a, const SeedRun& b) {
-            return a.coins_left < b.coins_left;
-        });
+    const auto most_coins = std::max_element(
+        runs.begin(), runs.end(),
+        [](const SeedRun& a, const SeedRun& b) { return a.coins_left < b.coins_left; });
     if (most_coins != runs.end())
         out << "  no strategy ends with more than 3000 unspent coins: "
             << yes(most_coins->coins_left <= 3000) << " (the most: " << most_coins->coins_left

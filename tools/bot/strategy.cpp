@@ -359,8 +359,9 @@ std::optional<Action> Planner::war_chest(const FieldView& view) {
         if (c.affordable) return std::nullopt;
         waiting_for_iron = true;
     }
-    const bool pressed = std::any_of(view.lanes.begin() + 1, view.lanes.end(),
-                                     [](const LaneView& l) { return !l.enemies.empty() && !held(l); });
+    const bool pressed =
+        std::any_of(view.lanes.begin() + 1, view.lanes.end(),
+                    [](const LaneView& l) { return !l.enemies.empty() && !held(l); });
     if (!waiting_for_iron || !pressed) return std::nullopt;
     Action a;
     a.kind = Action::Kind::WarChest;
