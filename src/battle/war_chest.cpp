@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/game_manager.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/store/progress_store.h"
@@ -71,6 +72,8 @@ WarChestBuy war_chest::try_buy() {
     gm->Manager_Irons();
     if (platform::GameObject* frame = gm->BorderIron.get())
         platform::pop(*frame, {2.788302f, 0.9151068f, 0});
+    if (platform::Button* b = button.get())
+        if (auto* sound = b->object().get_component<platform::AudioSource>()) sound->play();
     show();
     return WarChestBuy::Bought;
 }

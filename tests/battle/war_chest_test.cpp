@@ -22,6 +22,9 @@ class WarChestTest : public BattleTest {
     bool shown(const std::string& name) { return scene().find(name) != nullptr; }
     bool dimmed() { return !object("WarChest").get_component<platform::Button>()->interactable; }
     war_chest& chest() { return *scene().find_object_of_type<war_chest>(); }
+    platform::AudioSource& coin_sound() {
+        return *object("WarChest").get_component<platform::AudioSource>();
+    }
     // The store as a later session reads it from the disk.
     int32_t coins_on_disk() {
         engine_.reset();
@@ -64,8 +67,10 @@ TEST_F(WarChestTest, EachUseTakesItsPriceAndGivesIronUpToTheBattlesLimit) {
         SCOPED_TRACE(u.price);
         EXPECT_EQ(text_of("WarChest_price"), std::to_string(u.price)) << "the next price shows";
         EXPECT_FALSE(dimmed());
+        const int sounds = coin_sound().play_count();
         tap_ui("WarChest");
         EXPECT_EQ(gm().irons, iron + 30);
+        EXPECT_EQ(coin_sound().play_count(), sounds + 1) << "each purchase rings";
         EXPECT_EQ(text_of("Iron_Total_txt"), std::to_string(gm().irons)) << "the counter follows";
         EXPECT_EQ(store().get("Coin"), u.coins_after);
         EXPECT_EQ(text_of("WarChest_wallet"), std::to_string(u.coins_after));
@@ -78,9 +83,11 @@ TEST_F(WarChestTest, EachUseTakesItsPriceAndGivesIronUpToTheBattlesLimit) {
     EXPECT_EQ(text_of("WarChest_price"), engine().strings().get("battle.war_chest.used_up"));
     EXPECT_TRUE(dimmed()) << "the battle's uses are spent, though 300 coins are left";
     EXPECT_EQ(chest().try_buy(), WarChestBuy::UsedUp);
+    const int sounds = coin_sound().play_count();
     tap_ui("WarChest");
     EXPECT_EQ(gm().irons, iron);
     EXPECT_EQ(store().get("Coin"), 300);
+    EXPECT_EQ(coin_sound().play_count(), sounds) << "a tap that buys nothing is silent";
 
     start(chest_level());
     EXPECT_EQ(text_of("WarChest_price"), "100") << "the next battle starts at the first price";
