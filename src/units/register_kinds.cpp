@@ -19,6 +19,7 @@ constexpr const char* kRadiusWhy = "further than a third of the field reaches ev
 Fields<enemy_boss> boss_fields() {
     Fields<enemy_boss> f;
     SCENE_FIELD(f, name_key);
+    SCENE_FIELD(f, number);
     SCENE_FIELD(f, thresholds);
     SCENE_FIELD(f, abilities);
     SCENE_FIELD(f, minion);
@@ -29,6 +30,7 @@ Fields<enemy_boss> boss_fields() {
     SCENE_FIELD(f, shield_seconds);
     SCENE_FIELD(f, shield_look);
     f.range("thresholds", 0, 1, "a share of the boss's health");
+    f.range("number", 0, 99, "a chapter's number");
     f.range("minion_count", 0, 12, "a band larger than this fills every lane at once");
     f.range("minion_share", 0, 1, "a minion is never stronger than its boss");
     f.range("charge_speed", 1, 10, "faster crosses the field in a blink");
@@ -82,7 +84,16 @@ void register_enemy_kinds(platform::SceneTypes& types) {
     Fields<boss_bar> bar;
     SCENE_FIELD(bar, panel);
     SCENE_FIELD(bar, fill);
+    SCENE_FIELD(bar, trail);
     SCENE_FIELD(bar, title);
+    SCENE_FIELD(bar, mark);
+    SCENE_FIELD(bar, mark_passed);
+    SCENE_FIELD(bar, drain_rate);
+    SCENE_FIELD(bar, trail_rate);
+    SCENE_FIELD(bar, trail_pause);
+    bar.range("drain_rate", 0.5, 100, "a share of the gap a second");
+    bar.range("trail_rate", 0.5, 100, "a share of the gap a second");
+    bar.range("trail_pause", 0, 5, "a trail that waits longer looks stuck");
     types.behaviour("boss_bar", std::move(bar));
 }
 
