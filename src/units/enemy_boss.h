@@ -67,9 +67,9 @@ class boss_bar : public platform::BehaviourOf<boss_bar> {
     platform::ObjectRef title;  // a text
     platform::ObjectRef mark;   // a hidden mark, cloned once per threshold over the track
     std::string mark_passed;    // the picture of a mark whose phase has begun
-    float drain_rate = 12;      // how fast the fill closes on the health (share of the gap a second)
-    float trail_rate = 2.5f;    // the same for the trail, once its pause is over
-    float trail_pause = 0.4f;   // seconds the trail waits after a blow before it follows
+    float drain_rate = 12;     // how fast the fill closes on the health (share of the gap a second)
+    float trail_rate = 2.5f;   // the same for the trail, once its pause is over
+    float trail_pause = 0.4f;  // seconds the trail waits after a blow before it follows
 
     // The boss's name, its health share, its thresholds (highest first) and phases begun so far.
     void show(const std::string& name, float share, const std::vector<float>& thresholds,

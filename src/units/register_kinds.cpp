@@ -1,5 +1,6 @@
 // The behaviours of the enemy kinds with a way of fighting of their own, and of the bosses.
 #include "platform/scene_loader.h"
+#include "progress/boss_abilities.h"
 #include "units/enemy_boss.h"
 #include "units/enemy_mechanics.h"
 #include "units/limits.h"
@@ -43,7 +44,7 @@ Fields<enemy_boss> boss_fields() {
             if (b.thresholds[i] > b.thresholds[i - 1])
                 r.error("thresholds", "expected the highest share first");
         for (const std::string& a : b.abilities)
-            if (a != "summon" && a != "charge" && a != "shield" && a != "enrage")
+            if (!progress::is_boss_ability(a))
                 r.error("abilities", "expected summon, charge, shield or enrage, not " + a);
         if (b.name_key.empty()) r.error("name_key", "a boss needs its name on the bar");
     });
