@@ -84,7 +84,8 @@ void boss_card::build_rows() {
             scene().instantiate(*prototype, prototype->local_position(), prototype->parent());
         row.set_local_position(prototype->local_position());
         if (auto* rect = row.get_component<platform::RectTransform>(); rect && from)
-            rect->anchored_position.y = from->anchored_position.y - row_step * static_cast<float>(i);
+            rect->anchored_position.y =
+                from->anchored_position.y - row_step * static_cast<float>(i);
         if (platform::GameObject* icon = row.find_child("icon"))
             if (auto* image = icon->get_component<platform::Image>())
                 image->sprite = "cards/phase_" + abilities[i] + ".svg";
@@ -96,19 +97,18 @@ void boss_card::build_rows() {
 void boss_card::show_state(bool is_met) {
     const auto& strings = engine().strings();
     const std::string chapter = std::to_string(number);
-    const std::string where = platform::fill_in(
-        platform::fill_in(strings.get("menu.boss.chapter"), "{chapter}", chapter), "{level}",
-        std::to_string(level));
+    const std::string where =
+        platform::fill_in(platform::fill_in(strings.get("menu.boss.chapter"), "{chapter}", chapter),
+                          "{level}", std::to_string(level));
     set_text(chapter_line, where);
     set_text(title, strings.get(is_met ? name_key : std::string("menu.boss.unknown")));
     set_shown(about, is_met);
     for (const platform::ObjectRef& row : rows_) set_shown(row, is_met);
     set_shown(locked_note, !is_met);
     if (!is_met)
-        set_text(locked_note,
-                 platform::fill_in(platform::fill_in(strings.get("menu.boss.locked"), "{chapter}",
-                                                     chapter),
-                                   "{level}", std::to_string(level)));
+        set_text(locked_note, platform::fill_in(platform::fill_in(strings.get("menu.boss.locked"),
+                                                                  "{chapter}", chapter),
+                                                "{level}", std::to_string(level)));
     if (platform::Image* t = image_of(object().ref()); t && !locked_thumb.empty())
         t->sprite = is_met ? thumb_sprite_ : locked_thumb;
     if (platform::Image* p = image_of(picture); p && !locked_picture.empty())

@@ -8,7 +8,7 @@
 namespace progress {
 
 inline constexpr std::array<std::string_view, 4> kBossAbilities{"summon", "shield", "charge",
-                                                                 "enrage"};
+                                                                "enrage"};
 
 inline bool is_boss_ability(std::string_view name) {
     for (std::string_view a : kBossAbilities)

@@ -75,8 +75,7 @@ class BossTest : public BattleTest {
         for (platform::GameObject* m : object("boss_marks").children()) {
             if (!m->active_self()) continue;  // the hidden mark the others are cloned from
             const float x = m->get_component<platform::RectTransform>()->canvas_center().x;
-            out.emplace_back((x - track.x) / track.w,
-                             m->get_component<platform::Image>()->sprite);
+            out.emplace_back((x - track.x) / track.w, m->get_component<platform::Image>()->sprite);
         }
         std::sort(out.begin(), out.end());
         return out;

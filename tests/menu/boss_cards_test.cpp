@@ -23,7 +23,8 @@ using nlohmann::json;
 
 namespace {
 
-const std::string kCards = "Canvas/panelInfoSolders/panelInfoSolders_body/page_enemies/cards_enemies/";
+const std::string kCards =
+    "Canvas/panelInfoSolders/panelInfoSolders_body/page_enemies/cards_enemies/";
 
 // The bosses of the roster table, by chapter.
 std::vector<json> roster_bosses() {
@@ -142,7 +143,9 @@ TEST(BossCards, ABossStaysVeiledUntilMet) {
         {"a new save", {}, {}},
         {"chapter 1's level reached, not won", {{"levelReached", 20}}, {}},
         {"chapters 1 and 2 won", {{"levelReached", 41}}, {1, 2}},
-        {"chapter 3's boss met, its level lost", {{"levelReached", 60}, {"BossMet_3", 1}}, {1, 2, 3}},
+        {"chapter 3's boss met, its level lost",
+         {{"levelReached", 60}, {"BossMet_3", 1}},
+         {1, 2, 3}},
     };
     const auto bosses = roster_bosses();
     for (const Case& c : cases) {
