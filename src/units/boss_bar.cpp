@@ -70,15 +70,6 @@ void boss_bar::draw_shares() {
     if (platform::Image* t = image_of(trail)) t->set_fill_amount(trail_);
 }
 
-std::vector<float> boss_bar::mark_places() const {
-    std::vector<float> places;
-    for (const platform::ObjectRef& m : marks_)
-        if (GameObject* o = m.get())
-            if (auto* rect = o->get_component<platform::RectTransform>())
-                places.push_back(rect->anchor_min.x);
-    return places;
-}
-
 void boss_bar::place_marks(const std::vector<float>& thresholds) {
     for (const platform::ObjectRef& m : marks_) scene().destroy(m);
     marks_.clear();

@@ -77,11 +77,6 @@ class boss_bar : public platform::BehaviourOf<boss_bar> {
     void hide();
     void update() override;
 
-    // What the bar draws now: the fill's share and the marks' places from the left (0 to 1).
-    float shown_share() const { return shown_; }
-    float trail_share() const { return trail_; }
-    std::vector<float> mark_places() const;
-
   private:
     void place_marks(const std::vector<float>& thresholds);
     void light_marks(int32_t phases_begun);

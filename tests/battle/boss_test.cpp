@@ -65,7 +65,6 @@ class BossTest : public BattleTest {
     float bar_trail() {
         return object("boss_trail").get_component<platform::Image>()->fill_amount();
     }
-    units::boss_bar& bar() { return *scene().find_object_of_type<units::boss_bar>(); }
     // The shown marks over the track, each as its place from the track's left end (0 to 1) on
     // the canvas, and its picture, left to right.
     std::vector<std::pair<float, std::string>> marks_on_track() {
