@@ -39,7 +39,9 @@ void boss_bar::show(const std::string& name, float share, const std::vector<floa
     }
     if (thresholds != thresholds_) place_marks(thresholds);
     if (phases_begun != lit_) light_marks(phases_begun);
-    if (share < target_) trail_wait_ = trail_pause;
+    // A blow starts the trail's wait only when the trail has caught up, so under a hail of blows
+    // it keeps following instead of standing at the health of the first.
+    if (share < target_ && trail_ - shown_ < kSettled) trail_wait_ = trail_pause;
     target_ = std::clamp(share, 0.0f, 1.0f);
     if (target_ > shown_) shown_ = target_;  // healing shows at once; only losses drain
     if (shown_ > trail_) trail_ = shown_;

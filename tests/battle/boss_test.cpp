@@ -211,6 +211,14 @@ TEST_F(BossTest, TheBarDrainsSmoothlyAndMarksWherePhasesBegin) {
     seconds(2.5);
     EXPECT_FLOAT_EQ(bar_trail(), 0.7f);
 
+    // Blows every few frames: the trail waits once, then keeps closing in rather than standing
+    // at the health the first blow left.
+    for (int blow = 0; blow < 9; ++blow) {  // to 61, short of the next threshold
+        boss().tak_damage(1);
+        engine().run_frames(6);
+    }
+    EXPECT_LT(bar_trail(), 0.7f);
+
     // One phase has begun: its mark (the leftmost) is spent, the others still wait.
     marks = marks_on_track();
     ASSERT_EQ(marks.size(), 4u);
