@@ -30,7 +30,7 @@ float ease_towards(float from, float to, float rate, float dt) {
 }  // namespace
 
 void boss_bar::show(const std::string& name, float share, const std::vector<float>& thresholds,
-                    int32_t phases_begun) {
+                    int32_t phases_begun, bool shielded) {
     if (GameObject* p = panel.get(); p && !p->active_self()) {
         // A boss newly on the field: the bar starts full, as the boss does.
         shown_ = trail_ = 1;
@@ -48,6 +48,7 @@ void boss_bar::show(const std::string& name, float share, const std::vector<floa
     if (GameObject* t = title.get())
         if (auto* text = t->get_component<platform::Text>(); text && text->text != name)
             text->text = name;
+    if (GameObject* w = ward.get(); w && w->active_self() != shielded) w->set_active(shielded);
     draw_shares();
 }
 

@@ -52,7 +52,7 @@ void enemy_boss::update() {
         ++phase_;
         if (at < abilities.size()) begin(abilities[at]);
     }
-    if (bar) bar->show(engine().strings().get(name_key), share, thresholds, phase_);
+    if (bar) bar->show(engine().strings().get(name_key), share, thresholds, phase_, shielded());
     if (charge_left_ > 0 && (charge_left_ -= delta_time()) <= 0) end_charge();
     if (shield_left_ > 0 && (shield_left_ -= delta_time()) <= 0)
         if (GameObject* look = shield_look.get()) look->set_active(false);

@@ -66,14 +66,16 @@ class boss_bar : public platform::BehaviourOf<boss_bar> {
     platform::ObjectRef trail;  // an image filled horizontally, under the fill
     platform::ObjectRef title;  // a text
     platform::ObjectRef mark;   // a hidden mark, cloned once per threshold over the track
+    platform::ObjectRef ward;   // shown over the track while the boss's shield holds
     std::string mark_passed;    // the picture of a mark whose phase has begun
     float drain_rate = 12;     // how fast the fill closes on the health (share of the gap a second)
     float trail_rate = 2.5f;   // the same for the trail, once its pause is over
     float trail_pause = 0.4f;  // seconds the trail waits after a blow before it follows
 
-    // The boss's name, its health share, its thresholds (highest first) and phases begun so far.
+    // The boss's name, its health share, its thresholds (highest first), phases begun so far and
+    // whether its shield holds.
     void show(const std::string& name, float share, const std::vector<float>& thresholds,
-              int32_t phases_begun);
+              int32_t phases_begun, bool shielded);
     void hide();
     void update() override;
 

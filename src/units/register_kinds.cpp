@@ -88,6 +88,7 @@ void register_enemy_kinds(platform::SceneTypes& types) {
     SCENE_FIELD(bar, trail);
     SCENE_FIELD(bar, title);
     SCENE_FIELD(bar, mark);
+    SCENE_FIELD(bar, ward);
     SCENE_FIELD(bar, mark_passed);
     SCENE_FIELD(bar, drain_rate);
     SCENE_FIELD(bar, trail_rate);

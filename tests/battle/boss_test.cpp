@@ -88,6 +88,7 @@ TEST_F(BossTest, PhasesBeginAtTheirThresholdsAndTheBarFollowsTheHealth) {
     ASSERT_TRUE(bar_shown());
     EXPECT_EQ(text_of("boss_name"), engine().strings().get("battle.boss.1.name"));
     EXPECT_FLOAT_EQ(bar_fill(), 1);
+    EXPECT_EQ(scene().find("boss_ward"), nullptr);
     EXPECT_EQ(phases().phase(), 0);
     const int left = level_manager().SumSoldiers;
 
@@ -115,12 +116,14 @@ TEST_F(BossTest, PhasesBeginAtTheirThresholdsAndTheBarFollowsTheHealth) {
     EXPECT_EQ(phases().phase(), 2);
     EXPECT_TRUE(phases().shielded());
     EXPECT_NE(scene().find("ward"), nullptr);
+    EXPECT_NE(scene().find("boss_ward"), nullptr) << "the bar shows the ward too";
     boss().tak_damage(15);
     EXPECT_EQ(boss().Healths, 60);
     seconds(4.1);
     EXPECT_NEAR(bar_fill(), 0.6, 1e-4);
     EXPECT_FALSE(phases().shielded());
     EXPECT_EQ(scene().find("ward"), nullptr);
+    EXPECT_EQ(scene().find("boss_ward"), nullptr);
 
     // The charge: three times its pace for two seconds, past any soldier.
     const float walk = boss().speed;

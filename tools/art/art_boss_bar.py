@@ -100,7 +100,23 @@ def boss_mark(passed):
     return d
 
 
+def boss_ward():
+    """Laid over the track while the boss's ward holds: a bone-white veil with a rim and the
+    ward's stars, through which the fill still shows."""
+    w, h = TRACK_W + 12, TRACK_H + 12
+    d = doc(w, h, "bossward")
+    r = h / 2
+    d.path(round_rect_d(2, 2, w - 4, h - 4, r - 2), BONE, None, opacity=0.55)
+    d.path(round_rect_d(2, 2, w - 4, h - 4, r - 2), None, IVORY_LT, 3.2)
+    d.path(round_rect_d(2, 2, w - 4, h - 4, r - 2), None, INK, 1.6)
+    for i in range(9):
+        cx = r + i * (w - 2 * r) / 8
+        d.poly(star_pts(cx, h / 2, 9, 4, 8), WHITE, INK, 1.6, opacity=0.9)
+    return d
+
+
 def build():
     return {"hud/boss_frame.svg": boss_frame(), "hud/boss_fill.svg": boss_fill(),
             "hud/boss_trail.svg": boss_trail(), "hud/boss_track.svg": boss_track(),
-            "hud/boss_mark.svg": boss_mark(False), "hud/boss_mark_passed.svg": boss_mark(True)}
+            "hud/boss_mark.svg": boss_mark(False), "hud/boss_mark_passed.svg": boss_mark(True),
+            "hud/boss_ward.svg": boss_ward()}
