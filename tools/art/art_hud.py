@@ -3,6 +3,7 @@ tutorial's guide. Pixels of the 1920x1080 interface."""
 import math
 
 from uikit import *  # noqa: F401,F403
+import art_boss_bar
 
 SOLDIERS = ["arrowman", "swordman", "spearman", "shieldman", "heavyman", "darvenor"]
 
@@ -361,4 +362,5 @@ def build():
     out["hud/panel_tutorial.svg"] = panel_tutorial()
     out["hud/panel_loading.svg"] = panel_loading()
     out["hud/lady.svg"] = lady()
+    out.update(art_boss_bar.build())
     return out
