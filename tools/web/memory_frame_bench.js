@@ -15,9 +15,10 @@
 // settled its drawing ratio (10 s). The builds take turns, the first build first in odd runs.
 //
 // The same crowds at 400, 800 and 1,600 enemies once more with as many pixels for every build:
-// device scale 2, with the drawing ratio of a page that steps it held at its start (2).
+// device scale 2, with the drawing ratio of a page that steps it held at its start (2). With
+// --only profile (not in the default set), where the page's main thread spends that crowd's time.
 //
-//   node tools/web/memory_frame_bench.js [--runs N] [--only memory|frames|held] LABEL=BUILD_WEB_DIR...
+//   node tools/web/memory_frame_bench.js [--runs N] [--only memory|frames|held|profile] LABEL=BUILD_WEB_DIR...
 //
 // BUILD_WEB_DIR is a tree's build-web/: its packaged site/ (or, in a tree without one,
 // src/app/dezhban.html) and bench/web/dezhban_crowd.html.
@@ -41,7 +42,7 @@ function args() {
       const [label, dir] = a[i].split('=');
       out.builds.push({ label, dir: path.resolve(dir) });
     } else {
-      console.error('usage: memory_frame_bench.js [--runs N] [--only memory|frames|held] LABEL=BUILD_WEB_DIR...');
+      console.error('usage: memory_frame_bench.js [--runs N] [--only memory|frames|held|profile] LABEL=BUILD_WEB_DIR...');
       process.exit(2);
     }
   }
@@ -248,6 +249,40 @@ async function crowdRate(build, enemies, scale = 3, hold = false) {
   }
 }
 
+// Where the page's main thread spends 5 s of the crowded battle (device scale 2, the ratio
+// held, the processor slowed 4 times): the game's WebAssembly code, the browser's own calls
+// (WebGL above all), the page's JavaScript (the SDL and WebGL glue), the garbage collector,
+// idle time and the rest ("(program)": the browser's own work between them), from Chromium's
+// sampling profiler.
+async function crowdProfile(build, enemies) {
+  const browser = await launch();
+  try {
+    const { page, cdp } = await crowdPage(browser, build, 2, enemies, 4, true);
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 500 });
+    await cdp.send('Profiler.start');
+    await page.waitForTimeout(5000);
+    const { profile } = await cdp.send('Profiler.stop');
+    const kind = {};
+    for (const n of profile.nodes) {
+      const f = n.callFrame;
+      kind[n.id] = f.url.endsWith('.wasm') || f.url.startsWith('wasm://') ? 'wasm'
+          : f.url ? 'js'
+          : f.functionName === '(idle)' ? 'idle'
+          : f.functionName === '(garbage collector)' ? 'gc'
+          : f.functionName.startsWith('(') ? 'other' : 'webgl';  // the browser's own calls
+    }
+    const time = { wasm: 0, webgl: 0, js: 0, gc: 0, idle: 0, other: 0 };
+    profile.samples.forEach((id, i) => { time[kind[id]] += profile.timeDeltas[i] || 0; });
+    const all = Object.values(time).reduce((a, b) => a + b, 0) || 1;
+    const share = {};
+    for (const k of Object.keys(time)) share[k] = 100 * time[k] / all;
+    return share;
+  } finally {
+    await browser.close();
+  }
+}
+
 const median = xs => {
   const v = xs.filter(x => !Number.isNaN(x)).sort((a, b) => a - b);
   if (!v.length) return NaN;
@@ -288,6 +323,15 @@ const median = xs => {
           console.log(`run ${run}, ${b.label}, crowd of ${enemies} (${c.on} on the field), scale 3, processor ` +
                       `slowed 4 times: ${c.fps.toFixed(1)} frames per second, drawn at ${c.canvas}; wasm memory ` +
                       `${c.wasm.toFixed(1)} MiB, written to ${c.written.toFixed(1)} MiB, renderer ${c.renderer.toFixed(1)} MiB`);
+        }
+      }
+    }
+    if (opt.only === 'profile') {
+      for (const enemies of [400, 1600]) {
+        for (const b of order) {
+          const p = await crowdProfile(b, enemies);
+          console.log(`run ${run}, ${b.label}, crowd of ${enemies}, scale 2, ratio held, processor slowed 4 times, ` +
+                      'main thread: ' + Object.entries(p).map(([k, v]) => k + ' ' + v.toFixed(1) + ' %').join(', '));
         }
       }
     }
