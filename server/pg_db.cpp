@@ -61,6 +61,31 @@ std::int64_t Result::affected() const {
     return std::strtoll(count, nullptr, 10);
 }
 
+Param text_array(const std::vector<std::string>& items) {
+    std::string out = "{";
+    for (const std::string& item : items) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (const char c : item) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    out += '}';
+    return Param(out);
+}
+
+Param integer_array(const std::vector<std::int64_t>& items) {
+    std::string out = "{";
+    for (const std::int64_t item : items) {
+        if (out.size() > 1) out += ',';
+        out += std::to_string(item);
+    }
+    out += '}';
+    return Param(out);
+}
+
 std::unique_ptr<Connection> Connection::open(const std::string& conninfo, std::string& error) {
     pg_conn* conn = PQconnectdb(conninfo.c_str());
     if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {

@@ -52,6 +52,11 @@ struct Param {
     std::string value;
 };
 
+// A one-dimensional array parameter (`$1::text[]`, `$2::bigint[]`): every text element quoted,
+// so any text, commas and braces included, arrives as it was.
+Param text_array(const std::vector<std::string>& items);
+Param integer_array(const std::vector<std::int64_t>& items);
+
 class Connection {
   public:
     // Connects with a libpq connection string or URI. Nullptr with `error` set on failure.

@@ -4,6 +4,7 @@
 #include "server/postgres_player_store.h"
 
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -113,8 +114,7 @@ PlayerProfile profile_of(const pg::Result& r, int row) {
 std::unique_ptr<PostgresPlayerStore> PostgresPlayerStore::open(const std::string& conninfo,
                                                                int connections,
                                                                std::string& error) {
-    std::vector<std::unique_ptr<pg::Connection>> pool;
-    for (int i = 0; i < std::max(connections, 1); ++i) {
+    const auto connect = [&]() -> std::unique_ptr<pg::Connection> {
         auto conn = pg::Connection::open(conninfo, error);
         if (!conn) return nullptr;
         // No statement holds a request thread for long, whatever holds a lock it needs.
@@ -124,13 +124,30 @@ std::unique_ptr<PostgresPlayerStore> PostgresPlayerStore::open(const std::string
             error = e;
             return nullptr;
         }
+        return conn;
+    };
+    std::vector<std::unique_ptr<pg::Connection>> pool;
+    for (int i = 0; i < std::max(connections, 1); ++i) {
+        auto conn = connect();
+        if (!conn) return nullptr;
         pool.push_back(std::move(conn));
     }
+    auto writing = connect();
+    if (!writing) return nullptr;
     std::unique_ptr<PostgresPlayerStore> store(
         new PostgresPlayerStore(std::make_unique<pg::Pool>(std::move(pool))));
     error = store->migrate();
     if (error.empty()) error = store->create_backup_tables();
     if (!error.empty()) return nullptr;
+    PostgresPlayerStore* self = store.get();
+    store->writer_ = std::make_unique<PostgresStatisticsWriter>(
+        std::move(writing),
+        [self](pg::Connection& conn, const PostgresStatisticsWriter::Write& w) {
+            return self->set_statistics_alone(conn, w.player_id, w.values, w.now);
+        },
+        [self](const std::string& name, std::int64_t value) {
+            self->top_pages_.note_value(name, value);
+        });
     return store;
 }
 
@@ -320,15 +337,34 @@ void remove_emptied_buckets(pg::Connection& conn, const std::vector<StatisticMov
 StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
                                                 const std::vector<StatisticValue>& values,
                                                 std::int64_t now) {
-    auto conn = pool_->borrow();
-    pg::Transaction tx(*conn);
+    std::promise<StoreStatus> written;
+    auto answer = written.get_future();
+    set_statistics_later(std::string(player_id), values, now,
+                         [&written](StoreStatus status) { written.set_value(std::move(status)); });
+    return answer.get();
+}
+
+void PostgresPlayerStore::set_statistics_later(std::string player_id,
+                                               std::vector<StatisticValue> values, std::int64_t now,
+                                               std::function<void(StoreStatus)> done) {
+    writer_->submit({.player_id = std::move(player_id),
+                     .values = std::move(values),
+                     .now = now,
+                     .done = std::move(done)});
+}
+
+StoreStatus PostgresPlayerStore::set_statistics_alone(pg::Connection& conn,
+                                                      std::string_view player_id,
+                                                      const std::vector<StatisticValue>& values,
+                                                      std::int64_t now) {
+    pg::Transaction tx(conn);
     if (!tx.ok()) return failed("statistics", tx.error());
     // The player's row lock orders two writers of one player's values, so each sees what the
     // other left in the count trees. The values are read by later statements: one statement's
     // snapshot is taken before it waits for the lock, and would miss what the writer it
     // waited for committed.
     if (const auto lock =
-            conn->run("SELECT 1 FROM players WHERE player_id = $1 FOR UPDATE", {player_id});
+            conn.run("SELECT 1 FROM players WHERE player_id = $1 FOR UPDATE", {player_id});
         !lock.ok()) {
         return failed("statistics", lock.error());
     }
@@ -339,11 +375,11 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
                      [](const auto& a, const auto& b) { return a.name < b.name; });
     std::vector<StatisticMove> moves;
     for (const auto& v : sorted)
-        if (auto e = write_statistic(*conn, player_id, v, now, moves); !e.empty())
+        if (auto e = write_statistic(conn, player_id, v, now, moves); !e.empty())
             return failed("statistics", e);
     if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
     for (const auto& m : moves) top_pages_.note_value(m.name, m.noted_value);
-    remove_emptied_buckets(*conn, moves);
+    remove_emptied_buckets(conn, moves);
     return {};
 }
 

@@ -1,0 +1,250 @@
+// A batch is one transaction of five statements whatever its size: lock the players' rows (in
+// id order, so two instances' batches never wait for each other in a cycle), read their
+// values, then write the statistics and both count trees in one statement, each tree's rows
+// in key order as every other writer changes them. The moves are worked out here, in arrival
+// order, so a batch ends exactly where the same writes one after another would have.
+#include "server/postgres_statistics_writer.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "server/rank_counts.h"
+
+namespace backend {
+namespace {
+
+struct Held {
+    bool had = false;
+    std::int64_t value = 0;
+    std::int64_t time = 0;
+    bool changed = false;
+};
+
+using StatKey = std::pair<std::string, std::string>;                 // player, statistic
+using ValueBucket = std::tuple<std::string, std::int64_t, std::int64_t>;  // name, level, bucket
+using TimeBucket = std::tuple<std::string, std::int64_t, std::int64_t, std::int64_t>;
+
+// What a batch changes: each statistic's last value, and the net change of every count row.
+struct Plan {
+    std::map<StatKey, Held> held;
+    std::map<ValueBucket, std::int64_t> by_value;
+    std::map<TimeBucket, std::int64_t> by_time;
+    std::vector<std::pair<std::string, std::int64_t>> noted;
+
+    void count(const std::string& name, std::int64_t value, std::int64_t time, int delta) {
+        using namespace rank_counts;
+        const std::int64_t vkey = value_key(value);
+        const std::int64_t tkey = time_key(time);
+        for (int l = 0; l < kValueLevels; ++l) by_value[{name, l, vkey >> (kFanoutBits * l)}] += delta;
+        for (int l = 0; l < kTimeLevels; ++l)
+            by_time[{name, value, l, tkey >> (kFanoutBits * l)}] += delta;
+    }
+    void apply(const std::string& player, const StatisticValue& v, std::int64_t now) {
+        Held& h = held[{player, v.name}];
+        // An unchanged value keeps the time it was first reached, and its place.
+        if (h.had && h.value == v.value) return;
+        if (h.had) count(v.name, h.value, h.time, -1);
+        count(v.name, v.value, now, +1);
+        noted.emplace_back(v.name, h.had ? std::max<std::int64_t>(h.value, v.value) : v.value);
+        h = Held{.had = true, .value = v.value, .time = now, .changed = true};
+    }
+};
+
+constexpr const char* kLockPlayers =
+    "SELECT player_id FROM players WHERE player_id = ANY($1::text[]) "
+    "ORDER BY player_id COLLATE \"C\" FOR UPDATE";
+// Read after the lock, in a statement of its own: one taken before the lock waited would not
+// see what the writer it waited for committed.
+constexpr const char* kReadHeld =
+    "SELECT player_id, name, value, updated_at FROM statistics "
+    "WHERE player_id = ANY($1::text[]) AND name = ANY($2::text[])";
+constexpr const char* kWrite =
+    "WITH stat AS (INSERT INTO statistics (player_id, name, value, updated_at) "
+    "SELECT * FROM unnest($1::text[], $2::text[], $3::integer[], $4::bigint[]) "
+    "ON CONFLICT (player_id, name) DO UPDATE SET "
+    "value = EXCLUDED.value, updated_at = EXCLUDED.updated_at RETURNING 1), "
+    "by_value AS (INSERT INTO rank_by_value (name, level, bucket, players) "
+    "SELECT * FROM unnest($5::text[], $6::integer[], $7::bigint[], $8::bigint[]) "
+    "AS d(name, level, bucket, players) ORDER BY name COLLATE \"C\", level, bucket "
+    "ON CONFLICT (name, level, bucket) DO UPDATE SET "
+    "players = rank_by_value.players + EXCLUDED.players RETURNING 1), "
+    "by_time AS (INSERT INTO rank_by_time (name, value, level, bucket, players) "
+    "SELECT * FROM unnest($9::text[], $10::integer[], $11::integer[], $12::bigint[], "
+    "$13::bigint[]) AS d(name, value, level, bucket, players) "
+    "ORDER BY name COLLATE \"C\", value, level, bucket "
+    "ON CONFLICT (name, value, level, bucket) DO UPDATE SET "
+    "players = rank_by_time.players + EXCLUDED.players RETURNING 1) "
+    "SELECT (SELECT COUNT(*) FROM stat) + (SELECT COUNT(*) FROM by_value) + "
+    "(SELECT COUNT(*) FROM by_time)";
+// Emptied buckets go, so the trees hold what players hold now. A bucket filled again
+// meanwhile is kept (the statement sees its count).
+constexpr const char* kRemoveEmptied =
+    "WITH v AS (DELETE FROM rank_by_value WHERE players = 0 AND (name, level, bucket) IN "
+    "(SELECT * FROM unnest($1::text[], $2::integer[], $3::bigint[])) RETURNING 1), "
+    "t AS (DELETE FROM rank_by_time WHERE players = 0 AND (name, value, level, bucket) IN "
+    "(SELECT * FROM unnest($4::text[], $5::integer[], $6::integer[], $7::bigint[])) "
+    "RETURNING 1) SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)";
+
+// The write statement's thirteen arrays.
+std::vector<pg::Param> write_params(const Plan& plan) {
+    std::vector<std::string> players, names, vnames, tnames;
+    std::vector<std::int64_t> values, times, vlevels, vbuckets, vdeltas, tvalues, tlevels,
+        tbuckets, tdeltas;
+    for (const auto& [key, h] : plan.held) {
+        if (!h.changed) continue;
+        players.push_back(key.first);
+        names.push_back(key.second);
+        values.push_back(h.value);
+        times.push_back(h.time);
+    }
+    for (const auto& [b, delta] : plan.by_value) {
+        if (delta == 0) continue;
+        vnames.push_back(std::get<0>(b));
+        vlevels.push_back(std::get<1>(b));
+        vbuckets.push_back(std::get<2>(b));
+        vdeltas.push_back(delta);
+    }
+    for (const auto& [b, delta] : plan.by_time) {
+        if (delta == 0) continue;
+        tnames.push_back(std::get<0>(b));
+        tvalues.push_back(std::get<1>(b));
+        tlevels.push_back(std::get<2>(b));
+        tbuckets.push_back(std::get<3>(b));
+        tdeltas.push_back(delta);
+    }
+    return {pg::text_array(players),   pg::text_array(names),      pg::integer_array(values),
+            pg::integer_array(times),  pg::text_array(vnames),     pg::integer_array(vlevels),
+            pg::integer_array(vbuckets), pg::integer_array(vdeltas), pg::text_array(tnames),
+            pg::integer_array(tvalues), pg::integer_array(tlevels), pg::integer_array(tbuckets),
+            pg::integer_array(tdeltas)};
+}
+
+// The buckets the batch took players out of, which may now be empty.
+std::vector<pg::Param> emptied_params(const Plan& plan) {
+    std::vector<std::string> vnames, tnames;
+    std::vector<std::int64_t> vlevels, vbuckets, tvalues, tlevels, tbuckets;
+    for (const auto& [b, delta] : plan.by_value) {
+        if (delta >= 0) continue;
+        vnames.push_back(std::get<0>(b));
+        vlevels.push_back(std::get<1>(b));
+        vbuckets.push_back(std::get<2>(b));
+    }
+    for (const auto& [b, delta] : plan.by_time) {
+        if (delta >= 0) continue;
+        tnames.push_back(std::get<0>(b));
+        tvalues.push_back(std::get<1>(b));
+        tlevels.push_back(std::get<2>(b));
+        tbuckets.push_back(std::get<3>(b));
+    }
+    return {pg::text_array(vnames),    pg::integer_array(vlevels), pg::integer_array(vbuckets),
+            pg::text_array(tnames),    pg::integer_array(tvalues), pg::integer_array(tlevels),
+            pg::integer_array(tbuckets)};
+}
+
+}  // namespace
+
+PostgresStatisticsWriter::PostgresStatisticsWriter(std::unique_ptr<pg::Connection> conn,
+                                                   Alone alone, Noted noted)
+    : conn_(std::move(conn)), alone_(std::move(alone)), noted_(std::move(noted)) {
+    thread_ = std::thread([this] { run(); });
+}
+
+PostgresStatisticsWriter::~PostgresStatisticsWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    queued_.notify_one();
+    thread_.join();
+}
+
+void PostgresStatisticsWriter::submit(Write write) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(write));
+    }
+    queued_.notify_one();
+}
+
+void PostgresStatisticsWriter::run() {
+    std::vector<Write> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;  // stopping, and all written
+            while (!queue_.empty() && batch.size() < kMostInBatch) {
+                batch.push_back(std::move(queue_.front()));
+                queue_.pop_front();
+            }
+        }
+        write(batch);
+        batch.clear();
+    }
+}
+
+void PostgresStatisticsWriter::write(std::vector<Write>& batch) {
+    conn_->usable();  // a dropped connection is reopened; a failed one fails the batch below
+    std::vector<std::string> ids, names;
+    for (const Write& w : batch) {
+        ids.push_back(w.player_id);
+        for (const StatisticValue& v : w.values) names.push_back(v.name);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+
+    Plan plan;
+    std::set<std::string> found;
+    const std::string error = [&]() -> std::string {
+        pg::Transaction tx(*conn_);
+        if (!tx.ok()) return tx.error();
+        const auto locked = conn_->run(kLockPlayers, {pg::text_array(ids)});
+        if (!locked.ok()) return locked.error();
+        for (int i = 0; i < locked.rows(); ++i) found.insert(locked.text(i, 0));
+        const auto held = conn_->run(kReadHeld, {pg::text_array(ids), pg::text_array(names)});
+        if (!held.ok()) return held.error();
+        for (int i = 0; i < held.rows(); ++i) {
+            plan.held[{held.text(i, 0), held.text(i, 1)}] =
+                Held{.had = true, .value = held.integer(i, 2), .time = held.integer(i, 3)};
+        }
+        for (const Write& w : batch) {
+            if (!found.contains(w.player_id)) continue;
+            for (const StatisticValue& v : w.values) plan.apply(w.player_id, v, w.now);
+        }
+        if (!plan.noted.empty()) {
+            const auto written = conn_->run(kWrite, write_params(plan));
+            if (!written.ok()) return written.error();
+        }
+        return tx.commit();
+    }();
+    if (!error.empty()) {
+        // Each on its own, so one that cannot be written fails alone.
+        for (Write& w : batch) w.done(alone_(*conn_, w));
+        return;
+    }
+    for (const auto& [name, value] : plan.noted) noted_(name, value);
+    for (Write& w : batch) {
+        if (found.contains(w.player_id)) w.done(StoreStatus{});
+    }
+    // Players the batch did not find get the answer a write of their own gets.
+    for (Write& w : batch) {
+        if (!found.contains(w.player_id)) w.done(alone_(*conn_, w));
+    }
+    // Not flushed before it returns: a removal lost in a crash leaves an empty bucket, which
+    // every read skips and the next player leaving it removes.
+    const bool emptied = std::any_of(plan.by_time.begin(), plan.by_time.end(),
+                                     [](const auto& b) { return b.second < 0; });
+    if (!emptied) return;
+    pg::Transaction cleanup(*conn_);
+    if (!cleanup.ok()) return;
+    if (!conn_->execute("SET LOCAL synchronous_commit = off").empty()) return;
+    if (!conn_->run(kRemoveEmptied, emptied_params(plan)).ok()) return;
+    (void)cleanup.commit();
+}
+
+}  // namespace backend
