@@ -321,12 +321,18 @@ void remove_emptied_buckets(pg::Connection& conn, const std::vector<StatisticMov
     using rank_counts::value_key;
     for (const StatisticMove& m : moves) {
         if (!m.had_old) continue;
+        // Rows another writer holds are skipped rather than waited for (see the writer of
+        // batches: waiting here could close a cycle with a writer waiting for a row deleted
+        // here).
         (void)conn.run(
-            "WITH v AS (DELETE FROM rank_by_value WHERE name = $1 AND players = 0 AND "
-            "(level, bucket) IN (SELECT l, $2::bigint >> (4 * l) FROM generate_series(0, 7) l) "
-            "RETURNING 1), t AS (DELETE FROM rank_by_time WHERE name = $1 AND value = $3 AND "
-            "players = 0 AND (level, bucket) IN "
-            "(SELECT l, $4::bigint >> (4 * l) FROM generate_series(0, 8) l) RETURNING 1) "
+            "WITH v AS (DELETE FROM rank_by_value WHERE ctid IN (SELECT ctid FROM rank_by_value "
+            "WHERE name = $1 AND players = 0 AND (level, bucket) IN "
+            "(SELECT l, $2::bigint >> (4 * l) FROM generate_series(0, 7) l) "
+            "FOR UPDATE SKIP LOCKED) AND players = 0 RETURNING 1), "
+            "t AS (DELETE FROM rank_by_time WHERE ctid IN (SELECT ctid FROM rank_by_time "
+            "WHERE name = $1 AND value = $3 AND players = 0 AND (level, bucket) IN "
+            "(SELECT l, $4::bigint >> (4 * l) FROM generate_series(0, 8) l) "
+            "FOR UPDATE SKIP LOCKED) AND players = 0 RETURNING 1) "
             "SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)",
             {m.name, value_key(m.old_value), m.old_value, time_key(m.old_time)});
     }
@@ -569,19 +575,22 @@ StoreResult<std::optional<LeaderboardEntry>> PostgresPlayerStore::leaderboard_en
     auto conn = pool_->borrow();
     // One statement sees one snapshot, so the count agrees with the value it is counted
     // against. At each level, the buckets before the player's own within its parent: at most
-    // 15 rows a level, whatever the number of players.
+    // 15 rows a level, whatever the number of players. Each level is its own index range (a
+    // lateral sum): joined as one, the planner may read the value's whole tree of seconds,
+    // every player of that value, instead of nine short ranges.
     const auto r = conn->run(
         "WITH mine AS (SELECT s.value, s.updated_at, p.display_name, "
         "2147483647 - s.value::bigint AS vkey, LEAST(GREATEST(s.updated_at, 0), 68719476735) "
         "AS tkey FROM statistics s JOIN players p ON p.player_id = s.player_id "
         "WHERE s.name = $1 AND s.player_id = $2) "
         "SELECT mine.value, mine.display_name, "
-        "(SELECT COALESCE(SUM(c.players), 0) FROM generate_series(0, 7) l JOIN rank_by_value c "
-        "ON c.name = $1 AND c.level = l AND c.bucket >= ((mine.vkey >> (4 * l)) & ~15) "
-        "AND c.bucket < (mine.vkey >> (4 * l))) + "
-        "(SELECT COALESCE(SUM(c.players), 0) FROM generate_series(0, 8) l JOIN rank_by_time c "
-        "ON c.name = $1 AND c.value = mine.value AND c.level = l "
-        "AND c.bucket >= ((mine.tkey >> (4 * l)) & ~15) AND c.bucket < (mine.tkey >> (4 * l))) + "
+        "(SELECT COALESCE(SUM(x.n), 0) FROM generate_series(0, 7) l CROSS JOIN LATERAL ("
+        "SELECT SUM(c.players) AS n FROM rank_by_value c WHERE c.name = $1 AND c.level = l "
+        "AND c.bucket >= ((mine.vkey >> (4 * l)) & ~15) AND c.bucket < (mine.vkey >> (4 * l))) x) + "
+        "(SELECT COALESCE(SUM(x.n), 0) FROM generate_series(0, 8) l CROSS JOIN LATERAL ("
+        "SELECT SUM(c.players) AS n FROM rank_by_time c WHERE c.name = $1 AND c.value = mine.value "
+        "AND c.level = l AND c.bucket >= ((mine.tkey >> (4 * l)) & ~15) "
+        "AND c.bucket < (mine.tkey >> (4 * l))) x) + "
         "(SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = mine.value AND "
         "updated_at = mine.updated_at AND player_id < $2) FROM mine",
         {statistic, player_id});

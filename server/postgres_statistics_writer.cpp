@@ -23,7 +23,7 @@ struct Held {
     bool changed = false;
 };
 
-using StatKey = std::pair<std::string, std::string>;                 // player, statistic
+using StatKey = std::pair<std::string, std::string>;                      // player, statistic
 using ValueBucket = std::tuple<std::string, std::int64_t, std::int64_t>;  // name, level, bucket
 using TimeBucket = std::tuple<std::string, std::int64_t, std::int64_t, std::int64_t>;
 
@@ -38,7 +38,8 @@ struct Plan {
         using namespace rank_counts;
         const std::int64_t vkey = value_key(value);
         const std::int64_t tkey = time_key(time);
-        for (int l = 0; l < kValueLevels; ++l) by_value[{name, l, vkey >> (kFanoutBits * l)}] += delta;
+        for (int l = 0; l < kValueLevels; ++l)
+            by_value[{name, l, vkey >> (kFanoutBits * l)}] += delta;
         for (int l = 0; l < kTimeLevels; ++l)
             by_time[{name, value, l, tkey >> (kFanoutBits * l)}] += delta;
     }
@@ -80,19 +81,26 @@ constexpr const char* kWrite =
     "SELECT (SELECT COUNT(*) FROM stat) + (SELECT COUNT(*) FROM by_value) + "
     "(SELECT COUNT(*) FROM by_time)";
 // Emptied buckets go, so the trees hold what players hold now. A bucket filled again
-// meanwhile is kept (the statement sees its count).
+// meanwhile is kept (the statement sees its count), and one another writer holds is skipped,
+// not waited for: this removal locks its rows in no particular order, and waiting here for a
+// writer that waits for a row deleted here would be a deadlock. A bucket left behind is
+// skipped by every read (`players > 0`) and goes with the next player leaving it.
 constexpr const char* kRemoveEmptied =
-    "WITH v AS (DELETE FROM rank_by_value WHERE players = 0 AND (name, level, bucket) IN "
-    "(SELECT * FROM unnest($1::text[], $2::integer[], $3::bigint[])) RETURNING 1), "
-    "t AS (DELETE FROM rank_by_time WHERE players = 0 AND (name, value, level, bucket) IN "
+    "WITH v AS (DELETE FROM rank_by_value WHERE ctid IN (SELECT ctid FROM rank_by_value "
+    "WHERE players = 0 AND (name, level, bucket) IN "
+    "(SELECT * FROM unnest($1::text[], $2::integer[], $3::bigint[])) FOR UPDATE SKIP LOCKED) "
+    "AND players = 0 RETURNING 1), "
+    "t AS (DELETE FROM rank_by_time WHERE ctid IN (SELECT ctid FROM rank_by_time "
+    "WHERE players = 0 AND (name, value, level, bucket) IN "
     "(SELECT * FROM unnest($4::text[], $5::integer[], $6::integer[], $7::bigint[])) "
-    "RETURNING 1) SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)";
+    "FOR UPDATE SKIP LOCKED) AND players = 0 RETURNING 1) "
+    "SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)";
 
 // The write statement's thirteen arrays.
 std::vector<pg::Param> write_params(const Plan& plan) {
     std::vector<std::string> players, names, vnames, tnames;
-    std::vector<std::int64_t> values, times, vlevels, vbuckets, vdeltas, tvalues, tlevels,
-        tbuckets, tdeltas;
+    std::vector<std::int64_t> values, times, vlevels, vbuckets, vdeltas, tvalues, tlevels, tbuckets,
+        tdeltas;
     for (const auto& [key, h] : plan.held) {
         if (!h.changed) continue;
         players.push_back(key.first);
@@ -115,10 +123,10 @@ std::vector<pg::Param> write_params(const Plan& plan) {
         tbuckets.push_back(std::get<3>(b));
         tdeltas.push_back(delta);
     }
-    return {pg::text_array(players),   pg::text_array(names),      pg::integer_array(values),
-            pg::integer_array(times),  pg::text_array(vnames),     pg::integer_array(vlevels),
+    return {pg::text_array(players),     pg::text_array(names),      pg::integer_array(values),
+            pg::integer_array(times),    pg::text_array(vnames),     pg::integer_array(vlevels),
             pg::integer_array(vbuckets), pg::integer_array(vdeltas), pg::text_array(tnames),
-            pg::integer_array(tvalues), pg::integer_array(tlevels), pg::integer_array(tbuckets),
+            pg::integer_array(tvalues),  pg::integer_array(tlevels), pg::integer_array(tbuckets),
             pg::integer_array(tdeltas)};
 }
 
@@ -139,8 +147,8 @@ std::vector<pg::Param> emptied_params(const Plan& plan) {
         tlevels.push_back(std::get<2>(b));
         tbuckets.push_back(std::get<3>(b));
     }
-    return {pg::text_array(vnames),    pg::integer_array(vlevels), pg::integer_array(vbuckets),
-            pg::text_array(tnames),    pg::integer_array(tvalues), pg::integer_array(tlevels),
+    return {pg::text_array(vnames),     pg::integer_array(vlevels), pg::integer_array(vbuckets),
+            pg::text_array(tnames),     pg::integer_array(tvalues), pg::integer_array(tlevels),
             pg::integer_array(tbuckets)};
 }
 
@@ -235,8 +243,7 @@ void PostgresStatisticsWriter::write(std::vector<Write>& batch) {
     for (Write& w : batch) {
         if (!found.contains(w.player_id)) w.done(alone_(*conn_, w));
     }
-    // Not flushed before it returns: a removal lost in a crash leaves an empty bucket, which
-    // every read skips and the next player leaving it removes.
+    // Not flushed before it returns: a removal lost in a crash leaves an empty bucket too.
     const bool emptied = std::any_of(plan.by_time.begin(), plan.by_time.end(),
                                      [](const auto& b) { return b.second < 0; });
     if (!emptied) return;
