@@ -91,12 +91,24 @@ DO $$ BEGIN
     END LOOP;
 END $$;
 )sql"},
+    // Each instance counts into a stripe of its own (postgres_statistics_writer.h); what was
+    // counted before is stripe 0.
+    {3, R"sql(
+ALTER TABLE rank_by_value ADD COLUMN stripe SMALLINT NOT NULL DEFAULT 0;
+ALTER TABLE rank_by_value DROP CONSTRAINT rank_by_value_pkey,
+    ADD PRIMARY KEY (name, level, bucket, stripe);
+ALTER TABLE rank_by_time ADD COLUMN stripe SMALLINT NOT NULL DEFAULT 0;
+ALTER TABLE rank_by_time DROP CONSTRAINT rank_by_time_pkey,
+    ADD PRIMARY KEY (name, value, level, bucket, stripe);
+)sql"},
 };
 
 // Sessions a player may hold at once; logging in on a new device drops the oldest.
 constexpr std::int64_t kSessionsKept = 8;
 // Any constant: instances starting together take turns migrating.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7461287)";
+// Held by an instance's writer for as long as its connection lasts: the stripe it counts into.
+constexpr const char* kTakeStripe = "SELECT pg_try_advisory_lock(7461288, $1::integer)";
 
 StoreStatus failed(const std::string& what, const std::string& why) {
     return StoreStatus{.error = what + ": " + why};
@@ -139,9 +151,18 @@ std::unique_ptr<PostgresPlayerStore> PostgresPlayerStore::open(const std::string
     error = store->migrate();
     if (error.empty()) error = store->create_backup_tables();
     if (!error.empty()) return nullptr;
+    // The first stripe no other instance holds; with more instances than stripes, some share
+    // one (their writes then queue for the same rows, and count the same).
+    for (int s = 0; s < kStripes; ++s) {
+        const auto taken = writing->run(kTakeStripe, {std::int64_t{s}});
+        if (taken.ok() && taken.rows() > 0 && taken.boolean(0, 0)) {
+            store->stripe_ = s;
+            break;
+        }
+    }
     PostgresPlayerStore* self = store.get();
     store->writer_ = std::make_unique<PostgresStatisticsWriter>(
-        std::move(writing),
+        std::move(writing), store->stripe_,
         [self](pg::Connection& conn, const PostgresStatisticsWriter::Write& w) {
             return self->set_statistics_alone(conn, w.player_id, w.values, w.now);
         },
@@ -259,7 +280,7 @@ struct StatisticMove {
 // and under its lock of the player's row; what it moved is added to `moves`. The error, or
 // empty.
 std::string write_statistic(pg::Connection& conn, std::string_view player_id,
-                            const StatisticValue& v, std::int64_t now,
+                            const StatisticValue& v, std::int64_t now, int stripe,
                             std::vector<StatisticMove>& moves) {
     using rank_counts::time_key;
     using rank_counts::value_key;
@@ -280,27 +301,27 @@ std::string write_statistic(pg::Connection& conn, std::string_view player_id,
         "WITH stat AS (INSERT INTO statistics (player_id, name, value, updated_at) "
         "VALUES ($1, $2, $3, $4) ON CONFLICT (player_id, name) DO UPDATE SET "
         "value = EXCLUDED.value, updated_at = EXCLUDED.updated_at RETURNING 1), "
-        "by_value AS (INSERT INTO rank_by_value (name, level, bucket, players) "
-        "SELECT $2, level, bucket, SUM(delta) FROM ("
+        "by_value AS (INSERT INTO rank_by_value (name, level, bucket, stripe, players) "
+        "SELECT $2, level, bucket, $11::smallint, SUM(delta) FROM ("
         "SELECT l AS level, $5::bigint >> (4 * l) AS bucket, 1 AS delta "
         "FROM generate_series(0, 7) l UNION ALL "
         "SELECT l, $6::bigint >> (4 * l), -1 FROM generate_series(0, 7) l WHERE $9) c "
         "GROUP BY level, bucket HAVING SUM(delta) <> 0 ORDER BY level, bucket "
-        "ON CONFLICT (name, level, bucket) DO UPDATE SET "
+        "ON CONFLICT (name, level, bucket, stripe) DO UPDATE SET "
         "players = rank_by_value.players + EXCLUDED.players RETURNING 1), "
-        "by_time AS (INSERT INTO rank_by_time (name, value, level, bucket, players) "
-        "SELECT $2, value, level, bucket, SUM(delta) FROM ("
+        "by_time AS (INSERT INTO rank_by_time (name, value, level, bucket, stripe, players) "
+        "SELECT $2, value, level, bucket, $11::smallint, SUM(delta) FROM ("
         "SELECT $3::integer AS value, l AS level, $7::bigint >> (4 * l) AS bucket, "
         "1 AS delta FROM generate_series(0, 8) l UNION ALL "
         "SELECT $10::integer, l, $8::bigint >> (4 * l), -1 FROM generate_series(0, 8) l "
         "WHERE $9) c GROUP BY value, level, bucket ORDER BY value, level, bucket "
-        "ON CONFLICT (name, value, level, bucket) DO UPDATE SET "
+        "ON CONFLICT (name, value, level, bucket, stripe) DO UPDATE SET "
         "players = rank_by_time.players + EXCLUDED.players RETURNING 1) "
         "SELECT (SELECT COUNT(*) FROM stat) + (SELECT COUNT(*) FROM by_value) + "
         "(SELECT COUNT(*) FROM by_time)",
         {player_id, v.name, std::int64_t{v.value}, now, value_key(v.value), value_key(old_value),
-         time_key(now), time_key(old_time), std::string_view(had_old ? "true" : "false"),
-         old_value});
+         time_key(now), time_key(old_time), std::string_view(had_old ? "true" : "false"), old_value,
+         std::int64_t{stripe}});
     if (!moved.ok()) return moved.error();
     moves.push_back({.name = v.name,
                      .noted_value = had_old ? std::max<std::int64_t>(old_value, v.value) : v.value,
@@ -310,32 +331,20 @@ std::string write_statistic(pg::Connection& conn, std::string_view player_id,
     return {};
 }
 
-// Emptied buckets go, so the trees hold what players hold now, not every key used. After the
-// commit, in a statement of its own: the rows near the top of a value's tree are shared by
-// every player of that value, and a writer holds them until its transaction ends, so the
-// transaction ends as soon as the counts are written. A bucket filled again meanwhile is kept
-// (the statement sees its new count); one left behind by a failure is skipped by every read
-// (`players > 0`) and goes with the next player leaving it.
+// Emptied buckets go, so the trees hold what players hold now, not every key used; after the
+// commit, so the transaction holding the shared upper buckets ends as soon as they are written.
 void remove_emptied_buckets(pg::Connection& conn, const std::vector<StatisticMove>& moves) {
-    using rank_counts::time_key;
-    using rank_counts::value_key;
+    using namespace rank_counts;
+    std::vector<ValueBucket> by_value;
+    std::vector<TimeBucket> by_time;
     for (const StatisticMove& m : moves) {
         if (!m.had_old) continue;
-        // Rows another writer holds are skipped rather than waited for (see the writer of
-        // batches: waiting here could close a cycle with a writer waiting for a row deleted
-        // here).
-        (void)conn.run(
-            "WITH v AS (DELETE FROM rank_by_value WHERE ctid IN (SELECT ctid FROM rank_by_value "
-            "WHERE name = $1 AND players = 0 AND (level, bucket) IN "
-            "(SELECT l, $2::bigint >> (4 * l) FROM generate_series(0, 7) l) "
-            "FOR UPDATE SKIP LOCKED) AND players = 0 RETURNING 1), "
-            "t AS (DELETE FROM rank_by_time WHERE ctid IN (SELECT ctid FROM rank_by_time "
-            "WHERE name = $1 AND value = $3 AND players = 0 AND (level, bucket) IN "
-            "(SELECT l, $4::bigint >> (4 * l) FROM generate_series(0, 8) l) "
-            "FOR UPDATE SKIP LOCKED) AND players = 0 RETURNING 1) "
-            "SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)",
-            {m.name, value_key(m.old_value), m.old_value, time_key(m.old_time)});
+        for (int l = 0; l < kValueLevels; ++l)
+            by_value.push_back({m.name, l, value_key(m.old_value) >> (kFanoutBits * l)});
+        for (int l = 0; l < kTimeLevels; ++l)
+            by_time.push_back({m.name, m.old_value, l, time_key(m.old_time) >> (kFanoutBits * l)});
     }
+    backend::remove_emptied_buckets(conn, by_value, by_time);
 }
 
 }  // namespace
@@ -381,7 +390,7 @@ StoreStatus PostgresPlayerStore::set_statistics_alone(pg::Connection& conn,
                      [](const auto& a, const auto& b) { return a.name < b.name; });
     std::vector<StatisticMove> moves;
     for (const auto& v : sorted)
-        if (auto e = write_statistic(conn, player_id, v, now, moves); !e.empty())
+        if (auto e = write_statistic(conn, player_id, v, now, stripe_, moves); !e.empty())
             return failed("statistics", e);
     if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
     for (const auto& m : moves) top_pages_.note_value(m.name, m.noted_value);
@@ -442,7 +451,8 @@ StoreResult<std::int32_t> PostgresPlayerStore::raise_statistic(std::string_view 
     if (held.rows() > 0 && held.integer(0, 0) >= value.value)
         return {.value = static_cast<std::int32_t>(held.integer(0, 0)), .error = ""};
     std::vector<StatisticMove> moves;
-    if (auto e = write_statistic(*conn, player_id, value, now, moves); !e.empty()) return fail(e);
+    if (auto e = write_statistic(*conn, player_id, value, now, stripe_, moves); !e.empty())
+        return fail(e);
     for (const auto& [key, text] : with) {
         // A key the player lacks counts against their limit; past it the value is raised
         // without the data, as a separate write of the data would have been refused.
@@ -539,18 +549,20 @@ StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
         "SELECT 7, 0::bigint, $2::bigint UNION ALL "
         "SELECT w.level - 1, pick.bucket, pick.rank FROM by_value w CROSS JOIN LATERAL ("
         "SELECT b.bucket, (w.rank - (b.running - b.players))::bigint AS rank FROM ("
-        "SELECT c.bucket, c.players, SUM(c.players) OVER (ORDER BY c.bucket) AS running "
-        "FROM rank_by_value c WHERE c.name = $1 AND c.level = w.level "
-        "AND c.bucket >= w.parent * 16 AND c.bucket < w.parent * 16 + 16 AND c.players > 0) b "
+        "SELECT g.bucket, g.players, SUM(g.players) OVER (ORDER BY g.bucket) AS running "
+        "FROM (SELECT c.bucket, SUM(c.players) AS players FROM rank_by_value c "
+        "WHERE c.name = $1 AND c.level = w.level AND c.bucket >= w.parent * 16 "
+        "AND c.bucket < w.parent * 16 + 16 GROUP BY c.bucket HAVING SUM(c.players) > 0) g) b "
         "WHERE b.running > w.rank ORDER BY b.bucket LIMIT 1) pick WHERE w.level >= 0), "
         "by_time(level, value, parent, rank) AS ("
         "SELECT 8, (2147483647 - parent)::integer, 0::bigint, rank FROM by_value "
         "WHERE level = -1 UNION ALL "
         "SELECT w.level - 1, w.value, pick.bucket, pick.rank FROM by_time w CROSS JOIN LATERAL ("
         "SELECT b.bucket, (w.rank - (b.running - b.players))::bigint AS rank FROM ("
-        "SELECT c.bucket, c.players, SUM(c.players) OVER (ORDER BY c.bucket) AS running "
-        "FROM rank_by_time c WHERE c.name = $1 AND c.value = w.value AND c.level = w.level "
-        "AND c.bucket >= w.parent * 16 AND c.bucket < w.parent * 16 + 16 AND c.players > 0) b "
+        "SELECT g.bucket, g.players, SUM(g.players) OVER (ORDER BY g.bucket) AS running "
+        "FROM (SELECT c.bucket, SUM(c.players) AS players FROM rank_by_time c "
+        "WHERE c.name = $1 AND c.value = w.value AND c.level = w.level AND c.bucket >= w.parent * 16 "
+        "AND c.bucket < w.parent * 16 + 16 GROUP BY c.bucket HAVING SUM(c.players) > 0) g) b "
         "WHERE b.running > w.rank ORDER BY b.bucket LIMIT 1) pick WHERE w.level >= 0), "
         "found AS (SELECT value, parent AS since, rank AS skip FROM by_time WHERE level = -1) "
         "SELECT player_id, display_name, value, updated_at FROM ("

@@ -15,7 +15,7 @@ namespace backend {
 
 class PostgresPlayerStore final : public PlayerStore {
   public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Connects `connections` times with `conninfo` (a libpq connection string or URI) and
     // brings the schema up to date. A database of a newer schema is refused.
@@ -69,6 +69,7 @@ class PostgresPlayerStore final : public PlayerStore {
 
     std::unique_ptr<pg::Pool> pool_;
     TopPages top_pages_{std::chrono::seconds(1)};
+    int stripe_ = 0;  // of the count rows this instance writes
     // Last, so it stops (writing what is queued) before what it uses goes.
     std::unique_ptr<PostgresStatisticsWriter> writer_;
 };

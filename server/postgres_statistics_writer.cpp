@@ -23,15 +23,15 @@ struct Held {
     bool changed = false;
 };
 
-using StatKey = std::pair<std::string, std::string>;                      // player, statistic
-using ValueBucket = std::tuple<std::string, std::int64_t, std::int64_t>;  // name, level, bucket
-using TimeBucket = std::tuple<std::string, std::int64_t, std::int64_t, std::int64_t>;
+using StatKey = std::pair<std::string, std::string>;                   // player, statistic
+using ValueKey = std::tuple<std::string, std::int64_t, std::int64_t>;  // name, level, bucket
+using TimeKey = std::tuple<std::string, std::int64_t, std::int64_t, std::int64_t>;
 
 // What a batch changes: each statistic's last value, and the net change of every count row.
 struct Plan {
     std::map<StatKey, Held> held;
-    std::map<ValueBucket, std::int64_t> by_value;
-    std::map<TimeBucket, std::int64_t> by_time;
+    std::map<ValueKey, std::int64_t> by_value;
+    std::map<TimeKey, std::int64_t> by_time;
     std::vector<std::pair<std::string, std::int64_t>> noted;
 
     void count(const std::string& name, std::int64_t value, std::int64_t time, int delta) {
@@ -67,37 +67,43 @@ constexpr const char* kWrite =
     "SELECT * FROM unnest($1::text[], $2::text[], $3::integer[], $4::bigint[]) "
     "ON CONFLICT (player_id, name) DO UPDATE SET "
     "value = EXCLUDED.value, updated_at = EXCLUDED.updated_at RETURNING 1), "
-    "by_value AS (INSERT INTO rank_by_value (name, level, bucket, players) "
-    "SELECT * FROM unnest($5::text[], $6::integer[], $7::bigint[], $8::bigint[]) "
-    "AS d(name, level, bucket, players) ORDER BY name COLLATE \"C\", level, bucket "
-    "ON CONFLICT (name, level, bucket) DO UPDATE SET "
+    "by_value AS (INSERT INTO rank_by_value (name, level, bucket, stripe, players) "
+    "SELECT d.name, d.level, d.bucket, $14::smallint, d.players "
+    "FROM unnest($5::text[], $6::integer[], $7::bigint[], $8::bigint[]) "
+    "AS d(name, level, bucket, players) ORDER BY d.name COLLATE \"C\", d.level, d.bucket "
+    "ON CONFLICT (name, level, bucket, stripe) DO UPDATE SET "
     "players = rank_by_value.players + EXCLUDED.players RETURNING 1), "
-    "by_time AS (INSERT INTO rank_by_time (name, value, level, bucket, players) "
-    "SELECT * FROM unnest($9::text[], $10::integer[], $11::integer[], $12::bigint[], "
-    "$13::bigint[]) AS d(name, value, level, bucket, players) "
-    "ORDER BY name COLLATE \"C\", value, level, bucket "
-    "ON CONFLICT (name, value, level, bucket) DO UPDATE SET "
+    "by_time AS (INSERT INTO rank_by_time (name, value, level, bucket, stripe, players) "
+    "SELECT d.name, d.value, d.level, d.bucket, $14::smallint, d.players "
+    "FROM unnest($9::text[], $10::integer[], $11::integer[], $12::bigint[], $13::bigint[]) "
+    "AS d(name, value, level, bucket, players) "
+    "ORDER BY d.name COLLATE \"C\", d.value, d.level, d.bucket "
+    "ON CONFLICT (name, value, level, bucket, stripe) DO UPDATE SET "
     "players = rank_by_time.players + EXCLUDED.players RETURNING 1) "
     "SELECT (SELECT COUNT(*) FROM stat) + (SELECT COUNT(*) FROM by_value) + "
     "(SELECT COUNT(*) FROM by_time)";
-// Emptied buckets go, so the trees hold what players hold now. A bucket filled again
-// meanwhile is kept (the statement sees its count), and one another writer holds is skipped,
-// not waited for: this removal locks its rows in no particular order, and waiting here for a
-// writer that waits for a row deleted here would be a deadlock. A bucket left behind is
-// skipped by every read (`players > 0`) and goes with the next player leaving it.
-constexpr const char* kRemoveEmptied =
-    "WITH v AS (DELETE FROM rank_by_value WHERE ctid IN (SELECT ctid FROM rank_by_value "
-    "WHERE players = 0 AND (name, level, bucket) IN "
-    "(SELECT * FROM unnest($1::text[], $2::integer[], $3::bigint[])) FOR UPDATE SKIP LOCKED) "
-    "AND players = 0 RETURNING 1), "
-    "t AS (DELETE FROM rank_by_time WHERE ctid IN (SELECT ctid FROM rank_by_time "
-    "WHERE players = 0 AND (name, value, level, bucket) IN "
+// The stripes of the buckets named, locked, as they are now (each is read at its newest once
+// locked, so the removal below, a statement of its own, sees every row this one locked).
+constexpr const char* kLockEmptied =
+    "WITH v AS (SELECT name, 0::integer AS value, level, bucket, stripe, players "
+    "FROM rank_by_value WHERE (name, level, bucket) IN "
+    "(SELECT * FROM unnest($1::text[], $2::integer[], $3::bigint[])) FOR UPDATE SKIP LOCKED), "
+    "t AS (SELECT name, value, level, bucket, stripe, players FROM rank_by_time "
+    "WHERE (name, value, level, bucket) IN "
     "(SELECT * FROM unnest($4::text[], $5::integer[], $6::integer[], $7::bigint[])) "
-    "FOR UPDATE SKIP LOCKED) AND players = 0 RETURNING 1) "
+    "FOR UPDATE SKIP LOCKED) "
+    "SELECT false, * FROM v UNION ALL SELECT true, * FROM t";
+constexpr const char* kRemoveEmptied =
+    "WITH v AS (DELETE FROM rank_by_value WHERE (name, level, bucket, stripe) IN "
+    "(SELECT * FROM unnest($1::text[], $2::integer[], $3::bigint[], $4::smallint[])) "
+    "RETURNING 1), "
+    "t AS (DELETE FROM rank_by_time WHERE (name, value, level, bucket, stripe) IN "
+    "(SELECT * FROM unnest($5::text[], $6::integer[], $7::integer[], $8::bigint[], "
+    "$9::smallint[])) RETURNING 1) "
     "SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)";
 
 // The write statement's thirteen arrays.
-std::vector<pg::Param> write_params(const Plan& plan) {
+std::vector<pg::Param> write_params(const Plan& plan, int stripe) {
     std::vector<std::string> players, names, vnames, tnames;
     std::vector<std::int64_t> values, times, vlevels, vbuckets, vdeltas, tvalues, tlevels, tbuckets,
         tdeltas;
@@ -127,36 +133,91 @@ std::vector<pg::Param> write_params(const Plan& plan) {
             pg::integer_array(times),    pg::text_array(vnames),     pg::integer_array(vlevels),
             pg::integer_array(vbuckets), pg::integer_array(vdeltas), pg::text_array(tnames),
             pg::integer_array(tvalues),  pg::integer_array(tlevels), pg::integer_array(tbuckets),
-            pg::integer_array(tdeltas)};
+            pg::integer_array(tdeltas),  std::int64_t{stripe}};
 }
 
-// The buckets the batch took players out of, which may now be empty.
-std::vector<pg::Param> emptied_params(const Plan& plan) {
-    std::vector<std::string> vnames, tnames;
-    std::vector<std::int64_t> vlevels, vbuckets, tvalues, tlevels, tbuckets;
+// The buckets the batch took players out of, which may now count no one.
+std::pair<std::vector<ValueBucket>, std::vector<TimeBucket>> left_buckets(const Plan& plan) {
+    std::pair<std::vector<ValueBucket>, std::vector<TimeBucket>> left;
     for (const auto& [b, delta] : plan.by_value) {
-        if (delta >= 0) continue;
-        vnames.push_back(std::get<0>(b));
-        vlevels.push_back(std::get<1>(b));
-        vbuckets.push_back(std::get<2>(b));
+        if (delta < 0) left.first.push_back({std::get<0>(b), std::get<1>(b), std::get<2>(b)});
     }
     for (const auto& [b, delta] : plan.by_time) {
-        if (delta >= 0) continue;
-        tnames.push_back(std::get<0>(b));
-        tvalues.push_back(std::get<1>(b));
-        tlevels.push_back(std::get<2>(b));
-        tbuckets.push_back(std::get<3>(b));
+        if (delta < 0)
+            left.second.push_back({std::get<0>(b), std::get<1>(b), std::get<2>(b), std::get<3>(b)});
     }
-    return {pg::text_array(vnames),     pg::integer_array(vlevels), pg::integer_array(vbuckets),
-            pg::text_array(tnames),     pg::integer_array(tvalues), pg::integer_array(tlevels),
-            pg::integer_array(tbuckets)};
+    return left;
 }
 
 }  // namespace
 
-PostgresStatisticsWriter::PostgresStatisticsWriter(std::unique_ptr<pg::Connection> conn,
+void remove_emptied_buckets(pg::Connection& conn, const std::vector<ValueBucket>& by_value,
+                            const std::vector<TimeBucket>& by_time) {
+    if (by_value.empty() && by_time.empty()) return;
+    std::vector<std::string> vnames, tnames;
+    std::vector<std::int64_t> vlevels, vbuckets, tvalues, tlevels, tbuckets;
+    for (const ValueBucket& b : by_value) {
+        vnames.push_back(b.name);
+        vlevels.push_back(b.level);
+        vbuckets.push_back(b.bucket);
+    }
+    for (const TimeBucket& b : by_time) {
+        tnames.push_back(b.name);
+        tvalues.push_back(b.value);
+        tlevels.push_back(b.level);
+        tbuckets.push_back(b.bucket);
+    }
+    pg::Transaction tx(conn);
+    if (!tx.ok() || !conn.execute("SET LOCAL synchronous_commit = off").empty()) return;
+    const auto locked =
+        conn.run(kLockEmptied,
+                 {pg::text_array(vnames), pg::integer_array(vlevels), pg::integer_array(vbuckets),
+                  pg::text_array(tnames), pg::integer_array(tvalues), pg::integer_array(tlevels),
+                  pg::integer_array(tbuckets)});
+    if (!locked.ok()) return;
+    // Per bucket (tree, name, value, level, bucket): the sum of its locked stripes.
+    using Key = std::tuple<bool, std::string, std::int64_t, std::int64_t, std::int64_t>;
+    std::map<Key, std::int64_t> sums;
+    for (int i = 0; i < locked.rows(); ++i) {
+        sums[{locked.boolean(i, 0), locked.text(i, 1), locked.integer(i, 2), locked.integer(i, 3),
+              locked.integer(i, 4)}] += locked.integer(i, 6);
+    }
+    std::vector<std::string> dvnames, dtnames;
+    std::vector<std::int64_t> dvlevels, dvbuckets, dvstripes, dtvalues, dtlevels, dtbuckets,
+        dtstripes;
+    for (int i = 0; i < locked.rows(); ++i) {
+        const bool time = locked.boolean(i, 0);
+        const Key key{time, locked.text(i, 1), locked.integer(i, 2), locked.integer(i, 3),
+                      locked.integer(i, 4)};
+        if (sums[key] != 0) continue;
+        if (time) {
+            dtnames.push_back(std::get<1>(key));
+            dtvalues.push_back(std::get<2>(key));
+            dtlevels.push_back(std::get<3>(key));
+            dtbuckets.push_back(std::get<4>(key));
+            dtstripes.push_back(locked.integer(i, 5));
+        } else {
+            dvnames.push_back(std::get<1>(key));
+            dvlevels.push_back(std::get<3>(key));
+            dvbuckets.push_back(std::get<4>(key));
+            dvstripes.push_back(locked.integer(i, 5));
+        }
+    }
+    if (!dvnames.empty() || !dtnames.empty()) {
+        const auto removed =
+            conn.run(kRemoveEmptied, {pg::text_array(dvnames), pg::integer_array(dvlevels),
+                                      pg::integer_array(dvbuckets), pg::integer_array(dvstripes),
+                                      pg::text_array(dtnames), pg::integer_array(dtvalues),
+                                      pg::integer_array(dtlevels), pg::integer_array(dtbuckets),
+                                      pg::integer_array(dtstripes)});
+        if (!removed.ok()) return;
+    }
+    (void)tx.commit();
+}
+
+PostgresStatisticsWriter::PostgresStatisticsWriter(std::unique_ptr<pg::Connection> conn, int stripe,
                                                    Alone alone, Noted noted)
-    : conn_(std::move(conn)), alone_(std::move(alone)), noted_(std::move(noted)) {
+    : conn_(std::move(conn)), stripe_(stripe), alone_(std::move(alone)), noted_(std::move(noted)) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -225,7 +286,7 @@ void PostgresStatisticsWriter::write(std::vector<Write>& batch) {
             for (const StatisticValue& v : w.values) plan.apply(w.player_id, v, w.now);
         }
         if (!plan.noted.empty()) {
-            const auto written = conn_->run(kWrite, write_params(plan));
+            const auto written = conn_->run(kWrite, write_params(plan, stripe_));
             if (!written.ok()) return written.error();
         }
         return tx.commit();
@@ -235,6 +296,10 @@ void PostgresStatisticsWriter::write(std::vector<Write>& batch) {
         for (Write& w : batch) w.done(alone_(*conn_, w));
         return;
     }
+    // The emptied buckets go before the answers, so a caller that reads the trees next finds
+    // only what players hold.
+    const auto [left_values, left_times] = left_buckets(plan);
+    remove_emptied_buckets(*conn_, left_values, left_times);
     for (const auto& [name, value] : plan.noted) noted_(name, value);
     for (Write& w : batch) {
         if (found.contains(w.player_id)) w.done(StoreStatus{});
@@ -243,15 +308,6 @@ void PostgresStatisticsWriter::write(std::vector<Write>& batch) {
     for (Write& w : batch) {
         if (!found.contains(w.player_id)) w.done(alone_(*conn_, w));
     }
-    // Not flushed before it returns: a removal lost in a crash leaves an empty bucket too.
-    const bool emptied = std::any_of(plan.by_time.begin(), plan.by_time.end(),
-                                     [](const auto& b) { return b.second < 0; });
-    if (!emptied) return;
-    pg::Transaction cleanup(*conn_);
-    if (!cleanup.ok()) return;
-    if (!conn_->execute("SET LOCAL synchronous_commit = off").empty()) return;
-    if (!conn_->run(kRemoveEmptied, emptied_params(plan)).ok()) return;
-    (void)cleanup.commit();
 }
 
 }  // namespace backend

@@ -20,6 +20,34 @@
 
 namespace backend {
 
+// Count rows of the trees (rank_counts.h), by the columns that name a bucket.
+struct ValueBucket {
+    std::string name;
+    std::int64_t level = 0;
+    std::int64_t bucket = 0;
+};
+struct TimeBucket {
+    std::string name;
+    std::int64_t value = 0;
+    std::int64_t level = 0;
+    std::int64_t bucket = 0;
+};
+
+// Stripes of the count rows: each instance's writes count into a stripe of their own, so two
+// instances never queue for one count row (the upper buckets of a value's tree, shared by every
+// player of that value, are held by a writer until its commit is flushed). A bucket's count is
+// the sum of its stripes; one stripe may be negative (a player counted in by one instance and
+// out by another).
+constexpr int kStripes = 8;
+
+// Takes the bucket rows that players left and that now count no one: for each bucket, the
+// stripes it can lock at once (never waiting for another writer's, which could close a cycle),
+// when they sum to zero. Removing stripes that sum to zero leaves the bucket's count as it was;
+// a bucket left behind is skipped by every read and goes with a later removal. Its own
+// transaction, not flushed before it returns: a removal lost in a crash leaves the same.
+void remove_emptied_buckets(pg::Connection& conn, const std::vector<ValueBucket>& by_value,
+                            const std::vector<TimeBucket>& by_time);
+
 class PostgresStatisticsWriter {
   public:
     struct Write {
@@ -35,7 +63,9 @@ class PostgresStatisticsWriter {
     // the two), before the writes are answered.
     using Noted = std::function<void(const std::string& name, std::int64_t value)>;
 
-    PostgresStatisticsWriter(std::unique_ptr<pg::Connection> conn, Alone alone, Noted noted);
+    // Counts into `stripe`.
+    PostgresStatisticsWriter(std::unique_ptr<pg::Connection> conn, int stripe, Alone alone,
+                             Noted noted);
     // Writes what is queued, then stops.
     ~PostgresStatisticsWriter();
     PostgresStatisticsWriter(const PostgresStatisticsWriter&) = delete;
@@ -53,6 +83,7 @@ class PostgresStatisticsWriter {
     void write(std::vector<Write>& batch);
 
     std::unique_ptr<pg::Connection> conn_;
+    int stripe_;
     Alone alone_;
     Noted noted_;
     std::mutex mutex_;
