@@ -520,11 +520,17 @@ StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
     std::string_view statistic, int start, int count) {
     using Result = std::vector<LeaderboardEntry>;
     if (auto kept = top_pages_.find(statistic, start, count)) return {.value = *kept, .error = ""};
-    auto conn = pool_->borrow();
     std::vector<LeaderboardEntry> entries;
     if (start + count <= TopPages::kEntries) {
-        // The whole first page, kept for the requests after this one.
+        // The whole first page, kept for the requests after this one. One request at a time
+        // reads it: those that missed the kept page meanwhile wait for that read and take its
+        // page when no write was noted while it ran (then it holds every write noted before
+        // they came), instead of each reading the same hundred rows.
+        std::lock_guard one_reader(first_page_read_);
+        if (auto kept = top_pages_.find(statistic, start, count))
+            return {.value = *kept, .error = ""};
         const std::uint64_t changes = top_pages_.changes(statistic);
+        auto conn = pool_->borrow();
         const auto r = conn->run(
             "SELECT s.player_id, p.display_name, s.value FROM statistics s "
             "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
@@ -538,6 +544,7 @@ StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
         top_pages_.publish_if_unchanged(std::string(statistic), changes, std::move(entries));
         return {.value = std::move(page), .error = ""};
     }
+    auto conn = pool_->borrow();
     // One statement, so one round trip and one snapshot for the trees and the rows. It walks
     // the count trees down from the top, at each level taking the bucket that holds the rank
     // still wanted (the running sum of its siblings passes it): first the value's tree, then

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "server/pg_db.h"
@@ -70,6 +71,7 @@ class PostgresPlayerStore final : public PlayerStore {
     std::unique_ptr<pg::Pool> pool_;
     TopPages top_pages_{std::chrono::seconds(1)};
     int stripe_ = 0;  // of the count rows this instance writes
+    std::mutex first_page_read_;
     // Last, so it stops (writing what is queued) before what it uses goes.
     std::unique_ptr<PostgresStatisticsWriter> writer_;
 };

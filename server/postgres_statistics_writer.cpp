@@ -244,7 +244,7 @@ void PostgresStatisticsWriter::run() {
         {
             std::unique_lock lock(mutex_);
             queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;  // stopping, and all written
+            if (queue_.empty()) break;  // stopping, and all written
             while (!queue_.empty() && batch.size() < kMostInBatch) {
                 batch.push_back(std::move(queue_.front()));
                 queue_.pop_front();
@@ -253,6 +253,7 @@ void PostgresStatisticsWriter::run() {
         write(batch);
         batch.clear();
     }
+    remove_emptied_buckets(*conn_, left_values_, left_times_);
 }
 
 void PostgresStatisticsWriter::write(std::vector<Write>& batch) {
@@ -296,10 +297,23 @@ void PostgresStatisticsWriter::write(std::vector<Write>& batch) {
         for (Write& w : batch) w.done(alone_(*conn_, w));
         return;
     }
-    // The emptied buckets go before the answers, so a caller that reads the trees next finds
-    // only what players hold.
+    // Emptied buckets wait while writes keep coming, so a busy writer removes them a few times
+    // a second rather than after every batch; an idle one removes them before it answers, so a
+    // caller that reads the trees next finds only what players hold.
     const auto [left_values, left_times] = left_buckets(plan);
-    remove_emptied_buckets(*conn_, left_values, left_times);
+    left_values_.insert(left_values_.end(), left_values.begin(), left_values.end());
+    left_times_.insert(left_times_.end(), left_times.begin(), left_times.end());
+    const bool idle = [this] {
+        std::lock_guard lock(mutex_);
+        return queue_.empty();
+    }();
+    const auto now = std::chrono::steady_clock::now();
+    if (idle || now - last_removal_ > kRemovalEvery || left_times_.size() > 4096) {
+        remove_emptied_buckets(*conn_, left_values_, left_times_);
+        left_values_.clear();
+        left_times_.clear();
+        last_removal_ = now;
+    }
     for (const auto& [name, value] : plan.noted) noted_(name, value);
     for (Write& w : batch) {
         if (found.contains(w.player_id)) w.done(StoreStatus{});

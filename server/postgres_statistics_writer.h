@@ -5,6 +5,7 @@
 // transaction instead of queueing writer after writer behind each one's flush.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -82,8 +83,14 @@ class PostgresStatisticsWriter {
     void run();
     void write(std::vector<Write>& batch);
 
+    static constexpr std::chrono::milliseconds kRemovalEvery{100};
+
     std::unique_ptr<pg::Connection> conn_;
     int stripe_;
+    // Buckets players left, not yet looked at for removal.
+    std::vector<ValueBucket> left_values_;
+    std::vector<TimeBucket> left_times_;
+    std::chrono::steady_clock::time_point last_removal_;
     Alone alone_;
     Noted noted_;
     std::mutex mutex_;
