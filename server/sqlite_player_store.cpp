@@ -10,6 +10,9 @@
 namespace backend {
 namespace {
 
+// The count trees' layout this file's schema holds (see rank_counts.h).
+constexpr rank_counts::Layout kLayout = rank_counts::kFanout16;
+
 constexpr const char* kSchemaV1 = R"sql(
 CREATE TABLE players (
     player_id      TEXT PRIMARY KEY,
@@ -326,8 +329,8 @@ std::string SqlitePlayerStore::migrate() {
 }
 
 std::string SqlitePlayerStore::fill_rank_levels() {
-    for (int level = 1; level < rank_counts::kTimeLevels; ++level) {
-        if (level < rank_counts::kValueLevels) {
+    for (int level = 1; level < kLayout.time_levels; ++level) {
+        if (level < kLayout.value_levels) {
             auto q = db_->query(
                 "INSERT INTO rank_by_value (name, level, bucket, players) "
                 "SELECT name, ?1, bucket >> 4, SUM(players) FROM rank_by_value "
@@ -575,20 +578,20 @@ std::string move_in_rank_counts(sqlite::Database& db, std::string_view name, boo
     }
     if (!had_old) return {};
     // Emptied buckets go, so the trees hold what players hold now, not every key ever used.
-    for (int level = 0; level < rank_counts::kValueLevels; ++level) {
+    for (int level = 0; level < kLayout.value_levels; ++level) {
         auto q = db.query(
             "DELETE FROM rank_by_value WHERE name = ?1 AND level = ?2 AND bucket = ?3 "
             "AND players = 0");
         q.bind(1, name).bind(2, std::int64_t{level});
-        q.bind(3, value_key(old_value) >> (rank_counts::kFanoutBits * level));
+        q.bind(3, value_key(old_value) >> (kLayout.fanout_bits * level));
         if (!q.run()) return q.error();
     }
-    for (int level = 0; level < rank_counts::kTimeLevels; ++level) {
+    for (int level = 0; level < kLayout.time_levels; ++level) {
         auto q = db.query(
             "DELETE FROM rank_by_time WHERE name = ?1 AND value = ?2 AND level = ?3 "
             "AND bucket = ?4 AND players = 0");
         q.bind(1, name).bind(2, old_value).bind(3, std::int64_t{level});
-        q.bind(4, time_key(old_time) >> (rank_counts::kFanoutBits * level));
+        q.bind(4, time_key(old_time) >> (kLayout.fanout_bits * level));
         if (!q.run()) return q.error();
     }
     return {};
@@ -826,14 +829,15 @@ StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(
     // Walk the count trees down to the first entry's value, its second, and how many entries
     // of that same value and second come before it; then read the page from there.
     std::string error;
-    const auto in_values = rank_counts::locate(
-        rank_counts::kValueLevels, start, [&](int level, std::int64_t first, std::int64_t end) {
-            return value_buckets(*db, statistic, level, first, end, error);
-        });
+    const auto in_values =
+        rank_counts::locate(kLayout, rank_counts::Tree::value, start,
+                            [&](int level, std::int64_t first, std::int64_t end) {
+                                return value_buckets(*db, statistic, level, first, end, error);
+                            });
     if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
     if (!in_values) return {.value = entries, .error = ""};  // past the last entry
     const std::int64_t value = rank_counts::value_of_key(in_values->first);
-    const auto in_times = rank_counts::locate(rank_counts::kTimeLevels, in_values->second,
+    const auto in_times = rank_counts::locate(kLayout, rank_counts::Tree::time, in_values->second,
                                               [&](int level, std::int64_t first, std::int64_t end) {
                                                   return time_buckets(*db, statistic, value, level,
                                                                       first, end, error);
