@@ -550,12 +550,14 @@ namespace {
 std::string add_to_bucket(sqlite::Database& db, std::string_view name, rank_counts::Tree tree,
                           std::int64_t value, int level, std::int64_t bucket) {
     auto q = tree == rank_counts::Tree::value
-                 ? db.query("INSERT INTO rank_by_value (name, level, bucket, players) "
-                            "VALUES (?1, ?3, ?4, 1) ON CONFLICT (name, level, bucket) "
-                            "DO UPDATE SET players = players + 1")
-                 : db.query("INSERT INTO rank_by_time (name, value, level, bucket, players) "
-                            "VALUES (?1, ?2, ?3, ?4, 1) ON CONFLICT (name, value, level, bucket) "
-                            "DO UPDATE SET players = players + 1");
+                 ? db.query(
+                       "INSERT INTO rank_by_value (name, level, bucket, players) "
+                       "VALUES (?1, ?3, ?4, 1) ON CONFLICT (name, level, bucket) "
+                       "DO UPDATE SET players = players + 1")
+                 : db.query(
+                       "INSERT INTO rank_by_time (name, value, level, bucket, players) "
+                       "VALUES (?1, ?2, ?3, ?4, 1) ON CONFLICT (name, value, level, bucket) "
+                       "DO UPDATE SET players = players + 1");
     q.bind(1, name).bind(3, std::int64_t{level}).bind(4, bucket);
     if (tree == rank_counts::Tree::time) q.bind(2, value);
     return q.run() ? std::string() : q.error();
@@ -568,22 +570,26 @@ std::string take_from_bucket(sqlite::Database& db, std::string_view name, rank_c
     const bool by_value = tree == rank_counts::Tree::value;
     bool emptied = false;
     {
-        auto q = by_value ? db.query("UPDATE rank_by_value SET players = players - 1 "
-                                     "WHERE name = ?1 AND level = ?3 AND bucket = ?4 "
-                                     "RETURNING players")
-                          : db.query("UPDATE rank_by_time SET players = players - 1 "
-                                     "WHERE name = ?1 AND value = ?2 AND level = ?3 "
-                                     "AND bucket = ?4 RETURNING players");
+        auto q = by_value ? db.query(
+                                "UPDATE rank_by_value SET players = players - 1 "
+                                "WHERE name = ?1 AND level = ?3 AND bucket = ?4 "
+                                "RETURNING players")
+                          : db.query(
+                                "UPDATE rank_by_time SET players = players - 1 "
+                                "WHERE name = ?1 AND value = ?2 AND level = ?3 "
+                                "AND bucket = ?4 RETURNING players");
         q.bind(1, name).bind(3, std::int64_t{level}).bind(4, bucket);
         if (!by_value) q.bind(2, value);
         emptied = q.next_row() && q.integer(0) <= 0;
         if (!q.error().empty()) return q.error();
     }
     if (!emptied) return {};
-    auto q = by_value ? db.query("DELETE FROM rank_by_value WHERE name = ?1 AND level = ?3 "
-                                 "AND bucket = ?4")
-                      : db.query("DELETE FROM rank_by_time WHERE name = ?1 AND value = ?2 "
-                                 "AND level = ?3 AND bucket = ?4");
+    auto q = by_value ? db.query(
+                            "DELETE FROM rank_by_value WHERE name = ?1 AND level = ?3 "
+                            "AND bucket = ?4")
+                      : db.query(
+                            "DELETE FROM rank_by_time WHERE name = ?1 AND value = ?2 "
+                            "AND level = ?3 AND bucket = ?4");
     q.bind(1, name).bind(3, std::int64_t{level}).bind(4, bucket);
     if (!by_value) q.bind(2, value);
     return q.run() ? std::string() : q.error();
@@ -612,8 +618,7 @@ std::string move_in_rank_counts(sqlite::Database& db, std::string_view name, boo
                 if (auto e = take_from_bucket(db, name, tree, old_value, level, from); !e.empty())
                     return e;
             }
-            if (auto e = add_to_bucket(db, name, tree, new_value, level, to); !e.empty())
-                return e;
+            if (auto e = add_to_bucket(db, name, tree, new_value, level, to); !e.empty()) return e;
         }
     }
     return {};

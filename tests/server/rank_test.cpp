@@ -284,14 +284,15 @@ TEST_P(RankTest, CountsOfTheEarlierLayoutAreCountedAnew) {
     store_.reset();
     ASSERT_EQ(sqlite3_open((folder_.path() / "b.db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* q = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT (SELECT MAX(level) FROM rank_by_value), "
-                                 "(SELECT MAX(level) FROM rank_by_time), "
-                                 "(SELECT COUNT(*) FROM rank_by_time WHERE level = 0), "
-                                 "(SELECT COUNT(*) FROM (SELECT DISTINCT value, updated_at "
-                                 "FROM statistics)), (SELECT user_version FROM pragma_user_version)",
-                                 -1, &q, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db,
+                           "SELECT (SELECT MAX(level) FROM rank_by_value), "
+                           "(SELECT MAX(level) FROM rank_by_time), "
+                           "(SELECT COUNT(*) FROM rank_by_time WHERE level = 0), "
+                           "(SELECT COUNT(*) FROM (SELECT DISTINCT value, updated_at "
+                           "FROM statistics)), (SELECT user_version FROM pragma_user_version)",
+                           -1, &q, nullptr),
+        SQLITE_OK);
     ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(q, 0), 3) << "four levels over values";
     EXPECT_EQ(sqlite3_column_int(q, 1), 3) << "four levels over seconds";
