@@ -13,6 +13,12 @@
 namespace backend {
 namespace {
 
+// The count trees' layout (see rank_counts.h). The statements below spell it out: 4 bits a
+// level (`>> (4 * l)`, `& ~15`, `* 16`), levels 0 to 7 over values and 0 to 8 over seconds.
+constexpr rank_counts::Layout kLayout = rank_counts::kFanout16;
+static_assert(kLayout.fanout_bits == 4 && kLayout.value_levels == 8 && kLayout.time_levels == 9,
+              "the statements of this file are written for this layout");
+
 struct Migration {
     int version;
     const char* sql;

@@ -273,6 +273,70 @@ TEST_P(RankTest, CountsSurviveARestartAndAreRebuiltFromOlderData) {
     expect_board(order);
 }
 
+// A file of schema 3 held the same count tables with 16 children a node and a level more
+// per tree: opening it counts them anew in the current layout, and later moves keep them.
+TEST_P(RankTest, CountsOfTheEarlierLayoutAreCountedAnew) {
+    if (GetParam() != StoreKind::sqlite) GTEST_SKIP() << "writes the SQLite file's tables";
+    add_players(40);
+    std::int64_t now = 1'700'000'000;
+    const std::int32_t values[] = {-300, 0, 7, 255, 256, 70000};
+    for (int i = 0; i < 40; ++i) {
+        now += i % 3;
+        set(ids_[static_cast<std::size_t>(i)], values[static_cast<std::size_t>(i) % 6], now);
+    }
+    store_.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_.path() / "b.db").c_str(), &db), SQLITE_OK);
+    std::string old_layout =
+        "DELETE FROM rank_by_value; DELETE FROM rank_by_time; "
+        "INSERT INTO rank_by_value SELECT name, 0, 2147483647 - value, COUNT(*) "
+        "FROM statistics GROUP BY name, value; "
+        "INSERT INTO rank_by_time SELECT name, value, 0, updated_at, COUNT(*) "
+        "FROM statistics GROUP BY name, value, updated_at; ";
+    for (int level = 1; level < 9; ++level) {
+        const std::string l = std::to_string(level);
+        const std::string below = std::to_string(level - 1);
+        if (level < 8) {
+            old_layout += "INSERT INTO rank_by_value SELECT name, " + l +
+                          ", bucket >> 4, SUM(players) FROM rank_by_value WHERE level = " + below +
+                          " GROUP BY name, bucket >> 4; ";
+        }
+        old_layout += "INSERT INTO rank_by_time SELECT name, value, " + l +
+                      ", bucket >> 4, SUM(players) FROM rank_by_time WHERE level = " + below +
+                      " GROUP BY name, value, bucket >> 4; ";
+    }
+    old_layout += "PRAGMA user_version = 3;";
+    ASSERT_EQ(sqlite3_exec(db, old_layout.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    store_ = open_store();
+    ASSERT_TRUE(store_);
+    expect_board(expected_order());
+    for (int i = 0; i < 40; i += 3) {
+        set(ids_[static_cast<std::size_t>(i)], values[static_cast<std::size_t>(i + 1) % 6], ++now);
+    }
+    expect_board(expected_order());
+    store_.reset();
+    ASSERT_EQ(sqlite3_open((folder_.path() / "b.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db,
+                           "SELECT (SELECT MAX(level) FROM rank_by_value), "
+                           "(SELECT MAX(level) FROM rank_by_time), "
+                           "(SELECT COUNT(*) FROM rank_by_time WHERE level = 0), "
+                           "(SELECT COUNT(*) FROM (SELECT DISTINCT value, updated_at "
+                           "FROM statistics)), (SELECT user_version FROM pragma_user_version)",
+                           -1, &q, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 3) << "four levels over values";
+    EXPECT_EQ(sqlite3_column_int(q, 1), 3) << "four levels over seconds";
+    EXPECT_EQ(sqlite3_column_int(q, 2), sqlite3_column_int(q, 3));
+    EXPECT_EQ(sqlite3_column_int(q, 4), SqlitePlayerStore::kSchemaVersion);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+}
+
 TEST_P(RankTest, ConcurrentWritersLeaveCountsThatAgreeWithTheValues) {
     add_players(30);
     // Two stores on one database stand for two instances (on SQLite, one instance's threads).
