@@ -15,7 +15,7 @@ namespace {
 
 // The count trees' layout (see rank_counts.h). The statements below spell it out: 4 bits a
 // level (`>> (4 * l)`, `& ~15`, `* 16`), levels 0 to 7 over values and 0 to 8 over seconds.
-constexpr rank_counts::Layout kLayout = rank_counts::kFanout16;
+constexpr rank_counts::Layout kLayout = kPostgresLayout;
 static_assert(kLayout.fanout_bits == 4 && kLayout.value_levels == 8 && kLayout.time_levels == 9,
               "the statements of this file are written for this layout");
 
@@ -340,15 +340,16 @@ std::string write_statistic(pg::Connection& conn, std::string_view player_id,
 // Emptied buckets go, so the trees hold what players hold now, not every key used; after the
 // commit, so the transaction holding the shared upper buckets ends as soon as they are written.
 void remove_emptied_buckets(pg::Connection& conn, const std::vector<StatisticMove>& moves) {
-    using namespace rank_counts;
+    using rank_counts::time_key;
+    using rank_counts::value_key;
     std::vector<ValueBucket> by_value;
     std::vector<TimeBucket> by_time;
     for (const StatisticMove& m : moves) {
         if (!m.had_old) continue;
-        for (int l = 0; l < kValueLevels; ++l)
-            by_value.push_back({m.name, l, value_key(m.old_value) >> (kFanoutBits * l)});
-        for (int l = 0; l < kTimeLevels; ++l)
-            by_time.push_back({m.name, m.old_value, l, time_key(m.old_time) >> (kFanoutBits * l)});
+        for (int l = 0; l < kLayout.value_levels; ++l)
+            by_value.push_back({m.name, l, kLayout.bucket(value_key(m.old_value), l)});
+        for (int l = 0; l < kLayout.time_levels; ++l)
+            by_time.push_back({m.name, m.old_value, l, kLayout.bucket(time_key(m.old_time), l)});
     }
     backend::remove_emptied_buckets(conn, by_value, by_time);
 }

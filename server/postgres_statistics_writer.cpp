@@ -35,13 +35,13 @@ struct Plan {
     std::vector<std::pair<std::string, std::int64_t>> noted;
 
     void count(const std::string& name, std::int64_t value, std::int64_t time, int delta) {
-        using namespace rank_counts;
-        const std::int64_t vkey = value_key(value);
-        const std::int64_t tkey = time_key(time);
-        for (int l = 0; l < kValueLevels; ++l)
-            by_value[{name, l, vkey >> (kFanoutBits * l)}] += delta;
-        for (int l = 0; l < kTimeLevels; ++l)
-            by_time[{name, value, l, tkey >> (kFanoutBits * l)}] += delta;
+        constexpr rank_counts::Layout layout = kPostgresLayout;
+        const std::int64_t vkey = rank_counts::value_key(value);
+        const std::int64_t tkey = rank_counts::time_key(time);
+        for (int l = 0; l < layout.value_levels; ++l)
+            by_value[{name, l, layout.bucket(vkey, l)}] += delta;
+        for (int l = 0; l < layout.time_levels; ++l)
+            by_time[{name, value, l, layout.bucket(tkey, l)}] += delta;
     }
     void apply(const std::string& player, const StatisticValue& v, std::int64_t now) {
         Held& h = held[{player, v.name}];

@@ -18,8 +18,14 @@
 
 #include "server/pg_db.h"
 #include "server/player_store.h"
+#include "server/rank_counts.h"
 
 namespace backend {
+
+// The count trees' layout on PostgreSQL: 16 children a node. A wider node would move fewer
+// rows a write, but every own place and deep page sums up to a node's width of rows a level,
+// and those reads are many times the writes.
+constexpr rank_counts::Layout kPostgresLayout = rank_counts::kFanout16;
 
 // Count rows of the trees (rank_counts.h), by the columns that name a bucket.
 struct ValueBucket {
