@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <map>
 #include <random>
@@ -442,6 +443,60 @@ TEST_P(RankTest, RacingRaisesKeepEachPlayersHighest) {
 }  // namespace
 
 namespace {
+
+// Writes queued all at once, so the store takes them together (one batch, one commit): one
+// player's writes in order, a value sent again unchanged, a list naming one statistic twice,
+// and a player the store does not know, which fails alone.
+TEST_P(RankTest, WritesTakenTogetherEndAsTheyWouldOneByOne) {
+    add_players(40);
+    for (std::size_t i = 0; i < ids_.size(); ++i)
+        set(ids_[i], static_cast<std::int32_t>(i % 5), 100 + static_cast<std::int64_t>(i % 3));
+    struct Queued {
+        std::string id;
+        std::vector<StatisticValue> values;
+        std::int64_t now;
+    };
+    std::vector<Queued> queued;
+    std::mt19937 random(7);
+    for (int i = 0; i < 200; ++i) {
+        const auto& id = ids_[random() % 10];  // few players, so each has several writes
+        const auto v = static_cast<std::int32_t>(random() % 6);
+        const std::int64_t now = 200 + i / 20;
+        if (i % 17 == 0) {
+            // The same statistic twice in one list: the last one stays, reached now.
+            queued.push_back({id, {{kStat, v + 10}, {kStat, v}}, now});
+        } else {
+            queued.push_back({id, {{kStat, v}}, now});
+        }
+    }
+    // The others reach values later than those players, then those players send their last
+    // value again: still reached when it was first, so still ahead of the others on it.
+    for (std::size_t i = 10; i < ids_.size(); ++i)
+        queued.push_back({ids_[i], {{kStat, static_cast<std::int32_t>(i % 6)}}, 250});
+    for (std::size_t i = 0; i < 10; ++i) {
+        for (auto q = queued.rbegin(); q != queued.rend(); ++q) {
+            if (q->id != ids_[i]) continue;
+            queued.push_back({ids_[i], {q->values.back()}, 400});
+            break;
+        }
+    }
+    queued.push_back({"nobody", {{kStat, 3}}, 300});
+    std::vector<std::promise<StoreStatus>> answers(queued.size());
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        store_->set_statistics_later(queued[i].id, queued[i].values, queued[i].now,
+                                     [&answers, i](StoreStatus s) { answers[i].set_value(s); });
+    }
+    for (std::size_t i = 0; i + 1 < queued.size(); ++i) {
+        EXPECT_TRUE(answers[i].get_future().get().ok()) << i;
+        for (const auto& v : queued[i].values) {
+            auto [held, added] = model_.try_emplace(queued[i].id, Held{v.value, queued[i].now});
+            if (!added && held->second.value != v.value)
+                held->second = Held{v.value, queued[i].now};
+        }
+    }
+    EXPECT_FALSE(answers.back().get_future().get().ok()) << "a write for no player";
+    expect_board(expected_order());
+}
 
 // Writes that refuse (a user-data write over its key limit) among writes that succeed, all at
 // once, so they meet in the same commits: each refusal undoes itself alone.
