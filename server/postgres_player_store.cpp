@@ -135,9 +135,13 @@ std::unique_ptr<PostgresPlayerStore> PostgresPlayerStore::open(const std::string
     const auto connect = [&]() -> std::unique_ptr<pg::Connection> {
         auto conn = pg::Connection::open(conninfo, error);
         if (!conn) return nullptr;
-        // No statement holds a request thread for long, whatever holds a lock it needs.
+        // No statement holds a request thread for long, whatever holds a lock it needs. None
+        // reads enough rows to gain from parallel workers, and starting them costs a few
+        // milliseconds (the generic plan of a deep page's rows below its first value chose
+        // two: 6 to 8 ms instead of under one).
         if (auto e = conn->execute("SET client_min_messages = warning; "
-                                   "SET statement_timeout = 5000; SET lock_timeout = 2000");
+                                   "SET statement_timeout = 5000; SET lock_timeout = 2000; "
+                                   "SET max_parallel_workers_per_gather = 0");
             !e.empty()) {
             error = e;
             return nullptr;

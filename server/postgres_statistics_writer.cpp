@@ -1,4 +1,4 @@
-// A batch is one transaction of five statements whatever its size: lock the players' rows (in
+// A batch is one transaction of three statements whatever its size: lock the players' rows (in
 // id order, so two instances' batches never wait for each other in a cycle), read their
 // values, then write the statistics and both count trees in one statement, each tree's rows
 // in key order as every other writer changes them. The moves are worked out here, in arrival
