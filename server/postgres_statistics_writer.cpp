@@ -1,8 +1,9 @@
-// A batch is one transaction of three statements whatever its size: lock the players' rows (in
-// id order, so two instances' batches never wait for each other in a cycle), read their
-// values, then write the statistics and both count trees in one statement, each tree's rows
-// in key order as every other writer changes them. The moves are worked out here, in arrival
-// order, so a batch ends exactly where the same writes one after another would have.
+// A batch is one transaction of three statements in two round trips whatever its size: lock
+// the players' rows (in id order, so two instances' batches never wait for each other in a
+// cycle) and read their values, then write the statistics and both count trees in one
+// statement, each tree's rows in key order as every other writer changes them, and commit. The
+// moves are worked out here, in arrival order, so a batch ends exactly where the same writes
+// one after another would have.
 #include "server/postgres_statistics_writer.h"
 
 #include <algorithm>
@@ -270,14 +271,23 @@ void PostgresStatisticsWriter::write(std::vector<Write>& batch) {
 
     Plan plan;
     std::set<std::string> found;
+    // Two round trips: the lock and the read, then the write and the commit.
     const std::string error = [&]() -> std::string {
-        pg::Transaction tx(*conn_);
-        if (!tx.ok()) return tx.error();
-        const auto locked = conn_->run(kLockPlayers, {pg::text_array(ids)});
-        if (!locked.ok()) return locked.error();
+        auto first = conn_->run_together(
+            {{.sql = "BEGIN", .params = {}},
+             {.sql = kLockPlayers, .params = {pg::text_array(ids)}},
+             {.sql = kReadHeld, .params = {pg::text_array(ids), pg::text_array(names)}}});
+        const bool begun = !first.empty() && first[0].ok();
+        const auto fail = [&](const std::string& why) {
+            if (begun) (void)conn_->execute("ROLLBACK");
+            return why.empty() ? std::string("the database did not answer") : why;
+        };
+        if (first.size() < 3) return fail(first.empty() ? "" : first.back().error());
+        for (const auto& r : first)
+            if (!r.ok()) return fail(r.error());
+        const pg::Result& locked = first[1];
+        const pg::Result& held = first[2];
         for (int i = 0; i < locked.rows(); ++i) found.insert(locked.text(i, 0));
-        const auto held = conn_->run(kReadHeld, {pg::text_array(ids), pg::text_array(names)});
-        if (!held.ok()) return held.error();
         for (int i = 0; i < held.rows(); ++i) {
             plan.held[{held.text(i, 0), held.text(i, 1)}] =
                 Held{.had = true, .value = held.integer(i, 2), .time = held.integer(i, 3)};
@@ -286,11 +296,18 @@ void PostgresStatisticsWriter::write(std::vector<Write>& batch) {
             if (!found.contains(w.player_id)) continue;
             for (const StatisticValue& v : w.values) plan.apply(w.player_id, v, w.now);
         }
-        if (!plan.noted.empty()) {
-            const auto written = conn_->run(kWrite, write_params(plan, stripe_));
-            if (!written.ok()) return written.error();
-        }
-        return tx.commit();
+        std::vector<pg::Connection::Statement> second;
+        if (!plan.noted.empty())
+            second.push_back({.sql = kWrite, .params = write_params(plan, stripe_)});
+        second.push_back({.sql = "COMMIT", .params = {}});
+        auto done = conn_->run_together(second);
+        if (done.size() < second.size()) return fail(done.empty() ? "" : done.back().error());
+        if (second.size() == 2 && !done.front().ok())
+            return fail(done.front().error());              // so the COMMIT did not run
+        if (!done.back().ok()) return done.back().error();  // it ran, and ended it
+        // A COMMIT of a transaction that failed answers ROLLBACK, not an error.
+        if (done.back().command() != "COMMIT") return fail("the batch was rolled back");
+        return {};
     }();
     if (!error.empty()) {
         // Each on its own, so one that cannot be written fails alone.
