@@ -113,14 +113,12 @@ void PhysicsWorld::Impl::enable(uint32_t shape_index) {
 }
 
 // Its touching pairs end now: switched on again (or its slot reused) before the next pass, it
-// starts its contacts anew.
+// starts its contacts anew. The pass drops its pairs, as it drops every changed shape's, and
+// takes the mark for a start of every pair it finds for it.
 void PhysicsWorld::Impl::disable(uint32_t shape_index) {
     index_remove(shape_index);
-    std::erase_if(touching, [shape_index](uint64_t key) {
-        return static_cast<uint32_t>(key >> 32) == shape_index ||
-               static_cast<uint32_t>(key) == shape_index;
-    });
     mark_changed(shape_index);
+    changed_mark[shape_index] |= kDroppedMark;
 }
 
 void PhysicsWorld::Impl::place(uint32_t body_index, b2Vec2 position) {

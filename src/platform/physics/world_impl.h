@@ -137,8 +137,11 @@ struct PhysicsWorld::Impl {
     mutable std::array<Band, kLayerCount> wide;
     uint64_t move_epoch = 1;  // counts placements: bands sorted before it are out of order
     std::vector<uint32_t> changed;
-    // By shape index: 1 while the shape is in `changed`. Kept apart from the slots so the walk
-    // over every touching pair reads a small dense array instead of two slots a pair.
+    // By shape index: kChangedMark while the shape is in `changed`, with kDroppedMark when it
+    // was disabled since the last pass (its old pairs are over even where it touches again).
+    // Kept apart from the slots so the walk over every touching pair reads a small dense array
+    // instead of two slots a pair.
+    static constexpr uint8_t kChangedMark = 1, kDroppedMark = 2;
     std::vector<uint8_t> changed_mark;
     bool is_changed(uint32_t shape_index) const {
         return shape_index < changed_mark.size() && changed_mark[shape_index];
