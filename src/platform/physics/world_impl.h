@@ -160,6 +160,10 @@ struct PhysicsWorld::Impl {
         float near, far;  // the bounds' extent along the ray: where it enters, where it leaves
         uint64_t serial;  // of the shape, for the order of entries that enter together
         uint32_t shape;
+        // One past the last of the entries after this one that enter with it and are alike it
+        // (see alike_along): once this entry is a ray's best hit, they can at most tie with it,
+        // older, and the walk goes on past them.
+        uint32_t run_end;
     };
     struct Line {
         float y = 0;
@@ -168,8 +172,20 @@ struct PhysicsWorld::Impl {
         uint64_t epoch = 0;
         float max_extent = 0;
         std::vector<LineEntry> entries;  // by `near`, then the newest first
+        // The last answers along the line, kept while it is fresh: the archers of a lane stand
+        // where they stopped, many at one place, and ask the same ray every frame.
+        struct Answer {
+            float from = 0, to = 0;  // the ray's ends along the line
+            bool inside = false;     // a shape holds the origin
+            uint32_t shape = 0;      // the shape hit, when `hit`
+            float fraction = 0;
+            bool hit = false;
+        };
+        static constexpr size_t kAnswers = 4;
+        std::array<Answer, kAnswers> answers{};
+        size_t answer_count = 0, next_answer = 0;
     };
-    const Line& line(float y, uint32_t mask, float sign) const;
+    Line& line(float y, uint32_t mask, float sign) const;
     // Whether a horizontal ray (rightward for sign > 0) meets two shapes at exactly the same
     // distance whenever it meets both: boxes on bodies at the same x whose facing sides lie at
     // the same x, as the exact test reads them (it works in the body's frame, never rotated).
