@@ -230,7 +230,7 @@ void PhysicsWorld::remove_shape(ShapeId id) {
     Impl& w = *impl_;
     Impl::ShapeSlot* slot = w.shape(id);
     if (!slot) return;
-    std::erase(w.bodies[slot->body].shapes, id.index);
+    w.bodies[slot->body].shapes.erase(id.index);
     w.free_shape_slot(id.index);
 }
 

@@ -17,11 +17,50 @@
 namespace platform {
 
 struct PhysicsWorld::Impl {
+    // A body's shapes, in the order they were added. Most bodies have one or two, kept in the
+    // slot itself, so a body slot made when the crowd reaches a new size allocates nothing.
+    class ShapeList {
+      public:
+        const uint32_t* begin() const { return spilled_ ? more_.data() : in_place_.data(); }
+        const uint32_t* end() const { return begin() + count_; }
+        void push_back(uint32_t shape) {
+            if (!spilled_ && count_ < kInPlace) {
+                in_place_[count_++] = shape;
+                return;
+            }
+            if (!spilled_) {
+                more_.assign(in_place_.begin(), in_place_.begin() + count_);
+                spilled_ = true;
+            }
+            more_.push_back(shape);
+            ++count_;
+        }
+        void erase(uint32_t shape) {
+            if (spilled_) {
+                std::erase(more_, shape);
+                count_ = static_cast<uint32_t>(more_.size());
+                return;
+            }
+            const auto last = std::remove(in_place_.begin(), in_place_.begin() + count_, shape);
+            count_ = static_cast<uint32_t>(last - in_place_.begin());
+        }
+        void clear() {
+            more_.clear();
+            count_ = 0;
+        }
+
+      private:
+        static constexpr uint32_t kInPlace = 4;
+        std::array<uint32_t, kInPlace> in_place_{};
+        std::vector<uint32_t> more_;  // every shape, once there were more than kInPlace
+        uint32_t count_ = 0;
+        bool spilled_ = false;
+    };
     struct BodySlot {
         bool live = false;
         uint64_t user = 0;
         uint32_t generation = 1;
-        std::vector<uint32_t> shapes;
+        ShapeList shapes;
         b2Vec2 position{0, 0};
         b2Vec2 velocity{0, 0};
     };
