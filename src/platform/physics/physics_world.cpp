@@ -100,6 +100,7 @@ void PhysicsWorld::Impl::free_shape_slot(uint32_t shape_index) {
     if (slot.indexed) disable(shape_index);
     slot.def = {};
     slot.serial = 0;
+    slot.owner = nullptr;
     slot.generation = next_generation(slot.generation);
     free_shapes.push_back(shape_index);
     --live_shapes;
@@ -332,6 +333,15 @@ void PhysicsWorld::step(float dt) {
 
 const std::vector<ContactBegin>& PhysicsWorld::contacts_begun() const {
     return impl_->begun;
+}
+
+void PhysicsWorld::set_shape_owner(ShapeId id, void* owner) {
+    if (Impl::ShapeSlot* slot = impl_->shape(id)) slot->owner = owner;
+}
+
+void* PhysicsWorld::shape_owner(ShapeId id) const {
+    const Impl::ShapeSlot* slot = impl_->shape(id);
+    return slot ? slot->owner : nullptr;
 }
 
 uint64_t PhysicsWorld::shape_user(ShapeId id) const {

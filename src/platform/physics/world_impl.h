@@ -69,6 +69,7 @@ struct PhysicsWorld::Impl {
         uint32_t generation = 1;
         uint32_t body = 0;
         uint64_t serial = 0;  // creation order; 0 while the slot is free
+        void* owner = nullptr;
         b2PolygonShape box;
         b2CircleShape circle;
         b2AABB bounds{};  // Box2D's tight bounds (with its polygon skin) at the body's place

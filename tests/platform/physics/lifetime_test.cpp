@@ -100,6 +100,25 @@ TEST_F(Lifetime, ABodyOfManyShapesMovesAndGoesWithAllOfThem) {
     EXPECT_EQ(world.shape_count(), 0u);
 }
 
+TEST_F(Lifetime, AShapesOwnerGoesWithItAndANewShapeInItsSlotHasNone) {
+    int first = 0, second = 0;
+    ShapeId a = box(1, {0, 0});
+    ShapeId b = box(2, {5, 0});
+    world.set_shape_owner(a, &first);
+    world.set_shape_owner(b, &second);
+    EXPECT_EQ(world.shape_owner(a), &first);
+    EXPECT_EQ(world.shape_owner(b), &second);
+    world.remove_shape(a);
+    EXPECT_EQ(world.shape_owner(a), nullptr);
+    world.set_shape_owner(a, &first);  // a stale id changes nothing
+    ShapeId reused = box(3, {0, 0});
+    ASSERT_EQ(reused.index, a.index);
+    EXPECT_EQ(world.shape_owner(reused), nullptr);
+    EXPECT_EQ(world.shape_owner(a), nullptr);
+    world.destroy_body(body_of(b));
+    EXPECT_EQ(world.shape_owner(b), nullptr);
+}
+
 TEST_F(Lifetime, StaleAndEmptyIdsAreIgnored) {
     ShapeId stale_shape = box(1, {0, 0});
     BodyId stale_body = body_of(stale_shape);
