@@ -161,7 +161,7 @@ void PhysicsWorld::Impl::contact_pass() {
 
     for (uint64_t key : found) {
         uint32_t a = static_cast<uint32_t>(key >> 32), b = static_cast<uint32_t>(key);
-        const bool dropped = ((changed_mark[a] | changed_mark[b]) & kDroppedMark) != 0;
+        const bool dropped = ((mark_of(a) | mark_of(b)) & kDroppedMark) != 0;
         if (!dropped && std::binary_search(touching.begin(), touching.end(), key)) continue;
         if (shapes[a].serial > shapes[b].serial) std::swap(a, b);
         pending.push_back({shapes[a].serial, shapes[b].serial, {shape_id(a), shape_id(b)}});

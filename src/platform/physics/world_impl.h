@@ -183,9 +183,10 @@ struct PhysicsWorld::Impl {
     // instead of two slots a pair.
     static constexpr uint8_t kChangedMark = 1, kDroppedMark = 2;
     std::vector<uint8_t> changed_mark;
-    bool is_changed(uint32_t shape_index) const {
-        return shape_index < changed_mark.size() && changed_mark[shape_index];
+    uint8_t mark_of(uint32_t shape_index) const {
+        return shape_index < changed_mark.size() ? changed_mark[shape_index] : 0;
     }
+    bool is_changed(uint32_t shape_index) const { return mark_of(shape_index) != 0; }
     std::vector<uint64_t> touching;              // pair_key of every touching pair, sorted
     std::vector<uint64_t> found, next_touching;  // scratch of contact_pass, kept for capacity
     std::vector<PendingContact> pending;
