@@ -207,12 +207,17 @@ void Scene::register_behaviour(Behaviour* b) {
     b->registered_ = true;
     b->list_seq_ = next_list_seq_++;
     behaviours_.push_back(b);
+    // Added to an object already on its way out (by another's removal step): it goes with it.
+    if (b->object().removed_)
+        oldest_removed_behaviour_ = std::min(oldest_removed_behaviour_, b->list_seq_);
 }
 
 void Scene::register_ticking(Component* c) {
     if (c->tick_seq_ != 0) return;
     c->tick_seq_ = next_list_seq_++;
     ticking_.push_back(c);
+    if (c->object().removed_)
+        oldest_removed_ticking_ = std::min(oldest_removed_ticking_, c->tick_seq_);
 }
 
 // --- frame phases ---

@@ -319,3 +319,35 @@ TEST(SceneRemoval, OldAndNewObjectsGoInAnyOrderAndTheRestKeepTheirTurns) {
     EXPECT_EQ(names(), "dg");
     EXPECT_EQ(frame(), (Updates{"d:update:0", "g:update:0"}));
 }
+
+namespace {
+// On its removal, gives another object (already on its way out) a new behaviour. Not a
+// behaviour itself, so the pass removes no behaviour but the one it adds.
+struct LastWish : ComponentOf<LastWish> {
+    GameObject* heir = nullptr;
+    std::vector<std::string>* log = nullptr;
+    void on_remove() override { heir->add_component<Recorder>().log = log; }
+};
+}  // namespace
+
+// A behaviour added to an object that is already going, by another's removal step in the same
+// pass, goes with its object and never ticks.
+TEST(SceneRemoval, ABehaviourAddedToAnObjectOnItsWayOutGoesWithIt) {
+    std::vector<std::string> log;
+    auto engine = engine_with_scene([&](Scene& s) {
+        s.create("going");
+        s.create("wisher").add_component<LastWish>().log = &log;
+        s.create("staying").add_component<Recorder>().log = &log;
+    });
+    Scene& s = *engine->scene();
+    s.find("wisher")->get_component<LastWish>()->heir = s.find("going");
+    engine->run_frames(2);
+    const size_t behaviours = s.behaviour_count();
+    s.destroy(*s.find("going"));
+    s.destroy(*s.find("wisher"));
+    engine->step();
+    EXPECT_EQ(s.behaviour_count(), behaviours);
+    log.clear();
+    engine->run_frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"staying:update:0", "staying:update:0"}));
+}
