@@ -154,31 +154,40 @@ std::unique_ptr<PostgresPlayerStore> PostgresPlayerStore::open(const std::string
         if (!conn) return nullptr;
         pool.push_back(std::move(conn));
     }
-    auto writing = connect();
-    if (!writing) return nullptr;
+    std::vector<std::unique_ptr<pg::Connection>> writing;
+    for (int i = 0; i < kWriters; ++i) {
+        writing.push_back(connect());
+        if (!writing.back()) return nullptr;
+    }
     std::unique_ptr<PostgresPlayerStore> store(
         new PostgresPlayerStore(std::make_unique<pg::Pool>(std::move(pool))));
     error = store->migrate();
     if (error.empty()) error = store->create_backup_tables();
     if (!error.empty()) return nullptr;
-    // The first stripe no other instance holds; with more instances than stripes, some share
-    // one (their writes then queue for the same rows, and count the same).
-    for (int s = 0; s < kStripes; ++s) {
-        const auto taken = writing->run(kTakeStripe, {std::int64_t{s}});
-        if (taken.ok() && taken.rows() > 0 && taken.boolean(0, 0)) {
-            store->stripe_ = s;
-            break;
-        }
-    }
     PostgresPlayerStore* self = store.get();
-    store->writer_ = std::make_unique<PostgresStatisticsWriter>(
-        std::move(writing), store->stripe_,
-        [self](pg::Connection& conn, const PostgresStatisticsWriter::Write& w) {
-            return self->set_statistics_alone(conn, w.player_id, w.values, w.now);
-        },
-        [self](const std::string& name, std::int64_t value) {
-            self->top_pages_.note_value(name, value);
-        });
+    int next = 0;
+    for (auto& conn : writing) {
+        // The first stripe no other writer holds; with more writers than stripes, some share
+        // one (their writes then queue for the same rows, and count the same).
+        int stripe = next;
+        for (int s = next; s < kStripes; ++s) {
+            const auto taken = conn->run(kTakeStripe, {std::int64_t{s}});
+            if (taken.ok() && taken.rows() > 0 && taken.boolean(0, 0)) {
+                stripe = s;
+                break;
+            }
+        }
+        next = std::min(stripe + 1, kStripes - 1);
+        if (store->writers_.empty()) store->stripe_ = stripe;
+        store->writers_.push_back(std::make_unique<PostgresStatisticsWriter>(
+            std::move(conn), stripe,
+            [self](pg::Connection& c, const PostgresStatisticsWriter::Write& w) {
+                return self->set_statistics_alone(c, w.player_id, w.values, w.now);
+            },
+            [self](const std::string& name, std::int64_t value) {
+                self->top_pages_.note_value(name, value);
+            }));
+    }
     return store;
 }
 
@@ -373,10 +382,12 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
 void PostgresPlayerStore::set_statistics_later(std::string player_id,
                                                std::vector<StatisticValue> values, std::int64_t now,
                                                std::function<void(StoreStatus)> done) {
-    writer_->submit({.player_id = std::move(player_id),
-                     .values = std::move(values),
-                     .now = now,
-                     .done = std::move(done)});
+    // A player's writes always go to the same writer, which keeps them in order.
+    auto& writer = writers_[std::hash<std::string>{}(player_id) % writers_.size()];
+    writer->submit({.player_id = std::move(player_id),
+                    .values = std::move(values),
+                    .now = now,
+                    .done = std::move(done)});
 }
 
 StoreStatus PostgresPlayerStore::set_statistics_alone(pg::Connection& conn,

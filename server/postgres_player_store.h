@@ -73,7 +73,8 @@ class PostgresPlayerStore final : public PlayerStore {
     int stripe_ = 0;  // of the count rows this instance writes
     std::mutex first_page_read_;
     // Last, so it stops (writing what is queued) before what it uses goes.
-    std::unique_ptr<PostgresStatisticsWriter> writer_;
+    static constexpr int kWriters = 2;  // batches in flight at once
+    std::vector<std::unique_ptr<PostgresStatisticsWriter>> writers_;
 };
 
 }  // namespace backend
