@@ -113,7 +113,7 @@ ALTER TABLE rank_by_time DROP CONSTRAINT rank_by_time_pkey,
 constexpr std::int64_t kSessionsKept = 8;
 // Any constant: instances starting together take turns migrating.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7461287)";
-// Held by an instance's writer for as long as its connection lasts: the stripe it counts into.
+// Held by a statistics writer for as long as its connection lasts: the stripe it counts into.
 constexpr const char* kTakeStripe = "SELECT pg_try_advisory_lock(7461288, $1::integer)";
 
 StoreStatus failed(const std::string& what, const std::string& why) {

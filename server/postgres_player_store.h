@@ -1,5 +1,5 @@
 // The service's storage in a PostgreSQL database, shared by any number of service instances:
-// a pool of connections, one more for the writer of statistics, schema migrations applied at start
+// a pool of connections, two more for the writers of statistics, schema migrations applied at start
 // under an advisory lock, every value bound as a parameter.
 #pragma once
 
