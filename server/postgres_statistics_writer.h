@@ -1,6 +1,5 @@
 // Statistic writes on PostgreSQL (an instance's, or a share of them), written in batches by a
-// thread of their own.
-// Every write that arrives while a batch commits joins the next one, so one commit (one flush
+// thread of their own. Every write that arrives while a batch commits joins the next one, so one commit (one flush
 // of the database's log) serves them all, and a count row that many of them move (the upper
 // buckets shared by every player of a value) is changed once, by their sum, and held by one
 // transaction instead of queueing writer after writer behind each one's flush.
@@ -44,8 +43,8 @@ struct TimeBucket {
 // Stripes of the count rows: each writer counts into a stripe of its own, so two writers (of
 // one instance or of two) never queue for one count row (the upper buckets of a value's tree,
 // shared by every player of that value, are held by a writer until its commit is flushed). A
-// bucket's count is the sum of its stripes; one stripe may be negative (a player counted in by one
-// instance and out by another).
+// bucket's count is the sum of its stripes; one stripe may be negative (a player counted in by
+// one writer and out by another).
 constexpr int kStripes = 8;
 
 // Takes the bucket rows that players left and that now count no one: for each bucket, the
