@@ -845,19 +845,22 @@ const char* players_ahead_sql() {
         std::string text = "SELECT 0";
         int parameter = 5;
         for (int level = 0; level < kLayout.value_levels; ++level, parameter += 2) {
-            text += " + (SELECT COALESCE(SUM(players), 0) FROM rank_by_value WHERE name = ?1 "
-                    "AND level = " + std::to_string(level) + " AND bucket >= ?" +
-                    std::to_string(parameter) + " AND bucket < ?" + std::to_string(parameter + 1) +
-                    ")";
+            text +=
+                " + (SELECT COALESCE(SUM(players), 0) FROM rank_by_value WHERE name = ?1 "
+                "AND level = " +
+                std::to_string(level) + " AND bucket >= ?" + std::to_string(parameter) +
+                " AND bucket < ?" + std::to_string(parameter + 1) + ")";
         }
         for (int level = 0; level < kLayout.time_levels; ++level, parameter += 2) {
-            text += " + (SELECT COALESCE(SUM(players), 0) FROM rank_by_time WHERE name = ?1 "
-                    "AND value = ?2 AND level = " + std::to_string(level) + " AND bucket >= ?" +
-                    std::to_string(parameter) + " AND bucket < ?" + std::to_string(parameter + 1) +
-                    ")";
+            text +=
+                " + (SELECT COALESCE(SUM(players), 0) FROM rank_by_time WHERE name = ?1 "
+                "AND value = ?2 AND level = " +
+                std::to_string(level) + " AND bucket >= ?" + std::to_string(parameter) +
+                " AND bucket < ?" + std::to_string(parameter + 1) + ")";
         }
-        return text + " + (SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 "
-                      "AND updated_at = ?4 AND player_id < ?3)";
+        return text +
+               " + (SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 "
+               "AND updated_at = ?4 AND player_id < ?3)";
     }();
     return sql.c_str();
 }
