@@ -808,31 +808,32 @@ struct EndRead {
     ~EndRead() { (void)db.run("COMMIT"); }
 };
 
-// The non-empty buckets of one tree level, from `first` up to `end`.
-std::vector<rank_counts::Bucket> value_buckets(sqlite::Database& db, std::string_view name,
-                                               int level, std::int64_t first, std::int64_t end,
-                                               std::string& error) {
+// The non-empty buckets of one tree level, from `first` up to `end`, in order, each handed to
+// `visit` until it returns false: a walk reads a node's rows only up to the one it wants.
+template <class Visit>
+std::string visit_value_buckets(sqlite::Database& db, std::string_view name, int level,
+                                std::int64_t first, std::int64_t end, Visit&& visit) {
     auto q = db.query(
         "SELECT bucket, players FROM rank_by_value WHERE name = ?1 AND level = ?2 "
         "AND bucket >= ?3 AND bucket < ?4 AND players > 0 ORDER BY bucket");
     q.bind(1, name).bind(2, std::int64_t{level}).bind(3, first).bind(4, end);
-    std::vector<rank_counts::Bucket> buckets;
-    while (q.next_row()) buckets.push_back({.bucket = q.integer(0), .players = q.integer(1)});
-    if (!q.error().empty()) error = q.error();
-    return buckets;
+    while (q.next_row()) {
+        if (!visit(rank_counts::Bucket{.bucket = q.integer(0), .players = q.integer(1)})) break;
+    }
+    return q.error();
 }
 
-std::vector<rank_counts::Bucket> time_buckets(sqlite::Database& db, std::string_view name,
-                                              std::int64_t value, int level, std::int64_t first,
-                                              std::int64_t end, std::string& error) {
+template <class Visit>
+std::string visit_time_buckets(sqlite::Database& db, std::string_view name, std::int64_t value,
+                               int level, std::int64_t first, std::int64_t end, Visit&& visit) {
     auto q = db.query(
         "SELECT bucket, players FROM rank_by_time WHERE name = ?1 AND value = ?2 AND level = ?3 "
         "AND bucket >= ?4 AND bucket < ?5 AND players > 0 ORDER BY bucket");
     q.bind(1, name).bind(2, value).bind(3, std::int64_t{level}).bind(4, first).bind(5, end);
-    std::vector<rank_counts::Bucket> buckets;
-    while (q.next_row()) buckets.push_back({.bucket = q.integer(0), .players = q.integer(1)});
-    if (!q.error().empty()) error = q.error();
-    return buckets;
+    while (q.next_row()) {
+        if (!visit(rank_counts::Bucket{.bucket = q.integer(0), .players = q.integer(1)})) break;
+    }
+    return q.error();
 }
 
 // The players ahead of one: at each level of both trees, the buckets before the player's own
@@ -886,19 +887,19 @@ StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(
     // Walk the count trees down to the first entry's value, its second, and how many entries
     // of that same value and second come before it; then read the page from there.
     std::string error;
-    const auto in_values =
-        rank_counts::locate(kLayout, rank_counts::Tree::value, start,
-                            [&](int level, std::int64_t first, std::int64_t end) {
-                                return value_buckets(*db, statistic, level, first, end, error);
-                            });
+    const auto in_values = rank_counts::locate(
+        kLayout, rank_counts::Tree::value, start,
+        [&](int level, std::int64_t first, std::int64_t end, auto&& visit) {
+            error = visit_value_buckets(*db, statistic, level, first, end, visit);
+        });
     if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
     if (!in_values) return {.value = entries, .error = ""};  // past the last entry
     const std::int64_t value = rank_counts::value_of_key(in_values->first);
-    const auto in_times = rank_counts::locate(kLayout, rank_counts::Tree::time, in_values->second,
-                                              [&](int level, std::int64_t first, std::int64_t end) {
-                                                  return time_buckets(*db, statistic, value, level,
-                                                                      first, end, error);
-                                              });
+    const auto in_times = rank_counts::locate(
+        kLayout, rank_counts::Tree::time, in_values->second,
+        [&](int level, std::int64_t first, std::int64_t end, auto&& visit) {
+            error = visit_time_buckets(*db, statistic, value, level, first, end, visit);
+        });
     if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
     if (!in_times) return store_failure<Result>("leaderboard: the rank counts disagree");
     {
