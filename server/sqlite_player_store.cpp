@@ -334,20 +334,19 @@ std::string SqlitePlayerStore::migrate() {
 }
 
 std::string SqlitePlayerStore::fill_rank_levels() {
-    for (int level = 1; level < std::max(kLayout.value_levels, kLayout.time_levels); ++level) {
-        if (level < kLayout.value_levels) {
-            auto q = db_->query(
-                "INSERT INTO rank_by_value (name, level, bucket, players) "
-                "SELECT name, ?1, bucket >> ?2, SUM(players) FROM rank_by_value "
-                "WHERE level = ?1 - 1 GROUP BY name, bucket >> ?2");
-            q.bind(1, std::int64_t{level}).bind(2, std::int64_t{kLayout.fanout_bits});
-            if (!q.run()) return q.error();
-        }
-        if (level < kLayout.time_levels) {
-            auto q = db_->query(
-                "INSERT INTO rank_by_time (name, value, level, bucket, players) "
-                "SELECT name, value, ?1, bucket >> ?2, SUM(players) FROM rank_by_time "
-                "WHERE level = ?1 - 1 GROUP BY name, value, bucket >> ?2");
+    for (const auto tree : {rank_counts::Tree::value, rank_counts::Tree::time}) {
+        for (int level = 1; level < kLayout.levels(tree); ++level) {
+            auto q = tree == rank_counts::Tree::value
+                         ? db_->query(
+                               "INSERT INTO rank_by_value (name, level, bucket, players) "
+                               "SELECT name, ?1, bucket >> ?2, SUM(players) FROM "
+                               "rank_by_value WHERE level = ?1 - 1 GROUP BY name, "
+                               "bucket >> ?2")
+                         : db_->query(
+                               "INSERT INTO rank_by_time (name, value, level, bucket, "
+                               "players) SELECT name, value, ?1, bucket >> ?2, "
+                               "SUM(players) FROM rank_by_time WHERE level = ?1 - 1 "
+                               "GROUP BY name, value, bucket >> ?2");
             q.bind(1, std::int64_t{level}).bind(2, std::int64_t{kLayout.fanout_bits});
             if (!q.run()) return q.error();
         }
