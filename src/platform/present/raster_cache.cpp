@@ -110,7 +110,7 @@ uint64_t RasterCache::hash(std::string_view bytes) {
 
 std::string RasterCache::key(uint64_t text_hash, size_t text_length, int bucket, bool wide) {
     // The rasteriser's version is part of the name: an upgraded library may draw differently;
-    // so is ours of the layered backdrops ("l1").
+    // so is ours of backdrops and panels made in parts ("l1").
     const SDL_version* image = IMG_Linked_Version();
     char name[96];
     std::snprintf(name, sizeof name, "%016llx-%zu-%c%d-i%d.%d.%d-l1",

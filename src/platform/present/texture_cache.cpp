@@ -12,6 +12,7 @@
 
 #include "platform/present/render_device.h"
 #include "platform/present/svg_layers.h"
+#include "platform/present/svg_panels.h"
 #include "platform/present/svg_size.h"
 #include "platform/store/log.h"
 
@@ -195,8 +196,10 @@ TextureInfo TextureCache::rasterise_svg(const std::string& path, Source& src, in
         ++stats_.from_disk;
         info = upload(cached.surface(), true);
     } else {
-        // A backdrop with a field of flat bands is made without painting the bands.
+        // A backdrop with a field of flat bands is made without painting the bands, a panel
+        // without painting its flat middle.
         SDL_Surface* s = wide ? rasterise_svg_in_layers(src.bytes, side) : nullptr;
+        if (!s && wide) s = rasterise_svg_panel(src.bytes, side);
         if (!s) {
             SDL_RWops* rw =
                 SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
