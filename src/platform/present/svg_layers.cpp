@@ -49,8 +49,10 @@ std::optional<Strip> strip(const Element& e, float width) {
         !svg_parts::only(e.tag, {"x", "y", "width", "height", "fill", "opacity", "fill-opacity"}))
         return std::nullopt;
     const auto x = svg_parts::number(e.tag, "x", 0), y = svg_parts::number(e.tag, "y", 0);
-    const auto w = svg_parts::number(e.tag, "width", NAN), h = svg_parts::number(e.tag, "height", NAN);
-    const auto opacity = svg_parts::number(e.tag, "opacity", 1), fill_opacity = svg_parts::number(e.tag, "fill-opacity", 1);
+    const auto w = svg_parts::number(e.tag, "width", NAN),
+               h = svg_parts::number(e.tag, "height", NAN);
+    const auto opacity = svg_parts::number(e.tag, "opacity", 1),
+               fill_opacity = svg_parts::number(e.tag, "fill-opacity", 1);
     const auto fill = svg_text::attribute(e.tag, "fill");
     if (!x || !y || !w || !h || !opacity || !fill_opacity || !fill || !(*h > 0) || *x > 0 ||
         !(*x + *w >= width))
@@ -130,7 +132,8 @@ RowCover cover(const Strip& s, int row, float scale, float right_edge, int width
         if (top <= at && at < bottom) ++samples;
     }
     const int fixed = static_cast<int>(right_edge * 256.0f);
-    const int last_share = (fixed >> 8) >= width ? kSampleWeight : ((fixed & 255) * kSampleWeight) >> 8;
+    const int last_share =
+        (fixed >> 8) >= width ? kSampleWeight : ((fixed & 255) * kSampleWeight) >> 8;
     return {samples * kSampleWeight, samples * last_share};
 }
 
@@ -200,9 +203,9 @@ SDL_Surface* rasterise_svg_in_layers(std::string_view text, int side) {
     if (field_top > 0) {
         const std::string top = svg_text::attribute(elements[field].tag, "y").value_or("0");
         std::string part = prolog + root_open + " height=\"" + top + "\" viewBox=\"0 0 " +
-                              picture->width_text + ' ' + top + "\">" +
-                              kept(0, field, [](size_t) { return true; }) +
-                              kept(field, elements.size(), [](size_t) { return false; }) + "</svg>";
+                           picture->width_text + ' ' + top + "\">" +
+                           kept(0, field, [](size_t) { return true; }) +
+                           kept(field, elements.size(), [](size_t) { return false; }) + "</svg>";
         above = svg_parts::rasterise(part, side);
         if (!above || above->w != w) {
             if (above) SDL_FreeSurface(above);
@@ -215,16 +218,18 @@ SDL_Surface* rasterise_svg_in_layers(std::string_view text, int side) {
     SDL_Surface* on_field = nullptr;
     if (!shapes.empty()) {
         const std::string top = svg_parts::number_text(shapes_row / static_cast<double>(scale));
-        const std::string rest = svg_parts::number_text(height - shapes_row / static_cast<double>(scale));
+        const std::string rest =
+            svg_parts::number_text(height - shapes_row / static_cast<double>(scale));
         size_t next = 0;
-        std::string part =
-            prolog + root_open + " height=\"" + rest + "\" viewBox=\"0 " + top + ' ' +
-            picture->width_text + ' ' + rest + "\">" + kept(0, field, [](size_t) { return false; }) +
-            kept(field, elements.size(), [&](size_t i) {
-                while (next < shapes.size() && shapes[next].first < i) ++next;
-                return next < shapes.size() && shapes[next].first == i;
-            }) +
-            "</svg>";
+        std::string part = prolog + root_open + " height=\"" + rest + "\" viewBox=\"0 " + top +
+                           ' ' + picture->width_text + ' ' + rest + "\">" +
+                           kept(0, field, [](size_t) { return false; }) +
+                           kept(field, elements.size(),
+                                [&](size_t i) {
+                                    while (next < shapes.size() && shapes[next].first < i) ++next;
+                                    return next < shapes.size() && shapes[next].first == i;
+                                }) +
+                           "</svg>";
         on_field = svg_parts::rasterise(part, side);
         if (!on_field || on_field->w != w || on_field->h < h - shapes_row) {
             if (on_field) SDL_FreeSurface(on_field);

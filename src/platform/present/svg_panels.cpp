@@ -87,7 +87,8 @@ std::optional<Outline> outline(const Element& e) {
         } else if (c == 'V') {
             y = numbers[at++];
         } else {
-            corners.push_back({x, y, numbers[at], numbers[at + 1], numbers[at + 2], numbers[at + 3]});
+            corners.push_back(
+                {x, y, numbers[at], numbers[at + 1], numbers[at + 2], numbers[at + 3]});
             x = numbers[at + 2];
             y = numbers[at + 3];
             at += 4;
@@ -161,10 +162,11 @@ bool draw_piece(const svg_parts::Picture& picture, float scale, int side, int x,
         return false;
     }
     for (int row = 0; row < h; ++row)
-        std::memcpy(static_cast<Uint8*>(out->pixels) + static_cast<ptrdiff_t>(y + row) * out->pitch +
-                        static_cast<ptrdiff_t>(x) * 4,
-                    static_cast<const Uint8*>(piece->pixels) + static_cast<ptrdiff_t>(row) * piece->pitch,
-                    static_cast<size_t>(w) * 4);
+        std::memcpy(
+            static_cast<Uint8*>(out->pixels) + static_cast<ptrdiff_t>(y + row) * out->pitch +
+                static_cast<ptrdiff_t>(x) * 4,
+            static_cast<const Uint8*>(piece->pixels) + static_cast<ptrdiff_t>(row) * piece->pitch,
+            static_cast<size_t>(w) * 4);
     SDL_FreeSurface(piece);
     return true;
 }
@@ -218,9 +220,8 @@ SDL_Surface* rasterise_svg_panel(std::string_view text, int side) {
                             {box->x1, middle.y0, middle.x1, middle.y1},
                             {middle.x0, middle.y0, middle.x1, box->y0},
                             {middle.x0, box->y1, middle.x1, middle.y1}};
-        middle = *std::max_element(std::begin(cuts), std::end(cuts), [](const Box& a, const Box& b) {
-            return area(a) < area(b);
-        });
+        middle = *std::max_element(std::begin(cuts), std::end(cuts),
+                                   [](const Box& a, const Box& b) { return area(a) < area(b); });
     }
 
     const int w = static_cast<int>(std::ceil(picture->width * scale));

@@ -70,7 +70,8 @@ class Numbers {
         if (done()) return false;
         size_t start = p_;
         if (text_[start] == '+') ++start;
-        const auto [end, error] = std::from_chars(text_.data() + start, text_.data() + text_.size(), v);
+        const auto [end, error] =
+            std::from_chars(text_.data() + start, text_.data() + text_.size(), v);
         if (error != std::errc() || !std::isfinite(v)) return false;
         p_ = static_cast<size_t>(end - text_.data());
         return true;
@@ -219,8 +220,10 @@ std::optional<Box> shape_box(const Element& e) {
         const auto join = svg_text::attribute(e.tag, "stroke-linejoin");
         const auto cap = svg_text::attribute(e.tag, "stroke-linecap");
         const bool mitred = !join || *join == "miter" || *join == "miter-clip" || *join == "arcs";
-        const float reach =
-            *w / 2 * (mitred ? std::max(*miter, 1.5f) : cap && *cap == "square" ? 1.5f : 1.0f);
+        const float reach = *w / 2 *
+                            (mitred                    ? std::max(*miter, 1.5f)
+                             : cap && *cap == "square" ? 1.5f
+                                                       : 1.0f);
         box.x0 -= reach;
         box.y0 -= reach;
         box.x1 += reach;
@@ -243,11 +246,13 @@ std::optional<Picture> read_picture(std::string_view text) {
     const auto root_attributes = svg_text::attributes(*root);
     if (!root_attributes) return std::nullopt;
     Picture picture;
-    picture.prolog = std::string(text.substr(0, static_cast<size_t>(root->data() - text.data()) - 4));
+    picture.prolog =
+        std::string(text.substr(0, static_cast<size_t>(root->data() - text.data()) - 4));
     picture.open = "<svg";
     std::optional<std::string> width_text, height_text, box_text;
     for (const svg_text::Attribute& a : *root_attributes) {
-        const std::string value(a.text.substr(a.name.size() + 2, a.text.size() - a.name.size() - 3));
+        const std::string value(
+            a.text.substr(a.name.size() + 2, a.text.size() - a.name.size() - 3));
         if (a.name == "width") {
             width_text = value;
         } else if (a.name == "height") {
@@ -296,8 +301,8 @@ bool only(std::string_view tag, std::initializer_list<std::string_view> allowed)
 // A rectangle of one flat colour across the whole width.
 
 bool draws(const Element& e) {
-    for (std::string_view kept : {"defs", "linearGradient", "radialGradient", "title", "desc",
-                                  "metadata"})
+    for (std::string_view kept :
+         {"defs", "linearGradient", "radialGradient", "title", "desc", "metadata"})
         if (e.name == kept) return false;
     return true;
 }
