@@ -32,6 +32,9 @@ constexpr int kMinFieldRows = 64;
 // Nor strips that paint the field less than this many times over: the rasteriser's pass over
 // one opaque rectangle costs about what blending the shapes over the strips here costs.
 constexpr float kMinStripCover = 1.5f;
+// Shapes fewer rows apart than this are rasterised together: each run costs a pass over the
+// picture's text and the rasteriser's start.
+constexpr int kRunGap = 8;
 
 int div255(int x) {
     return ((x + 1) * 257) >> 16;
@@ -137,6 +140,39 @@ RowCover cover(const Strip& s, int row, float scale, float right_edge, int width
     return {samples * kSampleWeight, samples * last_share};
 }
 
+// Rows of the field's shapes that reach each other (within kRunGap rows), with the shapes.
+struct Run {
+    int first_row = 0;
+    int end_row = 0;
+    std::vector<size_t> elements;  // in the picture's order
+};
+
+std::vector<Run> runs(const std::vector<std::pair<size_t, svg_parts::Box>>& shapes, float scale,
+                      int rows) {
+    struct Reach {
+        int first, end;
+        size_t element;
+    };
+    std::vector<Reach> reaches;
+    for (const auto& [element, box] : shapes) {
+        // Two rows to spare each side: antialiased edges, and the rasteriser's rounding.
+        const int first = std::max(0, static_cast<int>(std::floor(box.y0 * scale)) - 2);
+        const int end = std::min(rows, static_cast<int>(std::ceil(box.y1 * scale)) + 2);
+        if (first < end) reaches.push_back({first, end, element});
+    }
+    std::sort(reaches.begin(), reaches.end(),
+              [](const Reach& a, const Reach& b) { return a.first < b.first; });
+    std::vector<Run> out;
+    for (const Reach& r : reaches) {
+        if (out.empty() || r.first > out.back().end_row + kRunGap)
+            out.push_back({r.first, r.end, {}});
+        out.back().end_row = std::max(out.back().end_row, r.end);
+        out.back().elements.push_back(r.element);
+    }
+    for (Run& run : out) std::sort(run.elements.begin(), run.elements.end());
+    return out;
+}
+
 }  // namespace
 
 SDL_Surface* rasterise_svg_in_layers(std::string_view text, int side) {
@@ -164,7 +200,6 @@ SDL_Surface* rasterise_svg_in_layers(std::string_view text, int side) {
     const int h = static_cast<int>(std::ceil(height * scale));
     std::vector<Strip> strips;
     std::vector<std::pair<size_t, svg_parts::Box>> shapes;  // the field's other shapes, by element
-    float shapes_top = INFINITY;
     for (size_t i = field; i < elements.size(); ++i) {
         const Element& e = elements[i];
         if (!svg_parts::draws(e)) continue;
@@ -180,7 +215,6 @@ SDL_Surface* rasterise_svg_in_layers(std::string_view text, int side) {
         const std::optional<svg_parts::Box> box = svg_parts::shape_box(e);
         if (!box) return nullptr;
         shapes.emplace_back(i, *box);
-        shapes_top = std::min(shapes_top, box->y0);
     }
     const float field_top = strips.front().top;
     const int field_row = std::max(0, static_cast<int>(std::floor(field_top * scale)));
@@ -212,36 +246,9 @@ SDL_Surface* rasterise_svg_in_layers(std::string_view text, int side) {
             return nullptr;
         }
     }
-    // The shapes on the field, over nothing, from the first row they or the field reach.
-    const int shapes_row = std::clamp(
-        static_cast<int>(std::floor(std::min(field_top, shapes_top) * scale)) - 1, 0, field_row);
-    SDL_Surface* on_field = nullptr;
-    if (!shapes.empty()) {
-        const std::string top = svg_parts::number_text(shapes_row / static_cast<double>(scale));
-        const std::string rest =
-            svg_parts::number_text(height - shapes_row / static_cast<double>(scale));
-        size_t next = 0;
-        std::string part = prolog + root_open + " height=\"" + rest + "\" viewBox=\"0 " + top +
-                           ' ' + picture->width_text + ' ' + rest + "\">" +
-                           kept(0, field, [](size_t) { return false; }) +
-                           kept(field, elements.size(),
-                                [&](size_t i) {
-                                    while (next < shapes.size() && shapes[next].first < i) ++next;
-                                    return next < shapes.size() && shapes[next].first == i;
-                                }) +
-                           "</svg>";
-        on_field = svg_parts::rasterise(part, side);
-        if (!on_field || on_field->w != w || on_field->h < h - shapes_row) {
-            if (on_field) SDL_FreeSurface(on_field);
-            if (above) SDL_FreeSurface(above);
-            return nullptr;
-        }
-    }
-
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!out) {
         if (above) SDL_FreeSurface(above);
-        if (on_field) SDL_FreeSurface(on_field);
         return nullptr;
     }
     const auto row_of = [](SDL_Surface* s, int y) {
@@ -283,8 +290,35 @@ SDL_Surface* rasterise_svg_in_layers(std::string_view text, int side) {
                 std::memcpy(dst + 4 * (w - 1), last_px, 4);
             }
         }
-        if (on_field && y >= shapes_row) {
-            const Uint8* src = row_of(on_field, y - shapes_row);
+    }
+    if (above) SDL_FreeSurface(above);
+
+    // The shapes on the field, over nothing, in runs of rows that reach each other: a run is
+    // rasterised on its own with only its shapes, and rows no shape reaches are not rasterised.
+    for (const Run& run : runs(shapes, scale, h)) {
+        const std::string top = svg_parts::number_text(run.first_row / static_cast<double>(scale));
+        const std::string rows =
+            svg_parts::number_text((run.end_row - run.first_row) / static_cast<double>(scale));
+        size_t next = 0;
+        const std::string part =
+            prolog + root_open + " height=\"" + rows + "\" viewBox=\"0 " + top + ' ' +
+            picture->width_text + ' ' + rows + "\">" +
+            kept(0, field, [](size_t) { return false; }) +
+            kept(field, elements.size(),
+                 [&](size_t i) {
+                     while (next < run.elements.size() && run.elements[next] < i) ++next;
+                     return next < run.elements.size() && run.elements[next] == i;
+                 }) +
+            "</svg>";
+        SDL_Surface* on_field = svg_parts::rasterise(part, side);
+        if (!on_field || on_field->w != w || on_field->h < run.end_row - run.first_row) {
+            if (on_field) SDL_FreeSurface(on_field);
+            SDL_FreeSurface(out);
+            return nullptr;
+        }
+        for (int y = run.first_row; y < run.end_row; ++y) {
+            Uint8* dst = row_of(out, y);
+            const Uint8* src = row_of(on_field, y - run.first_row);
             for (int x = 0; x < w; ++x) {
                 if (src[4 * x + 3] == 0) continue;
                 Pixel p = load(dst + 4 * x);
@@ -292,9 +326,8 @@ SDL_Surface* rasterise_svg_in_layers(std::string_view text, int side) {
                 store(dst + 4 * x, p);
             }
         }
+        SDL_FreeSurface(on_field);
     }
-    if (above) SDL_FreeSurface(above);
-    if (on_field) SDL_FreeSurface(on_field);
     return out;
 }
 

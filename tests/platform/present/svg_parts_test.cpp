@@ -127,8 +127,10 @@ TEST(SvgLayers, PicturesWhoseOrderCannotBeKeptAreLeftWhole) {
     const std::string root =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"700\" "
         "viewBox=\"0 0 1000 700\">";
-    const std::string ground = "<rect x=\"0\" y=\"200\" width=\"1000\" height=\"500\" fill=\"#86b24a\"/>";
-    const std::string band = "<rect x=\"0\" y=\"300\" width=\"1000\" height=\"100\" fill=\"#b0d266\" opacity=\"0.5\"/>";
+    const std::string ground =
+        "<rect x=\"0\" y=\"200\" width=\"1000\" height=\"500\" fill=\"#86b24a\"/>";
+    const std::string band =
+        "<rect x=\"0\" y=\"300\" width=\"1000\" height=\"100\" fill=\"#b0d266\" opacity=\"0.5\"/>";
     const std::string shape = "<circle cx=\"300\" cy=\"350\" r=\"20\" fill=\"#e6895a\"/>";
     const struct {
         const char* why;
@@ -145,8 +147,7 @@ TEST(SvgLayers, PicturesWhoseOrderCannotBeKeptAreLeftWhole) {
          root + ground + band + band + band +
              "<rect x=\"10\" y=\"300\" width=\"20\" height=\"20\" transform=\"rotate(30)\" "
              "fill=\"#000\"/></svg>"},
-        {"a group on the field",
-         root + ground + band + band + band + "<g>" + shape + "</g></svg>"},
+        {"a group on the field", root + ground + band + band + band + "<g>" + shape + "</g></svg>"},
         {"paint on the root",
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"700\" "
          "viewBox=\"0 0 1000 700\" fill=\"#123456\">" +
