@@ -14,20 +14,15 @@
 
 #include "platform/present/svg_layers.h"
 #include "platform/present/svg_panels.h"
+#include "present_fixture.h"
 
 namespace {
 
 using namespace platform;
 namespace fs = std::filesystem;
 
-const fs::path kAssets = fs::path(GAME_SOURCE_ROOT) / "assets";
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const fs::path& kAssets = present_test::kShippedAssets;
+using present_test::read_file;
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
