@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -64,10 +63,8 @@ std::optional<Outline> outline(const Element& e) {
             ++p;
         } else {
             float v = 0;
-            const auto [end, error] = std::from_chars(d.data() + p, d.data() + d.size(), v);
-            if (error != std::errc() || end == d.data() + p) return std::nullopt;
+            if (!svg_text::read_number(d, p, v)) return std::nullopt;
             numbers.push_back(v);
-            p = static_cast<size_t>(end - d.data());
         }
     }
     if (commands != "MHQVQHQVQZ" || numbers.size() != 2 + 1 + 4 + 1 + 4 + 1 + 4 + 1 + 4)

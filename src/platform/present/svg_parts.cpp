@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 
 #include "platform/present/svg_text.h"
@@ -66,16 +65,7 @@ class Numbers {
     }
     [[nodiscard]] char peek() const { return text_[p_]; }
     void advance() { ++p_; }
-    bool next(float& v) {
-        if (done()) return false;
-        size_t start = p_;
-        if (text_[start] == '+') ++start;
-        const auto [end, error] =
-            std::from_chars(text_.data() + start, text_.data() + text_.size(), v);
-        if (error != std::errc() || !std::isfinite(v)) return false;
-        p_ = static_cast<size_t>(end - text_.data());
-        return true;
-    }
+    bool next(float& v) { return !done() && svg_text::read_number(text_, p_, v); }
     bool flag() {
         if (done() || (peek() != '0' && peek() != '1')) return false;
         ++p_;

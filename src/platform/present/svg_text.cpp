@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform::svg_text {
 
@@ -49,6 +50,40 @@ std::optional<std::vector<Attribute>> attributes(std::string_view tag) {
         p = end + 1;
         found.push_back({name, tag.substr(start, p - start)});
     }
+}
+
+bool read_number(std::string_view text, size_t& at, float& out) {
+    size_t p = at;
+    const auto digits = [&] {
+        const size_t start = p;
+        while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) ++p;
+        return p > start;
+    };
+    if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
+    bool any = digits();
+    if (p < text.size() && text[p] == '.') {
+        ++p;
+        any = digits() || any;
+    }
+    if (!any) return false;
+    if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
+        size_t exponent = p + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+        if (exponent < text.size() && std::isdigit(static_cast<unsigned char>(text[exponent]))) {
+            p = exponent;
+            digits();
+        }
+    }
+    char buffer[64];
+    const size_t length = p - at;
+    if (length >= sizeof buffer) return false;
+    std::memcpy(buffer, text.data() + at, length);
+    buffer[length] = '\0';
+    const float v = std::strtof(buffer, nullptr);
+    if (!std::isfinite(v)) return false;
+    out = v;
+    at = p;
+    return true;
 }
 
 std::optional<float> absolute_length(const std::string& value) {

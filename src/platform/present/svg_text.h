@@ -28,6 +28,12 @@ std::optional<std::vector<Attribute>> attributes(std::string_view tag);
 // rasteriser replaces by the viewBox's size.
 std::optional<float> absolute_length(const std::string& value);
 
+// The number of SVG's grammar (a sign, digits with a point, an exponent) starting at `at`, which
+// moves past it: path data and point lists need no separator before a sign or a second point
+// ("1-2", "1.5.5"). False when no number starts there. Read with strtof, not from_chars: the
+// browser build's C++ library reads no floating-point numbers with it.
+bool read_number(std::string_view text, size_t& at, float& out);
+
 // "min-x min-y width height", separated by spaces or commas.
 std::optional<std::array<float, 4>> view_box(const std::string& value);
 
