@@ -1,8 +1,8 @@
 // Statistic writes on PostgreSQL (an instance's, or a share of them), written in batches by a
-// thread of their own. Every write that arrives while a batch commits joins the next one, so one commit (one flush
-// of the database's log) serves them all, and a count row that many of them move (the upper
-// buckets shared by every player of a value) is changed once, by their sum, and held by one
-// transaction instead of queueing writer after writer behind each one's flush.
+// thread of their own. Every write that arrives while a batch commits joins the next one, so one
+// commit (one flush of the database's log) serves them all, and a count row that many of them move
+// (the upper buckets shared by every player of a value) is changed once, by their sum, and held by
+// one transaction instead of queueing writer after writer behind each one's flush.
 #pragma once
 
 #include <chrono>

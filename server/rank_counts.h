@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <utility>
 
 namespace backend::rank_counts {
 
@@ -86,8 +86,9 @@ struct Bucket {
 };
 
 // The key holding 0-based rank `rank` in one tree, and the rank left within that key; nullopt
-// when the tree holds fewer players. `children(level, first, end)` returns the non-empty
-// buckets of `level` from `first` up to `end`, in order.
+// when the tree holds fewer players (or `children` failed and said so to its caller).
+// `children(level, first, end, visit)` hands the non-empty buckets of `level` from `first` up
+// to `end` to `visit` in order, and stops as soon as `visit` returns false.
 template <class Children>
 std::optional<std::pair<std::int64_t, std::int64_t>> locate(const Layout& layout, Tree tree,
                                                             std::int64_t rank,
@@ -97,16 +98,16 @@ std::optional<std::pair<std::int64_t, std::int64_t>> locate(const Layout& layout
         const bool top = level == layout.top(tree);
         const std::int64_t first = top ? 0 : parent << layout.fanout_bits;
         const std::int64_t end = top ? layout.top_buckets(tree) : first + layout.fanout();
-        const std::vector<Bucket> buckets = children(level, first, end);
         bool found = false;
-        for (const Bucket& b : buckets) {
+        children(level, first, end, [&](const Bucket& b) {
             if (rank < b.players) {
                 parent = b.bucket;
                 found = true;
-                break;
+                return false;
             }
             rank -= b.players;
-        }
+            return true;
+        });
         if (!found) return std::nullopt;
     }
     return std::make_pair(parent, rank);

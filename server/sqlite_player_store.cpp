@@ -334,20 +334,19 @@ std::string SqlitePlayerStore::migrate() {
 }
 
 std::string SqlitePlayerStore::fill_rank_levels() {
-    for (int level = 1; level < std::max(kLayout.value_levels, kLayout.time_levels); ++level) {
-        if (level < kLayout.value_levels) {
-            auto q = db_->query(
-                "INSERT INTO rank_by_value (name, level, bucket, players) "
-                "SELECT name, ?1, bucket >> ?2, SUM(players) FROM rank_by_value "
-                "WHERE level = ?1 - 1 GROUP BY name, bucket >> ?2");
-            q.bind(1, std::int64_t{level}).bind(2, std::int64_t{kLayout.fanout_bits});
-            if (!q.run()) return q.error();
-        }
-        if (level < kLayout.time_levels) {
-            auto q = db_->query(
-                "INSERT INTO rank_by_time (name, value, level, bucket, players) "
-                "SELECT name, value, ?1, bucket >> ?2, SUM(players) FROM rank_by_time "
-                "WHERE level = ?1 - 1 GROUP BY name, value, bucket >> ?2");
+    for (const auto tree : {rank_counts::Tree::value, rank_counts::Tree::time}) {
+        for (int level = 1; level < kLayout.levels(tree); ++level) {
+            auto q = tree == rank_counts::Tree::value
+                         ? db_->query(
+                               "INSERT INTO rank_by_value (name, level, bucket, players) "
+                               "SELECT name, ?1, bucket >> ?2, SUM(players) FROM "
+                               "rank_by_value WHERE level = ?1 - 1 GROUP BY name, "
+                               "bucket >> ?2")
+                         : db_->query(
+                               "INSERT INTO rank_by_time (name, value, level, bucket, "
+                               "players) SELECT name, value, ?1, bucket >> ?2, "
+                               "SUM(players) FROM rank_by_time WHERE level = ?1 - 1 "
+                               "GROUP BY name, value, bucket >> ?2");
             q.bind(1, std::int64_t{level}).bind(2, std::int64_t{kLayout.fanout_bits});
             if (!q.run()) return q.error();
         }
@@ -808,31 +807,62 @@ struct EndRead {
     ~EndRead() { (void)db.run("COMMIT"); }
 };
 
-// The non-empty buckets of one tree level, from `first` up to `end`.
-std::vector<rank_counts::Bucket> value_buckets(sqlite::Database& db, std::string_view name,
-                                               int level, std::int64_t first, std::int64_t end,
-                                               std::string& error) {
+// The non-empty buckets of one tree level, from `first` up to `end`, in order, each handed to
+// `visit` until it returns false: a walk reads a node's rows only up to the one it wants.
+template <class Visit>
+std::string visit_value_buckets(sqlite::Database& db, std::string_view name, int level,
+                                std::int64_t first, std::int64_t end, Visit&& visit) {
     auto q = db.query(
         "SELECT bucket, players FROM rank_by_value WHERE name = ?1 AND level = ?2 "
         "AND bucket >= ?3 AND bucket < ?4 AND players > 0 ORDER BY bucket");
     q.bind(1, name).bind(2, std::int64_t{level}).bind(3, first).bind(4, end);
-    std::vector<rank_counts::Bucket> buckets;
-    while (q.next_row()) buckets.push_back({.bucket = q.integer(0), .players = q.integer(1)});
-    if (!q.error().empty()) error = q.error();
-    return buckets;
+    while (q.next_row()) {
+        if (!visit(rank_counts::Bucket{.bucket = q.integer(0), .players = q.integer(1)})) break;
+    }
+    return q.error();
 }
 
-std::vector<rank_counts::Bucket> time_buckets(sqlite::Database& db, std::string_view name,
-                                              std::int64_t value, int level, std::int64_t first,
-                                              std::int64_t end, std::string& error) {
+template <class Visit>
+std::string visit_time_buckets(sqlite::Database& db, std::string_view name, std::int64_t value,
+                               int level, std::int64_t first, std::int64_t end, Visit&& visit) {
     auto q = db.query(
         "SELECT bucket, players FROM rank_by_time WHERE name = ?1 AND value = ?2 AND level = ?3 "
         "AND bucket >= ?4 AND bucket < ?5 AND players > 0 ORDER BY bucket");
     q.bind(1, name).bind(2, value).bind(3, std::int64_t{level}).bind(4, first).bind(5, end);
-    std::vector<rank_counts::Bucket> buckets;
-    while (q.next_row()) buckets.push_back({.bucket = q.integer(0), .players = q.integer(1)});
-    if (!q.error().empty()) error = q.error();
-    return buckets;
+    while (q.next_row()) {
+        if (!visit(rank_counts::Bucket{.bucket = q.integer(0), .players = q.integer(1)})) break;
+    }
+    return q.error();
+}
+
+// The players ahead of one: at each level of both trees, the buckets before the player's own
+// within its parent (the whole level at the top), one index range a level whatever the number
+// of players, then those of the same value and second with a smaller id. Bound: ?1 the
+// statistic, ?2 the value, ?3 the player, ?4 the second, then each level's first bucket and
+// the player's own, value levels from 0, then time levels from 0.
+const char* players_ahead_sql() {
+    static const std::string sql = [] {
+        std::string text = "SELECT 0";
+        int parameter = 5;
+        for (int level = 0; level < kLayout.value_levels; ++level, parameter += 2) {
+            text +=
+                " + (SELECT COALESCE(SUM(players), 0) FROM rank_by_value WHERE name = ?1 "
+                "AND level = " +
+                std::to_string(level) + " AND bucket >= ?" + std::to_string(parameter) +
+                " AND bucket < ?" + std::to_string(parameter + 1) + ")";
+        }
+        for (int level = 0; level < kLayout.time_levels; ++level, parameter += 2) {
+            text +=
+                " + (SELECT COALESCE(SUM(players), 0) FROM rank_by_time WHERE name = ?1 "
+                "AND value = ?2 AND level = " +
+                std::to_string(level) + " AND bucket >= ?" + std::to_string(parameter) +
+                " AND bucket < ?" + std::to_string(parameter + 1) + ")";
+        }
+        return text +
+               " + (SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 "
+               "AND updated_at = ?4 AND player_id < ?3)";
+    }();
+    return sql.c_str();
 }
 
 }  // namespace
@@ -856,19 +886,19 @@ StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(
     // Walk the count trees down to the first entry's value, its second, and how many entries
     // of that same value and second come before it; then read the page from there.
     std::string error;
-    const auto in_values =
-        rank_counts::locate(kLayout, rank_counts::Tree::value, start,
-                            [&](int level, std::int64_t first, std::int64_t end) {
-                                return value_buckets(*db, statistic, level, first, end, error);
-                            });
+    const auto in_values = rank_counts::locate(
+        kLayout, rank_counts::Tree::value, start,
+        [&](int level, std::int64_t first, std::int64_t end, auto&& visit) {
+            error = visit_value_buckets(*db, statistic, level, first, end, visit);
+        });
     if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
     if (!in_values) return {.value = entries, .error = ""};  // past the last entry
     const std::int64_t value = rank_counts::value_of_key(in_values->first);
-    const auto in_times = rank_counts::locate(kLayout, rank_counts::Tree::time, in_values->second,
-                                              [&](int level, std::int64_t first, std::int64_t end) {
-                                                  return time_buckets(*db, statistic, value, level,
-                                                                      first, end, error);
-                                              });
+    const auto in_times = rank_counts::locate(
+        kLayout, rank_counts::Tree::time, in_values->second,
+        [&](int level, std::int64_t first, std::int64_t end, auto&& visit) {
+            error = visit_time_buckets(*db, statistic, value, level, first, end, visit);
+        });
     if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
     if (!in_times) return store_failure<Result>("leaderboard: the rank counts disagree");
     {
@@ -898,42 +928,37 @@ StoreResult<std::optional<LeaderboardEntry>> SqlitePlayerStore::leaderboard_entr
     std::string_view statistic, std::string_view player_id) {
     using Result = std::optional<LeaderboardEntry>;
     auto db = reader();
-    // One statement, so one snapshot: the count agrees with the value it is counted against.
-    // At each level, the buckets before the player's own within its parent (the whole level
-    // at the top), one index range a level whatever the number of players (the keys and the
-    // levels as rank_counts.h makes them).
-    auto q = db->query(
-        "WITH RECURSIVE mine AS (SELECT s.value, s.updated_at, p.display_name, "
-        "2147483647 - s.value AS value_key, MIN(MAX(s.updated_at, 0), ?3) AS time_key "
-        "FROM statistics s JOIN players p ON p.player_id = s.player_id "
-        "WHERE s.name = ?1 AND s.player_id = ?2), "
-        "levels(level) AS (SELECT 0 UNION ALL SELECT level + 1 FROM levels "
-        "WHERE level + 1 < MAX(?4, ?5)) "
-        "SELECT m.value, m.display_name, "
-        "(SELECT COALESCE(SUM(c.players), 0) FROM levels l JOIN rank_by_value c "
-        "ON c.name = ?1 AND c.level = l.level "
-        "AND c.bucket >= CASE WHEN l.level = ?4 - 1 THEN 0 "
-        "ELSE (m.value_key >> (?6 * l.level)) & ~?7 END "
-        "AND c.bucket < (m.value_key >> (?6 * l.level)) WHERE l.level < ?4) + "
-        "(SELECT COALESCE(SUM(c.players), 0) FROM levels l JOIN rank_by_time c "
-        "ON c.name = ?1 AND c.value = m.value AND c.level = l.level "
-        "AND c.bucket >= CASE WHEN l.level = ?5 - 1 THEN 0 "
-        "ELSE (m.time_key >> (?6 * l.level)) & ~?7 END "
-        "AND c.bucket < (m.time_key >> (?6 * l.level)) WHERE l.level < ?5) + "
-        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = m.value "
-        "AND updated_at = m.updated_at AND player_id < ?2) "
-        "FROM mine m");
-    q.bind(1, statistic).bind(2, player_id).bind(3, rank_counts::kLatestTime);
-    q.bind(4, std::int64_t{kLayout.value_levels}).bind(5, std::int64_t{kLayout.time_levels});
-    q.bind(6, std::int64_t{kLayout.fanout_bits}).bind(7, kLayout.fanout() - 1);
-    if (!q.next_row()) {
-        if (!q.error().empty()) return store_failure<Result>("leaderboard: " + q.error());
+    // One snapshot, so the count agrees with the value it is counted against.
+    if (auto e = db->run("BEGIN"); !e.empty()) return store_failure<Result>(e);
+    const EndRead end_read{*db};
+    auto mine = db->query(
+        "SELECT s.value, s.updated_at, p.display_name FROM statistics s "
+        "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 AND s.player_id = ?2");
+    mine.bind(1, statistic).bind(2, player_id);
+    if (!mine.next_row()) {
+        if (!mine.error().empty()) return store_failure<Result>("leaderboard: " + mine.error());
         return {.value = std::nullopt, .error = ""};
     }
-    return {.value = LeaderboardEntry{.position = static_cast<int>(q.integer(2)) + 1,
+    const std::int64_t value = mine.integer(0);
+    const std::int64_t updated_at = mine.integer(1);
+    auto q = db->query(players_ahead_sql());
+    q.bind(1, statistic).bind(2, value).bind(3, player_id).bind(4, updated_at);
+    int parameter = 5;
+    for (const auto tree : {rank_counts::Tree::value, rank_counts::Tree::time}) {
+        const std::int64_t key = tree == rank_counts::Tree::value
+                                     ? rank_counts::value_key(value)
+                                     : rank_counts::time_key(updated_at);
+        for (int level = 0; level < kLayout.levels(tree); ++level) {
+            const std::int64_t own = kLayout.bucket(key, level);
+            q.bind(parameter, kLayout.node_start(tree, own, level)).bind(parameter + 1, own);
+            parameter += 2;
+        }
+    }
+    if (!q.next_row()) return store_failure<Result>("leaderboard: " + q.error());
+    return {.value = LeaderboardEntry{.position = static_cast<int>(q.integer(0)) + 1,
                                       .player_id = std::string(player_id),
-                                      .display_name = q.text(1),
-                                      .value = static_cast<std::int32_t>(q.integer(0))},
+                                      .display_name = mine.text(2),
+                                      .value = static_cast<std::int32_t>(value)},
             .error = ""};
 }
 

@@ -340,9 +340,10 @@ TEST_P(RankTest, CountsOfTheEarlierLayoutAreCountedAnew) {
 
 TEST_P(RankTest, ConcurrentWritersLeaveCountsThatAgreeWithTheValues) {
     add_players(30);
-    // Two stores on one database stand for two instances (on SQLite, one instance's threads).
-    auto second = GetParam() == StoreKind::postgres ? open_store() : nullptr;
-    PlayerStore& other = second ? *second : *store_;
+    // Two stores on one database (on SQLite, one file) stand for two instances.
+    auto second = open_store();
+    ASSERT_TRUE(second);
+    PlayerStore& other = *second;
     std::vector<std::thread> writers;
     for (int w = 0; w < 4; ++w) {
         writers.emplace_back([&, w] {
@@ -364,10 +365,8 @@ TEST_P(RankTest, ConcurrentWritersLeaveCountsThatAgreeWithTheValues) {
     for (const auto& e : all.value) order.push_back(e.player_id);
     ASSERT_FALSE(order.empty());
     expect_board(order);
-    if (second) {
-        std::swap(store_, second);
-        expect_board(order);
-    }
+    std::swap(store_, second);
+    expect_board(order);
 }
 
 // The daily best: a proof's score counts only when it beats the player's, and its record goes
