@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <map>
 #include <random>
@@ -137,8 +138,11 @@ TEST_P(RankTest, RanksAndDeepPagesFollowEveryChange) {
 }
 
 TEST_P(RankTest, MovesLeaveNoEmptiedBucketsBehind) {
-    if (GetParam() != StoreKind::sqlite) GTEST_SKIP() << "reads the SQLite file's tables";
     add_players(12);
+    // On PostgreSQL two stores on one database stand for two instances, each counting into
+    // its own stripe of the count rows: a player counted in by one and out by the other leaves
+    // stripes that only sum to nothing.
+    auto second = GetParam() == StoreKind::postgres ? open_store() : nullptr;
     // Values that part at low and at high levels of the value key, each reached in a new
     // second, and moved back and forth, so old buckets empty at every level of both trees.
     const std::int32_t values[] = {3, 4, 19, 300, -70000, 3};
@@ -146,12 +150,51 @@ TEST_P(RankTest, MovesLeaveNoEmptiedBucketsBehind) {
     for (int round = 0; round < 3; ++round) {
         for (const auto& id : ids_) {
             ++now;
+            if (second && now % 2 == 0) std::swap(store_, second);
             set(id, values[static_cast<std::size_t>(now + round) % std::size(values)], now);
         }
     }
     // At the end every player on one of two values, so the others are held by no one.
-    for (std::size_t i = 0; i < ids_.size(); ++i) set(ids_[i], 7 + static_cast<int>(i % 2), ++now);
+    for (std::size_t i = 0; i < ids_.size(); ++i) {
+        if (second) std::swap(store_, second);
+        set(ids_[i], 7 + static_cast<int>(i % 2), ++now);
+    }
     expect_board(expected_order());
+    // What is left is exactly what the stored values make: no bucket (its stripes summed) that
+    // counts no one, one level-0 bucket per value held, and per value one per second.
+    const char* const checks[][2] = {
+        {"SELECT COUNT(*) FROM (SELECT 1 FROM rank_by_value GROUP BY name, level, bucket "
+         "HAVING SUM(players) <= 0) e",
+         "SELECT 0"},
+        {"SELECT COUNT(*) FROM (SELECT 1 FROM rank_by_time GROUP BY name, value, level, bucket "
+         "HAVING SUM(players) <= 0) e",
+         "SELECT 0"},
+        {"SELECT COUNT(DISTINCT bucket) FROM rank_by_value WHERE level = 0",
+         "SELECT COUNT(DISTINCT value) FROM statistics"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT value, bucket FROM rank_by_time WHERE level = 0) e",
+         "SELECT COUNT(*) FROM (SELECT DISTINCT value, updated_at FROM statistics) e"},
+    };
+    if (GetParam() == StoreKind::postgres) {
+        // Rows of a stripe that sum to nothing with the others' are gone too.
+        const auto zero = schema_.admin().run(
+            ("SELECT COUNT(*) FROM " + schema_.name() + ".rank_by_time WHERE players = 0").c_str());
+        ASSERT_TRUE(zero.ok()) << zero.error();
+        EXPECT_EQ(zero.integer(0, 0), 0);
+        for (const auto& [got, want] : checks) {
+            const auto in_schema = [this](std::string sql) {
+                for (const char* table : {"rank_by_value", "rank_by_time", "statistics"}) {
+                    const std::string plain = std::string("FROM ") + table;
+                    if (auto at = sql.find(plain); at != std::string::npos)
+                        sql.replace(at, plain.size(), "FROM " + schema_.name() + "." + table);
+                }
+                const auto r = schema_.admin().run(sql.c_str());
+                EXPECT_TRUE(r.ok()) << r.error();
+                return r.ok() ? r.integer(0, 0) : -1;
+            };
+            EXPECT_EQ(in_schema(got), in_schema(want)) << got;
+        }
+        return;
+    }
     store_.reset();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((folder_.path() / "b.db").c_str(), &db), SQLITE_OK);
@@ -163,14 +206,7 @@ TEST_P(RankTest, MovesLeaveNoEmptiedBucketsBehind) {
         sqlite3_finalize(q);
         return n;
     };
-    EXPECT_EQ(count("SELECT COUNT(*) FROM rank_by_value WHERE players <= 0"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM rank_by_time WHERE players <= 0"), 0);
-    // What is left is exactly what the stored values make: one level-0 bucket per value held,
-    // and per value one per second.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM rank_by_value WHERE level = 0"),
-              count("SELECT COUNT(DISTINCT value) FROM statistics"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM rank_by_time WHERE level = 0"),
-              count("SELECT COUNT(*) FROM (SELECT DISTINCT value, updated_at FROM statistics)"));
+    for (const auto& [got, want] : checks) EXPECT_EQ(count(got), count(want)) << got;
     sqlite3_close(db);
 }
 
@@ -229,7 +265,7 @@ TEST_P(RankTest, CountsSurviveARestartAndAreRebuiltFromOlderData) {
         ASSERT_TRUE(schema_.admin()
                         .execute(("SET search_path = " + schema_.name() +
                                   "; DROP TABLE rank_by_value; DROP TABLE rank_by_time; "
-                                  "DELETE FROM schema_migrations WHERE version = 2")
+                                  "DELETE FROM schema_migrations WHERE version >= 2")
                                      .c_str())
                         .empty());
     }
@@ -406,6 +442,60 @@ TEST_P(RankTest, RacingRaisesKeepEachPlayersHighest) {
 }  // namespace
 
 namespace {
+
+// Writes queued all at once, so the store takes them together (one batch, one commit): one
+// player's writes in order, a value sent again unchanged, a list naming one statistic twice,
+// and a player the store does not know, which fails alone.
+TEST_P(RankTest, WritesTakenTogetherEndAsTheyWouldOneByOne) {
+    add_players(40);
+    for (std::size_t i = 0; i < ids_.size(); ++i)
+        set(ids_[i], static_cast<std::int32_t>(i % 5), 100 + static_cast<std::int64_t>(i % 3));
+    struct Queued {
+        std::string id;
+        std::vector<StatisticValue> values;
+        std::int64_t now;
+    };
+    std::vector<Queued> queued;
+    std::mt19937 random(7);
+    for (int i = 0; i < 200; ++i) {
+        const auto& id = ids_[random() % 10];  // few players, so each has several writes
+        const auto v = static_cast<std::int32_t>(random() % 6);
+        const std::int64_t now = 200 + i / 20;
+        if (i % 17 == 0) {
+            // The same statistic twice in one list: the last one stays, reached now.
+            queued.push_back({id, {{kStat, v + 10}, {kStat, v}}, now});
+        } else {
+            queued.push_back({id, {{kStat, v}}, now});
+        }
+    }
+    // The others reach values later than those players, then those players send their last
+    // value again: still reached when it was first, so still ahead of the others on it.
+    for (std::size_t i = 10; i < ids_.size(); ++i)
+        queued.push_back({ids_[i], {{kStat, static_cast<std::int32_t>(i % 6)}}, 250});
+    for (std::size_t i = 0; i < 10; ++i) {
+        for (auto q = queued.rbegin(); q != queued.rend(); ++q) {
+            if (q->id != ids_[i]) continue;
+            queued.push_back({ids_[i], {q->values.back()}, 400});
+            break;
+        }
+    }
+    queued.push_back({"nobody", {{kStat, 3}}, 300});
+    std::vector<std::promise<StoreStatus>> answers(queued.size());
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        store_->set_statistics_later(queued[i].id, queued[i].values, queued[i].now,
+                                     [&answers, i](StoreStatus s) { answers[i].set_value(s); });
+    }
+    for (std::size_t i = 0; i + 1 < queued.size(); ++i) {
+        EXPECT_TRUE(answers[i].get_future().get().ok()) << i;
+        for (const auto& v : queued[i].values) {
+            auto [held, added] = model_.try_emplace(queued[i].id, Held{v.value, queued[i].now});
+            if (!added && held->second.value != v.value)
+                held->second = Held{v.value, queued[i].now};
+        }
+    }
+    EXPECT_FALSE(answers.back().get_future().get().ok()) << "a write for no player";
+    expect_board(expected_order());
+}
 
 // Writes that refuse (a user-data write over its key limit) among writes that succeed, all at
 // once, so they meet in the same commits: each refusal undoes itself alone.
