@@ -84,8 +84,11 @@ if ! built sdl2; then
     fetch libsdl2 SDL2
     # No gamepads, haptics, sensors, power or locale queries (the game reads none; the
     # gamepads' name tables alone are a tenth of the code's data), no YUV or run-length
-    # surfaces, no blits from sub-byte pixels.
+    # surfaces, no blits from sub-byte pixels, and SDL's own text conversions (UTF-8 and its
+    # kin, all the game asks for) rather than the C library's iconv with its tables of every
+    # East Asian legacy encoding.
     cmake_build SDL2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+        -DSDL_SYSTEM_ICONV=OFF \
         -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
         -DSDL_LOCALE=OFF -DCMAKE_C_FLAGS="-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0"
     mark sdl2
@@ -127,7 +130,10 @@ fi
 
 if ! built sdl2_image; then
     fetch libsdl2-image SDL2_image
-    cmake_build SDL2_image -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
+    # Optimised for speed, not size: its SVG rasteriser draws every piece of art the first frame
+    # shows, and at -Os its per-pixel helpers stay calls.
+    cmake_build SDL2_image -DCMAKE_C_FLAGS_MINSIZEREL="-O2 -DNDEBUG" \
+        -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
         -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_AVIF=OFF \
         -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SAMPLES=OFF \
         -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
