@@ -82,11 +82,11 @@ cmake_build() {
 
 if ! built sdl2; then
     fetch libsdl2 SDL2
-    # No gamepads, haptics, sensors, power or locale queries (the game reads none; the
-    # gamepads' name tables alone are a tenth of the code's data), no YUV or run-length
-    # surfaces, no blits from sub-byte pixels, and SDL's own text conversions (UTF-8 and its
-    # kin, all the game asks for) rather than the C library's iconv with its tables of every
-    # East Asian legacy encoding.
+    # No gamepads (with their tables of known pads' names), haptics, sensors, power or locale
+    # queries: the game reads none. No YUV or run-length surfaces, no blits from sub-byte
+    # pixels, and SDL's own text conversions (UTF-8 and its kin, all the game asks for) rather
+    # than the C library's iconv, whose tables of East Asian legacy encodings were a fifth of the
+    # code's data.
     cmake_build SDL2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
         -DSDL_SYSTEM_ICONV=OFF \
         -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
