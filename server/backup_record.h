@@ -14,7 +14,9 @@
 
 namespace backend {
 
-inline constexpr std::size_t kMaxBackupKeys = 256;  // the game keeps about forty
+// The game keeps about forty values, and per level its stars, its challenge and its tutorial's
+// mark: some 650 after the last level. The body's limit (16 KiB) bounds a backup too.
+inline constexpr std::size_t kMaxBackupKeys = 1024;
 using ProgressValues = progress::BackupValues;
 using progress::backup_checksum;
 

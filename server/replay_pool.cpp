@@ -8,11 +8,26 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 
 extern char** environ;
 
 namespace backend {
+
+namespace {
+
+// A data folder for one worker, made by the service so that the service can remove it even when
+// the worker is killed at its time limit and cleans up nothing. Empty when none could be made:
+// the worker then makes its own.
+std::string make_scratch_folder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "dezhban-replay-XXXXXX");
+    if (ec) return {};
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+}  // namespace
 
 ReplayPool::ReplayPool(ReplayPoolSettings settings) : settings_(std::move(settings)) {
     // A worker that dies mid-write must fail that proof, not end the service.
@@ -84,9 +99,10 @@ bool ReplayPool::start(Worker& w) {
     std::ostringstream cpu;
     cpu << settings_.cpu_seconds;
     const std::string cpu_text = cpu.str();
-    char* argv[] = {const_cast<char*>(worker.c_str()), const_cast<char*>(content.c_str()),
-                    const_cast<char*>(assets.c_str()), const_cast<char*>(cpu_text.c_str()),
-                    nullptr};
+    std::string scratch = make_scratch_folder();
+    char* argv[] = {const_cast<char*>(worker.c_str()),          const_cast<char*>(content.c_str()),
+                    const_cast<char*>(assets.c_str()),          const_cast<char*>(cpu_text.c_str()),
+                    scratch.empty() ? nullptr : scratch.data(), nullptr};
     pid_t pid = -1;
     const int failed = posix_spawn(&pid, worker.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -95,9 +111,15 @@ bool ReplayPool::start(Worker& w) {
     if (failed != 0) {
         close(in[1]);
         close(out[0]);
+        std::error_code ignored;
+        if (!scratch.empty()) std::filesystem::remove_all(scratch, ignored);
         return false;
     }
-    w = {.pid = pid, .to_worker = in[1], .from_worker = out[0], .buffered = {}};
+    w = {.pid = pid,
+         .to_worker = in[1],
+         .from_worker = out[0],
+         .buffered = {},
+         .scratch = std::move(scratch)};
     return true;
 }
 
@@ -107,6 +129,10 @@ void ReplayPool::stop(Worker& w) {
     close(w.from_worker);
     kill(w.pid, SIGKILL);
     waitpid(w.pid, nullptr, 0);
+    if (!w.scratch.empty()) {
+        std::error_code ignored;  // a folder left behind is only litter in the temporary folder
+        std::filesystem::remove_all(w.scratch, ignored);
+    }
     w = {};
 }
 

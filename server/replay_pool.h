@@ -52,6 +52,7 @@ class ReplayPool {
         int to_worker = -1;
         int from_worker = -1;
         std::string buffered;
+        std::string scratch;  // the worker's data folder, made and removed here
     };
     void run(int index);
     bool start(Worker& w);

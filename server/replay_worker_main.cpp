@@ -61,13 +61,15 @@ int main(int argc, char** argv) {
         ++first;
     }
     if (argc - first < 2) {
-        std::fprintf(stderr,
-                     "usage: dezhban-replay [--trace[=N]] CONTENT_DIR ASSETS_DIR [CPU_SECONDS]\n");
+        std::fprintf(
+            stderr,
+            "usage: dezhban-replay [--trace[=N]] CONTENT_DIR ASSETS_DIR [CPU_SECONDS [DATA_DIR]]\n");
         return 2;
     }
     daily::ReplayLimits limits;
     if (argc - first > 2) limits.cpu_seconds = std::stod(argv[first + 2]);
-    daily::Replayer replayer(argv[first], argv[first + 1]);
+    const std::filesystem::path data_dir = argc - first > 3 ? argv[first + 3] : "";
+    daily::Replayer replayer(argv[first], argv[first + 1], data_dir);
     const daily::FrameObserver observe = tracer(trace);
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -61,5 +61,7 @@ int main(int argc, char** argv) {
                 created ? static_cast<double>(total) / static_cast<double>(created) : 0.0);
     std::printf("frames that created nothing: %lld, with %lld heap allocations in all\n",
                 quiet_frames, quiet_allocations);
+    std::printf("crowd fingerprint: %016llx\n",
+                static_cast<unsigned long long>(battle.fingerprint()));
     return total == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // A crowded battle, headless and without drawing: every tile of the five lanes holds a soldier
-// and 200 enemies (half of them archers) walk, fight and shoot. Reports the cost of one frame.
+// and 200 to 3,200 enemies (half of them archers) walk, fight and shoot. Reports the cost of one
+// frame.
 #include <benchmark/benchmark.h>
 
 #include "crowded_battle.h"
@@ -16,6 +17,7 @@ BENCHMARK(BM_CrowdedBattleFrame)
     ->Arg(200)
     ->Arg(800)
     ->Arg(1600)
+    ->Arg(3200)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3000);
 

@@ -48,9 +48,11 @@ int main(int argc, char** argv) {
     };
     std::vector<Row> rows;
     std::int64_t keep = 0;
+    std::uint64_t crowds = 0;  // the game's crowds after the frames measured
     for (int n : sizes) {
         bench::CrowdedBattle battle(n);
         const double game = microseconds_per_frame([&] { battle.frame(); }, frames);
+        crowds = crowds * 31 + battle.fingerprint();
         bench::PlainBattle plain(n);
         for (int i = 0; i < 600; ++i) plain.frame();  // into the same crowded state
         const double floor = microseconds_per_frame([&] { plain.frame(); }, frames * 20);
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
                     r.game_us, r.plain_us, r.game_us / r.plain_us, r.game_us / at_200,
                     r.game_us / r.on_field / per_unit_200);
     std::printf("targets: game/plain at most 25 at every size; per unit/200 at most 1.15\n");
-    std::printf("(checksum %lld)\n", static_cast<long long>(keep));
+    std::printf("(checksum %lld, crowds %016llx)\n", static_cast<long long>(keep),
+                static_cast<unsigned long long>(crowds));
     return 0;
 }

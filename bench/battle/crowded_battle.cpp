@@ -133,4 +133,21 @@ int CrowdedBattle::enemies() const {
     return static_cast<int>(engine_->scene()->find_all_with_tag("enemy").size());
 }
 
+std::uint64_t CrowdedBattle::fingerprint() const {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the bytes below
+    auto mix = [&h](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    for (const platform::GameObject* o : engine_->scene()->objects()) {
+        if (o->is_removed()) continue;
+        mix(o->name().data(), o->name().size());
+        const platform::Vec3 p = o->position();
+        mix(&p, sizeof p);
+        const bool active = o->active_in_hierarchy();
+        mix(&active, sizeof active);
+    }
+    return h;
+}
+
 }  // namespace bench

@@ -4,6 +4,7 @@
 // a million health, so the crowd stays the same size while it is measured.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,6 +32,10 @@ class CrowdedBattle {
     void frame() { engine_->step(platform::Engine::kFixedStep); }
     int soldiers() const;
     int enemies() const;
+    // A hash of every live object's name, place and activity, in the scene's order: two builds
+    // that play the same battle give the same figure, one that plays it differently almost
+    // surely not.
+    std::uint64_t fingerprint() const;
 
   private:
     void build(int enemies, bool quiet_audio);

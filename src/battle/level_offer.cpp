@@ -23,6 +23,7 @@ const std::vector<std::string> kPowerUpButtons{"PowerUp_FireBtn", "PowerUp_Arrow
                                                "PowerUp_HorseBtn"};
 constexpr const char* kChallengeLine = "HUD/ChallengeLine";
 constexpr const char* kChallengeResult = "HUD/PanelVictory/PanelVictory_frame/txtChallenge";
+constexpr const char* kWarChest = "HUD/WarChest";
 
 json* find_named(json& node, const std::string& name) {
     if (!node.is_object()) return nullptr;
@@ -88,6 +89,24 @@ bool all_known(const std::vector<std::string>& names, const Catalogue& catalogue
     return true;
 }
 
+// The war chest's button shows only in a level that offers it.
+void add_war_chest(json& doc, json& manager, const units::LevelWarChest& chest) {
+    json* button = find_in_objects(doc, "WarChest");
+    if (chest.prices.empty() || !button) return;
+    const std::string at = std::string(kWarChest) + "/";
+    manager["behaviours"].push_back(
+        {{"type", "war_chest"},
+         {"fields",
+          {{"iron", chest.iron},
+           {"prices", chest.prices},
+           {"button", kWarChest},
+           {"iron_label", at + "WarChest_iron"},
+           {"price_label", at + "WarChest_price"},
+           {"uses_label", at + "WarChest_uses_badge/WarChest_uses"},
+           {"wallet_label", at + "WarChest_wallet_badge/WarChest_wallet"}}}});
+    (*button)["active"] = true;
+}
+
 }  // namespace
 
 bool apply_level_offer(json& doc, const units::LevelFile& level, const std::string& level_source,
@@ -119,10 +138,12 @@ bool apply_level_offer(json& doc, const units::LevelFile& level, const std::stri
         if (json* bar = find_in_objects(doc, kPowerUpBar); bar && offer.power_ups.empty())
             (*bar)["active"] = false;
     }
-    const units::LevelChallenge& challenge = level.challenge;
     json* manager = find_in_objects(doc, "GameManager");
-    if (challenge.rule.empty() || !manager) return true;
-    if (!manager->contains("behaviours") || !(*manager)["behaviours"].is_array()) return true;
+    if (!manager || !manager->contains("behaviours") || !(*manager)["behaviours"].is_array())
+        return true;
+    add_war_chest(doc, *manager, level.war_chest);
+    const units::LevelChallenge& challenge = level.challenge;
+    if (challenge.rule.empty()) return true;
     (*manager)["behaviours"].push_back({{"type", "battle_challenge"},
                                         {"fields",
                                          {{"rule", challenge.rule},

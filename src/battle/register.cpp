@@ -13,6 +13,7 @@
 #include "battle/power_damage_enemy.h"
 #include "battle/timed_removal.h"
 #include "battle/victory_stars.h"
+#include "battle/war_chest.h"
 #include "platform/scene_loader.h"
 #include "units/limits.h"
 
@@ -173,6 +174,16 @@ void register_types(platform::SceneTypes& types) {
     SCENE_FIELD(challenge, hud_label);
     SCENE_FIELD(challenge, result_label);
     types.behaviour("battle_challenge", std::move(challenge));
+    Fields<war_chest> chest;
+    SCENE_FIELD(chest, iron);
+    SCENE_FIELD(chest, prices);
+    SCENE_FIELD(chest, button);
+    SCENE_FIELD(chest, iron_label);
+    SCENE_FIELD(chest, price_label);
+    SCENE_FIELD(chest, uses_label);
+    SCENE_FIELD(chest, wallet_label);
+    auto chest_type = types.behaviour<war_chest>("war_chest", std::move(chest));
+    SCENE_OPERATION(chest_type, buy);
     Fields<battle_guide> guide;
     SCENE_FIELD(guide, levels);
     SCENE_FIELD(guide, arrow);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/store/progress_store.h"
+#include "progress/backup_values.h"
 
 namespace daily {
 
@@ -13,9 +14,14 @@ constexpr const char* kDay = "DailyRun_day";
 constexpr const char* kScore = "DailyRun_score";
 constexpr const char* kBytes = "DailyRun_bytes";
 constexpr const char* kUnsent = "UnsentRecord_DailyRun";
+// Every key of the kept run stays on this phone: backups leave them out.
+static_assert(std::string_view(kDay).starts_with(progress::kKeptDailyRunPrefix) &&
+              std::string_view(kScore).starts_with(progress::kKeptDailyRunPrefix) &&
+              std::string_view(kBytes).starts_with(progress::kKeptDailyRunPrefix) &&
+              progress::kUnsentDailyRun == kUnsent);
 
 std::string chunk_key(size_t i) {
-    return "DailyRun_" + std::to_string(i);
+    return std::string(progress::kKeptDailyRunPrefix) + std::to_string(i);
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ BattleEngine make_battle_engine(const platform::EngineConfig& config) {
 }
 
 Replayer::Replayer(const std::filesystem::path& content_dir,
-                   const std::filesystem::path& assets_dir) {
+                   const std::filesystem::path& assets_dir, const std::filesystem::path& data_dir) {
     platform::EngineConfig config;
+    config.data_dir = data_dir;
     config.content_dir = content_dir;
     config.assets_dir = assets_dir;
     config.log_to_stderr = false;

@@ -52,7 +52,10 @@ using FrameObserver = std::function<void(uint32_t frame, const platform::Scene& 
 
 class Replayer {
   public:
-    Replayer(const std::filesystem::path& content_dir, const std::filesystem::path& assets_dir);
+    // `data_dir` holds the engine's log and scratch store; empty: a fresh temporary folder the
+    // replayer removes when it ends.
+    Replayer(const std::filesystem::path& content_dir, const std::filesystem::path& assets_dir,
+             const std::filesystem::path& data_dir = {});
     ~Replayer();
     Replayer(const Replayer&) = delete;
     Replayer& operator=(const Replayer&) = delete;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "menu/boss_card.h"
 #include "menu/entrance_animations.h"
 #include "menu/level_map.h"
 #include "menu/map_node.h"
@@ -10,6 +11,7 @@
 #include "menu/page_carousel.h"
 #include "menu/star_chests.h"
 #include "platform/anim/easing.h"
+#include "progress/boss_abilities.h"
 
 namespace menu {
 
@@ -150,6 +152,35 @@ void register_types(platform::SceneTypes& types) {
     SCENE_FIELD(chest_fields, opened_sprite);
     auto chests = types.behaviour("star_chests", std::move(chest_fields));
     SCENE_OPERATION(chests, open_chest);
+
+    Fields<boss_card> boss;
+    SCENE_FIELD(boss, number);
+    SCENE_FIELD(boss, level);
+    SCENE_FIELD(boss, name_key);
+    SCENE_FIELD(boss, thresholds);
+    SCENE_FIELD(boss, abilities);
+    SCENE_FIELD(boss, minion_name);
+    SCENE_FIELD(boss, minion_count);
+    SCENE_FIELD(boss, charge_seconds);
+    SCENE_FIELD(boss, shield_seconds);
+    SCENE_FIELD(boss, picture);
+    SCENE_FIELD(boss, title);
+    SCENE_FIELD(boss, chapter_line);
+    SCENE_FIELD(boss, about);
+    SCENE_FIELD(boss, phase_row);
+    SCENE_FIELD(boss, row_step);
+    SCENE_FIELD(boss, locked_note);
+    SCENE_FIELD(boss, locked_thumb);
+    SCENE_FIELD(boss, locked_picture);
+    boss.range("thresholds", 0, 1, "a share of the boss's health");
+    boss.check([](boss_card& b, const FieldReader& r) {
+        if (b.abilities.size() != b.thresholds.size())
+            r.error("abilities", "expected one ability per threshold");
+        for (const std::string& a : b.abilities)
+            if (!progress::is_boss_ability(a))
+                r.error("abilities", "expected summon, charge, shield or enrage, not " + a);
+    });
+    types.behaviour("boss_card", std::move(boss));
 
     auto back = types.behaviour<gotomenu>("gotomenu");
     SCENE_OPERATION(back, MenuSecne);

@@ -9,6 +9,7 @@
 #include "platform/store/device_id.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
+#include "progress/backup_values.h"
 #include "progress/campaign.h"
 #include "progress/keys.h"
 
@@ -50,8 +51,7 @@ void levelReporter::report(std::int32_t level) {
     const platform::ProgressStore& store = engine().store();
     if (store.backup_unsettled()) return;
     slot_.client->save_backup(
-        ProgressBackupValues(store.values().begin(), store.values().end()),
-        [](const SavedBackup&) {},
+        progress::backup_values(store.values()), [](const SavedBackup&) {},
         [this](const BackendError& error) {
             engine().log().warn("backend: the backup was not saved: " + error.message);
         });

@@ -2,12 +2,17 @@
 // the scene, so no callback outlives this behaviour.
 #include "online/progress_backup.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/scene.h"
 #include "platform/store/device_id.h"
 #include "platform/store/log.h"
 #include "platform/store/progress_store.h"
+#include "progress/backup_values.h"
 #include "progress/keys.h"
 
 namespace online {
@@ -54,8 +59,7 @@ std::string typed_code(const std::string& text) {
 }
 
 ProgressBackupValues progressBackup::local_values() {
-    const auto& values = engine().store().values();
-    return ProgressBackupValues(values.begin(), values.end());
+    return progress::backup_values(engine().store().values());
 }
 
 void progressBackup::say(platform::Ref<platform::Text>& where, const std::string& key) {
@@ -114,13 +118,19 @@ void progressBackup::KeepLocal() {
 }
 
 // The backup replaces the progress whole, in one commit, and the menu starts again so every
-// label reads it.
+// label reads it. What belongs to this phone alone stays: its own kept daily run, not one an
+// older game put in the backup.
 void progressBackup::put_in_place(const ProgressBackupValues& values) {
     platform::ProgressStore& store = engine().store();
     {
+        std::vector<std::pair<std::string, std::int32_t>> own;
+        for (const auto& [key, value] : store.values())
+            if (progress::is_device_local_key(key)) own.emplace_back(key, value);
         auto whole = store.transaction();
         store.delete_all();
-        for (const auto& [key, value] : values) store.set(key, value);
+        for (const auto& [key, value] : values)
+            if (!progress::is_device_local_key(key)) store.set(key, value);
+        for (const auto& [key, value] : own) store.set(key, value);
     }
     store.backup_settled();
     sent_checksum_ = backup_checksum(values);

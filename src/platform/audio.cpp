@@ -144,7 +144,14 @@ void AudioSource::play_one_shot(const std::string& one_shot) {
     if (!b || !object().active_in_hierarchy() || one_shot.empty()) return;
     ++play_count_;
     last_played_ = one_shot;
-    std::erase_if(one_shots_, [&](VoiceId v) { return !b->is_playing(v); });
+    // Ended voices are let go once the list is full, not at every shot: a unit struck by a
+    // crowd of arrows keeps dozens playing, and stopping or muting an ended voice does nothing.
+    // Where the live ones still fill half of it, it grows, so the next look is as far off.
+    if (one_shots_.size() == one_shots_.capacity()) {
+        std::erase_if(one_shots_, [&](VoiceId v) { return !b->is_playing(v); });
+        if (one_shots_.size() > one_shots_.capacity() / 2)
+            one_shots_.reserve(std::max<size_t>(4, 2 * one_shots_.capacity()));
+    }
     one_shots_.push_back(start(*b, one_shot, false));
 }
 

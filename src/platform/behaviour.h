@@ -58,6 +58,8 @@ class Behaviour : public Component {
     bool awoken_ = false;
     bool started_ = false;
     bool registered_ = false;
+    bool has_routines_ = false;  // a routine was started since its routines were last stopped
+    uint64_t list_seq_ = 0;      // its place in the scene's behaviour list, once registered
 };
 
 template <class Derived>

@@ -80,8 +80,10 @@ class Component {
 
   private:
     friend class GameObject;
+    friend class Scene;
     GameObject* object_ = nullptr;
-    std::uint32_t type_id_ = 0;  // type_id(), kept when the component is attached
+    std::uint32_t type_id_ = 0;   // type_id(), kept when the component is attached
+    std::uint64_t tick_seq_ = 0;  // its place in the scene's ticking list; 0 while not in it
 };
 
 // Gives a component type its clone by copy construction.

@@ -167,6 +167,7 @@ class GameObject {
     bool active_in_hierarchy_ = false;
     bool is_template_;
     bool removed_ = false;
+    uint64_t list_seq_ = 0;  // creation order, the order of the scene's object lists
     ObjectId id_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;

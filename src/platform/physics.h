@@ -92,13 +92,11 @@ class PhysicsBridge {
     using ById = std::unordered_map<uint64_t, V, std::hash<uint64_t>, std::equal_to<uint64_t>,
                                     pool::Allocator<std::pair<const uint64_t, V>>>;
     static uint64_t key(ObjectId id) { return (uint64_t{id.index} << 32) | id.generation; }
-    static uint64_t key(ShapeId id) { return (uint64_t{id.index} << 32) | id.generation; }
     void deliver(Collider& self, Collider& other);
     void sync_bodies();
 
     PhysicsWorld world_;
     ById<BodyEntry> bodies_;  // by object id
-    ById<Collider*> by_shape_;
     // Every body's object with its entry, in creation order; an item leaves with its body,
     // which goes before its object does.
     struct BodyItem {

@@ -1,6 +1,7 @@
 // The bridge between scene objects and the physics world: shapes, bodies, contact delivery.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
@@ -87,7 +88,7 @@ void PhysicsBridge::add(Collider& collider) {
     collider.shape_ = world_.add_shape(entry.body, def);
     collider.synced_ = def;
     entry.colliders.push_back(&collider);
-    by_shape_[key(collider.shape_)] = &collider;
+    world_.set_shape_owner(collider.shape_, &collider);
 }
 
 void PhysicsBridge::refresh(Collider& collider) {
@@ -97,7 +98,6 @@ void PhysicsBridge::refresh(Collider& collider) {
 
 void PhysicsBridge::remove(Collider& collider) {
     if (!world_.valid(collider.shape_)) return;
-    by_shape_.erase(key(collider.shape_));
     world_.remove_shape(collider.shape_);
     collider.shape_ = {};
     auto it = bodies_.find(key(collider.object().id()));
@@ -105,14 +105,16 @@ void PhysicsBridge::remove(Collider& collider) {
     std::erase(it->second.colliders, &collider);
     if (it->second.colliders.empty()) {
         world_.destroy_body(it->second.body);
-        std::erase_if(body_objects_, [&](const BodyItem& b) { return b.entry == &it->second; });
+        // Looked for from the newest end: the bodies that come and go are the arrows'.
+        const auto item = std::find_if(body_objects_.rbegin(), body_objects_.rend(),
+                                       [&](const BodyItem& b) { return b.entry == &it->second; });
+        if (item != body_objects_.rend()) body_objects_.erase(std::next(item).base());
         bodies_.erase(it);
     }
 }
 
 Collider* PhysicsBridge::collider_of(ShapeId shape) const {
-    auto it = by_shape_.find(key(shape));
-    return it == by_shape_.end() ? nullptr : it->second;
+    return static_cast<Collider*>(world_.shape_owner(shape));
 }
 
 void PhysicsBridge::sync_bodies() {

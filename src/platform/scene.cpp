@@ -49,6 +49,7 @@ Scene::~Scene() {
 GameObject& Scene::new_object(std::string name, GameObject* parent, bool is_template) {
     owned_.push_back(std::make_unique<GameObject>(*this, std::move(name), is_template));
     GameObject& o = *owned_.back();
+    o.list_seq_ = next_list_seq_++;
     if (!is_template) objects_.push_back(&o);
     if (parent) {
         o.parent_ = parent;
@@ -204,11 +205,19 @@ void Scene::run_pending_awakes() {
 void Scene::register_behaviour(Behaviour* b) {
     if (b->registered_) return;
     b->registered_ = true;
+    b->list_seq_ = next_list_seq_++;
     behaviours_.push_back(b);
+    // Added to an object already on its way out (by another's removal step): it goes with it.
+    if (b->object().removed_)
+        oldest_removed_behaviour_ = std::min(oldest_removed_behaviour_, b->list_seq_);
 }
 
 void Scene::register_ticking(Component* c) {
-    if (std::find(ticking_.begin(), ticking_.end(), c) == ticking_.end()) ticking_.push_back(c);
+    if (c->tick_seq_ != 0) return;
+    c->tick_seq_ = next_list_seq_++;
+    ticking_.push_back(c);
+    if (c->object().removed_)
+        oldest_removed_ticking_ = std::min(oldest_removed_ticking_, c->tick_seq_);
 }
 
 // --- frame phases ---
@@ -255,16 +264,21 @@ void Scene::add_routine(Behaviour& owner, Routine routine) {
     Routine::Handle h = routine.release();
     h.promise().frame_counter = engine_->clock().frame_counter();
     routines_.push_back({h, &owner});
+    owner.has_routines_ = true;
     size_t index = routines_.size() - 1;
     routines_[index].running = true;
     h.resume();  // up to its first wait, as the caller expects
     routines_[index].running = false;
+    if (h.done()) routines_dirty_ = true;
 }
 
-void Scene::stop_routines(const Behaviour& owner) {
+void Scene::stop_routines(Behaviour& owner) {
+    // Most behaviours that go (arrows, effects) never started one.
+    if (!owner.has_routines_) return;
+    owner.has_routines_ = false;
     for (RoutineSlot& r : routines_)
         if (r.owner == &owner) r.cancelled = true;
-    lists_dirty_ = true;
+    routines_dirty_ = true;
 }
 
 size_t Scene::routine_count() const {
@@ -294,8 +308,8 @@ void Scene::run_routines(double dt) {
         routines_[i].running = true;
         h.resume();
         routines_[i].running = false;  // the vector may have grown: index again
+        if (h.done()) routines_dirty_ = true;
     }
-    lists_dirty_ = true;
 }
 
 // --- removals ---
@@ -312,14 +326,19 @@ void Scene::remove_now(GameObject& object) {
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* o = *it;
         o->removed_ = true;
+        oldest_removed_object_ = std::min(oldest_removed_object_, o->list_seq_);
         for (auto& c : o->components_) {
+            if (c->tick_seq_ != 0)
+                oldest_removed_ticking_ = std::min(oldest_removed_ticking_, c->tick_seq_);
+            if (c->is_a<Behaviour>() && static_cast<Behaviour*>(c.get())->registered_)
+                oldest_removed_behaviour_ = std::min(oldest_removed_behaviour_,
+                                                     static_cast<Behaviour*>(c.get())->list_seq_);
             if (c->is_a<Behaviour>() && static_cast<Behaviour*>(c.get())->awoken_)
                 static_cast<Behaviour*>(c.get())->on_destroy();
             c->on_remove();
         }
     }
     object.detach_from_parent();
-    lists_dirty_ = true;
 }
 
 void Scene::run_removals(float dt) {
@@ -342,20 +361,49 @@ void Scene::run_removals(float dt) {
     compact_lists();
 }
 
-void Scene::compact_lists() {
-    if (!lists_dirty_) return;
-    lists_dirty_ = false;
-    // Routines: finished or cancelled frames are destroyed here, never while running.
+namespace {
+
+// Drops the entries of a list (in the order of `seq_of`) that `gone` says are removed, from the
+// first entry that came in at `oldest` or later: none before it was removed.
+template <class List, class Seq, class Gone>
+void compact_from(List& list, uint64_t oldest, Seq&& seq_of, Gone&& gone) {
+    const auto from = std::lower_bound(list.begin(), list.end(), oldest,
+                                       [&](const auto& e, uint64_t s) { return seq_of(e) < s; });
+    list.erase(std::remove_if(from, list.end(), gone), list.end());
+}
+
+}  // namespace
+
+void Scene::compact_routines() {
+    if (!routines_dirty_) return;
+    routines_dirty_ = false;
+    // Finished or cancelled frames are destroyed here, never while running.
     std::erase_if(routines_, [](RoutineSlot& r) {
         if (r.running) return false;
         bool dead = r.cancelled || !r.handle || r.handle.done();
         if (dead && r.handle) r.handle.destroy();
         return dead;
     });
-    std::erase_if(behaviours_, [](Behaviour* b) { return b->object().removed_; });
-    std::erase_if(ticking_, [](Component* c) { return c->object().removed_; });
-    std::erase_if(objects_, [](GameObject* o) { return o->removed_; });
-    std::erase_if(owned_, [](const std::unique_ptr<GameObject>& o) { return o->removed_; });
+}
+
+void Scene::compact_lists() {
+    compact_routines();
+    if (oldest_removed_object_ == kNoneRemoved) return;
+    compact_from(
+        behaviours_, oldest_removed_behaviour_, [](Behaviour* b) { return b->list_seq_; },
+        [](Behaviour* b) { return b->object().removed_; });
+    compact_from(
+        ticking_, oldest_removed_ticking_, [](Component* c) { return c->tick_seq_; },
+        [](Component* c) { return c->object().removed_; });
+    compact_from(
+        objects_, oldest_removed_object_, [](GameObject* o) { return o->list_seq_; },
+        [](GameObject* o) { return o->removed_; });
+    // Last: the objects go with their entries in owned_.
+    compact_from(
+        owned_, oldest_removed_object_,
+        [](const std::unique_ptr<GameObject>& o) { return o->list_seq_; },
+        [](const std::unique_ptr<GameObject>& o) { return o->removed_; });
+    oldest_removed_object_ = oldest_removed_behaviour_ = oldest_removed_ticking_ = kNoneRemoved;
 }
 
 }  // namespace platform

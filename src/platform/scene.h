@@ -112,7 +112,7 @@ class Scene {
     // Called by the engine's own components and behaviours.
     void register_behaviour(Behaviour* b);
     void add_routine(Behaviour& owner, Routine routine);
-    void stop_routines(const Behaviour& owner);
+    void stop_routines(Behaviour& owner);
     void queue_awake(Behaviour* b);
     bool creation_held() const { return creation_hold_ > 0; }
     void register_ticking(Component* c);
@@ -139,6 +139,7 @@ class Scene {
     void remove_now(GameObject& object);
     void run_pending_awakes();
     void compact_lists();
+    void compact_routines();
 
     Engine* engine_;
     std::string name_;
@@ -153,7 +154,15 @@ class Scene {
     std::vector<TimedRemoval> timed_removals_;
     std::unique_ptr<PhysicsBridge> physics_;
     int creation_hold_ = 0;
-    bool lists_dirty_ = false;
+    // Every list above is in the order its entries came in, and entries carry the sequence
+    // number they came in with, so a compaction starts at the oldest entry removed since the
+    // last one: the arrows and effects that come and go are the newest, at the lists' ends.
+    uint64_t next_list_seq_ = 1;
+    static constexpr uint64_t kNoneRemoved = ~uint64_t{0};
+    uint64_t oldest_removed_object_ = kNoneRemoved;
+    uint64_t oldest_removed_behaviour_ = kNoneRemoved;
+    uint64_t oldest_removed_ticking_ = kNoneRemoved;
+    bool routines_dirty_ = false;  // a routine ended or was stopped since the last compaction
 };
 
 }  // namespace platform

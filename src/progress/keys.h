@@ -144,4 +144,10 @@ inline std::string pack_key(int32_t pack) {
     return "PackEarned_" + std::to_string(pack);
 }
 
+// "BossMet_3": 1 once the third chapter's boss has stood on the field; the enemies' page shows
+// its card from then on (a save without it shows the cards of the bosses already beaten).
+inline std::string boss_met_key(int32_t boss) {
+    return "BossMet_" + std::to_string(boss);
+}
+
 }  // namespace progress

@@ -1,4 +1,4 @@
-// A chapter's boss and its bar on the HUD.
+// A chapter's boss: its phases, its abilities and the record that it was met.
 #include "units/enemy_boss.h"
 
 #include <algorithm>
@@ -6,7 +6,8 @@
 #include "platform/engine.h"
 #include "platform/renderers.h"
 #include "platform/scene.h"
-#include "platform/ui.h"
+#include "platform/store/progress_store.h"
+#include "progress/keys.h"
 #include "units/battle_link.h"
 #include "units/charecter_enemy.h"
 #include "units/enemy_mechanics.h"
@@ -26,6 +27,9 @@ constexpr float kMinionPace = 1.2f;
 void enemy_boss::start() {
     self_ = object().get_component<charecter_enemy>();
     if (GameObject* look = shield_look.get()) look->set_active(false);
+    auto& store = engine().store();
+    if (number > 0 && store.get(progress::boss_met_key(number)) == 0)
+        store.set(progress::boss_met_key(number), 1);
 }
 
 float enemy_boss::health_share() const {
@@ -41,7 +45,6 @@ void enemy_boss::update() {
         if (bar) bar->hide();
         return;
     }
-    if (bar) bar->show(engine().strings().get(name_key), health_share());
     const float share = health_share();
     while (static_cast<size_t>(phase_) < thresholds.size() &&
            share <= thresholds[static_cast<size_t>(phase_)]) {
@@ -49,6 +52,7 @@ void enemy_boss::update() {
         ++phase_;
         if (at < abilities.size()) begin(abilities[at]);
     }
+    if (bar) bar->show(engine().strings().get(name_key), share, thresholds, phase_, shielded());
     if (charge_left_ > 0 && (charge_left_ -= delta_time()) <= 0) end_charge();
     if (shield_left_ > 0 && (shield_left_ -= delta_time()) <= 0)
         if (GameObject* look = shield_look.get()) look->set_active(false);
@@ -117,19 +121,6 @@ void enemy_boss::summon() {
     if (auto* waves = scene().find_object_of_type<LevelManager>())
         waves->SumSoldiers += minion_count;
     if (BattleLink* battle = battle_link(object())) battle->enemies_left_changed();
-}
-
-void boss_bar::show(const std::string& name, float share) {
-    if (GameObject* p = panel.get(); p && !p->active_self()) p->set_active(true);
-    if (GameObject* f = fill.get())
-        if (auto* image = f->get_component<platform::Image>()) image->set_fill_amount(share);
-    if (GameObject* t = title.get())
-        if (auto* text = t->get_component<platform::Text>(); text && text->text != name)
-            text->text = name;
-}
-
-void boss_bar::hide() {
-    if (GameObject* p = panel.get(); p && p->active_self()) p->set_active(false);
 }
 
 bool boss_shielded(const GameObject& enemy) {

@@ -178,6 +178,26 @@ void read_challenge(Reader& r, const json& doc, LevelChallenge& out) {
 
 }  // namespace
 
+void read_war_chest(Reader& r, const json& doc, LevelWarChest& out) {
+    const json* chest = r.field(doc, "", "war_chest", false);
+    if (!chest) return;
+    if (!chest->is_object()) return r.fail("war_chest", "expected an object");
+    r.known_keys(*chest, "war_chest.", {"iron", "prices"});
+    r.integer(*chest, "war_chest.", "iron", out.iron);
+    r.within("war_chest.iron", out.iron, 1, limits::kMaxIron);
+    const json* prices = r.list(*chest, "war_chest.", "prices");
+    if (!prices) return;
+    r.within("war_chest.prices", static_cast<double>(prices->size()), 1, limits::kMaxWarChestUses);
+    for (size_t i = 0; i < prices->size() && !r.failed(); ++i) {
+        const std::string at = "war_chest.prices[" + std::to_string(i) + "]";
+        const std::optional<int32_t> n =
+            (*prices)[i].is_number_integer() ? platform::json_int32((*prices)[i]) : std::nullopt;
+        if (!n) return r.fail(at, "expected a whole number of coins");
+        r.within(at, *n, 1, limits::kMaxIron);
+        out.prices.push_back(*n);
+    }
+}
+
 bool known_challenge(std::string_view rule) {
     return std::find(kChallengeRules.begin(), kChallengeRules.end(), rule) != kChallengeRules.end();
 }
@@ -198,7 +218,7 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
     LevelFile level;
     r.known_keys(doc, "",
                  {"level", "Start_Fight_Time", "SumSoldiers", "wavs", "active_lanes", "battle",
-                  "enemy", "offer", "challenge"});
+                  "enemy", "offer", "challenge", "war_chest"});
     r.integer(doc, "", "level", level.level, false);
     r.seconds(doc, "", "Start_Fight_Time", level.Start_Fight_Time);
     r.integer(doc, "", "SumSoldiers", level.SumSoldiers, false);
@@ -258,6 +278,7 @@ LevelFileResult parse_level_file(std::string_view json_text, const std::string& 
     }
     read_offer(r, doc, level.offer);
     read_challenge(r, doc, level.challenge);
+    read_war_chest(r, doc, level.war_chest);
     if (r.failed()) {
         result.error = r.error();
         return result;

@@ -50,6 +50,13 @@ struct LevelChallenge {
     int32_t gems = 0;
 };
 
+// The war chest: iron bought with coins during the battle, at most once per price, each use at
+// the next price. No prices: the level does not offer it.
+struct LevelWarChest {
+    int32_t iron = 0;             // iron each use gives
+    std::vector<int32_t> prices;  // coins of the first use, the second, ...
+};
+
 struct LevelFile {
     int32_t level = 0;
     float Start_Fight_Time = 0;
@@ -60,6 +67,7 @@ struct LevelFile {
     std::vector<WaveSpec> enemy;
     LevelOffer offer;
     LevelChallenge challenge;
+    LevelWarChest war_chest;
 };
 
 // True when `rule` names one of the challenges a battle can check.

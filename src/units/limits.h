@@ -34,6 +34,8 @@ inline constexpr double kMaxWaves = 64;
 inline constexpr const char* kWavesWhy = "a battle of more waves than this outlasts any player";
 inline constexpr double kMaxCastleHealth = 1000;
 inline constexpr const char* kCastleWhy = "a castle no wave can take ends no battle";
+// Uses of the war chest in one battle, one price each.
+inline constexpr double kMaxWarChestUses = 10;
 inline constexpr double kMaxTextBytes = 200;
 inline constexpr const char* kTextWhy = "longer does not fit the wave's banner";
 

@@ -1,5 +1,6 @@
 // The behaviours of the enemy kinds with a way of fighting of their own, and of the bosses.
 #include "platform/scene_loader.h"
+#include "progress/boss_abilities.h"
 #include "units/enemy_boss.h"
 #include "units/enemy_mechanics.h"
 #include "units/limits.h"
@@ -19,6 +20,7 @@ constexpr const char* kRadiusWhy = "further than a third of the field reaches ev
 Fields<enemy_boss> boss_fields() {
     Fields<enemy_boss> f;
     SCENE_FIELD(f, name_key);
+    SCENE_FIELD(f, number);
     SCENE_FIELD(f, thresholds);
     SCENE_FIELD(f, abilities);
     SCENE_FIELD(f, minion);
@@ -29,6 +31,7 @@ Fields<enemy_boss> boss_fields() {
     SCENE_FIELD(f, shield_seconds);
     SCENE_FIELD(f, shield_look);
     f.range("thresholds", 0, 1, "a share of the boss's health");
+    f.range("number", 0, 99, "a chapter's number");
     f.range("minion_count", 0, 12, "a band larger than this fills every lane at once");
     f.range("minion_share", 0, 1, "a minion is never stronger than its boss");
     f.range("charge_speed", 1, 10, "faster crosses the field in a blink");
@@ -41,7 +44,7 @@ Fields<enemy_boss> boss_fields() {
             if (b.thresholds[i] > b.thresholds[i - 1])
                 r.error("thresholds", "expected the highest share first");
         for (const std::string& a : b.abilities)
-            if (a != "summon" && a != "charge" && a != "shield" && a != "enrage")
+            if (!progress::is_boss_ability(a))
                 r.error("abilities", "expected summon, charge, shield or enrage, not " + a);
         if (b.name_key.empty()) r.error("name_key", "a boss needs its name on the bar");
     });
@@ -82,7 +85,17 @@ void register_enemy_kinds(platform::SceneTypes& types) {
     Fields<boss_bar> bar;
     SCENE_FIELD(bar, panel);
     SCENE_FIELD(bar, fill);
+    SCENE_FIELD(bar, trail);
     SCENE_FIELD(bar, title);
+    SCENE_FIELD(bar, mark);
+    SCENE_FIELD(bar, ward);
+    SCENE_FIELD(bar, mark_passed);
+    SCENE_FIELD(bar, drain_rate);
+    SCENE_FIELD(bar, trail_rate);
+    SCENE_FIELD(bar, trail_pause);
+    bar.range("drain_rate", 0.5, 100, "a share of the gap a second");
+    bar.range("trail_rate", 0.5, 100, "a share of the gap a second");
+    bar.range("trail_pause", 0, 5, "a trail that waits longer looks stuck");
     types.behaviour("boss_bar", std::move(bar));
 }
 

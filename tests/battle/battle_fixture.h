@@ -68,6 +68,7 @@ struct LevelSpec {
     std::vector<std::string> lanes = kLanes;
     json offer;      // the file's "offer"; null: left out (every card)
     json challenge;  // the file's "challenge"; null: none
+    json war_chest;  // the file's "war_chest"; null: none
 };
 
 inline json wave(const std::string& kind, int count, int health = 5, double speed = 2,
@@ -152,6 +153,7 @@ inline json level_document(const LevelSpec& l) {
              {"battle", battle},  {"enemy", l.waves}};
     if (!l.offer.is_null()) doc["offer"] = l.offer;
     if (!l.challenge.is_null()) doc["challenge"] = l.challenge;
+    if (!l.war_chest.is_null()) doc["war_chest"] = l.war_chest;
     return doc;
 }
 
@@ -196,6 +198,7 @@ class BattleTest : public ::testing::Test {
         config.seed = seed;
         config.log_to_stderr = false;
         config.content_dir = content_;
+        config.data_dir = data_dir_;
         engine_ = std::make_unique<platform::Engine>(config);
         auto types = std::make_shared<platform::SceneTypes>();
         battle::register_types(*types);
@@ -282,6 +285,9 @@ class BattleTest : public ::testing::Test {
     std::filesystem::path content_;
     std::unique_ptr<platform::Engine> engine_;
     bool with_notices_ = false;  // set before make_engine
+    // Set before make_engine: the progress is kept there from one engine to the next (empty: a
+    // fresh folder for each engine).
+    std::filesystem::path data_dir_;
 };
 
 }  // namespace battle::testing

@@ -121,10 +121,13 @@ TEST_P(CampaignStretch, PlaysLevelsInOrderAndCarriesTheWallet) {
             EXPECT_EQ(r.level, before.won ? before.level + 1 : before.level);
             EXPECT_EQ(r.attempt, before.won ? 1 : before.attempt + 1);
         }
-        EXPECT_EQ(r.coins, coins + payout_coins(r));
+        EXPECT_EQ(r.coins_start, coins);
+        EXPECT_EQ(r.gems_start, gems);
+        EXPECT_EQ(r.coins, coins + payout_coins(r) - r.war_chest_coins);
         EXPECT_EQ(r.gems, gems + payout_gems(r));
         coins = r.coins - r.coins_spent + r.coins_gained;
         gems = r.gems - r.gems_spent + r.gems_gained;
+        EXPECT_EQ(r.coins_left, coins);
     }
 }
 
@@ -311,6 +314,59 @@ TEST(BalanceReport, TargetsCountWallsRetriesAndStars) {
              "no battle longer than 6 game-minutes: yes (the longest: 2.00 minutes",
          })
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// The economy's lines: the coins each run leaves unspent, and whether what medium earned pays
+// every permanent upgrade (coins beyond the coin upgrades going to the exchange).
+TEST(BalanceReport, TargetsTellUnspentCoinsAndWhetherMediumAffordsTheUpgrades) {
+    auto last = [](const char* strategy, int seed, int coins_in, int gems_in, int left) {
+        AttemptRow r;
+        r.strategy = strategy;
+        r.seed = seed;
+        r.level = 1;
+        r.attempt = 1;
+        r.won = true;
+        r.coins_start = 100;
+        r.coins = 100 + coins_in - 40;  // 40 went to the war chest during the battle
+        r.war_chest_coins = 40;
+        r.gems_start = 10;
+        r.gems = 10 + gems_in;
+        r.coins_left = left;
+        return r;
+    };
+    const std::vector<AttemptRow> rich{last("medium", 1, 1'000'000, 1'000'000, 700),
+                                       last("weak", 1, 5'000, 0, 3'500)};
+    std::ostringstream out;
+    write_targets(out, rich, 1);
+    const std::string text = out.str();
+    for (const char* line : {
+             "medium seed 1: 1 won, 1 within two attempts, three stars on 0, walls: none; "
+             "longest battle 0.00 minutes (level 0); unspent coins at the end 700 (40 spent at "
+             "the war chest)",
+             "(seed 1 earned 1000000 coins and 1000000 gems)",
+             "no strategy ends with more than 3000 unspent coins: NO (the most: 3500, weak seed 1)",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_NE(text.find("medium can afford every permanent upgrade by level 1"), std::string::npos);
+    EXPECT_NE(text.find("exchange turns spare coins into gems): yes"), std::string::npos) << text;
+
+    // Without a gem earned, a million coins still pay the gem upgrades through the exchange; ten
+    // coins pay nothing. Runs that end with 3000 coins at most keep the limit.
+    const std::vector<AttemptRow> poor{last("medium", 1, 1'000'000, 0, 0),
+                                       last("medium", 2, 1'000'000, 1'000'000, 3'000)};
+    out.str("");
+    write_targets(out, poor, 1);
+    const std::string short_text = out.str();
+    EXPECT_NE(short_text.find("exchange turns spare coins into gems): yes"), std::string::npos)
+        << "a million spare coins buy the gems: " << short_text;
+    const std::vector<AttemptRow> none{last("medium", 1, 10, 0, 0)};
+    out.str("");
+    write_targets(out, none, 1);
+    EXPECT_NE(out.str().find("exchange turns spare coins into gems): NO"), std::string::npos)
+        << out.str();
+    EXPECT_NE(short_text.find("no strategy ends with more than 3000 unspent coins: yes"),
+              std::string::npos)
+        << short_text;
 }
 
 TEST(BalanceReport, RefusesAForeignAttemptsFile) {

@@ -85,6 +85,7 @@ TEST_F(DailyInTheGame, TodaysBattleIsKeptAndWatchedToTheSameScore) {
     // The head names the challenge where a level shows its number.
     EXPECT_EQ(text_of("level_word"), engine_->strings().get("daily.title"));
     EXPECT_EQ(text_of("txtlevel"), "");
+    EXPECT_EQ(find("WarChest"), nullptr) << "the wallet plays no part in a daily battle";
     bot::Planner planner(bot::Strategy::Medium, 3);
     const bot::BattleResult played = bot::play_battle(*engine_, planner);
     ASSERT_NE(played.outcome, bot::Phase::Gone);

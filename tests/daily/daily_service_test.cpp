@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 
 #include "daily/day.h"
 #include "recorded_battle.h"
@@ -173,6 +175,36 @@ TEST(ReplayPool, HungWorkersAreStoppedAndTheQueueIsBounded) {
                   [&] { return verdicts.size() == static_cast<size_t>(accepted); });
     ASSERT_EQ(verdicts.size(), static_cast<size_t>(accepted));
     for (const std::string& v : verdicts) EXPECT_EQ(v, "failed");
+}
+
+// A worker killed at its time limit cleans up nothing itself: the data folder the service gave
+// it is removed by the service.
+TEST(ReplayPool, AKilledWorkersDataFolderIsRemoved) {
+    ScratchFolder folder;
+    const auto seen = folder.path() / "seen";
+    const auto hang = folder.path() / "hang.sh";
+    std::ofstream(hang) << "#!/bin/sh\necho \"$4\" > " << seen << "\ntouch \"$4/left\"\n"
+                        << "exec sleep 30\n";
+    chmod(hang.c_str(), 0700);
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<backend::ReplayAnswer> answer;
+    {
+        backend::ReplayPool pool({.worker = hang, .workers = 1, .wall_seconds = 0.5});
+        ASSERT_TRUE(pool.submit("record", [&](backend::ReplayAnswer a) {
+            std::lock_guard lock(mutex);
+            answer = a;
+            done.notify_all();
+        }));
+        std::unique_lock lock(mutex);
+        done.wait_for(lock, std::chrono::seconds(10), [&] { return answer.has_value(); });
+    }
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->verdict, "failed");
+    std::string given;
+    std::getline(std::ifstream(seen), given);
+    ASSERT_FALSE(given.empty()) << "the worker was given a data folder";
+    EXPECT_FALSE(std::filesystem::exists(given)) << given << " was left behind";
 }
 
 // A worker gets its two pipes and the standard error, and none of the service's other

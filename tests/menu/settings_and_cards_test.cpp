@@ -19,14 +19,14 @@ platform::AudioSource& menu_music(MenuScene& m) {
     return *m.manager().object().get_component<platform::AudioSource>();
 }
 
-// The enemy kinds of the roster table that fight in the waves; the chapters' bosses are met on
-// the battlefield, not on the cards' page.
-size_t fighting_enemy_kinds() {
+// The enemy kinds of the roster table with a card on the enemies' page: every kind of the waves
+// and every chapter's boss.
+size_t enemy_kinds_with_cards() {
     std::ifstream in(std::filesystem::path(GAME_SOURCE_ROOT) / "content/roster.json");
     const nlohmann::json roster = nlohmann::json::parse(in);
     size_t n = 0;
     for (const auto& kind : roster.at("enemy_kinds"))
-        if (!kind.contains("boss")) ++n;
+        if (kind.contains("card")) ++n;
     return n;
 }
 
@@ -137,7 +137,7 @@ TEST(InformationCards, EachListShowsItsFirstCardAfterStartUp) {
         EXPECT_EQ(which, 0);
     }
     EXPECT_EQ(mm.CardFrends.size(), 7u);
-    EXPECT_EQ(mm.CardEnemes.size(), fighting_enemy_kinds());  // one per enemy kind of the waves
+    EXPECT_EQ(mm.CardEnemes.size(), enemy_kinds_with_cards());
     EXPECT_EQ(mm.Cardpowers.size(), 4u);
 }
 

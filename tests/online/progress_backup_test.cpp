@@ -12,10 +12,13 @@
 
 #include "app/game_setup.h"
 #include "battle/game_manager.h"
+#include "daily/kept_run.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/store/progress_store.h"
 #include "platform/ui.h"
+#include "progress/campaign.h"
+#include "progress/keys.h"
 #include "real_menu.h"
 #include "server/backup_record.h"
 #include "server/crypto.h"
@@ -36,6 +39,33 @@ void play_a_while(platform::ProgressStore& store) {
         {"castel", 7},           {"levelcastel", 3},     {"username", 1}};
     auto whole = store.transaction();
     for (const auto& [key, value] : values) store.set(key, value);
+}
+
+// The whole campaign won: every level's stars, challenge and tutorial mark beside the rest.
+void finish_the_campaign(platform::ProgressStore& store) {
+    play_a_while(store);
+    auto whole = store.transaction();
+    store.set(progress::kLevel, progress::kLastLevelNumber);
+    for (std::int32_t level = 1; level <= progress::kLastLevelNumber; ++level) {
+        store.set(progress::stars_key(level), 1 + level % 3);
+        store.set(progress::challenge_key(level), 1);
+        store.set(progress::tutorial_read_key(level), 1);
+    }
+}
+
+// A daily run of some minutes: its record is kept four bytes a stored value.
+daily::RunRecord a_daily_run(std::int32_t score) {
+    daily::RunRecord run{.day = 20000, .content_version = 1, .score = score, .frames = 9000};
+    for (std::uint32_t i = 0; i < 600; ++i)
+        run.events.push_back({.frame = 10 + i * 14,
+                              .kind = i % 2 ? daily::EventKind::release : daily::EventKind::press,
+                              .x8 = static_cast<std::int32_t>(800 + i * 37 % 9000),
+                              .y8 = static_cast<std::int32_t>(900 + i * 53 % 7000)});
+    return run;
+}
+
+bool belongs_to_the_phone(const std::string& key) {
+    return key.starts_with("DailyRun_") || key == "UnsentRecord_DailyRun";
 }
 
 // The first run asks for a name; the player closes the panel for now.
@@ -153,6 +183,41 @@ TEST_F(ProgressBackupAgainstService, ADamagedStoreIsToldAndOfferedTheBackup) {
     ASSERT_TRUE(phone.settle());
     EXPECT_EQ(values_of(phone), kept);
     EXPECT_FALSE(phone.shown("panel_restore"));
+}
+
+// A finished campaign holds some 650 values, and a kept daily run some hundreds more: the backup
+// carries the campaign whole and leaves the run, which belongs to its phone, out; a restore keeps
+// the phone's own kept run.
+TEST_F(ProgressBackupAgainstService, AFinishedCampaignIsBackedUpWholeAndThePhoneKeepsItsDailyRun) {
+    backend::ProgressValues campaign;
+    {
+        RealMenu phone(game_dir_.path());
+        ASSERT_TRUE(phone.settle());
+        finish_the_campaign(phone.engine().store());
+        ASSERT_TRUE(daily::keep_run(phone.engine().store(), a_daily_run(700)));
+        let_it_save(phone);
+        for (const auto& [key, value] : values_of(phone))
+            if (!belongs_to_the_phone(key)) campaign.emplace(key, value);
+        ASSERT_GT(values_of(phone).size(), campaign.size() + 500) << "the run is kept";
+        ASSERT_GT(campaign.size(), 600u);
+        EXPECT_EQ(backup_of(game_dir_.path()), campaign);
+    }
+    std::filesystem::resize_file(game_dir_.path() / "progress.db", 0);
+
+    RealMenu phone(game_dir_.path());
+    const daily::RunRecord own_run = a_daily_run(900);
+    ASSERT_TRUE(daily::keep_run(phone.engine().store(), own_run));
+    ASSERT_TRUE(phone.settle());
+    ASSERT_TRUE(phone.shown("panel_restore"));
+    ASSERT_TRUE(phone.engine().tap_ui("btn_restore_yes"));
+    phone.frames(5);
+    ASSERT_TRUE(phone.settle());
+    EXPECT_EQ(phone.engine().store().get(progress::kLevel), progress::kLastLevelNumber);
+    EXPECT_EQ(daily::kept_run(phone.engine().store()), own_run);
+    backend::ProgressValues restored;
+    for (const auto& [key, value] : values_of(phone))
+        if (!belongs_to_the_phone(key)) restored.emplace(key, value);
+    EXPECT_EQ(restored, campaign);
 }
 
 TEST_F(ProgressBackupAgainstService, KeepingTheLocalProgressReplacesTheBackupWithIt) {

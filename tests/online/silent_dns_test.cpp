@@ -19,10 +19,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../server/running_service.h"
 #include "backend_environment.h"
@@ -143,18 +145,34 @@ Measured run_menu(const std::filesystem::path& folder, int leave_after) {
     return m;
 }
 
+// A case's child runs this test binary again, started fresh rather than forked: a fork would
+// inherit the network thread of an earlier case in this process as a pointer without its thread.
+constexpr const char* kChildCase = "SilentNameServerChild.DISABLED_MeasuresForTheCaseThatStartedIt";
+constexpr const char* kChildLeaveAfter = "DEZHBAN_SILENT_DNS_LEAVE_AFTER";
+constexpr const char* kChildResultFd = "DEZHBAN_SILENT_DNS_RESULT_FD";
+
 // Runs `leave_after` in a child process and reads back what it measured.
 Measured in_child(int leave_after) {
-    ScratchFolder folder;
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return {};
+    // Everything the child needs is made before the fork: between fork and exec it may only
+    // call what needs no lock another thread could have held.
+    std::vector<std::string> settings;
+    for (char** e = environ; *e; ++e) settings.emplace_back(*e);
+    settings.push_back(std::string(kChildLeaveAfter) + "=" + std::to_string(leave_after));
+    settings.push_back(std::string(kChildResultFd) + "=" + std::to_string(pipe_fds[1]));
+    std::vector<char*> envp;
+    for (std::string& e : settings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = std::string("--gtest_filter=") + kChildCase;
+    std::string all = "--gtest_also_run_disabled_tests";
+    std::string name = "silent_dns_child";
+    char* argv[] = {name.data(), filter.data(), all.data(), nullptr};
     const pid_t child = fork();
     if (child == 0) {
         close(pipe_fds[0]);
-        Measured m{.longest_frame_ms = -1};
-        if (use_local_name_server(folder.path())) m = run_menu(folder.path(), leave_after);
-        [[maybe_unused]] auto written = write(pipe_fds[1], &m, sizeof m);
-        _exit(0);
+        execve("/proc/self/exe", argv, envp.data());
+        _exit(127);
     }
     close(pipe_fds[1]);
     Measured m{.longest_frame_ms = -1};
@@ -164,6 +182,18 @@ Measured in_child(int leave_after) {
     waitpid(child, &status, 0);
     if (got != sizeof m) m.longest_frame_ms = -2;
     return m;
+}
+
+// The child's side: measures in namespaces of its own and writes the figures to the parent.
+TEST(SilentNameServerChild, DISABLED_MeasuresForTheCaseThatStartedIt) {
+    const char* leave = std::getenv(kChildLeaveAfter);
+    const char* fd = std::getenv(kChildResultFd);
+    if (!leave || !fd) GTEST_SKIP() << "started only by the cases below";
+    online::testing::clear_backend_environment();
+    ScratchFolder folder;
+    Measured m{.longest_frame_ms = -1};
+    if (use_local_name_server(folder.path())) m = run_menu(folder.path(), std::atoi(leave));
+    [[maybe_unused]] auto written = write(std::atoi(fd), &m, sizeof m);
 }
 
 class SilentNameServerTest : public ::testing::Test {

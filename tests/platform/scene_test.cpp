@@ -266,3 +266,88 @@ TEST(SceneRemoval, HandlesGoStaleAndRemovalFreesTheParent) {
     s.create("fresh");
     EXPECT_FALSE(rec.exists());
 }
+
+// Objects go in any order, the oldest and the newest, several in one frame, one with a
+// behaviour added after the others were made; the rest keep their turn and their place in the
+// scene's list, and what is made in the same frame joins at the end.
+TEST(SceneRemoval, OldAndNewObjectsGoInAnyOrderAndTheRestKeepTheirTurns) {
+    std::vector<std::string> log;
+    auto engine = engine_with_scene([&](Scene& s) {
+        for (const char* name : {"a", "b", "c", "d", "e", "f"})
+            s.create(name).add_component<Recorder>().log = &log;
+    });
+    Scene& s = *engine->scene();
+    Recorder& late = s.find("a")->add_component<Recorder>();
+    late.log = &log;
+    late.field = 1;
+    engine->run_frames(2);
+    auto frame = [&] {
+        log.clear();
+        engine->step();
+        std::vector<std::string> updates;
+        for (const std::string& entry : log)
+            if (entry.find(":update:") != std::string::npos) updates.push_back(entry);
+        return updates;
+    };
+    auto names = [&] {
+        std::string out;
+        for (const GameObject* o : s.objects()) out += o->name();
+        return out;
+    };
+    using Updates = std::vector<std::string>;
+    EXPECT_EQ(frame(), (Updates{"a:update:0", "b:update:0", "c:update:0", "d:update:0",
+                                "e:update:0", "f:update:0", "a:update:1"}));
+    const size_t behaviours = s.behaviour_count();
+
+    s.destroy(*s.find("e"));
+    engine->step();
+    EXPECT_EQ(names(), "abcdf");
+    s.destroy(*s.find("a"));
+    s.destroy(*s.find("c"));
+    engine->step();
+    EXPECT_EQ(names(), "bdf");
+    EXPECT_EQ(s.behaviour_count(), behaviours - 4);
+    EXPECT_EQ(frame(), (Updates{"b:update:0", "d:update:0", "f:update:0"}));
+
+    s.destroy(*s.find("f"));
+    s.create("g").add_component<Recorder>().log = &log;
+    engine->step();
+    EXPECT_EQ(names(), "bdg");
+    EXPECT_EQ(frame(), (Updates{"b:update:0", "d:update:0", "g:update:0"}));
+    s.destroy(*s.find("b"));
+    engine->step();
+    EXPECT_EQ(names(), "dg");
+    EXPECT_EQ(frame(), (Updates{"d:update:0", "g:update:0"}));
+}
+
+namespace {
+// On its removal, gives another object (already on its way out) a new behaviour. Not a
+// behaviour itself, so the pass removes no behaviour but the one it adds.
+struct LastWish : ComponentOf<LastWish> {
+    GameObject* heir = nullptr;
+    std::vector<std::string>* log = nullptr;
+    void on_remove() override { heir->add_component<Recorder>().log = log; }
+};
+}  // namespace
+
+// A behaviour added to an object that is already going, by another's removal step in the same
+// pass, goes with its object and never ticks.
+TEST(SceneRemoval, ABehaviourAddedToAnObjectOnItsWayOutGoesWithIt) {
+    std::vector<std::string> log;
+    auto engine = engine_with_scene([&](Scene& s) {
+        s.create("going");
+        s.create("wisher").add_component<LastWish>().log = &log;
+        s.create("staying").add_component<Recorder>().log = &log;
+    });
+    Scene& s = *engine->scene();
+    s.find("wisher")->get_component<LastWish>()->heir = s.find("going");
+    engine->run_frames(2);
+    const size_t behaviours = s.behaviour_count();
+    s.destroy(*s.find("going"));
+    s.destroy(*s.find("wisher"));
+    engine->step();
+    EXPECT_EQ(s.behaviour_count(), behaviours);
+    log.clear();
+    engine->run_frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"staying:update:0", "staying:update:0"}));
+}

@@ -139,7 +139,11 @@ class VolumeLog final : public AudioBackend {
         ++volume_calls;
         if (auto it = volumes.find(voice); it != volumes.end()) it->second = volume;
     }
-    bool is_playing(VoiceId voice) const override { return volumes.count(voice) != 0; }
+    bool is_playing(VoiceId voice) const override {
+        ++playing_calls;
+        return volumes.count(voice) != 0;
+    }
+    mutable int playing_calls = 0;
 
   private:
     VoiceId next_ = 1;
@@ -181,6 +185,37 @@ TEST(AudioSources, MuteReachesEveryVoiceAndRepeatsCostNothing) {
     music->set_mute(true);
     EXPECT_EQ(log->volumes.at(1), 0.0f);
     EXPECT_EQ(log->volumes.at(2), 0.0f);
+}
+
+// A unit struck by a crowd: hundreds of one-shots, dozens playing at once, ending out of order.
+// Muting and stopping still reach every voice that plays, and the source does not look at every
+// voice it ever started at every shot.
+TEST(AudioSources, ManyOneShotsEndingOutOfOrderAreAllMutedAndStopped) {
+    auto engine =
+        engine_with_scene([](Scene& s) { s.create("unit").add_component<AudioSource>(); });
+    auto owned = std::make_unique<VolumeLog>();
+    VolumeLog* log = owned.get();
+    engine->set_audio(std::move(owned));
+    auto* unit = engine->scene()->find("unit")->get_component<AudioSource>();
+    unit->volume = 0.7f;
+    constexpr int kShots = 600;
+    for (int shot = 1; shot <= kShots; ++shot) {
+        unit->play_one_shot("sounds/hit.ogg");
+        // The back end lets voices end on their own: two of every three, some long after.
+        for (auto it = log->volumes.begin(); it != log->volumes.end();)
+            it = it->first % 3 != 0 && it->first + 40 < static_cast<VoiceId>(shot)
+                     ? log->volumes.erase(it)
+                     : std::next(it);
+    }
+    const size_t playing = log->volumes.size();
+    ASSERT_GT(playing, 100u);
+    EXPECT_LT(log->playing_calls, 4 * kShots) << "ended voices are let go in batches";
+    unit->set_mute(true);
+    for (const auto& [voice, volume] : log->volumes) EXPECT_EQ(volume, 0.0f) << "voice " << voice;
+    unit->set_mute(false);
+    for (const auto& [voice, volume] : log->volumes) EXPECT_EQ(volume, 0.7f) << "voice " << voice;
+    unit->stop();
+    EXPECT_TRUE(log->volumes.empty()) << "stopping reaches every voice still playing";
 }
 
 TEST(SilentAudio, VoicesLastTheirClipAndTheHistoryKeepsTheNewest) {

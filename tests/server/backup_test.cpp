@@ -78,7 +78,8 @@ TEST_P(BackupTest, ABackupThatIsNotWholeProgressIsRefusedAndNothingIsStored) {
     json changed = backup_body(campaign());
     changed["values"]["Coin"] = 99;  // changed on its way: the checksum no longer matches
     json too_many = json::object();
-    for (int i = 0; i <= 256; ++i) too_many["k" + std::to_string(i)] = i;
+    for (std::size_t i = 0; i <= backend::kMaxBackupKeys; ++i)
+        too_many["k" + std::to_string(i)] = i;
     const std::pair<json, int> cases[] = {
         {changed, 422},
         {json{{"values", {{"Coin", 4294967296}}}, {"checksum", "0"}}, 400},

@@ -76,6 +76,68 @@ def thumb(name, draw):
     return d
 
 
+def phase_icon(ability):
+    """A phase of a boss's fight on its card: a round crimson medallion with the ability's sign."""
+    d = doc(64, 64, f"ph{ability}")
+    d.circle(32, 34, 29, SHADOW, None, opacity=SHADOW_OP)
+    d.circle(32, 32, 29, SAFFRON, INK)
+    d.circle(32, 32, 23, CRIMSON_DK if ability == "enrage" else CRIMSON, INK, 2)
+    if ability == "summon":
+        # Three banners of the band it calls, the middle one foremost.
+        for dx, top in ((-10, 18), (10, 18), (0, 14)):
+            d.line_(32 + dx - 3, top, 32 + dx - 3, 48, INK, 3.4)
+            d.poly([(32 + dx - 3, top), (32 + dx + 8, top + 5), (32 + dx - 3, top + 11)], IVORY_LT, INK, 2)
+    elif ability == "shield":
+        d.path("M32 14C38 18 44 18 47 18C47 32 42 42 32 50C22 42 17 32 17 18C20 18 26 18 32 14Z", BONE, INK, 2.4)
+        d.path("M32 20C36 23 40 23 42 23C41 33 38 39 32 44Z", WHITE, None, opacity=0.6)
+    elif ability == "charge":
+        # Running chevrons towards the castle's side, with speed strokes behind.
+        for i, x in enumerate((24, 34)):
+            d.poly([(x + 8, 18), (x - 4, 32), (x + 8, 46), (x + 3, 32)], IVORY_LT if i else SAFFRON_LT, INK, 2)
+        for y in (24, 32, 40):
+            d.line_(44, y, 50, y, IVORY_LT, 2.4)
+    else:
+        d.path("M32 12C36 22 46 24 44 38C43 46 38 50 32 50C26 50 21 46 20 38C19 30 25 28 26 20C29 26 30 28 32 29"
+               "C33 24 31 18 32 12Z", FIRE_MID, INK, 2.4)
+        d.path("M32 30C35 36 40 38 38 44C37 47 35 48 32 48C29 48 26 46 26 42C26 38 30 36 32 30Z", FIRE_CORE, None)
+    return d
+
+
+def veiled_lord(d, cx, base, h):
+    """The shadow of a crowned, horned, caped lord, for a boss the player has not met."""
+    s = h / 300
+    dark = mix(CHAR_DK, INK, 0.4)
+
+    def p(x, y):
+        return f"{f(cx + x * s)} {f(base + y * s)}"
+    # Cape and shoulders, then the head, the crown's points and the two horns.
+    d.path(f"M{p(-92, 0)}L{p(-84, -120)}C{p(-80, -160)} {p(-60, -172)} {p(-22, -178)}L{p(22, -178)}"
+           f"C{p(60, -172)} {p(80, -160)} {p(84, -120)}L{p(92, 0)}Z", dark, INK, 2.4)
+    d.circle(cx, base - 212 * s, 36 * s, dark, INK, 2.4)
+    d.path(f"M{p(-34, -236)}L{p(-30, -276)}L{p(-16, -254)}L{p(0, -286)}L{p(16, -254)}L{p(30, -276)}"
+           f"L{p(34, -236)}Z", dark, INK, 2.4)
+    for k in (-1, 1):
+        d.path(f"M{p(k * 34, -226)}C{p(k * 62, -232)} {p(k * 70, -262)} {p(k * 58, -292)}"
+               f"C{p(k * 54, -266)} {p(k * 46, -250)} {p(k * 30, -244)}Z", dark, INK, 2.4)
+
+
+def veiled_card():
+    d = doc(380, 420, "cveil")
+    backdrop(d, True)
+    d.path(arch_d(12, 12, 356, 396, 0.72, 0.2), mix(CHAR_DK, CRIMSON_DK, 0.3), None, opacity=0.55)
+    veiled_lord(d, 190, 392, 300)
+    lock(d, 190, 262, 44)
+    d.path(arch_d(12, 12, 356, 396, 0.72, 0.2), None, INK)
+    d.path(arch_d(24, 24, 332, 372, 0.72, 0.2), None, CRIMSON, 3)
+    return d
+
+
+def veiled_thumb(d):
+    d.circle(55, 55, 42, mix(CHAR_DK, CRIMSON_DK, 0.4), None)
+    veiled_lord(d, 55, 100, 86)
+    lock(d, 55, 58, 16)
+
+
 def build():
     out = {"cards/card_frame.svg": card_frame()}
     for name in UNITS:
@@ -88,4 +150,8 @@ def build():
     out["cards/thumb_volley.svg"] = thumb("volley", lambda d: place(d, "hud/powerup_arrows.svg", 15, 15, 80, 80))
     out["cards/thumb_horse.svg"] = thumb("horse", lambda d: place(d, "units/portraits/horse.svg", 14, 22, 82, 66))
     out["cards/thumb_castle.svg"] = thumb("castle", lambda d: castle_icon(d, 55, 62, 30))
+    for ability in ("summon", "shield", "charge", "enrage"):
+        out[f"cards/phase_{ability}.svg"] = phase_icon(ability)
+    out["cards/boss_locked.svg"] = veiled_card()
+    out["cards/thumb_boss_locked.svg"] = thumb("enemy_boss_locked", veiled_thumb)
     return out

@@ -3,6 +3,7 @@ tutorial's guide. Pixels of the 1920x1080 interface."""
 import math
 
 from uikit import *  # noqa: F401,F403
+import art_boss_bar
 
 SOLDIERS = ["arrowman", "swordman", "spearman", "shieldman", "heavyman", "darvenor"]
 
@@ -93,6 +94,34 @@ def powerup_icon(kind):
                   f'translate({f(-pw / 2)} {f(-ph / 2)})">{inner}</g>')
     else:
         place(d, "units/portraits/horse.svg", 2, 10, 106, 92)
+    return d
+
+
+def war_chest():
+    """The war chest's button: a dark plaque, an iron-banded chest spilling coins at the left, an
+    ingot and a coin at the right where the game writes what one use gives and what it costs."""
+    d = doc(260, 150, "wchest")
+    shadow_rr(d, 4, 8, 252, 136, 26, 5)
+    d.path(round_rect_d(4, 4, 252, 136, 26), NIGHT, INK)
+    d.path(round_rect_d(11, 11, 238, 122, 20), None, SAFFRON, 2, opacity=0.85)
+    d.path("M150 24V120", None, SAFFRON_DK, 2, opacity=0.6)
+    glow(d, 76, 80, 62, FIRE_CORE, 0.25)
+    # The chest: a wooden box under a rounded lid, two iron bands and a gold lock plate.
+    d.rect(30, 70, 94, 52, 6, WOOD, INK)
+    d.flat(round_rect_d(32, 106, 90, 14, 4), WOOD_DK)
+    d.path("M30 72V58A47 24 0 0 1 124 58V72Z", WOOD_LT, INK)
+    d.flat("M36 66V59A41 19 0 0 1 118 59V66Z", WOOD, 0.8)
+    for x in (44, 102):
+        d.rect(x, 40, 9, 82, 2, IRON, INK, sw=2)
+    d.path("M30 72H124", None, INK, 3)
+    d.rect(68, 64, 18, 22, 3, SAFFRON, INK, sw=2)
+    d.circle(77, 73, 3, INK, None)
+    # Coins spilling over the front.
+    for cx, cy, r in ((30, 120, 11), (48, 126, 10), (124, 118, 12), (108, 127, 9)):
+        coin(d, cx, cy, r)
+    d.poly(star_pts(116, 44, 9, 2.4, 4), WHITE, None, opacity=0.9)
+    iron(d, 226, 48, 18)
+    coin(d, 226, 102, 17)
     return d
 
 
@@ -304,7 +333,7 @@ def lady():
 def build():
     out = {"hud/slot_frame.svg": slot_frame(), "hud/slot_highlight.svg": slot_highlight(),
            "hud/shortage.svg": shortage(), "hud/powerup_frame.svg": powerup_frame(),
-           "hud/stock_badge.svg": stock_badge()}
+           "hud/stock_badge.svg": stock_badge(), "hud/war_chest.svg": war_chest()}
     for name in SOLDIERS:
         out[f"hud/portrait_{name}.svg"] = portrait(name)
     for kind in ("fire", "arrows", "horse"):
@@ -333,4 +362,5 @@ def build():
     out["hud/panel_tutorial.svg"] = panel_tutorial()
     out["hud/panel_loading.svg"] = panel_loading()
     out["hud/lady.svg"] = lady()
+    out.update(art_boss_bar.build())
     return out

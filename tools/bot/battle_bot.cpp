@@ -58,6 +58,8 @@ bool act(platform::Engine& engine, const Action& a, BattleResult& result) {
                 result.cards_used |= 1 << a.card;
             }
             return true;
+        case Action::Kind::WarChest:
+            return tap_ui(engine, kWarChestButton);
         case Action::Kind::PowerUp:
             if (!tap_ui(engine, kPowerUpButtons[static_cast<size_t>(a.card)])) return false;
             result.power_ups += tap_tile(engine, a.lane, a.column) ? 1 : 0;
@@ -80,7 +82,7 @@ void trace_field(const FieldView& v, double t) {
 }
 
 void trace_action(const Action& a, double t) {
-    static constexpr const char* kKinds[] = {"wait", "place", "power-up", "pickup"};
+    static constexpr const char* kKinds[] = {"wait", "place", "power-up", "pickup", "war chest"};
     std::fprintf(stderr, "%6.1f s %s %d lane %d column %d\n", t, kKinds[static_cast<int>(a.kind)],
                  a.card, a.lane, a.column);
 }

@@ -8,6 +8,7 @@
 #include "app/game_setup.h"
 #include "battle/challenge.h"
 #include "battle/victory_stars.h"
+#include "battle/war_chest.h"
 #include "menu_taps.h"
 #include "platform/engine.h"
 #include "platform/store/progress_store.h"
@@ -55,6 +56,8 @@ std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planne
     row.level = level;
     row.attempt = attempt;
     row.castle_start = engine.store().get(progress::kCastleHealth);
+    row.coins_start = engine.store().get(progress::kCoin);
+    row.gems_start = engine.store().get(progress::kGem);
     row.stocks = {engine.store().get(progress::kFireStock),
                   engine.store().get(progress::kArrowStock),
                   engine.store().get(progress::kHorseStock)};
@@ -79,6 +82,12 @@ std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planne
             row.challenge_coins = challenge->coins;
             row.challenge_gems = challenge->gems;
         }
+    if (started && engine.scene())
+        if (const auto* chest = engine.scene()->find_object_of_type<battle::war_chest>()) {
+            row.war_chest_uses = chest->uses();
+            for (int i = 0; i < chest->uses(); ++i)
+                row.war_chest_coins += chest->prices[static_cast<size_t>(i)];
+        }
     if (!reach_menu(engine)) return std::nullopt;
     dismiss_notices(engine);
     row.coins = engine.store().get(progress::kCoin);
@@ -91,6 +100,8 @@ std::optional<AttemptRow> play_attempt(platform::Engine& engine, Planner& planne
     row.gems_spent = visit.gems_spent;
     row.coins_gained = visit.coins_gained;
     row.gems_gained = visit.gems_gained;
+    row.gems_exchanged = visit.gems_exchanged;
+    row.coins_left = engine.store().get(progress::kCoin);
     row.next_coin_price = visit.cheapest_coin_price;
     row.next_gem_price = visit.cheapest_gem_price;
     row.wall_seconds = since(start);

@@ -50,7 +50,13 @@ struct AttemptRow {
     bool challenge_paid = false;
     int challenge_coins = 0;
     int challenge_gems = 0;
-    // The wallet after the battle's payout, and what the shop visit after it did.
+    // The war chest's uses in the battle and the coins they took.
+    int war_chest_uses = 0;
+    int war_chest_coins = 0;
+    // The wallet at the battle's start, after the battle's payout, and what the shop visit after
+    // it did.
+    int coins_start = 0;
+    int gems_start = 0;
     int coins = 0;
     int gems = 0;
     int bought = 0;
@@ -58,6 +64,8 @@ struct AttemptRow {
     int gems_spent = 0;
     int coins_gained = 0;  // packs, chests and the exchange, during the shop visit
     int gems_gained = 0;
+    int gems_exchanged = 0;   // of gems_gained, bought with coins at the exchange
+    int coins_left = 0;       // after the shop visit
     int next_coin_price = 0;  // cheapest wanted item left unbought
     int next_gem_price = 0;
     int64_t all_frames = 0;   // the battle's, the menu's and the shop's frames

@@ -60,6 +60,10 @@ void read_cards(platform::Engine& engine, FieldView& view) {
         card.stock = label_number(engine, stocks[p]);
         card.ready = card.stock > 0 && bar_fill(scene, bars[p]) <= 0;
     }
+    view.chest.shown = shown(scene, kWarChestButton);
+    view.chest.ready = takes_presses(scene, kWarChestButton);
+    view.chest.price = label_number(engine, "WarChest_price");
+    view.chest.wallet = label_number(engine, "WarChest_wallet");
 }
 
 void read_field(platform::Engine& engine, FieldView& view) {

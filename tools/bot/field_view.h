@@ -46,6 +46,15 @@ struct PowerUpCard {
     bool ready = false;
 };
 
+// The war chest's button, in a level that offers it: iron for coins.
+inline constexpr const char* kWarChestButton = "WarChest";
+struct WarChestCard {
+    bool shown = false;
+    bool ready = false;  // it takes presses: the battle runs and the wallet pays the next price
+    int price = 0;       // the next use's; 0 once the battle's uses are spent
+    int wallet = 0;      // the coins held, as the button shows them
+};
+
 struct EnemySeen {
     int lane = 0;  // 1 to 5
     float x = 0;   // world position along the lane
@@ -71,6 +80,7 @@ struct FieldView {
     int enemies_left = 0;
     std::array<SoldierCard, kRoster> cards{};
     std::array<PowerUpCard, 3> powers{};
+    WarChestCard chest;
     std::array<LaneView, kLanes + 1> lanes{};  // index 1..5
     std::vector<platform::Vec2> pickups;       // iron pickups not yet pressed
 };

@@ -16,6 +16,7 @@
 
 #include "chapter_firsts.h"
 #include "progress/campaign.h"
+#include "progress/rules.h"
 
 extern char** environ;
 
@@ -59,6 +60,10 @@ const std::vector<Column>& columns() {
         {"cards_used", &AttemptRow::cards_used},
         {"power_ups", &AttemptRow::power_ups},
         {"pickups", &AttemptRow::pickups},
+        {"war_chest_uses", &AttemptRow::war_chest_uses},
+        {"war_chest_coins", &AttemptRow::war_chest_coins},
+        {"coins_start", &AttemptRow::coins_start},
+        {"gems_start", &AttemptRow::gems_start},
         {"coins", &AttemptRow::coins},
         {"gems", &AttemptRow::gems},
         {"bought", &AttemptRow::bought},
@@ -69,6 +74,8 @@ const std::vector<Column>& columns() {
         {"coins_gained", &AttemptRow::coins_gained},
         {"gems_gained", &AttemptRow::gems_gained},
         {"challenge_gems", &AttemptRow::challenge_gems},
+        {"gems_exchanged", &AttemptRow::gems_exchanged},
+        {"coins_left", &AttemptRow::coins_left},
         {"seed", &AttemptRow::seed},
         {"stars", &AttemptRow::stars},
     };
@@ -340,7 +347,35 @@ struct SeedRun {
     std::vector<int> walls;
     double longest = 0;  // seconds
     int longest_level = 0;
+    int coins_left = 0;  // unspent after the last level's shop visit
+    int war_chest_coins = 0;
+    // What came in over the run: payouts, challenges, packs and chests; gems bought at the
+    // exchange are not counted, their coins are.
+    int64_t coins_in = 0, gems_in = 0;
 };
+
+// Every permanent upgrade of the shop, from its first level to its last: the soldiers, the
+// blacksmith and the castle (power-ups are spent, not kept).
+struct UpgradeCost {
+    int64_t coins = 0, gems = 0;
+};
+UpgradeCost every_upgrade() {
+    UpgradeCost c;
+    for (const auto& type : progress::kFighterPrices)
+        for (int32_t price : type) c.coins += price;
+    for (const progress::Price& p : progress::kSmithPrices)
+        (p.currency == progress::Currency::Coins ? c.coins : c.gems) += p.amount;
+    for (int32_t price : progress::kCastlePrices) c.gems += price;
+    return c;
+}
+
+// The coins and gems in can pay every upgrade, the coins beyond the coin upgrades going to the
+// exchange.
+bool affords(const SeedRun& r, const UpgradeCost& cost) {
+    if (r.coins_in < cost.coins) return false;
+    const int64_t exchanged = (r.coins_in - cost.coins) / progress::kGemExchange.coins;
+    return r.gems_in + exchanged * progress::kGemExchange.gems >= cost.gems;
+}
 
 std::vector<SeedRun> seed_runs(const std::vector<AttemptRow>& attempts) {
     std::vector<SeedRun> runs;
@@ -354,6 +389,10 @@ std::vector<SeedRun> seed_runs(const std::vector<AttemptRow>& attempts) {
             losses = 0;
             level_won = false;
         }
+        run.coins_left = a.coins_left;
+        run.war_chest_coins += a.war_chest_coins;
+        run.coins_in += a.coins - a.coins_start + a.war_chest_coins + a.coins_gained;
+        run.gems_in += a.gems - a.gems_start + a.gems_gained - a.gems_exchanged;
         if (a.seconds > run.longest) {
             run.longest = a.seconds;
             run.longest_level = a.level;
@@ -387,7 +426,9 @@ void write_targets(std::ostream& out, const std::vector<AttemptRow>& attempts, i
         out << "  " << r.strategy << " seed " << r.seed << ": " << r.won << " won, " << r.within_two
             << " within two attempts, three stars on " << r.three_stars
             << ", walls: " << (walls.empty() ? "none" : walls) << "; longest battle "
-            << seconds_text(r.longest / 60) << " minutes (level " << r.longest_level << ")\n";
+            << seconds_text(r.longest / 60) << " minutes (level " << r.longest_level
+            << "); unspent coins at the end " << r.coins_left << " (" << r.war_chest_coins
+            << " spent at the war chest)\n";
     }
     auto all_of = [&](std::string_view strategy, auto&& test) {
         bool any = false;
@@ -421,6 +462,25 @@ void write_targets(std::ostream& out, const std::vector<AttemptRow>& attempts, i
                           }))
             << "\n";
     }
+    const UpgradeCost cost = every_upgrade();
+    out << "  medium can afford every permanent upgrade by level " << levels
+        << " in a straight run (" << cost.coins << " coins and " << cost.gems
+        << " gems; the exchange turns spare coins into gems): "
+        << yes(all_of("medium", [&](const SeedRun& r) { return affords(r, cost); }));
+    std::string earned;
+    for (const SeedRun& r : runs)
+        if (r.strategy == "medium")
+            earned += (earned.empty() ? "" : ", ") + std::string("seed ") + std::to_string(r.seed) +
+                      " earned " + std::to_string(r.coins_in) + " coins and " +
+                      std::to_string(r.gems_in) + " gems";
+    out << (earned.empty() ? "" : " (" + earned + ")") << "\n";
+    const auto most_coins = std::max_element(
+        runs.begin(), runs.end(),
+        [](const SeedRun& a, const SeedRun& b) { return a.coins_left < b.coins_left; });
+    if (most_coins != runs.end())
+        out << "  no strategy ends with more than 3000 unspent coins: "
+            << yes(most_coins->coins_left <= 3000) << " (the most: " << most_coins->coins_left
+            << ", " << most_coins->strategy << " seed " << most_coins->seed << ")\n";
     const auto longest =
         std::max_element(runs.begin(), runs.end(),
                          [](const SeedRun& a, const SeedRun& b) { return a.longest < b.longest; });

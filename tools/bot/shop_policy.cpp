@@ -50,7 +50,7 @@ constexpr Item exchange(int reserve) {
     return {Item::Kind::Exchange, 0, reserve};
 }
 // What the exchange keeps back: the next upgrades' coins come from the payouts.
-constexpr int kExchangeReserve = 600;
+constexpr int kExchangeReserve = kCoinReserve;
 // Shop pages and power-up items by index.
 constexpr int kSmith = 0, kFire = 0, kVolley = 1, kHorse = 2, kCastle = 3;
 
@@ -204,6 +204,7 @@ class Shopper {
         if (after.coins >= w.coins) return false;
         visit_.coins_spent += w.coins - after.coins;
         visit_.gems_gained += after.gems - w.gems;
+        visit_.gems_exchanged += after.gems - w.gems;
         ++visit_.bought;
         return true;
     }

@@ -22,6 +22,7 @@ struct ShopVisit {
     // What came in without a price: earned packs, the map's chests, the exchange's gems.
     int coins_gained = 0;
     int gems_gained = 0;
+    int gems_exchanged = 0;       // of them, the exchange's
     int cheapest_coin_price = 0;  // the cheapest coin item seen and left unbought; 0 if none
     int cheapest_gem_price = 0;
 };

@@ -90,7 +90,8 @@ constexpr Profile kStrong{2.0f, {5, 3, 2, 4, 1}, 5, 5, 3, false, true, true, kCo
 // fills a pressed lane with archers from the castle forward; a one-card player holds every lane
 // with swordsmen.
 constexpr Profile kArchersOnly{2.0f, {}, 0, kColumns, kColumns, false, true, false, kColumns};
-constexpr Profile kOneMelee{2.0f, {1}, 1, 0, 3, false, false, false, kColumns};
+constexpr int kOneMeleeCard = 1;  // the swordsman
+constexpr Profile kOneMelee{2.0f, {kOneMeleeCard}, 1, 0, 3, false, false, false, kColumns};
 
 const Profile& profile_of(Strategy s) {
     switch (s) {
@@ -226,6 +227,7 @@ StrategyTraits strategy_traits(Strategy s) {
     StrategyTraits t;
     t.power_ups = s != Strategy::Weak && s != Strategy::NoPowerUps;
     t.shops = s != Strategy::NeverShop;
+    t.war_chest_reserve = t.shops ? kCoinReserve : 0;
     return t;
 }
 
@@ -245,6 +247,7 @@ uint64_t Planner::draw() {
 
 Action Planner::next(const FieldView& view) {
     if (view.phase != Phase::Fighting) return {};
+    if (auto a = war_chest(view)) return *a;
     switch (strategy_) {
         case Strategy::Weak:
             return weak(view);
@@ -325,6 +328,44 @@ Action Planner::narrow(const FieldView& view) {
     if (strategy_traits(strategy_).power_ups)
         if (auto a = power_up(view, true)) return *a;
     return defend(view, profile_of(strategy_));
+}
+
+bool Planner::plays_card(int card) const {
+    switch (strategy_) {
+        case Strategy::ArchersOnly:
+            return card == kArcher;
+        case Strategy::OneMelee:
+            return card == kOneMeleeCard;
+        case Strategy::Weak:
+        case Strategy::Medium:
+        case Strategy::Strong:
+        case Strategy::NoPowerUps:
+        case Strategy::NeverShop:
+            break;
+    }
+    return true;
+}
+
+// A player reaches for the war chest when the soldiers it would place are ready but wait for
+// iron while enemies walk a lane nobody holds, and only with the coins above its reserve.
+std::optional<Action> Planner::war_chest(const FieldView& view) {
+    const WarChestCard& chest = view.chest;
+    if (!chest.ready || chest.wallet - chest.price < strategy_traits(strategy_).war_chest_reserve)
+        return std::nullopt;
+    bool waiting_for_iron = false;
+    for (int k = 0; k < kRoster; ++k) {
+        const SoldierCard& c = view.cards[static_cast<size_t>(k)];
+        if (!plays_card(k) || !c.shown || !c.ready) continue;
+        if (c.affordable) return std::nullopt;
+        waiting_for_iron = true;
+    }
+    const bool pressed =
+        std::any_of(view.lanes.begin() + 1, view.lanes.end(),
+                    [](const LaneView& l) { return !l.enemies.empty() && !held(l); });
+    if (!waiting_for_iron || !pressed) return std::nullopt;
+    Action a;
+    a.kind = Action::Kind::WarChest;
+    return a;
 }
 
 // Fire (or, for the strong strategy, the volley while the fire recharges) at an enemy near an

@@ -21,10 +21,17 @@ inline constexpr std::array<Strategy, 7> kStrategies{
     Strategy::Weak,     Strategy::Medium,     Strategy::Strong,   Strategy::ArchersOnly,
     Strategy::OneMelee, Strategy::NoPowerUps, Strategy::NeverShop};
 
+// The coins a strategy that shops keeps back for its next upgrades: the exchange and the war
+// chest spend only what is above them.
+inline constexpr int kCoinReserve = 600;
+
 // What a strategy may do at all, beside how well it plays.
 struct StrategyTraits {
     bool power_ups = true;  // fires power-ups in battle
     bool shops = true;      // visits the shop between battles
+    // The war chest buys iron only with the coins above these: a strategy that shops keeps what
+    // its next upgrades ask (the exchange's reserve).
+    int war_chest_reserve = 0;
 };
 StrategyTraits strategy_traits(Strategy s);
 
@@ -32,7 +39,7 @@ std::string_view strategy_name(Strategy s);
 std::optional<Strategy> strategy_from_name(std::string_view name);
 
 struct Action {
-    enum class Kind { Wait, Place, PowerUp, Pickup };
+    enum class Kind { Wait, Place, PowerUp, Pickup, WarChest };
     Kind kind = Kind::Wait;
     int card = 0;  // roster index, or the power-up index
     int lane = 0;
@@ -53,6 +60,9 @@ class Planner {
     // The strong player's rules held to a narrow plan.
     Action narrow(const FieldView& view);
     std::optional<Action> power_up(const FieldView& view, bool all);
+    // Iron from the war chest when the strategy's cards wait for iron while a lane is pressed.
+    std::optional<Action> war_chest(const FieldView& view);
+    bool plays_card(int card) const;
     // A lane in turn among those open, for the weak strategy's spreading.
     int next_open_lane(const FieldView& view);
     uint64_t draw();

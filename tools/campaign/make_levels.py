@@ -78,6 +78,14 @@ SECOND_PASS = {"battle/tile_dirt.svg": "battle/tile_stone.svg"}
 SOLDIER_FIRST = {s["type"]: s["first"] for s in ROSTER["soldiers"]}
 POWER_UP_FIRST = {p["name"]: p["first"] for p in ROSTER["power_ups"]}
 DEBUT_WAVE = {s["type"]: s["debut_wave"] for s in ROSTER["soldiers"] if s["first"] > 1}
+# Each power-up has a debut of its own: its first level opens with the wave it is good against
+# and with its page.
+POWER_UP_DEBUT_WAVE = {p["name"]: p["debut_wave"] for p in ROSTER["power_ups"]}
+POWER_UP_PAGES = {
+    "fire": ["battle.tutorial.powerups", "battle.tutorial.powerups_use"],
+    "arrow volley": ["battle.tutorial.volley"],
+    "horse": ["battle.tutorial.horse"],
+}
 # A card's debut level gives the iron for a first one of it on top of the level's own.
 DEBUT_IRON = 40
 
@@ -90,8 +98,13 @@ MAX_SOLDIERS_SHARE = 0.6
 TUTORIALS = {
     1: ["battle.tutorial.welcome", "battle.tutorial.place", "battle.tutorial.iron", "battle.tutorial.pickup",
         "battle.tutorial.castle"],
-    6: ["battle.tutorial.powerups", "battle.tutorial.powerups_use", "battle.tutorial.horse"],
 }
+
+# The war chest: from this level on a battle sells `iron` for coins, once at each price in turn
+# (docs/campaign.md), where the coins of a player held back by a level go. Its first level opens
+# with its page.
+WAR_CHEST_FROM = 30
+WAR_CHEST = {"iron": 30, "prices": [100, 200, 400]}
 
 
 # The kinds that fight in a way of their own are introduced by a notice at their first level,
@@ -172,6 +185,11 @@ def card_debut(level):
     return next((card for card, first in DEBUT_WAVE.items() if SOLDIER_FIRST[card] == level), None)
 
 
+def power_up_debut(level):
+    """The power-up first offered on this level, if any."""
+    return next((name for name, first in POWER_UP_FIRST.items() if first == level), None)
+
+
 def offer(level):
     return {
         "soldiers": [card for card, first in SOLDIER_FIRST.items() if first <= level],
@@ -201,7 +219,9 @@ def wave_kinds(level, rng, waves):
     kinds = unlocked(level)
     newest = max(kinds, key=lambda n: KINDS[n]["first"])
     card = card_debut(level)
-    out = [newest] if role(level) == "debut" else [DEBUT_WAVE[card]] if card else []
+    power = power_up_debut(level)
+    out = ([newest] if role(level) == "debut" else [DEBUT_WAVE[card]] if card
+           else [POWER_UP_DEBUT_WAVE[power]] if power else [])
     weights = [1 + i for i in range(len(kinds))]
     while len(out) < waves:
         pick = rng.choices(kinds, weights)[0]
@@ -271,7 +291,9 @@ def level_data(level, extra=0):
     wavs = [x * max(1.0, spawn_time / took) for x in wavs]
     wavs = [round(x, 2) for x in wavs]
     card = card_debut(level)
-    pages = TUTORIALS.get(level, []) + ([f"campaign.debut.{card}"] if card else []) + NOTICES.get(level, [])
+    pages = (TUTORIALS.get(level, []) + ([f"campaign.debut.{card}"] if card else [])
+             + POWER_UP_PAGES.get(power_up_debut(level), [])
+             + (["campaign.debut.war_chest"] if level == WAR_CHEST_FROM else []) + NOTICES.get(level, []))
     data = {
         "level": level,
         "Start_Fight_Time": 8 if level == 1 else 6,
@@ -290,6 +312,8 @@ def level_data(level, extra=0):
     rules = challenge(level, data)
     if rules:
         data["challenge"] = rules
+    if level >= WAR_CHEST_FROM:
+        data["war_chest"] = dict(WAR_CHEST)
     return data
 
 

@@ -155,6 +155,27 @@ for level in 103 123 143 163 183; do
 done
 shoot boss "store levelG 20" "store castel 500" "scene 20" "wait 1" "shot boss_notice" \
     "tap Btn_nextTutrials" "wait 85" "shot boss_fight"
+# The war chest: its page at its first level, then in a battle lit, bought twice, and dimmed with
+# its next price once the wallet cannot pay it.
+shoot war_chest_page "store levelG 30" "store Coin 450" "scene 30" "wait 1" "shot war_chest_page"
+shoot war_chest "store levelG 45" "store Coin 450" "scene 45" "wait 14" "shot war_chest_ready" \
+    "tap WarChest" "wait 0.3" "tap WarChest" "wait 0.5" "shot war_chest_dimmed"
 
+# The boss bar at two phases of one fight (draining towards its first mark, then past it with the
+# band it called on the field), on the 16:9 frame and on a small phone, and behind a boss's ward;
+# the enemies' page with a met boss's card and a veiled one.
+bossfight=("store levelG 20" "store castel 500" "store power_Arrowman 3" "store Health_Arrowman 400" "scene 20"
+           "wait 1" "tap Btn_nextTutrials" "wait 1")
+for lane in 1 2 3 4 5; do bossfight+=("tap Soldier_arrowman" "tap tile_${lane}_1" "wait 7.2"); done
+shoot boss_phases "${bossfight[@]}" "wait 52" "shot boss_bar_phase_0" "wait 18" "shot boss_bar_phase_1"
+SIZE=844x390 shoot boss_phone "${bossfight[@]}" "wait 70" "shot boss_bar_844x390"
+# The third chapter's boss behind its ward: the bar veiled while nothing hurts it.
+ward=("store levelG 60" "store castel 900" "store power_Arrowman 6" "store Health_Arrowman 900" "scene 60" "wait 1"
+      "tap Btn_nextTutrials" "wait 1")
+for lane in 1 2 3 4 5; do ward+=("tap Soldier_arrowman" "tap tile_${lane}_1" "wait 7.2"); done
+shoot boss_ward "${ward[@]}" "wait 105" "shot boss_bar_ward"
+shoot info_bosses "store levelReached 61" "store BossMet_4 1" "scene 0" "wait 2" "tap btn_info" "wait 1" \
+    "tap tab_enemies" "wait 0.8" "tap thumb_enemy_boss_4" "wait 0.8" "shot info_boss_card" \
+    "tap thumb_enemy_boss_5" "wait 0.8" "shot info_boss_veiled"
 echo "gallery: $(ls "$out"/*.png | wc -l) screens in $out"
 exit $failed

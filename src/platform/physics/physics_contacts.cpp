@@ -51,7 +51,7 @@ bool cores_touch(const Core& a, const Core& b) {
 void PhysicsWorld::Impl::mark_changed(uint32_t shape_index) {
     if (is_changed(shape_index)) return;
     if (shape_index >= changed_mark.size()) changed_mark.resize(shapes.size(), 0);
-    changed_mark[shape_index] = 1;
+    changed_mark[shape_index] = kChangedMark;
     changed.push_back(shape_index);
 }
 
@@ -160,8 +160,9 @@ void PhysicsWorld::Impl::contact_pass() {
     found.erase(std::unique(found.begin(), found.end()), found.end());
 
     for (uint64_t key : found) {
-        if (std::binary_search(touching.begin(), touching.end(), key)) continue;
         uint32_t a = static_cast<uint32_t>(key >> 32), b = static_cast<uint32_t>(key);
+        const bool dropped = ((mark_of(a) | mark_of(b)) & kDroppedMark) != 0;
+        if (!dropped && std::binary_search(touching.begin(), touching.end(), key)) continue;
         if (shapes[a].serial > shapes[b].serial) std::swap(a, b);
         pending.push_back({shapes[a].serial, shapes[b].serial, {shape_id(a), shape_id(b)}});
     }

@@ -47,7 +47,7 @@ constexpr size_t kMaxLines = 32;
 
 }  // namespace
 
-const PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask, float sign) const {
+PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask, float sign) const {
     Line* slot = nullptr;
     for (Line& l : lines)
         if (l.y == y && l.mask == mask && l.sign == sign) {
@@ -73,6 +73,8 @@ const PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask,
     l.epoch = shape_epoch;
     l.max_extent = 0;
     l.entries.clear();
+    l.answer_count = 0;
+    l.next_answer = 0;
     // Every indexed shape whose bounds the line crosses; a band holds a shape once. A band is
     // walked in order of left edges (backwards for a leftward line), so a line of one band is
     // close to its order already and an insertion sort puts it right in about one pass.
@@ -85,7 +87,7 @@ const PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask,
             const b2AABB& box = shapes[s].bounds;
             if (box.lowerBound.y > y || y > box.upperBound.y) continue;
             const float a = sign * box.lowerBound.x, b = sign * box.upperBound.x;
-            l.entries.push_back({std::min(a, b), std::max(a, b), shapes[s].serial, s});
+            l.entries.push_back({std::min(a, b), std::max(a, b), shapes[s].serial, s, 0});
             l.max_extent = std::max(l.max_extent, std::abs(b - a));
         }
     });
@@ -95,13 +97,24 @@ const PhysicsWorld::Impl::Line& PhysicsWorld::Impl::line(float y, uint32_t mask,
     };
     if (runs > 1) {
         std::sort(l.entries.begin(), l.entries.end(), before);
-        return l;
+    } else {
+        for (size_t i = 1; i < l.entries.size(); ++i) {
+            const LineEntry moving = l.entries[i];
+            size_t j = i;
+            for (; j > 0 && before(moving, l.entries[j - 1]); --j) l.entries[j] = l.entries[j - 1];
+            l.entries[j] = moving;
+        }
     }
-    for (size_t i = 1; i < l.entries.size(); ++i) {
-        const LineEntry moving = l.entries[i];
-        size_t j = i;
-        for (; j > 0 && before(moving, l.entries[j - 1]); --j) l.entries[j] = l.entries[j - 1];
-        l.entries[j] = moving;
+    // Alike is the same body x and facing side, so an entry's run goes on where the next one's
+    // does when the two are alike.
+    const auto count = static_cast<uint32_t>(l.entries.size());
+    for (uint32_t i = count; i-- > 0;) {
+        LineEntry& e = l.entries[i];
+        e.run_end = i + 1;
+        if (i + 1 == count) continue;
+        const LineEntry& next = l.entries[i + 1];
+        if (next.near == e.near && alike_along(shapes[next.shape], shapes[e.shape], sign))
+            e.run_end = next.run_end;
     }
     return l;
 }
@@ -169,7 +182,16 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float m
         // the widest extent behind it), then those ahead, nearest first, until one lies past the
         // ray's end or cannot beat the best hit.
         const float sign = d.x > 0 ? 1.0f : -1.0f;
-        const Impl::Line& l = w.line(input.p1.y, layer_mask, sign);
+        Impl::Line& l = w.line(input.p1.y, layer_mask, sign);
+        auto answer = [&](const Impl::Line::Answer& a) -> std::optional<RayHit> {
+            if (a.inside) return RayHit{w.shape_id(a.shape), origin, 0};
+            if (!a.hit) return std::nullopt;
+            const float distance = a.fraction * reach;
+            return RayHit{w.shape_id(a.shape), origin + unit * distance, distance};
+        };
+        for (size_t k = 0; k < l.answer_count; ++k)
+            if (l.answers[k].from == input.p1.x && l.answers[k].to == input.p2.x)
+                return answer(l.answers[k]);
         const float at = sign * input.p1.x, span = std::abs(d.x);
         const auto ahead =
             std::upper_bound(l.entries.begin(), l.entries.end(), at,
@@ -179,21 +201,32 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float m
             if (it->near < at - l.max_extent) break;
             if (it->far >= at) test(it->shape);
         }
-        for (auto it = ahead; it != l.entries.end(); ++it) {
+        for (auto it = ahead; it != l.entries.end();) {
             const float limit = inside_serial != 0 ? 0 : std::min(best, 1.0f);
             if ((it->near - at) / span > limit) break;
             // A box alike the best hit's but older can at most tie, and a tie goes to the
             // newer: in a column of alike units only the newest the ray meets is tested.
             // Shapes ahead never hold the origin.
             if (best_serial != 0 && it->serial < best_serial &&
-                w.alike_along(w.shapes[it->shape], w.shapes[best_index], sign))
+                w.alike_along(w.shapes[it->shape], w.shapes[best_index], sign)) {
+                ++it;
                 continue;
+            }
             test(it->shape);
+            // The best now, its run behind it would all be passed over by the test above.
+            const bool now_best = inside_serial == 0 && best_serial == it->serial;
+            it = now_best ? l.entries.begin() + it->run_end : it + 1;
         }
-        if (inside_serial != 0) return RayHit{w.shape_id(inside_index), origin, 0};
-        if (best_serial == 0) return std::nullopt;
-        const float distance = best * reach;
-        return RayHit{w.shape_id(best_index), origin + unit * distance, distance};
+        Impl::Line::Answer& a = l.answers[l.next_answer];
+        l.next_answer = (l.next_answer + 1) % Impl::Line::kAnswers;
+        l.answer_count = std::min(l.answer_count + 1, Impl::Line::kAnswers);
+        a = {input.p1.x,
+             input.p2.x,
+             inside_serial != 0,
+             inside_serial != 0 ? inside_index : best_index,
+             best,
+             best_serial != 0};
+        return answer(a);
     }
     // Along a band in order from the origin, a shape whose left edge says it cannot be nearer
     // than the best hit ends the walk: every later one is farther still.

@@ -100,6 +100,7 @@ void PhysicsWorld::Impl::free_shape_slot(uint32_t shape_index) {
     if (slot.indexed) disable(shape_index);
     slot.def = {};
     slot.serial = 0;
+    slot.owner = nullptr;
     slot.generation = next_generation(slot.generation);
     free_shapes.push_back(shape_index);
     --live_shapes;
@@ -113,14 +114,12 @@ void PhysicsWorld::Impl::enable(uint32_t shape_index) {
 }
 
 // Its touching pairs end now: switched on again (or its slot reused) before the next pass, it
-// starts its contacts anew.
+// starts its contacts anew. The pass drops its pairs, as it drops every changed shape's, and
+// takes the mark for a start of every pair it finds for it.
 void PhysicsWorld::Impl::disable(uint32_t shape_index) {
     index_remove(shape_index);
-    std::erase_if(touching, [shape_index](uint64_t key) {
-        return static_cast<uint32_t>(key >> 32) == shape_index ||
-               static_cast<uint32_t>(key) == shape_index;
-    });
     mark_changed(shape_index);
+    changed_mark[shape_index] |= kDroppedMark;
 }
 
 void PhysicsWorld::Impl::place(uint32_t body_index, b2Vec2 position) {
@@ -232,7 +231,7 @@ void PhysicsWorld::remove_shape(ShapeId id) {
     Impl& w = *impl_;
     Impl::ShapeSlot* slot = w.shape(id);
     if (!slot) return;
-    std::erase(w.bodies[slot->body].shapes, id.index);
+    w.bodies[slot->body].shapes.erase(id.index);
     w.free_shape_slot(id.index);
 }
 
@@ -334,6 +333,15 @@ void PhysicsWorld::step(float dt) {
 
 const std::vector<ContactBegin>& PhysicsWorld::contacts_begun() const {
     return impl_->begun;
+}
+
+void PhysicsWorld::set_shape_owner(ShapeId id, void* owner) {
+    if (Impl::ShapeSlot* slot = impl_->shape(id)) slot->owner = owner;
+}
+
+void* PhysicsWorld::shape_owner(ShapeId id) const {
+    const Impl::ShapeSlot* slot = impl_->shape(id);
+    return slot ? slot->owner : nullptr;
 }
 
 uint64_t PhysicsWorld::shape_user(ShapeId id) const {

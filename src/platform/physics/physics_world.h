@@ -126,6 +126,11 @@ class PhysicsWorld {
     // All of them, newest first.
     [[nodiscard]] std::vector<ShapeId> shapes_at_point(Vec2 point, uint32_t layer_mask) const;
 
+    // What the caller keeps beside a shape (the engine's collider), found again without a
+    // lookup of its own; null until set and once the shape is removed.
+    void set_shape_owner(ShapeId shape, void* owner);
+    [[nodiscard]] void* shape_owner(ShapeId shape) const;
+
     // 0 and an empty id for destroyed things.
     [[nodiscard]] uint64_t shape_user(ShapeId shape) const;
     [[nodiscard]] BodyId shape_body(ShapeId shape) const;

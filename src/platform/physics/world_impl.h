@@ -17,11 +17,50 @@
 namespace platform {
 
 struct PhysicsWorld::Impl {
+    // A body's shapes, in the order they were added. Most bodies have one or two, kept in the
+    // slot itself, so a body slot made when the crowd reaches a new size allocates nothing.
+    class ShapeList {
+      public:
+        const uint32_t* begin() const { return spilled_ ? more_.data() : in_place_.data(); }
+        const uint32_t* end() const { return begin() + count_; }
+        void push_back(uint32_t shape) {
+            if (!spilled_ && count_ < kInPlace) {
+                in_place_[count_++] = shape;
+                return;
+            }
+            if (!spilled_) {
+                more_.assign(in_place_.begin(), in_place_.begin() + count_);
+                spilled_ = true;
+            }
+            more_.push_back(shape);
+            ++count_;
+        }
+        void erase(uint32_t shape) {
+            if (spilled_) {
+                std::erase(more_, shape);
+                count_ = static_cast<uint32_t>(more_.size());
+                return;
+            }
+            const auto last = std::remove(in_place_.begin(), in_place_.begin() + count_, shape);
+            count_ = static_cast<uint32_t>(last - in_place_.begin());
+        }
+        void clear() {
+            more_.clear();
+            count_ = 0;
+        }
+
+      private:
+        static constexpr uint32_t kInPlace = 4;
+        std::array<uint32_t, kInPlace> in_place_{};
+        std::vector<uint32_t> more_;  // every shape, once there were more than kInPlace
+        uint32_t count_ = 0;
+        bool spilled_ = false;
+    };
     struct BodySlot {
         bool live = false;
         uint64_t user = 0;
         uint32_t generation = 1;
-        std::vector<uint32_t> shapes;
+        ShapeList shapes;
         b2Vec2 position{0, 0};
         b2Vec2 velocity{0, 0};
     };
@@ -30,6 +69,7 @@ struct PhysicsWorld::Impl {
         uint32_t generation = 1;
         uint32_t body = 0;
         uint64_t serial = 0;  // creation order; 0 while the slot is free
+        void* owner = nullptr;
         b2PolygonShape box;
         b2CircleShape circle;
         b2AABB bounds{};  // Box2D's tight bounds (with its polygon skin) at the body's place
@@ -137,12 +177,16 @@ struct PhysicsWorld::Impl {
     mutable std::array<Band, kLayerCount> wide;
     uint64_t move_epoch = 1;  // counts placements: bands sorted before it are out of order
     std::vector<uint32_t> changed;
-    // By shape index: 1 while the shape is in `changed`. Kept apart from the slots so the walk
-    // over every touching pair reads a small dense array instead of two slots a pair.
+    // By shape index: kChangedMark while the shape is in `changed`, with kDroppedMark when it
+    // was disabled since the last pass (its old pairs are over even where it touches again).
+    // Kept apart from the slots so the walk over every touching pair reads a small dense array
+    // instead of two slots a pair.
+    static constexpr uint8_t kChangedMark = 1, kDroppedMark = 2;
     std::vector<uint8_t> changed_mark;
-    bool is_changed(uint32_t shape_index) const {
-        return shape_index < changed_mark.size() && changed_mark[shape_index];
+    uint8_t mark_of(uint32_t shape_index) const {
+        return shape_index < changed_mark.size() ? changed_mark[shape_index] : 0;
     }
+    bool is_changed(uint32_t shape_index) const { return mark_of(shape_index) != 0; }
     std::vector<uint64_t> touching;              // pair_key of every touching pair, sorted
     std::vector<uint64_t> found, next_touching;  // scratch of contact_pass, kept for capacity
     std::vector<PendingContact> pending;
@@ -157,6 +201,10 @@ struct PhysicsWorld::Impl {
         float near, far;  // the bounds' extent along the ray: where it enters, where it leaves
         uint64_t serial;  // of the shape, for the order of entries that enter together
         uint32_t shape;
+        // One past the last of the entries after this one that enter with it and are alike it
+        // (see alike_along): once this entry is a ray's best hit, they can at most tie with it,
+        // older, and the walk goes on past them.
+        uint32_t run_end;
     };
     struct Line {
         float y = 0;
@@ -165,8 +213,20 @@ struct PhysicsWorld::Impl {
         uint64_t epoch = 0;
         float max_extent = 0;
         std::vector<LineEntry> entries;  // by `near`, then the newest first
+        // The last answers along the line, kept while it is fresh: the archers of a lane stand
+        // where they stopped, many at one place, and ask the same ray every frame.
+        struct Answer {
+            float from = 0, to = 0;  // the ray's ends along the line
+            bool inside = false;     // a shape holds the origin
+            uint32_t shape = 0;      // the shape hit, when `hit`
+            float fraction = 0;
+            bool hit = false;
+        };
+        static constexpr size_t kAnswers = 4;
+        std::array<Answer, kAnswers> answers{};
+        size_t answer_count = 0, next_answer = 0;
     };
-    const Line& line(float y, uint32_t mask, float sign) const;
+    Line& line(float y, uint32_t mask, float sign) const;
     // Whether a horizontal ray (rightward for sign > 0) meets two shapes at exactly the same
     // distance whenever it meets both: boxes on bodies at the same x whose facing sides lie at
     // the same x, as the exact test reads them (it works in the body's frame, never rotated).

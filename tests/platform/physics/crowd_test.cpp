@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 
 #include "physics_fixture.h"
 
@@ -190,6 +191,81 @@ TEST_F(Crowd, RaysAlongAFewLinesAgreeWithALookAtEveryShape) {
         }
     }
     EXPECT_GT(hits, 800);
+}
+
+// Archers of a lane stand still and ask the same ray every frame, into a pile of alike units
+// that grows, thins and pushes forward: each answer must follow the pile, down to which unit of
+// a tie (the newest) is hit.
+TEST_F(Crowd, TheSameRaysAskedAgainFollowAPileOfAlikeUnits) {
+    constexpr float kLine = 60.25f;  // above the rest of the crowd
+    constexpr int kLayer = 1;
+    std::vector<size_t> pile;  // indices into `known`, oldest first
+    float front = 6;
+    auto add_to_pile = [&](uint64_t user) {
+        const Vec2 at{front, kLine};
+        known.push_back({box(user, at, {1.6f, 2}, kLayer), false, at, {1.6f, 2}, kLayer});
+        pile.push_back(known.size() - 1);
+    };
+    for (uint64_t user = 2000; user < 2020; ++user) add_to_pile(user);
+    // Beside the pile: a narrower box on a body at the same place, which the pile hides from
+    // the left and which hides the pile from the right; one masked out on the way.
+    for (auto [user, size, layer] : {std::tuple{1990u, Vec2{1, 2}, kLayer}, {1991u, {3, 3}, 2}}) {
+        const Vec2 at{layer == kLayer ? front : -20.0f, kLine};
+        known.push_back({box(user, at, size, layer), false, at, size, layer});
+    }
+    for (uint64_t user = 2020; user < 2040; ++user) add_to_pile(user);
+    // The newest of the pile's place floats just above the line: the line crosses its bounds
+    // (the skin) but not the box, so a ray misses it and still meets the older ones.
+    const Vec2 above{front, kLine + 1.005f};
+    known.push_back({box(2040, above, {1.6f, 2}, kLayer), false, above, {1.6f, 2}, kLayer});
+    const Vec2 origins[] = {{-30, kLine}, {-30, kLine}, {30, kLine}, {-2, kLine}, {30, kLine}};
+    const uint32_t mask = 1u << kLayer;
+    uint64_t next_user = 2041;
+    int pile_hits = 0;
+    for (int round = 0; round < 6; ++round) {
+        for (int ask = 0; ask < 3; ++ask)
+            for (size_t o = 0; o < std::size(origins); ++o) {
+                const Vec2 unit{origins[o].x < 0 ? 1.0f : -1.0f, 0};
+                float best = 0;
+                const Known* want = nearest(origins[o], unit, 1e4f, mask, best);
+                auto hit = world.raycast(origins[o], unit, 1e4f, mask);
+                ASSERT_EQ(hit.has_value(), want != nullptr) << "round " << round << " ray " << o;
+                if (!want) continue;
+                EXPECT_NEAR(hit->distance, best, 1e-3f) << "round " << round << " ray " << o;
+                EXPECT_EQ(hit->shape, want->id) << "round " << round << " ray " << o;
+                if (std::find_if(pile.begin(), pile.end(),
+                                 [&](size_t i) { return known[i].id == want->id; }) != pile.end())
+                    ++pile_hits;
+            }
+        // Between frames: a newcomer joins the pile, its newest is switched off, the pile
+        // steps forward, and one unit of it is made wider.
+        switch (round % 4) {
+            case 0:
+                add_to_pile(next_user++);
+                break;
+            case 1: {
+                Known& newest = known[pile.back()];
+                newest.enabled = false;
+                world.set_shape_enabled(newest.id, false);
+                break;
+            }
+            case 2:
+                front -= 0.25f;
+                for (size_t i : pile) {
+                    known[i].at.x = front;
+                    move(known[i].id, known[i].at);
+                }
+                break;
+            default: {
+                Known& k = known[pile[pile.size() / 2]];
+                k.size = {2.4f, 2};
+                world.set_shape_geometry(k.id, ShapeDef{.size = k.size});
+                break;
+            }
+        }
+        step();
+    }
+    EXPECT_GT(pile_hits, 20) << "the rays should meet the pile";
 }
 
 TEST_F(Crowd, ContactsStartExactlyWhenPairsStartToTouch) {

@@ -67,6 +67,58 @@ TEST_F(Lifetime, RemovingOneShapeKeepsTheBodyAndItsOtherShapes) {
     EXPECT_EQ(world.shape_count(), 2u);
 }
 
+// A body of many shapes (more than a body keeps in its own slot), some removed on the way:
+// the rest move with it, are found, and all go with it.
+TEST_F(Lifetime, ABodyOfManyShapesMovesAndGoesWithAllOfThem) {
+    BodyId body = world.create_body({0, 0}, 9);
+    std::vector<ShapeId> parts;
+    for (int i = 0; i < 7; ++i)
+        parts.push_back(
+            world.add_shape(body, {.offset = {3.0f * static_cast<float>(i), 0}, .user = 10u + i}));
+    world.remove_shape(parts[1]);
+    world.remove_shape(parts[5]);
+    parts.push_back(world.add_shape(body, {.offset = {0, 3}, .user = 20}));
+    world.set_position(body, {0, 10});
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const bool removed = i == 1 || i == 5;
+        const Vec2 at = i == 7 ? Vec2{0, 13} : Vec2{3.0f * static_cast<float>(i), 10};
+        const auto found = world.shape_at_point(at, ~0u);
+        EXPECT_EQ(found.has_value(), !removed) << "part " << i;
+        if (found) {
+            EXPECT_EQ(*found, parts[i]) << "part " << i;
+        }
+    }
+    EXPECT_EQ(world.shape_count(), 6u);
+    world.destroy_body(body);
+    EXPECT_EQ(world.shape_count(), 0u);
+    for (ShapeId part : parts) EXPECT_FALSE(world.valid(part));
+    // The slot, reused, starts with no shapes of the old body.
+    BodyId next = world.create_body({0, 0}, 30);
+    ShapeId one = world.add_shape(next, {.user = 31});
+    world.destroy_body(next);
+    EXPECT_FALSE(world.valid(one));
+    EXPECT_EQ(world.shape_count(), 0u);
+}
+
+TEST_F(Lifetime, AShapesOwnerGoesWithItAndANewShapeInItsSlotHasNone) {
+    int first = 0, second = 0;
+    ShapeId a = box(1, {0, 0});
+    ShapeId b = box(2, {5, 0});
+    world.set_shape_owner(a, &first);
+    world.set_shape_owner(b, &second);
+    EXPECT_EQ(world.shape_owner(a), &first);
+    EXPECT_EQ(world.shape_owner(b), &second);
+    world.remove_shape(a);
+    EXPECT_EQ(world.shape_owner(a), nullptr);
+    world.set_shape_owner(a, &first);  // a stale id changes nothing
+    ShapeId reused = box(3, {0, 0});
+    ASSERT_EQ(reused.index, a.index);
+    EXPECT_EQ(world.shape_owner(reused), nullptr);
+    EXPECT_EQ(world.shape_owner(a), nullptr);
+    world.destroy_body(body_of(b));
+    EXPECT_EQ(world.shape_owner(b), nullptr);
+}
+
 TEST_F(Lifetime, StaleAndEmptyIdsAreIgnored) {
     ShapeId stale_shape = box(1, {0, 0});
     BodyId stale_body = body_of(stale_shape);
