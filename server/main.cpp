@@ -1,5 +1,6 @@
 // dezhban-server: the game's backend service, on its own SQLite file or as one of several
 // instances on one PostgreSQL database. Stops cleanly on SIGINT/SIGTERM.
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -51,9 +52,19 @@ class StopOnSignal {
     std::thread waiter_;
 };
 
+// Freed memory stays with the process up to 64 MiB a heap, and blocks up to 16 MiB come from
+// the heap, instead of going back to the system at every release past 128 KiB: each give-back
+// stops every thread of the process for a flush of its address translations, and the writing
+// thread gave some back after nearly every commit.
+void keep_freed_memory() {
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    keep_freed_memory();
     const auto parsed = backend::parse_server_options(argc, argv, backend::process_env);
     if (parsed.help) {
         std::cout << backend::server_usage();

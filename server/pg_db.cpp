@@ -61,6 +61,35 @@ std::int64_t Result::affected() const {
     return std::strtoll(count, nullptr, 10);
 }
 
+Param text_array(const std::vector<std::string>& items) {
+    std::string out = "{";
+    for (const std::string& item : items) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (const char c : item) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    out += '}';
+    return Param(out);
+}
+
+Param integer_array(const std::vector<std::int64_t>& items) {
+    std::string out = "{";
+    for (const std::int64_t item : items) {
+        if (out.size() > 1) out += ',';
+        out += std::to_string(item);
+    }
+    out += '}';
+    return Param(out);
+}
+
+std::string Result::command() const {
+    return result_ != nullptr ? PQcmdStatus(result_) : "";
+}
+
 std::unique_ptr<Connection> Connection::open(const std::string& conninfo, std::string& error) {
     pg_conn* conn = PQconnectdb(conninfo.c_str());
     if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
@@ -94,6 +123,52 @@ Result Connection::run(const char* sql, const std::vector<Param>& params) {
     }
     return Result(PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(values.size()),
                                  values.data(), nullptr, nullptr, 0));
+}
+
+std::vector<Result> Connection::run_together(const std::vector<Statement>& statements) {
+    std::vector<Result> results;
+    // Prepared first, each in a round trip of its own the first time, as run() does.
+    std::vector<const std::string*> names;
+    for (const Statement& s : statements) {
+        auto [it, added] = prepared_.try_emplace(s.sql, "s" + std::to_string(prepared_.size()));
+        if (added) {
+            Result made(PQprepare(conn_, it->second.c_str(), s.sql,
+                                  static_cast<int>(s.params.size()), nullptr));
+            if (!made.ok()) {
+                prepared_.erase(it);
+                results.push_back(std::move(made));
+                return results;
+            }
+        }
+        names.push_back(&it->second);
+    }
+    if (PQenterPipelineMode(conn_) != 1) return results;
+    std::size_t sent = 0;
+    for (; sent < statements.size(); ++sent) {
+        std::vector<const char*> values;
+        for (const Param& p : statements[sent].params) values.push_back(p.value.c_str());
+        if (PQsendQueryPrepared(conn_, names[sent]->c_str(), static_cast<int>(values.size()),
+                                values.data(), nullptr, nullptr, 0) != 1) {
+            break;
+        }
+    }
+    if (PQpipelineSync(conn_) == 1) {
+        for (std::size_t i = 0; i < sent; ++i) {
+            results.emplace_back(PQgetResult(conn_));
+            while (pg_result* more = PQgetResult(conn_)) PQclear(more);  // up to the end marker
+            if (PQstatus(conn_) != CONNECTION_OK) break;
+        }
+        // The sync's own result.
+        for (int tries = 0; tries < 8 && PQstatus(conn_) == CONNECTION_OK; ++tries) {
+            pg_result* r = PQgetResult(conn_);
+            if (r == nullptr) continue;
+            const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (synced) break;
+        }
+    }
+    (void)PQexitPipelineMode(conn_);
+    return results;
 }
 
 std::string Connection::execute(const char* sql) {

@@ -37,6 +37,8 @@ class Result {
     bool boolean(int row, int column) const;
     // Rows an INSERT, UPDATE or DELETE touched.
     std::int64_t affected() const;
+    // The command's tag ("COMMIT", or "ROLLBACK" for a COMMIT of a failed transaction).
+    std::string command() const;
 
   private:
     pg_result* result_ = nullptr;
@@ -52,6 +54,11 @@ struct Param {
     std::string value;
 };
 
+// A one-dimensional array parameter (`$1::text[]`, `$2::bigint[]`): every text element quoted,
+// so any text, commas and braces included, arrives as it was.
+Param text_array(const std::vector<std::string>& items);
+Param integer_array(const std::vector<std::int64_t>& items);
+
 class Connection {
   public:
     // Connects with a libpq connection string or URI. Nullptr with `error` set on failure.
@@ -61,6 +68,14 @@ class Connection {
     ~Connection();
 
     Result run(const char* sql, const std::vector<Param>& params = {});
+    struct Statement {
+        const char* sql;
+        std::vector<Param> params;
+    };
+    // The statements sent at once and run in order, one round trip for all: a result for each
+    // (a statement after a failed one is not run, and its result says so), or fewer results
+    // when the connection failed.
+    std::vector<Result> run_together(const std::vector<Statement>& statements);
     // Text without parameters (schema steps). Empty string on success.
     std::string execute(const char* sql);
     // Reconnects when the server dropped the connection; false when it is still down.

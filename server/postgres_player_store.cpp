@@ -4,6 +4,7 @@
 #include "server/postgres_player_store.h"
 
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,12 @@
 
 namespace backend {
 namespace {
+
+// The count trees' layout (see rank_counts.h). The statements below spell it out: 4 bits a
+// level (`>> (4 * l)`, `& ~15`, `* 16`), levels 0 to 7 over values and 0 to 8 over seconds.
+constexpr rank_counts::Layout kLayout = kPostgresLayout;
+static_assert(kLayout.fanout_bits == 4 && kLayout.value_levels == 8 && kLayout.time_levels == 9,
+              "the statements of this file are written for this layout");
 
 struct Migration {
     int version;
@@ -90,12 +97,24 @@ DO $$ BEGIN
     END LOOP;
 END $$;
 )sql"},
+    // Each instance counts into a stripe of its own (postgres_statistics_writer.h); what was
+    // counted before is stripe 0.
+    {3, R"sql(
+ALTER TABLE rank_by_value ADD COLUMN stripe SMALLINT NOT NULL DEFAULT 0;
+ALTER TABLE rank_by_value DROP CONSTRAINT rank_by_value_pkey,
+    ADD PRIMARY KEY (name, level, bucket, stripe);
+ALTER TABLE rank_by_time ADD COLUMN stripe SMALLINT NOT NULL DEFAULT 0;
+ALTER TABLE rank_by_time DROP CONSTRAINT rank_by_time_pkey,
+    ADD PRIMARY KEY (name, value, level, bucket, stripe);
+)sql"},
 };
 
 // Sessions a player may hold at once; logging in on a new device drops the oldest.
 constexpr std::int64_t kSessionsKept = 8;
 // Any constant: instances starting together take turns migrating.
 constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7461287)";
+// Held by a statistics writer for as long as its connection lasts: the stripe it counts into.
+constexpr const char* kTakeStripe = "SELECT pg_try_advisory_lock(7461288, $1::integer)";
 
 StoreStatus failed(const std::string& what, const std::string& why) {
     return StoreStatus{.error = what + ": " + why};
@@ -113,24 +132,62 @@ PlayerProfile profile_of(const pg::Result& r, int row) {
 std::unique_ptr<PostgresPlayerStore> PostgresPlayerStore::open(const std::string& conninfo,
                                                                int connections,
                                                                std::string& error) {
-    std::vector<std::unique_ptr<pg::Connection>> pool;
-    for (int i = 0; i < std::max(connections, 1); ++i) {
+    const auto connect = [&]() -> std::unique_ptr<pg::Connection> {
         auto conn = pg::Connection::open(conninfo, error);
         if (!conn) return nullptr;
-        // No statement holds a request thread for long, whatever holds a lock it needs.
+        // No statement holds a request thread for long, whatever holds a lock it needs. None
+        // reads enough rows to gain from parallel workers, and starting them costs a few
+        // milliseconds (the generic plan of a deep page's rows below its first value chose
+        // two: 6 to 8 ms instead of under one).
         if (auto e = conn->execute("SET client_min_messages = warning; "
-                                   "SET statement_timeout = 5000; SET lock_timeout = 2000");
+                                   "SET statement_timeout = 5000; SET lock_timeout = 2000; "
+                                   "SET max_parallel_workers_per_gather = 0");
             !e.empty()) {
             error = e;
             return nullptr;
         }
+        return conn;
+    };
+    std::vector<std::unique_ptr<pg::Connection>> pool;
+    for (int i = 0; i < std::max(connections, 1); ++i) {
+        auto conn = connect();
+        if (!conn) return nullptr;
         pool.push_back(std::move(conn));
+    }
+    std::vector<std::unique_ptr<pg::Connection>> writing;
+    for (int i = 0; i < kWriters; ++i) {
+        writing.push_back(connect());
+        if (!writing.back()) return nullptr;
     }
     std::unique_ptr<PostgresPlayerStore> store(
         new PostgresPlayerStore(std::make_unique<pg::Pool>(std::move(pool))));
     error = store->migrate();
     if (error.empty()) error = store->create_backup_tables();
     if (!error.empty()) return nullptr;
+    PostgresPlayerStore* self = store.get();
+    int next = 0;
+    for (auto& conn : writing) {
+        // The first stripe no other writer holds; with more writers than stripes, some share
+        // one (their writes then queue for the same rows, and count the same).
+        int stripe = next;
+        for (int s = next; s < kStripes; ++s) {
+            const auto taken = conn->run(kTakeStripe, {std::int64_t{s}});
+            if (taken.ok() && taken.rows() > 0 && taken.boolean(0, 0)) {
+                stripe = s;
+                break;
+            }
+        }
+        next = std::min(stripe + 1, kStripes - 1);
+        if (store->writers_.empty()) store->stripe_ = stripe;
+        store->writers_.push_back(std::make_unique<PostgresStatisticsWriter>(
+            std::move(conn), stripe,
+            [self](pg::Connection& c, const PostgresStatisticsWriter::Write& w) {
+                return self->set_statistics_alone(c, w.player_id, w.values, w.now);
+            },
+            [self](const std::string& name, std::int64_t value) {
+                self->top_pages_.note_value(name, value);
+            }));
+    }
     return store;
 }
 
@@ -242,7 +299,7 @@ struct StatisticMove {
 // and under its lock of the player's row; what it moved is added to `moves`. The error, or
 // empty.
 std::string write_statistic(pg::Connection& conn, std::string_view player_id,
-                            const StatisticValue& v, std::int64_t now,
+                            const StatisticValue& v, std::int64_t now, int stripe,
                             std::vector<StatisticMove>& moves) {
     using rank_counts::time_key;
     using rank_counts::value_key;
@@ -263,27 +320,27 @@ std::string write_statistic(pg::Connection& conn, std::string_view player_id,
         "WITH stat AS (INSERT INTO statistics (player_id, name, value, updated_at) "
         "VALUES ($1, $2, $3, $4) ON CONFLICT (player_id, name) DO UPDATE SET "
         "value = EXCLUDED.value, updated_at = EXCLUDED.updated_at RETURNING 1), "
-        "by_value AS (INSERT INTO rank_by_value (name, level, bucket, players) "
-        "SELECT $2, level, bucket, SUM(delta) FROM ("
+        "by_value AS (INSERT INTO rank_by_value (name, level, bucket, stripe, players) "
+        "SELECT $2, level, bucket, $11::smallint, SUM(delta) FROM ("
         "SELECT l AS level, $5::bigint >> (4 * l) AS bucket, 1 AS delta "
         "FROM generate_series(0, 7) l UNION ALL "
         "SELECT l, $6::bigint >> (4 * l), -1 FROM generate_series(0, 7) l WHERE $9) c "
         "GROUP BY level, bucket HAVING SUM(delta) <> 0 ORDER BY level, bucket "
-        "ON CONFLICT (name, level, bucket) DO UPDATE SET "
+        "ON CONFLICT (name, level, bucket, stripe) DO UPDATE SET "
         "players = rank_by_value.players + EXCLUDED.players RETURNING 1), "
-        "by_time AS (INSERT INTO rank_by_time (name, value, level, bucket, players) "
-        "SELECT $2, value, level, bucket, SUM(delta) FROM ("
+        "by_time AS (INSERT INTO rank_by_time (name, value, level, bucket, stripe, players) "
+        "SELECT $2, value, level, bucket, $11::smallint, SUM(delta) FROM ("
         "SELECT $3::integer AS value, l AS level, $7::bigint >> (4 * l) AS bucket, "
         "1 AS delta FROM generate_series(0, 8) l UNION ALL "
         "SELECT $10::integer, l, $8::bigint >> (4 * l), -1 FROM generate_series(0, 8) l "
         "WHERE $9) c GROUP BY value, level, bucket ORDER BY value, level, bucket "
-        "ON CONFLICT (name, value, level, bucket) DO UPDATE SET "
+        "ON CONFLICT (name, value, level, bucket, stripe) DO UPDATE SET "
         "players = rank_by_time.players + EXCLUDED.players RETURNING 1) "
         "SELECT (SELECT COUNT(*) FROM stat) + (SELECT COUNT(*) FROM by_value) + "
         "(SELECT COUNT(*) FROM by_time)",
         {player_id, v.name, std::int64_t{v.value}, now, value_key(v.value), value_key(old_value),
-         time_key(now), time_key(old_time), std::string_view(had_old ? "true" : "false"),
-         old_value});
+         time_key(now), time_key(old_time), std::string_view(had_old ? "true" : "false"), old_value,
+         std::int64_t{stripe}});
     if (!moved.ok()) return moved.error();
     moves.push_back({.name = v.name,
                      .noted_value = had_old ? std::max<std::int64_t>(old_value, v.value) : v.value,
@@ -293,26 +350,21 @@ std::string write_statistic(pg::Connection& conn, std::string_view player_id,
     return {};
 }
 
-// Emptied buckets go, so the trees hold what players hold now, not every key used. After the
-// commit, in a statement of its own: the rows near the top of a value's tree are shared by
-// every player of that value, and a writer holds them until its transaction ends, so the
-// transaction ends as soon as the counts are written. A bucket filled again meanwhile is kept
-// (the statement sees its new count); one left behind by a failure is skipped by every read
-// (`players > 0`) and goes with the next player leaving it.
+// Emptied buckets go, so the trees hold what players hold now, not every key used; after the
+// commit, so the transaction holding the shared upper buckets ends as soon as they are written.
 void remove_emptied_buckets(pg::Connection& conn, const std::vector<StatisticMove>& moves) {
     using rank_counts::time_key;
     using rank_counts::value_key;
+    std::vector<ValueBucket> by_value;
+    std::vector<TimeBucket> by_time;
     for (const StatisticMove& m : moves) {
         if (!m.had_old) continue;
-        (void)conn.run(
-            "WITH v AS (DELETE FROM rank_by_value WHERE name = $1 AND players = 0 AND "
-            "(level, bucket) IN (SELECT l, $2::bigint >> (4 * l) FROM generate_series(0, 7) l) "
-            "RETURNING 1), t AS (DELETE FROM rank_by_time WHERE name = $1 AND value = $3 AND "
-            "players = 0 AND (level, bucket) IN "
-            "(SELECT l, $4::bigint >> (4 * l) FROM generate_series(0, 8) l) RETURNING 1) "
-            "SELECT (SELECT COUNT(*) FROM v) + (SELECT COUNT(*) FROM t)",
-            {m.name, value_key(m.old_value), m.old_value, time_key(m.old_time)});
+        for (int l = 0; l < kLayout.value_levels; ++l)
+            by_value.push_back({m.name, l, kLayout.bucket(value_key(m.old_value), l)});
+        for (int l = 0; l < kLayout.time_levels; ++l)
+            by_time.push_back({m.name, m.old_value, l, kLayout.bucket(time_key(m.old_time), l)});
     }
+    backend::remove_emptied_buckets(conn, by_value, by_time);
 }
 
 }  // namespace
@@ -320,15 +372,36 @@ void remove_emptied_buckets(pg::Connection& conn, const std::vector<StatisticMov
 StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
                                                 const std::vector<StatisticValue>& values,
                                                 std::int64_t now) {
-    auto conn = pool_->borrow();
-    pg::Transaction tx(*conn);
+    std::promise<StoreStatus> written;
+    auto answer = written.get_future();
+    set_statistics_later(std::string(player_id), values, now,
+                         [&written](StoreStatus status) { written.set_value(std::move(status)); });
+    return answer.get();
+}
+
+void PostgresPlayerStore::set_statistics_later(std::string player_id,
+                                               std::vector<StatisticValue> values, std::int64_t now,
+                                               std::function<void(StoreStatus)> done) {
+    // A player's writes always go to the same writer, which keeps them in order.
+    auto& writer = writers_[std::hash<std::string>{}(player_id) % writers_.size()];
+    writer->submit({.player_id = std::move(player_id),
+                    .values = std::move(values),
+                    .now = now,
+                    .done = std::move(done)});
+}
+
+StoreStatus PostgresPlayerStore::set_statistics_alone(pg::Connection& conn,
+                                                      std::string_view player_id,
+                                                      const std::vector<StatisticValue>& values,
+                                                      std::int64_t now) {
+    pg::Transaction tx(conn);
     if (!tx.ok()) return failed("statistics", tx.error());
     // The player's row lock orders two writers of one player's values, so each sees what the
     // other left in the count trees. The values are read by later statements: one statement's
     // snapshot is taken before it waits for the lock, and would miss what the writer it
     // waited for committed.
     if (const auto lock =
-            conn->run("SELECT 1 FROM players WHERE player_id = $1 FOR UPDATE", {player_id});
+            conn.run("SELECT 1 FROM players WHERE player_id = $1 FOR UPDATE", {player_id});
         !lock.ok()) {
         return failed("statistics", lock.error());
     }
@@ -339,11 +412,11 @@ StoreStatus PostgresPlayerStore::set_statistics(std::string_view player_id,
                      [](const auto& a, const auto& b) { return a.name < b.name; });
     std::vector<StatisticMove> moves;
     for (const auto& v : sorted)
-        if (auto e = write_statistic(*conn, player_id, v, now, moves); !e.empty())
+        if (auto e = write_statistic(conn, player_id, v, now, stripe_, moves); !e.empty())
             return failed("statistics", e);
     if (auto e = tx.commit(); !e.empty()) return failed("statistics", e);
     for (const auto& m : moves) top_pages_.note_value(m.name, m.noted_value);
-    remove_emptied_buckets(*conn, moves);
+    remove_emptied_buckets(conn, moves);
     return {};
 }
 
@@ -400,7 +473,8 @@ StoreResult<std::int32_t> PostgresPlayerStore::raise_statistic(std::string_view 
     if (held.rows() > 0 && held.integer(0, 0) >= value.value)
         return {.value = static_cast<std::int32_t>(held.integer(0, 0)), .error = ""};
     std::vector<StatisticMove> moves;
-    if (auto e = write_statistic(*conn, player_id, value, now, moves); !e.empty()) return fail(e);
+    if (auto e = write_statistic(*conn, player_id, value, now, stripe_, moves); !e.empty())
+        return fail(e);
     for (const auto& [key, text] : with) {
         // A key the player lacks counts against their limit; past it the value is raised
         // without the data, as a separate write of the data would have been refused.
@@ -468,11 +542,17 @@ StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
     std::string_view statistic, int start, int count) {
     using Result = std::vector<LeaderboardEntry>;
     if (auto kept = top_pages_.find(statistic, start, count)) return {.value = *kept, .error = ""};
-    auto conn = pool_->borrow();
     std::vector<LeaderboardEntry> entries;
     if (start + count <= TopPages::kEntries) {
-        // The whole first page, kept for the requests after this one.
+        // The whole first page, kept for the requests after this one. One request at a time
+        // reads it: those that missed the kept page meanwhile wait for that read and take its
+        // page when no write was noted while it ran (then it holds every write noted before
+        // they came), instead of each reading the same hundred rows.
+        std::lock_guard one_reader(first_page_read_);
+        if (auto kept = top_pages_.find(statistic, start, count))
+            return {.value = *kept, .error = ""};
         const std::uint64_t changes = top_pages_.changes(statistic);
+        auto conn = pool_->borrow();
         const auto r = conn->run(
             "SELECT s.player_id, p.display_name, s.value FROM statistics s "
             "JOIN players p ON p.player_id = s.player_id WHERE s.name = $1 "
@@ -486,6 +566,7 @@ StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
         top_pages_.publish_if_unchanged(std::string(statistic), changes, std::move(entries));
         return {.value = std::move(page), .error = ""};
     }
+    auto conn = pool_->borrow();
     // One statement, so one round trip and one snapshot for the trees and the rows. It walks
     // the count trees down from the top, at each level taking the bucket that holds the rank
     // still wanted (the running sum of its siblings passes it): first the value's tree, then
@@ -497,18 +578,20 @@ StoreResult<std::vector<LeaderboardEntry>> PostgresPlayerStore::leaderboard(
         "SELECT 7, 0::bigint, $2::bigint UNION ALL "
         "SELECT w.level - 1, pick.bucket, pick.rank FROM by_value w CROSS JOIN LATERAL ("
         "SELECT b.bucket, (w.rank - (b.running - b.players))::bigint AS rank FROM ("
-        "SELECT c.bucket, c.players, SUM(c.players) OVER (ORDER BY c.bucket) AS running "
-        "FROM rank_by_value c WHERE c.name = $1 AND c.level = w.level "
-        "AND c.bucket >= w.parent * 16 AND c.bucket < w.parent * 16 + 16 AND c.players > 0) b "
+        "SELECT g.bucket, g.players, SUM(g.players) OVER (ORDER BY g.bucket) AS running "
+        "FROM (SELECT c.bucket, SUM(c.players) AS players FROM rank_by_value c "
+        "WHERE c.name = $1 AND c.level = w.level AND c.bucket >= w.parent * 16 "
+        "AND c.bucket < w.parent * 16 + 16 GROUP BY c.bucket HAVING SUM(c.players) > 0) g) b "
         "WHERE b.running > w.rank ORDER BY b.bucket LIMIT 1) pick WHERE w.level >= 0), "
         "by_time(level, value, parent, rank) AS ("
         "SELECT 8, (2147483647 - parent)::integer, 0::bigint, rank FROM by_value "
         "WHERE level = -1 UNION ALL "
         "SELECT w.level - 1, w.value, pick.bucket, pick.rank FROM by_time w CROSS JOIN LATERAL ("
         "SELECT b.bucket, (w.rank - (b.running - b.players))::bigint AS rank FROM ("
-        "SELECT c.bucket, c.players, SUM(c.players) OVER (ORDER BY c.bucket) AS running "
-        "FROM rank_by_time c WHERE c.name = $1 AND c.value = w.value AND c.level = w.level "
-        "AND c.bucket >= w.parent * 16 AND c.bucket < w.parent * 16 + 16 AND c.players > 0) b "
+        "SELECT g.bucket, g.players, SUM(g.players) OVER (ORDER BY g.bucket) AS running "
+        "FROM (SELECT c.bucket, SUM(c.players) AS players FROM rank_by_time c "
+        "WHERE c.name = $1 AND c.value = w.value AND c.level = w.level AND c.bucket >= w.parent * 16 "
+        "AND c.bucket < w.parent * 16 + 16 GROUP BY c.bucket HAVING SUM(c.players) > 0) g) b "
         "WHERE b.running > w.rank ORDER BY b.bucket LIMIT 1) pick WHERE w.level >= 0), "
         "found AS (SELECT value, parent AS since, rank AS skip FROM by_time WHERE level = -1) "
         "SELECT player_id, display_name, value, updated_at FROM ("
@@ -533,19 +616,22 @@ StoreResult<std::optional<LeaderboardEntry>> PostgresPlayerStore::leaderboard_en
     auto conn = pool_->borrow();
     // One statement sees one snapshot, so the count agrees with the value it is counted
     // against. At each level, the buckets before the player's own within its parent: at most
-    // 15 rows a level, whatever the number of players.
+    // 15 rows a level, whatever the number of players. Each level is its own index range (a
+    // lateral sum): joined as one, the planner may read the value's whole tree of seconds,
+    // every player of that value, instead of nine short ranges.
     const auto r = conn->run(
         "WITH mine AS (SELECT s.value, s.updated_at, p.display_name, "
         "2147483647 - s.value::bigint AS vkey, LEAST(GREATEST(s.updated_at, 0), 68719476735) "
         "AS tkey FROM statistics s JOIN players p ON p.player_id = s.player_id "
         "WHERE s.name = $1 AND s.player_id = $2) "
         "SELECT mine.value, mine.display_name, "
-        "(SELECT COALESCE(SUM(c.players), 0) FROM generate_series(0, 7) l JOIN rank_by_value c "
-        "ON c.name = $1 AND c.level = l AND c.bucket >= ((mine.vkey >> (4 * l)) & ~15) "
-        "AND c.bucket < (mine.vkey >> (4 * l))) + "
-        "(SELECT COALESCE(SUM(c.players), 0) FROM generate_series(0, 8) l JOIN rank_by_time c "
-        "ON c.name = $1 AND c.value = mine.value AND c.level = l "
-        "AND c.bucket >= ((mine.tkey >> (4 * l)) & ~15) AND c.bucket < (mine.tkey >> (4 * l))) + "
+        "(SELECT COALESCE(SUM(x.n), 0) FROM generate_series(0, 7) l CROSS JOIN LATERAL ("
+        "SELECT SUM(c.players) AS n FROM rank_by_value c WHERE c.name = $1 AND c.level = l "
+        "AND c.bucket >= ((mine.vkey >> (4 * l)) & ~15) AND c.bucket < (mine.vkey >> (4 * l))) x) + "
+        "(SELECT COALESCE(SUM(x.n), 0) FROM generate_series(0, 8) l CROSS JOIN LATERAL ("
+        "SELECT SUM(c.players) AS n FROM rank_by_time c WHERE c.name = $1 AND c.value = mine.value "
+        "AND c.level = l AND c.bucket >= ((mine.tkey >> (4 * l)) & ~15) "
+        "AND c.bucket < (mine.tkey >> (4 * l))) x) + "
         "(SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = mine.value AND "
         "updated_at = mine.updated_at AND player_id < $2) FROM mine",
         {statistic, player_id});

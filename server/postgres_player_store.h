@@ -1,20 +1,22 @@
 // The service's storage in a PostgreSQL database, shared by any number of service instances:
-// a pool of connections, schema migrations applied at start under an advisory lock, every
-// value bound as a parameter.
+// a pool of connections, two more for the writers of statistics, schema migrations applied at start
+// under an advisory lock, every value bound as a parameter.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "server/pg_db.h"
 #include "server/player_store.h"
+#include "server/postgres_statistics_writer.h"
 #include "server/top_pages.h"
 
 namespace backend {
 
 class PostgresPlayerStore final : public PlayerStore {
   public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Connects `connections` times with `conninfo` (a libpq connection string or URI) and
     // brings the schema up to date. A database of a newer schema is refused.
@@ -27,6 +29,10 @@ class PostgresPlayerStore final : public PlayerStore {
     StoreStatus set_statistics(std::string_view player_id,
                                const std::vector<StatisticValue>& values,
                                std::int64_t now) override;
+    // Queued for the instance's statistics writer, which answers once the write's batch is
+    // committed.
+    void set_statistics_later(std::string player_id, std::vector<StatisticValue> values,
+                              std::int64_t now, std::function<void(StoreStatus)> done) override;
     StoreResult<UserDataWrite> set_user_data(std::string_view player_id, const TextMap& entries,
                                              std::size_t max_keys, std::int64_t now) override;
     StoreResult<std::int32_t> raise_statistic(std::string_view player_id,
@@ -57,10 +63,18 @@ class PostgresPlayerStore final : public PlayerStore {
   private:
     explicit PostgresPlayerStore(std::unique_ptr<pg::Pool> pool) : pool_(std::move(pool)) {}
     std::string migrate();
+    // One write in a transaction of its own.
+    StoreStatus set_statistics_alone(pg::Connection& conn, std::string_view player_id,
+                                     const std::vector<StatisticValue>& values, std::int64_t now);
     std::string create_backup_tables();  // in postgres_backup_store.cpp
 
     std::unique_ptr<pg::Pool> pool_;
     TopPages top_pages_{std::chrono::seconds(1)};
+    int stripe_ = 0;  // of the count rows this instance writes
+    std::mutex first_page_read_;
+    // Last, so it stops (writing what is queued) before what it uses goes.
+    static constexpr int kWriters = 2;  // batches in flight at once
+    std::vector<std::unique_ptr<PostgresStatisticsWriter>> writers_;
 };
 
 }  // namespace backend

@@ -82,9 +82,15 @@ void keep_private(const std::filesystem::path& file) {
 
 // Before SQLite's first use in the process: no counting of its allocations, which takes one
 // lock shared by every connection on each allocation and serialises all the reading threads.
+// Each connection takes its first 2 MiB of page cache in one block and reuses its slots: a
+// reading connection's cache is emptied at its next read after any commit, and refilling it
+// page by page from the heap cost a third of an own place's time under load.
 void configure_library() {
     static std::once_flag once;
-    std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    std::call_once(once, [] {
+        (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        (void)sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, -2048);
+    });
 }
 
 }  // namespace

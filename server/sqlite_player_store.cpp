@@ -10,6 +10,9 @@
 namespace backend {
 namespace {
 
+// The count trees' layout this file's schema holds (see rank_counts.h).
+constexpr rank_counts::Layout kLayout = rank_counts::kFanout256;
+
 constexpr const char* kSchemaV1 = R"sql(
 CREATE TABLE players (
     player_id      TEXT PRIMARY KEY,
@@ -55,9 +58,12 @@ PRAGMA user_version = 2;
 )sql";
 
 // Counts of players per rank-key bucket (see rank_counts.h), so ranks and deep pages read a
-// few dozen rows whatever the number of players. Filled from the statistics already stored:
-// the exact keys here, each level above from the one below it (see fill_rank_levels).
-constexpr const char* kSchemaV3 = R"sql(
+// few dozen rows whatever the number of players. Counted from the statistics stored: the exact
+// keys here, each level above from the one below it (see fill_rank_levels). Version 3 held
+// the same tables with 16 children a node; they are counted anew in the wider layout.
+constexpr const char* kSchemaV4 = R"sql(
+DROP TABLE IF EXISTS rank_by_value;
+DROP TABLE IF EXISTS rank_by_time;
 CREATE TABLE rank_by_value (
     name    TEXT NOT NULL,
     level   INTEGER NOT NULL,
@@ -78,8 +84,9 @@ SELECT name, 0, 2147483647 - value, COUNT(*) FROM statistics GROUP BY name, valu
 INSERT INTO rank_by_time (name, value, level, bucket, players)
 SELECT name, value, 0, MIN(MAX(updated_at, 0), 68719476735), COUNT(*)
 FROM statistics GROUP BY name, value, 4;
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;
 )sql";
+static_assert(rank_counts::kLatestTime == 68719476735, "the time keys counted above");
 
 // A write waits this long for a lock another process holds, then fails (503), so a stuck
 // lock delays requests briefly instead of holding every one for seconds.
@@ -318,29 +325,31 @@ std::string SqlitePlayerStore::migrate() {
     if (version < 2) {
         if (auto e = db_->execute(kSchemaV2); !e.empty()) return "schema version 2: " + e;
     }
-    if (version < 3) {
-        if (auto e = db_->execute(kSchemaV3); !e.empty()) return "schema version 3: " + e;
-        if (auto e = fill_rank_levels(); !e.empty()) return "schema version 3: " + e;
+    // Version 3 held the counts in an earlier layout: version 4 counts them anew.
+    if (version < 4) {
+        if (auto e = db_->execute(kSchemaV4); !e.empty()) return "schema version 4: " + e;
+        if (auto e = fill_rank_levels(); !e.empty()) return "schema version 4: " + e;
     }
     return tx.commit();
 }
 
 std::string SqlitePlayerStore::fill_rank_levels() {
-    for (int level = 1; level < rank_counts::kTimeLevels; ++level) {
-        if (level < rank_counts::kValueLevels) {
-            auto q = db_->query(
-                "INSERT INTO rank_by_value (name, level, bucket, players) "
-                "SELECT name, ?1, bucket >> 4, SUM(players) FROM rank_by_value "
-                "WHERE level = ?1 - 1 GROUP BY name, bucket >> 4");
-            q.bind(1, std::int64_t{level});
+    for (const auto tree : {rank_counts::Tree::value, rank_counts::Tree::time}) {
+        for (int level = 1; level < kLayout.levels(tree); ++level) {
+            auto q = tree == rank_counts::Tree::value
+                         ? db_->query(
+                               "INSERT INTO rank_by_value (name, level, bucket, players) "
+                               "SELECT name, ?1, bucket >> ?2, SUM(players) FROM "
+                               "rank_by_value WHERE level = ?1 - 1 GROUP BY name, "
+                               "bucket >> ?2")
+                         : db_->query(
+                               "INSERT INTO rank_by_time (name, value, level, bucket, "
+                               "players) SELECT name, value, ?1, bucket >> ?2, "
+                               "SUM(players) FROM rank_by_time WHERE level = ?1 - 1 "
+                               "GROUP BY name, value, bucket >> ?2");
+            q.bind(1, std::int64_t{level}).bind(2, std::int64_t{kLayout.fanout_bits});
             if (!q.run()) return q.error();
         }
-        auto q = db_->query(
-            "INSERT INTO rank_by_time (name, value, level, bucket, players) "
-            "SELECT name, value, ?1, bucket >> 4, SUM(players) FROM rank_by_time "
-            "WHERE level = ?1 - 1 GROUP BY name, value, bucket >> 4");
-        q.bind(1, std::int64_t{level});
-        if (!q.run()) return q.error();
     }
     return {};
 }
@@ -536,60 +545,80 @@ StoreStatus SqlitePlayerStore::set_display_name(std::string_view player_id, std:
 
 namespace {
 
+// One player more in a bucket of one tree level.
+std::string add_to_bucket(sqlite::Database& db, std::string_view name, rank_counts::Tree tree,
+                          std::int64_t value, int level, std::int64_t bucket) {
+    auto q = tree == rank_counts::Tree::value
+                 ? db.query(
+                       "INSERT INTO rank_by_value (name, level, bucket, players) "
+                       "VALUES (?1, ?3, ?4, 1) ON CONFLICT (name, level, bucket) "
+                       "DO UPDATE SET players = players + 1")
+                 : db.query(
+                       "INSERT INTO rank_by_time (name, value, level, bucket, players) "
+                       "VALUES (?1, ?2, ?3, ?4, 1) ON CONFLICT (name, value, level, bucket) "
+                       "DO UPDATE SET players = players + 1");
+    q.bind(1, name).bind(3, std::int64_t{level}).bind(4, bucket);
+    if (tree == rank_counts::Tree::time) q.bind(2, value);
+    return q.run() ? std::string() : q.error();
+}
+
+// One player fewer; a bucket left empty goes, so the trees hold what players hold now, not
+// every key ever used. A bucket already missing is left missing.
+std::string take_from_bucket(sqlite::Database& db, std::string_view name, rank_counts::Tree tree,
+                             std::int64_t value, int level, std::int64_t bucket) {
+    const bool by_value = tree == rank_counts::Tree::value;
+    bool emptied = false;
+    {
+        auto q = by_value ? db.query(
+                                "UPDATE rank_by_value SET players = players - 1 "
+                                "WHERE name = ?1 AND level = ?3 AND bucket = ?4 "
+                                "RETURNING players")
+                          : db.query(
+                                "UPDATE rank_by_time SET players = players - 1 "
+                                "WHERE name = ?1 AND value = ?2 AND level = ?3 "
+                                "AND bucket = ?4 RETURNING players");
+        q.bind(1, name).bind(3, std::int64_t{level}).bind(4, bucket);
+        if (!by_value) q.bind(2, value);
+        emptied = q.next_row() && q.integer(0) <= 0;
+        if (!q.error().empty()) return q.error();
+    }
+    if (!emptied) return {};
+    auto q = by_value ? db.query(
+                            "DELETE FROM rank_by_value WHERE name = ?1 AND level = ?3 "
+                            "AND bucket = ?4")
+                      : db.query(
+                            "DELETE FROM rank_by_time WHERE name = ?1 AND value = ?2 "
+                            "AND level = ?3 AND bucket = ?4");
+    q.bind(1, name).bind(3, std::int64_t{level}).bind(4, bucket);
+    if (!by_value) q.bind(2, value);
+    return q.run() ? std::string() : q.error();
+}
+
 // Moves one player's entry in the count trees: out of the old key (when `had_old`), into the
-// new one. Levels where both keys share a bucket cancel out and are not written.
+// new one. Levels where both keys share a bucket of the same tree cancel out and are not
+// written, so a move between close values touches the value tree's lowest level alone.
 std::string move_in_rank_counts(sqlite::Database& db, std::string_view name, bool had_old,
                                 std::int64_t old_value, std::int64_t old_time,
                                 std::int64_t new_value, std::int64_t new_time) {
-    using rank_counts::time_key;
-    using rank_counts::value_key;
-    {
-        auto q = db.query(
-            "WITH levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7)), "
-            "changes(level, bucket, delta) AS ("
-            "SELECT level, ?2 >> (4 * level), 1 FROM levels UNION ALL "
-            "SELECT level, ?3 >> (4 * level), -1 FROM levels WHERE ?4) "
-            "INSERT INTO rank_by_value (name, level, bucket, players) "
-            "SELECT ?1, level, bucket, SUM(delta) FROM changes WHERE true "
-            "GROUP BY level, bucket HAVING SUM(delta) <> 0 "
-            "ON CONFLICT (name, level, bucket) DO UPDATE SET players = players + "
-            "excluded.players");
-        q.bind(1, name).bind(2, value_key(new_value)).bind(3, value_key(old_value));
-        q.bind(4, std::int64_t{had_old ? 1 : 0});
-        if (!q.run()) return q.error();
-    }
-    {
-        auto q = db.query(
-            "WITH levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)), "
-            "changes(value, level, bucket, delta) AS ("
-            "SELECT ?2, level, ?3 >> (4 * level), 1 FROM levels UNION ALL "
-            "SELECT ?4, level, ?5 >> (4 * level), -1 FROM levels WHERE ?6) "
-            "INSERT INTO rank_by_time (name, value, level, bucket, players) "
-            "SELECT ?1, value, level, bucket, SUM(delta) FROM changes WHERE true "
-            "GROUP BY value, level, bucket HAVING SUM(delta) <> 0 "
-            "ON CONFLICT (name, value, level, bucket) DO UPDATE SET players = players + "
-            "excluded.players");
-        q.bind(1, name).bind(2, new_value).bind(3, time_key(new_time));
-        q.bind(4, old_value).bind(5, time_key(old_time)).bind(6, std::int64_t{had_old ? 1 : 0});
-        if (!q.run()) return q.error();
-    }
-    if (!had_old) return {};
-    // Emptied buckets go, so the trees hold what players hold now, not every key ever used.
-    for (int level = 0; level < rank_counts::kValueLevels; ++level) {
-        auto q = db.query(
-            "DELETE FROM rank_by_value WHERE name = ?1 AND level = ?2 AND bucket = ?3 "
-            "AND players = 0");
-        q.bind(1, name).bind(2, std::int64_t{level});
-        q.bind(3, value_key(old_value) >> (rank_counts::kFanoutBits * level));
-        if (!q.run()) return q.error();
-    }
-    for (int level = 0; level < rank_counts::kTimeLevels; ++level) {
-        auto q = db.query(
-            "DELETE FROM rank_by_time WHERE name = ?1 AND value = ?2 AND level = ?3 "
-            "AND bucket = ?4 AND players = 0");
-        q.bind(1, name).bind(2, old_value).bind(3, std::int64_t{level});
-        q.bind(4, time_key(old_time) >> (rank_counts::kFanoutBits * level));
-        if (!q.run()) return q.error();
+    using rank_counts::Tree;
+    for (const Tree tree : {Tree::value, Tree::time}) {
+        const bool by_value = tree == Tree::value;
+        const std::int64_t old_key =
+            by_value ? rank_counts::value_key(old_value) : rank_counts::time_key(old_time);
+        const std::int64_t new_key =
+            by_value ? rank_counts::value_key(new_value) : rank_counts::time_key(new_time);
+        // Each time tree is one value's own.
+        const bool same_tree = by_value || old_value == new_value;
+        for (int level = 0; level < kLayout.levels(tree); ++level) {
+            const std::int64_t from = kLayout.bucket(old_key, level);
+            const std::int64_t to = kLayout.bucket(new_key, level);
+            if (had_old && same_tree && from == to) continue;
+            if (had_old) {
+                if (auto e = take_from_bucket(db, name, tree, old_value, level, from); !e.empty())
+                    return e;
+            }
+            if (auto e = add_to_bucket(db, name, tree, new_value, level, to); !e.empty()) return e;
+        }
     }
     return {};
 }
@@ -778,31 +807,62 @@ struct EndRead {
     ~EndRead() { (void)db.run("COMMIT"); }
 };
 
-// The non-empty buckets of one tree level, from `first` up to `end`.
-std::vector<rank_counts::Bucket> value_buckets(sqlite::Database& db, std::string_view name,
-                                               int level, std::int64_t first, std::int64_t end,
-                                               std::string& error) {
+// The non-empty buckets of one tree level, from `first` up to `end`, in order, each handed to
+// `visit` until it returns false: a walk reads a node's rows only up to the one it wants.
+template <class Visit>
+std::string visit_value_buckets(sqlite::Database& db, std::string_view name, int level,
+                                std::int64_t first, std::int64_t end, Visit&& visit) {
     auto q = db.query(
         "SELECT bucket, players FROM rank_by_value WHERE name = ?1 AND level = ?2 "
         "AND bucket >= ?3 AND bucket < ?4 AND players > 0 ORDER BY bucket");
     q.bind(1, name).bind(2, std::int64_t{level}).bind(3, first).bind(4, end);
-    std::vector<rank_counts::Bucket> buckets;
-    while (q.next_row()) buckets.push_back({.bucket = q.integer(0), .players = q.integer(1)});
-    if (!q.error().empty()) error = q.error();
-    return buckets;
+    while (q.next_row()) {
+        if (!visit(rank_counts::Bucket{.bucket = q.integer(0), .players = q.integer(1)})) break;
+    }
+    return q.error();
 }
 
-std::vector<rank_counts::Bucket> time_buckets(sqlite::Database& db, std::string_view name,
-                                              std::int64_t value, int level, std::int64_t first,
-                                              std::int64_t end, std::string& error) {
+template <class Visit>
+std::string visit_time_buckets(sqlite::Database& db, std::string_view name, std::int64_t value,
+                               int level, std::int64_t first, std::int64_t end, Visit&& visit) {
     auto q = db.query(
         "SELECT bucket, players FROM rank_by_time WHERE name = ?1 AND value = ?2 AND level = ?3 "
         "AND bucket >= ?4 AND bucket < ?5 AND players > 0 ORDER BY bucket");
     q.bind(1, name).bind(2, value).bind(3, std::int64_t{level}).bind(4, first).bind(5, end);
-    std::vector<rank_counts::Bucket> buckets;
-    while (q.next_row()) buckets.push_back({.bucket = q.integer(0), .players = q.integer(1)});
-    if (!q.error().empty()) error = q.error();
-    return buckets;
+    while (q.next_row()) {
+        if (!visit(rank_counts::Bucket{.bucket = q.integer(0), .players = q.integer(1)})) break;
+    }
+    return q.error();
+}
+
+// The players ahead of one: at each level of both trees, the buckets before the player's own
+// within its parent (the whole level at the top), one index range a level whatever the number
+// of players, then those of the same value and second with a smaller id. Bound: ?1 the
+// statistic, ?2 the value, ?3 the player, ?4 the second, then each level's first bucket and
+// the player's own, value levels from 0, then time levels from 0.
+const char* players_ahead_sql() {
+    static const std::string sql = [] {
+        std::string text = "SELECT 0";
+        int parameter = 5;
+        for (int level = 0; level < kLayout.value_levels; ++level, parameter += 2) {
+            text +=
+                " + (SELECT COALESCE(SUM(players), 0) FROM rank_by_value WHERE name = ?1 "
+                "AND level = " +
+                std::to_string(level) + " AND bucket >= ?" + std::to_string(parameter) +
+                " AND bucket < ?" + std::to_string(parameter + 1) + ")";
+        }
+        for (int level = 0; level < kLayout.time_levels; ++level, parameter += 2) {
+            text +=
+                " + (SELECT COALESCE(SUM(players), 0) FROM rank_by_time WHERE name = ?1 "
+                "AND value = ?2 AND level = " +
+                std::to_string(level) + " AND bucket >= ?" + std::to_string(parameter) +
+                " AND bucket < ?" + std::to_string(parameter + 1) + ")";
+        }
+        return text +
+               " + (SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 "
+               "AND updated_at = ?4 AND player_id < ?3)";
+    }();
+    return sql.c_str();
 }
 
 }  // namespace
@@ -827,17 +887,18 @@ StoreResult<std::vector<LeaderboardEntry>> SqlitePlayerStore::leaderboard(
     // of that same value and second come before it; then read the page from there.
     std::string error;
     const auto in_values = rank_counts::locate(
-        rank_counts::kValueLevels, start, [&](int level, std::int64_t first, std::int64_t end) {
-            return value_buckets(*db, statistic, level, first, end, error);
+        kLayout, rank_counts::Tree::value, start,
+        [&](int level, std::int64_t first, std::int64_t end, auto&& visit) {
+            error = visit_value_buckets(*db, statistic, level, first, end, visit);
         });
     if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
     if (!in_values) return {.value = entries, .error = ""};  // past the last entry
     const std::int64_t value = rank_counts::value_of_key(in_values->first);
-    const auto in_times = rank_counts::locate(rank_counts::kTimeLevels, in_values->second,
-                                              [&](int level, std::int64_t first, std::int64_t end) {
-                                                  return time_buckets(*db, statistic, value, level,
-                                                                      first, end, error);
-                                              });
+    const auto in_times = rank_counts::locate(
+        kLayout, rank_counts::Tree::time, in_values->second,
+        [&](int level, std::int64_t first, std::int64_t end, auto&& visit) {
+            error = visit_time_buckets(*db, statistic, value, level, first, end, visit);
+        });
     if (!error.empty()) return store_failure<Result>("leaderboard: " + error);
     if (!in_times) return store_failure<Result>("leaderboard: the rank counts disagree");
     {
@@ -867,36 +928,37 @@ StoreResult<std::optional<LeaderboardEntry>> SqlitePlayerStore::leaderboard_entr
     std::string_view statistic, std::string_view player_id) {
     using Result = std::optional<LeaderboardEntry>;
     auto db = reader();
-    // One statement, so one snapshot: the count agrees with the value it is counted against.
-    // At each level, the buckets before the player's own within its parent: at most 15 rows a
-    // level, whatever the number of players (the keys as rank_counts.h makes them).
-    auto q = db->query(
-        "WITH mine AS (SELECT s.value, s.updated_at, p.display_name, "
-        "2147483647 - s.value AS value_key, MIN(MAX(s.updated_at, 0), ?3) AS time_key "
-        "FROM statistics s JOIN players p ON p.player_id = s.player_id "
-        "WHERE s.name = ?1 AND s.player_id = ?2), "
-        "levels(level) AS (VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8)) "
-        "SELECT m.value, m.display_name, "
-        "(SELECT COALESCE(SUM(c.players), 0) FROM levels l JOIN rank_by_value c "
-        "ON c.name = ?1 AND c.level = l.level "
-        "AND c.bucket >= ((m.value_key >> (4 * l.level)) & ~15) "
-        "AND c.bucket < (m.value_key >> (4 * l.level)) WHERE l.level < 8) + "
-        "(SELECT COALESCE(SUM(c.players), 0) FROM levels l JOIN rank_by_time c "
-        "ON c.name = ?1 AND c.value = m.value AND c.level = l.level "
-        "AND c.bucket >= ((m.time_key >> (4 * l.level)) & ~15) "
-        "AND c.bucket < (m.time_key >> (4 * l.level))) + "
-        "(SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = m.value "
-        "AND updated_at = m.updated_at AND player_id < ?2) "
-        "FROM mine m");
-    q.bind(1, statistic).bind(2, player_id).bind(3, rank_counts::kLatestTime);
-    if (!q.next_row()) {
-        if (!q.error().empty()) return store_failure<Result>("leaderboard: " + q.error());
+    // One snapshot, so the count agrees with the value it is counted against.
+    if (auto e = db->run("BEGIN"); !e.empty()) return store_failure<Result>(e);
+    const EndRead end_read{*db};
+    auto mine = db->query(
+        "SELECT s.value, s.updated_at, p.display_name FROM statistics s "
+        "JOIN players p ON p.player_id = s.player_id WHERE s.name = ?1 AND s.player_id = ?2");
+    mine.bind(1, statistic).bind(2, player_id);
+    if (!mine.next_row()) {
+        if (!mine.error().empty()) return store_failure<Result>("leaderboard: " + mine.error());
         return {.value = std::nullopt, .error = ""};
     }
-    return {.value = LeaderboardEntry{.position = static_cast<int>(q.integer(2)) + 1,
+    const std::int64_t value = mine.integer(0);
+    const std::int64_t updated_at = mine.integer(1);
+    auto q = db->query(players_ahead_sql());
+    q.bind(1, statistic).bind(2, value).bind(3, player_id).bind(4, updated_at);
+    int parameter = 5;
+    for (const auto tree : {rank_counts::Tree::value, rank_counts::Tree::time}) {
+        const std::int64_t key = tree == rank_counts::Tree::value
+                                     ? rank_counts::value_key(value)
+                                     : rank_counts::time_key(updated_at);
+        for (int level = 0; level < kLayout.levels(tree); ++level) {
+            const std::int64_t own = kLayout.bucket(key, level);
+            q.bind(parameter, kLayout.node_start(tree, own, level)).bind(parameter + 1, own);
+            parameter += 2;
+        }
+    }
+    if (!q.next_row()) return store_failure<Result>("leaderboard: " + q.error());
+    return {.value = LeaderboardEntry{.position = static_cast<int>(q.integer(0)) + 1,
                                       .player_id = std::string(player_id),
-                                      .display_name = q.text(1),
-                                      .value = static_cast<std::int32_t>(q.integer(0))},
+                                      .display_name = mine.text(2),
+                                      .value = static_cast<std::int32_t>(value)},
             .error = ""};
 }
 

@@ -21,7 +21,7 @@ namespace backend {
 
 class SqlitePlayerStore final : public PlayerStore {
   public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr int kReaders = 8;
 
     // Opens or creates the file and brings its schema up to date. A file of a newer schema,

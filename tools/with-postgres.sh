@@ -7,7 +7,8 @@
 #   tools/with-postgres.sh COMMAND [ARGS...]
 #
 # PostgreSQL refuses to run as root; as root the server runs as the unprivileged "nobody".
-# PG_DURABLE=1 keeps fsync on (for load figures); tests run without it.
+# PG_DURABLE=1 keeps fsync on (for load figures); tests run without it. PG_SETTINGS adds server
+# settings ("-c name=value ..."), for measuring.
 set -euo pipefail
 
 bin=""
@@ -43,7 +44,7 @@ listen="''"
 durable="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
 [[ ${PG_DURABLE:-0} == 1 ]] && durable=""
 "${as_owner[@]}" "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 30 start \
-    -o "-c listen_addresses=$listen -c unix_socket_directories='$folder' -c max_connections=300 $durable" \
+    -o "-c listen_addresses=$listen -c unix_socket_directories='$folder' -c max_connections=300 $durable ${PG_SETTINGS:-}" \
     >/dev/null || {
     cat "$folder/server.log" >&2
     exit 1

@@ -8,14 +8,15 @@
 #   bench/server/behind_haproxy.sh [BUILD_DIR] [PLAYERS] [SECONDS]
 #
 # Cores (taskset lists, override with the variables): PG_CORES for PostgreSQL, LB_CORES for
-# HAProxy, INSTANCE1_CORES and INSTANCE2_CORES, LOAD_CORES for the load program.
+# HAProxy, INSTANCE1_CORES and INSTANCE2_CORES, LOAD_CORES for the load program. CONNECTIONS
+# (64) is the load's number of connections.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 players=${2:-1000000}
 seconds=${3:-5}
 : "${PG_CORES:=0-3}" "${LB_CORES:=4-5}" "${INSTANCE1_CORES:=6-7}" "${INSTANCE2_CORES:=8-9}"
-: "${LOAD_CORES:=10-13}"
+: "${LOAD_CORES:=10-13}" "${CONNECTIONS:=64}"
 if [[ -z ${DEZHBAN_TEST_POSTGRES:-} ]]; then
     exec taskset -c "$PG_CORES" bash tools/with-postgres.sh bash "$0" "$@"
 fi
@@ -66,7 +67,7 @@ for count in 1 2; do
         sleep 0.05
     done
     sleep 2  # both instances through their health checks
-    taskset -c "$LOAD_CORES" "$targets" load --port "$lb_port" --seconds "$seconds" \
+    taskset -c "$LOAD_CORES" "$targets" load --port "$lb_port" --seconds "$seconds" --connections "$CONNECTIONS" \
         --label "$count instance(s) behind HAProxy" || true
     stop_all
     rm -f "$work"/port*

@@ -11,6 +11,9 @@
 //       the store's own cost of a leaderboard page (top and deep) and of a player's own
 //       place, and of one statistic write in its own commit, with PLAYERS seeded players
 //   server_targets seed     [--players 1000000]                      (needs DEZHBAN_TEST_POSTGRES)
+//   server_targets seed     --db FILE [--players 1000000]     (a SQLite file, kept afterwards)
+//   server_targets bare     --port-file FILE [--threads 16]
+//       the two bare fronts of compare on their own, until SIGTERM; FILE gets their ports
 //   server_targets load     --port PORT [--connections 64] [--mix real|leaderboard]
 //                           [--seconds 5] [--label TEXT]
 //       the pieces of bench/server/behind_haproxy.sh: seed the database, then load one running
@@ -31,6 +34,7 @@
 //
 // Run the PostgreSQL modes under tools/with-postgres.sh (PG_DURABLE=1 for real fsync).
 #include <httplib.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -41,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -450,14 +455,35 @@ int scaling(const std::vector<int>& counts, int seconds, long players) {
 
 // Seeds the PostgreSQL database named by DEZHBAN_TEST_POSTGRES, for `load` runs against
 // instances started by a script.
-int seed(long players) {
+int seed(long players, const std::string& sqlite_file) {
     const auto seeding = Clock::now();
-    if (auto e = bench::seed_postgres(postgres_or_exit(), players); !e.empty()) {
+    if (auto e = sqlite_file.empty() ? bench::seed_postgres(postgres_or_exit(), players)
+                                     : bench::seed_sqlite(sqlite_file, players);
+        !e.empty()) {
         std::fprintf(stderr, "server_targets: seeding: %s\n", e.c_str());
         return 1;
     }
     std::printf("%ld players seeded and counted in %.1f s\n", players,
                 std::chrono::duration<double>(Clock::now() - seeding).count());
+    return 0;
+}
+
+// The bare fronts as a process of their own, so each can be pinned to its own cores:
+// "POOL_PORT INLINE_PORT" in `port_file`, then serving until SIGTERM.
+int bare(int threads, const std::string& port_file) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // before the fronts' threads start
+    BareFronts fronts(threads);
+    {
+        std::ofstream out(port_file + ".part");
+        out << fronts.pool().port << ' ' << fronts.handlers_inline().port << '\n';
+    }
+    std::filesystem::rename(port_file + ".part", port_file);
+    int signal = 0;
+    sigwait(&stop, &signal);
     return 0;
 }
 
@@ -900,6 +926,7 @@ int main(int argc, char** argv) {
     int connections = 64;
     std::string mix = "real";
     std::string what = "service";
+    std::string file;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--seconds") seconds = std::max(1, std::atoi(argv[i + 1]));
@@ -913,12 +940,14 @@ int main(int argc, char** argv) {
         if (flag == "--connections") connections = std::clamp(std::atoi(argv[i + 1]), 1, 1024);
         if (flag == "--mix") mix = argv[i + 1];
         if (flag == "--label") what = argv[i + 1];
+        if (flag == "--db" || flag == "--port-file") file = argv[i + 1];
     }
     signal(SIGPIPE, SIG_IGN);
     if (mode == "compare") return compare(seconds, rounds, threads, players, separate_process);
     if (mode == "scaling") return scaling(instances, seconds, players);
     if (mode == "ranks") return ranks(players, store_kind);
-    if (mode == "seed") return seed(players);
+    if (mode == "seed") return seed(players, file);
+    if (mode == "bare") return bare(threads, file);
     if (mode == "load") return load(port, connections, mix, seconds, what);
     if (mode == "attack-idle") return attack_idle(seconds);
     if (mode == "attack") return attack(seconds);

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <map>
 #include <random>
@@ -137,8 +138,11 @@ TEST_P(RankTest, RanksAndDeepPagesFollowEveryChange) {
 }
 
 TEST_P(RankTest, MovesLeaveNoEmptiedBucketsBehind) {
-    if (GetParam() != StoreKind::sqlite) GTEST_SKIP() << "reads the SQLite file's tables";
     add_players(12);
+    // On PostgreSQL two stores on one database stand for two instances, each counting into
+    // its own stripe of the count rows: a player counted in by one and out by the other leaves
+    // stripes that only sum to nothing.
+    auto second = GetParam() == StoreKind::postgres ? open_store() : nullptr;
     // Values that part at low and at high levels of the value key, each reached in a new
     // second, and moved back and forth, so old buckets empty at every level of both trees.
     const std::int32_t values[] = {3, 4, 19, 300, -70000, 3};
@@ -146,12 +150,51 @@ TEST_P(RankTest, MovesLeaveNoEmptiedBucketsBehind) {
     for (int round = 0; round < 3; ++round) {
         for (const auto& id : ids_) {
             ++now;
+            if (second && now % 2 == 0) std::swap(store_, second);
             set(id, values[static_cast<std::size_t>(now + round) % std::size(values)], now);
         }
     }
     // At the end every player on one of two values, so the others are held by no one.
-    for (std::size_t i = 0; i < ids_.size(); ++i) set(ids_[i], 7 + static_cast<int>(i % 2), ++now);
+    for (std::size_t i = 0; i < ids_.size(); ++i) {
+        if (second) std::swap(store_, second);
+        set(ids_[i], 7 + static_cast<int>(i % 2), ++now);
+    }
     expect_board(expected_order());
+    // What is left is exactly what the stored values make: no bucket (its stripes summed) that
+    // counts no one, one level-0 bucket per value held, and per value one per second.
+    const char* const checks[][2] = {
+        {"SELECT COUNT(*) FROM (SELECT 1 FROM rank_by_value GROUP BY name, level, bucket "
+         "HAVING SUM(players) <= 0) e",
+         "SELECT 0"},
+        {"SELECT COUNT(*) FROM (SELECT 1 FROM rank_by_time GROUP BY name, value, level, bucket "
+         "HAVING SUM(players) <= 0) e",
+         "SELECT 0"},
+        {"SELECT COUNT(DISTINCT bucket) FROM rank_by_value WHERE level = 0",
+         "SELECT COUNT(DISTINCT value) FROM statistics"},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT value, bucket FROM rank_by_time WHERE level = 0) e",
+         "SELECT COUNT(*) FROM (SELECT DISTINCT value, updated_at FROM statistics) e"},
+    };
+    if (GetParam() == StoreKind::postgres) {
+        // Rows of a stripe that sum to nothing with the others' are gone too.
+        const auto zero = schema_.admin().run(
+            ("SELECT COUNT(*) FROM " + schema_.name() + ".rank_by_time WHERE players = 0").c_str());
+        ASSERT_TRUE(zero.ok()) << zero.error();
+        EXPECT_EQ(zero.integer(0, 0), 0);
+        for (const auto& [got, want] : checks) {
+            const auto in_schema = [this](std::string sql) {
+                for (const char* table : {"rank_by_value", "rank_by_time", "statistics"}) {
+                    const std::string plain = std::string("FROM ") + table;
+                    if (auto at = sql.find(plain); at != std::string::npos)
+                        sql.replace(at, plain.size(), "FROM " + schema_.name() + "." + table);
+                }
+                const auto r = schema_.admin().run(sql.c_str());
+                EXPECT_TRUE(r.ok()) << r.error();
+                return r.ok() ? r.integer(0, 0) : -1;
+            };
+            EXPECT_EQ(in_schema(got), in_schema(want)) << got;
+        }
+        return;
+    }
     store_.reset();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((folder_.path() / "b.db").c_str(), &db), SQLITE_OK);
@@ -163,14 +206,7 @@ TEST_P(RankTest, MovesLeaveNoEmptiedBucketsBehind) {
         sqlite3_finalize(q);
         return n;
     };
-    EXPECT_EQ(count("SELECT COUNT(*) FROM rank_by_value WHERE players <= 0"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM rank_by_time WHERE players <= 0"), 0);
-    // What is left is exactly what the stored values make: one level-0 bucket per value held,
-    // and per value one per second.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM rank_by_value WHERE level = 0"),
-              count("SELECT COUNT(DISTINCT value) FROM statistics"));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM rank_by_time WHERE level = 0"),
-              count("SELECT COUNT(*) FROM (SELECT DISTINCT value, updated_at FROM statistics)"));
+    for (const auto& [got, want] : checks) EXPECT_EQ(count(got), count(want)) << got;
     sqlite3_close(db);
 }
 
@@ -229,7 +265,7 @@ TEST_P(RankTest, CountsSurviveARestartAndAreRebuiltFromOlderData) {
         ASSERT_TRUE(schema_.admin()
                         .execute(("SET search_path = " + schema_.name() +
                                   "; DROP TABLE rank_by_value; DROP TABLE rank_by_time; "
-                                  "DELETE FROM schema_migrations WHERE version = 2")
+                                  "DELETE FROM schema_migrations WHERE version >= 2")
                                      .c_str())
                         .empty());
     }
@@ -238,11 +274,76 @@ TEST_P(RankTest, CountsSurviveARestartAndAreRebuiltFromOlderData) {
     expect_board(order);
 }
 
+// A file of schema 3 held the same count tables with 16 children a node and a level more
+// per tree: opening it counts them anew in the current layout, and later moves keep them.
+TEST_P(RankTest, CountsOfTheEarlierLayoutAreCountedAnew) {
+    if (GetParam() != StoreKind::sqlite) GTEST_SKIP() << "writes the SQLite file's tables";
+    add_players(40);
+    std::int64_t now = 1'700'000'000;
+    const std::int32_t values[] = {-300, 0, 7, 255, 256, 70000};
+    for (int i = 0; i < 40; ++i) {
+        now += i % 3;
+        set(ids_[static_cast<std::size_t>(i)], values[static_cast<std::size_t>(i) % 6], now);
+    }
+    store_.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder_.path() / "b.db").c_str(), &db), SQLITE_OK);
+    std::string old_layout =
+        "DELETE FROM rank_by_value; DELETE FROM rank_by_time; "
+        "INSERT INTO rank_by_value SELECT name, 0, 2147483647 - value, COUNT(*) "
+        "FROM statistics GROUP BY name, value; "
+        "INSERT INTO rank_by_time SELECT name, value, 0, updated_at, COUNT(*) "
+        "FROM statistics GROUP BY name, value, updated_at; ";
+    for (int level = 1; level < 9; ++level) {
+        const std::string l = std::to_string(level);
+        const std::string below = std::to_string(level - 1);
+        if (level < 8) {
+            old_layout += "INSERT INTO rank_by_value SELECT name, " + l +
+                          ", bucket >> 4, SUM(players) FROM rank_by_value WHERE level = " + below +
+                          " GROUP BY name, bucket >> 4; ";
+        }
+        old_layout += "INSERT INTO rank_by_time SELECT name, value, " + l +
+                      ", bucket >> 4, SUM(players) FROM rank_by_time WHERE level = " + below +
+                      " GROUP BY name, value, bucket >> 4; ";
+    }
+    old_layout += "PRAGMA user_version = 3;";
+    ASSERT_EQ(sqlite3_exec(db, old_layout.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    store_ = open_store();
+    ASSERT_TRUE(store_);
+    expect_board(expected_order());
+    for (int i = 0; i < 40; i += 3) {
+        set(ids_[static_cast<std::size_t>(i)], values[static_cast<std::size_t>(i + 1) % 6], ++now);
+    }
+    expect_board(expected_order());
+    store_.reset();
+    ASSERT_EQ(sqlite3_open((folder_.path() / "b.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db,
+                           "SELECT (SELECT MAX(level) FROM rank_by_value), "
+                           "(SELECT MAX(level) FROM rank_by_time), "
+                           "(SELECT COUNT(*) FROM rank_by_time WHERE level = 0), "
+                           "(SELECT COUNT(*) FROM (SELECT DISTINCT value, updated_at "
+                           "FROM statistics)), (SELECT user_version FROM pragma_user_version)",
+                           -1, &q, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 3) << "four levels over values";
+    EXPECT_EQ(sqlite3_column_int(q, 1), 3) << "four levels over seconds";
+    EXPECT_EQ(sqlite3_column_int(q, 2), sqlite3_column_int(q, 3));
+    EXPECT_EQ(sqlite3_column_int(q, 4), SqlitePlayerStore::kSchemaVersion);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+}
+
 TEST_P(RankTest, ConcurrentWritersLeaveCountsThatAgreeWithTheValues) {
     add_players(30);
-    // Two stores on one database stand for two instances (on SQLite, one instance's threads).
-    auto second = GetParam() == StoreKind::postgres ? open_store() : nullptr;
-    PlayerStore& other = second ? *second : *store_;
+    // Two stores on one database (on SQLite, one file) stand for two instances.
+    auto second = open_store();
+    ASSERT_TRUE(second);
+    PlayerStore& other = *second;
     std::vector<std::thread> writers;
     for (int w = 0; w < 4; ++w) {
         writers.emplace_back([&, w] {
@@ -264,10 +365,8 @@ TEST_P(RankTest, ConcurrentWritersLeaveCountsThatAgreeWithTheValues) {
     for (const auto& e : all.value) order.push_back(e.player_id);
     ASSERT_FALSE(order.empty());
     expect_board(order);
-    if (second) {
-        std::swap(store_, second);
-        expect_board(order);
-    }
+    std::swap(store_, second);
+    expect_board(order);
 }
 
 // The daily best: a proof's score counts only when it beats the player's, and its record goes
@@ -343,6 +442,60 @@ TEST_P(RankTest, RacingRaisesKeepEachPlayersHighest) {
 }  // namespace
 
 namespace {
+
+// Writes queued all at once, so the store takes them together (one batch, one commit): one
+// player's writes in order, a value sent again unchanged, a list naming one statistic twice,
+// and a player the store does not know, which fails alone.
+TEST_P(RankTest, WritesTakenTogetherEndAsTheyWouldOneByOne) {
+    add_players(40);
+    for (std::size_t i = 0; i < ids_.size(); ++i)
+        set(ids_[i], static_cast<std::int32_t>(i % 5), 100 + static_cast<std::int64_t>(i % 3));
+    struct Queued {
+        std::string id;
+        std::vector<StatisticValue> values;
+        std::int64_t now;
+    };
+    std::vector<Queued> queued;
+    std::mt19937 random(7);
+    for (int i = 0; i < 200; ++i) {
+        const auto& id = ids_[random() % 10];  // few players, so each has several writes
+        const auto v = static_cast<std::int32_t>(random() % 6);
+        const std::int64_t now = 200 + i / 20;
+        if (i % 17 == 0) {
+            // The same statistic twice in one list: the last one stays, reached now.
+            queued.push_back({id, {{kStat, v + 10}, {kStat, v}}, now});
+        } else {
+            queued.push_back({id, {{kStat, v}}, now});
+        }
+    }
+    // The others reach values later than those players, then those players send their last
+    // value again: still reached when it was first, so still ahead of the others on it.
+    for (std::size_t i = 10; i < ids_.size(); ++i)
+        queued.push_back({ids_[i], {{kStat, static_cast<std::int32_t>(i % 6)}}, 250});
+    for (std::size_t i = 0; i < 10; ++i) {
+        for (auto q = queued.rbegin(); q != queued.rend(); ++q) {
+            if (q->id != ids_[i]) continue;
+            queued.push_back({ids_[i], {q->values.back()}, 400});
+            break;
+        }
+    }
+    queued.push_back({"nobody", {{kStat, 3}}, 300});
+    std::vector<std::promise<StoreStatus>> answers(queued.size());
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        store_->set_statistics_later(queued[i].id, queued[i].values, queued[i].now,
+                                     [&answers, i](StoreStatus s) { answers[i].set_value(s); });
+    }
+    for (std::size_t i = 0; i + 1 < queued.size(); ++i) {
+        EXPECT_TRUE(answers[i].get_future().get().ok()) << i;
+        for (const auto& v : queued[i].values) {
+            auto [held, added] = model_.try_emplace(queued[i].id, Held{v.value, queued[i].now});
+            if (!added && held->second.value != v.value)
+                held->second = Held{v.value, queued[i].now};
+        }
+    }
+    EXPECT_FALSE(answers.back().get_future().get().ok()) << "a write for no player";
+    expect_board(expected_order());
+}
 
 // Writes that refuse (a user-data write over its key limit) among writes that succeed, all at
 // once, so they meet in the same commits: each refusal undoes itself alone.

@@ -185,3 +185,29 @@ TEST_F(SharedPostgres, MigrationsRunOnceAndANewerSchemaIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Array parameters carry any text: quotes, backslashes, commas, braces, the word NULL and the
+// empty string arrive as they were sent, and in their order.
+TEST_F(SharedPostgres, ArrayParametersArriveAsSent) {
+    pg::Connection& db = schema_.admin();
+    const std::vector<std::string> texts{"plain", "with \"quotes\"", "back\\slash\\",
+                                         "a,b",   "{braces}",        "",
+                                         "NULL",  " spaced ",        "نام"};
+    const std::vector<std::int64_t> numbers{0, -1, 2147483647, -9007199254740993};
+    const auto r = db.run(
+        "SELECT t.x, t.n, (SELECT array_agg(v ORDER BY i) FROM unnest($2::bigint[]) "
+        "WITH ORDINALITY AS u(v, i))::text FROM unnest($1::text[]) WITH ORDINALITY AS t(x, n) "
+        "ORDER BY t.n",
+        {pg::text_array(texts), pg::integer_array(numbers)});
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_EQ(r.rows(), static_cast<int>(texts.size()));
+    for (int i = 0; i < r.rows(); ++i) EXPECT_EQ(r.text(i, 0), texts[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(r.text(0, 2), "{0,-1,2147483647,-9007199254740993}");
+    const auto empty = db.run("SELECT cardinality($1::text[])", {pg::text_array({})});
+    ASSERT_TRUE(empty.ok()) << empty.error();
+    EXPECT_EQ(empty.integer(0, 0), 0);
+}
+
+}  // namespace

@@ -109,10 +109,11 @@ uint64_t RasterCache::hash(std::string_view bytes) {
 }
 
 std::string RasterCache::key(uint64_t text_hash, size_t text_length, int bucket, bool wide) {
-    // The rasteriser's version is part of the name: an upgraded library may draw differently.
+    // The rasteriser's version is part of the name: an upgraded library may draw differently;
+    // so is ours of backdrops and panels made in parts ("l1").
     const SDL_version* image = IMG_Linked_Version();
     char name[96];
-    std::snprintf(name, sizeof name, "%016llx-%zu-%c%d-i%d.%d.%d",
+    std::snprintf(name, sizeof name, "%016llx-%zu-%c%d-i%d.%d.%d-l1",
                   static_cast<unsigned long long>(text_hash), text_length, wide ? 'w' : 'h', bucket,
                   image->major, image->minor, image->patch);
     return name;

@@ -23,6 +23,9 @@ struct SvgFlatFill {
     uint8_t r = 0, g = 0, b = 0;
 };
 
+// A #rgb or #rrggbb colour.
+std::optional<SvgFlatFill> svg_hex_colour(std::string_view value);
+
 // The colour of a picture that is one opaque rectangle over its whole view box (a root <svg>
 // holding a single <rect> with x and y 0 or absent, the view box's width and height or 100 %,
 // and a #rgb or #rrggbb fill, nothing else). Such a picture is drawn as a filled rectangle at

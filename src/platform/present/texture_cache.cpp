@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "platform/present/render_device.h"
+#include "platform/present/svg_layers.h"
+#include "platform/present/svg_panels.h"
 #include "platform/present/svg_size.h"
 #include "platform/store/log.h"
 
@@ -194,9 +196,16 @@ TextureInfo TextureCache::rasterise_svg(const std::string& path, Source& src, in
         ++stats_.from_disk;
         info = upload(cached.surface(), true);
     } else {
-        SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-        SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, wide ? side : 0, wide ? 0 : side) : nullptr;
-        if (rw) SDL_RWclose(rw);
+        // A backdrop with a field of flat bands is made without painting the bands, a panel
+        // without painting its flat middle.
+        SDL_Surface* s = wide ? rasterise_svg_in_layers(src.bytes, side) : nullptr;
+        if (!s && wide) s = rasterise_svg_panel(src.bytes, side);
+        if (!s) {
+            SDL_RWops* rw =
+                SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
+            s = rw ? IMG_LoadSizedSVG_RW(rw, wide ? side : 0, wide ? 0 : side) : nullptr;
+            if (rw) SDL_RWclose(rw);
+        }
         // An opaque raster (a backdrop) is kept in the output's format, so that a software
         // renderer can copy and scale it into the output directly.
         const bool opaque = s && software_ && output_format_ != SDL_PIXELFORMAT_UNKNOWN &&

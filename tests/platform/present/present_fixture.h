@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "platform/engine.h"
@@ -20,6 +21,17 @@
 namespace present_test {
 
 using namespace platform;
+
+// The shipped art, read by the tests of what is made of it.
+inline const std::filesystem::path kShippedAssets =
+    std::filesystem::path(GAME_SOURCE_ROOT) / "assets";
+
+inline std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 inline bool is_near(Pixel p, int r, int g, int b, int tolerance = 24) {
     return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance &&

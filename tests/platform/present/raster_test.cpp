@@ -19,20 +19,15 @@
 #include "platform/present/svg_size.h"
 #include "platform/present/texture_cache.h"
 #include "platform/store/log.h"
+#include "present_fixture.h"
 
 namespace {
 
 using namespace platform;
 namespace fs = std::filesystem;
 
-const fs::path kAssets = fs::path(GAME_SOURCE_ROOT) / "assets";
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const fs::path& kAssets = present_test::kShippedAssets;
+using present_test::read_file;
 
 // The rasteriser's own idea of the size: a raster at the author's size.
 SDL_Surface* raster(const std::string& svg, int width = 0, int height = 0) {
