@@ -16,7 +16,7 @@ packages=(
     xvfb xauth nodejs npm python3
     clang libclang-rt-14-dev clang-format clang-tidy
     file lintian appstream desktop-file-utils devscripts mmdebstrap systemd systemd-container
-    binaryen brotli nginx-light libnginx-mod-http-brotli-static
+    binaryen brotli fonttools nginx-light libnginx-mod-http-brotli-static
 )
 
 if [[ ${1:-} == --report ]]; then packages+=(gnuplot-nox); fi

@@ -3,8 +3,7 @@
 # service and the bare fronts take turns on the same cores (SERVER_CORES; the one not measured
 # sits idle), the load program runs on cores of its own (LOAD_CORES). Rounds alternate the
 # bare fronts and the service, each mix at 16 and 64 connections; each row is printed, then
-# the service's throughput over the faster bare front's, and over the bare front whose handlers
-# run on a thread pool as the service's do, in the same round. Only loopback.
+# the service's throughput over the faster bare front's in the same round. Only loopback.
 #
 #   bench/server/pinned_sqlite.sh [BUILD_DIR] [PLAYERS] [SECONDS] [ROUNDS]
 set -euo pipefail
@@ -61,9 +60,7 @@ for ((round = 1; round <= rounds; round++)); do
             row "$service_port" "service" "$mix" "$connections"
             ratio=$(awk -v s="$last" -v p="$pool" -v i="$inline" \
                 'BEGIN { b = (p > i) ? p : i; printf("%.2f", (b > 0) ? s / b : 0) }')
-            # The bare front built as the service is (handlers on a thread pool), beside it.
-            pooled=$(awk -v s="$last" -v p="$pool" 'BEGIN { printf("%.2f", (p > 0) ? s / p : 0) }')
-            summary+=("round $round, $mix, $connections: service / faster bare $ratio, / bare with handler threads $pooled")
+            summary+=("round $round, $mix, $connections: service / faster bare $ratio")
         done
     done
 done

@@ -27,13 +27,20 @@ def wdoc(w, h, name):
     return Doc(w, h, LW, name)
 
 
-def hills_d(y_base, pts, w=BG_W, bottom=BG_H):
-    """A closed hill line through (x, y) pixel points, smoothed, filled down to bottom."""
-    d = f"M0 {f(bottom)}L0 {f(pts[0][1])}"
+def hills_d(y_base, pts, w=BG_W, bottom=BG_H, overhang=0):
+    """A closed hill line through (x, y) pixel points, smoothed, filled down to bottom. With an
+    overhang the line runs on past both sides, so an outline's sides fall outside the picture:
+    pictures laid side by side then meet without a dark seam."""
+    o = overhang
+    d = f"M{f(-o)} {f(bottom)}L{f(-o)} {f(pts[0][1])}"
+    if o:
+        d += f"L0 {f(pts[0][1])}"
     for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
         mx = (x0 + x1) / 2
         d += f"C{f(mx)} {f(y0)} {f(mx)} {f(y1)} {f(x1)} {f(y1)}"
-    return d + f"L{f(w)} {f(bottom)}Z"
+    if o:
+        d += f"L{f(w + o)} {f(pts[-1][1])}"
+    return d + f"L{f(w + o)} {f(bottom)}Z"
 
 
 def cloud(d, cx, cy, s, alpha=0.95):
@@ -181,10 +188,10 @@ def background(look=MEADOW, name="bg"):
     # Rolling hills, two bands of the ground's colour.
     mid = mix(ground, sky_low, 0.35)
     d.path(hills_d(0, [(0, Y(7.4)), (700, Y(8.1)), (1400, Y(7.2)), (2000, Y(7.9)), (2700, Y(7.0)), (3200, Y(7.7)),
-                       (3740, Y(7.2))], bottom=Y(4.0)), mid, INK, LW * 0.5)
+                       (3740, Y(7.2))], bottom=Y(4.0), overhang=2 * LW), mid, INK, LW * 0.5)
     near = ground
     d.path(hills_d(0, [(0, Y(6.6)), (500, Y(7.1)), (1250, Y(6.3)), (2100, Y(6.9)), (2900, Y(6.2)), (3740, Y(6.8))],
-                   bottom=Y(4.0)), near, INK, LW)
+                   bottom=Y(4.0), overhang=2 * LW), near, INK, LW)
     tree = TREES[look["trees"]]
     tree_colour = ground_deep if look["trees"] != "pine" else PINE
     for x, h in ((260, 300), (330, 230), (1180, 260), (2500, 280), (2580, 210), (3420, 250)):
@@ -196,11 +203,12 @@ def background(look=MEADOW, name="bg"):
         top, bot = Y(ly + 0.98), Y(ly - 0.98)
         band = ground_lt if i % 2 == 0 else mix(ground, ground_lt, 0.45)
         d.rect(0, top, BG_W, bot - top, 0, band, None, opacity=0.55)
-        # The road each lane's enemies walk in on, from their gate to the tiles.
+        # The road each lane's enemies walk in on, from their gate to the tiles. It runs to the
+        # picture's right edge and its outline's end past it: the mirrored copy beside it goes on.
         x0, x1 = X(TILE_RIGHT) - 30, X(GATE_X) + 90
         road = f"M{f(x0)} {f(Y(ly + 0.6))}" \
                f"C{f(x0 + 300)} {f(Y(ly + 0.75))} {f(x1 - 400)} {f(Y(ly + 0.5))} {f(x1)} {f(Y(ly + 0.62))}" \
-               f"V{f(Y(ly - 0.62))}C{f(x1 - 400)} {f(Y(ly - 0.5))} {f(x0 + 300)} {f(Y(ly - 0.78))} {f(x0)} " \
+               f"H{f(x1 + 2 * LW)}V{f(Y(ly - 0.62))}H{f(x1)}C{f(x1 - 400)} {f(Y(ly - 0.5))} {f(x0 + 300)} {f(Y(ly - 0.78))} {f(x0)} " \
                f"{f(Y(ly - 0.6))}Z"
         d.path(road, road_fill, INK, LW * 0.45)
         d.flat(f"M{f(x0)} {f(Y(ly - 0.42))}C{f(x0 + 300)} {f(Y(ly - 0.6))} {f(x1 - 400)} {f(Y(ly - 0.32))} {f(x1)} "

@@ -82,12 +82,29 @@ cmake_build() {
 
 if ! built sdl2; then
     fetch libsdl2 SDL2
-    cmake_build SDL2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
+    # No gamepads (with their tables of known pads' names), haptics, sensors, power or locale
+    # queries: the game reads none. No YUV or run-length surfaces, no blits from sub-byte
+    # pixels, and SDL's own text conversions (UTF-8 and its kin, all the game asks for) rather
+    # than the C library's iconv, whose tables of East Asian legacy encodings were a fifth of the
+    # code's data.
+    cmake_build SDL2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+        -DSDL_SYSTEM_ICONV=OFF \
+        -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+        -DSDL_LOCALE=OFF -DCMAKE_C_FLAGS="-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0"
     mark sdl2
 fi
 
 if ! built freetype; then
     fetch freetype freetype
+    # Only what opens and draws the game's TrueType fonts: every other font driver would be
+    # linked in, as FT_Open_Face tries them all.
+    cat >"$src/freetype/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+MODULES
     cmake_build freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
     mark freetype
@@ -95,8 +112,12 @@ fi
 
 if ! built harfbuzz; then
     fetch harfbuzz harfbuzz
+    # Its lean build (OpenType shaping of static TrueType fonts, without AAT, CFF, colour,
+    # variations, drawing or legacy tables), and its tracing calls named by the function's
+    # bare name: their full template signatures were kept as data, a sixth of the code's data.
+    sed -i 's/^#define HB_FUNC __PRETTY_FUNCTION__$/#define HB_FUNC __func__/' "$src/harfbuzz/src/hb.hh"
     cmake_build harfbuzz -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_HAVE_GLIB=OFF \
-        -DHB_HAVE_ICU=OFF -DHB_BUILD_UTILS=OFF
+        -DHB_HAVE_ICU=OFF -DHB_BUILD_UTILS=OFF -DCMAKE_CXX_FLAGS="-DHB_LEAN -DHB_MINI"
     mark harfbuzz
 fi
 
@@ -109,9 +130,15 @@ fi
 
 if ! built sdl2_image; then
     fetch libsdl2-image SDL2_image
-    cmake_build SDL2_image -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
+    # Optimised for speed, not size: its SVG rasteriser draws every piece of art the first frame
+    # shows, and at -Os its per-pixel helpers stay calls.
+    cmake_build SDL2_image -DCMAKE_C_FLAGS_MINSIZEREL="-O2 -DNDEBUG" \
+        -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
         -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_AVIF=OFF \
         -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SAMPLES=OFF \
+        -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
+        -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF \
+        -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF \
         -DSDL2IMAGE_DEPS_SHARED=OFF
     mark sdl2_image
 fi
@@ -144,7 +171,12 @@ if ! built sqlite; then
     fetch sqlite3 sqlite
     (cd "$src/sqlite" && { [[ -f sqlite3.c ]] || { ./configure >/dev/null && make sqlite3.c >/dev/null; }; })
     mkdir -p "$prefix/include" "$prefix/lib"
-    emcc -Os -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 \
+    # SQLite's own recommended trims that keep the SQL the game speaks as it is, and no JSON
+    # functions (the game keeps no JSON in its tables).
+    emcc -Os -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 -DSQLITE_DEFAULT_MEMSTATUS=0 \
+        -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK \
+        -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_JSON -DSQLITE_LIKE_DOESNT_MATCH_BLOBS \
+        -DSQLITE_MAX_EXPR_DEPTH=0 \
         -c "$src/sqlite/sqlite3.c" -o "$src/sqlite/sqlite3.o"
     emar rcs "$prefix/lib/libsqlite3.a" "$src/sqlite/sqlite3.o"
     cp "$src/sqlite/sqlite3.h" "$prefix/include/"

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 jobs=$(nproc)
 if [[ ${1:-} == --jobs ]]; then jobs=$2; fi
 
-bash tools/apt-install-missing.sh emscripten binaryen brotli
+bash tools/apt-install-missing.sh emscripten binaryen brotli fonttools
 bash tools/web/build-deps.sh --jobs "$jobs"
 
 prefix=$PWD/.deps/web-$(sha256sum tools/web/build-deps.sh | cut -c1-12)/prefix
@@ -18,6 +18,10 @@ prefix=$PWD/.deps/web-$(sha256sum tools/web/build-deps.sh | cut -c1-12)/prefix
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 export PKG_CONFIG_PATH=
+# A changed library recipe is a new prefix: the libraries CMake found in the old one go.
+if [[ -f build-web/CMakeCache.txt ]] && ! grep -qF "$prefix/" build-web/CMakeCache.txt; then
+    rm build-web/CMakeCache.txt
+fi
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=OFF -DGAME_WERROR=OFF >/dev/null

@@ -38,6 +38,25 @@ async function visit(page, reload) {
   return Date.now() - start;
 }
 
+// Where a visit's time went: the files' arrival, the code compiled, the game's start and its
+// first frame, in seconds from navigation.
+async function milestones(page) {
+  const at = await page.evaluate(() => {
+    const at = {};
+    for (const r of performance.getEntriesByType('resource')) {
+      const m = /\/(dezhban)[.][0-9a-f]+[.](js|wasm|data)$/.exec(r.name);
+      if (m) at[m[2]] = r.responseEnd;
+    }
+    for (const m of performance.getEntriesByType('mark'))
+      if (m.name.startsWith('dezhban-')) at[m.name.slice(8)] = m.startTime;
+    const nav = performance.getEntriesByType('navigation')[0];
+    at.page = nav ? nav.responseEnd : 0;
+    return at;
+  });
+  return ['page', 'js', 'wasm', 'data', 'code-ready', 'main', 'scene-built', 'started', 'first-frame']
+      .map(k => k + ' ' + (at[k] === undefined ? '-' : (at[k] / 1000).toFixed(2))).join(', ');
+}
+
 (async () => {
   const executablePath = process.env.CHROMIUM || execFileSync('which', ['chromium']).toString().trim();
   const browser = await chromium.launch({ executablePath, args: [
@@ -51,22 +70,7 @@ async function visit(page, reload) {
     let sent = await throttle(page, context);
     const first = await visit(page, false);
     const firstBytes = sent.bytes;
-    // Where the first visit's time went: the files' arrival, the code compiled, the game's
-    // start and its first frame, in seconds from navigation.
-    const parts = await page.evaluate(() => {
-      const at = {};
-      for (const r of performance.getEntriesByType('resource')) {
-        const m = /\/(dezhban)[.][0-9a-f]+[.](js|wasm|data)$/.exec(r.name);
-        if (m) at[m[2]] = r.responseEnd;
-      }
-      for (const m of performance.getEntriesByType('mark'))
-        if (m.name.startsWith('dezhban-')) at[m.name.slice(8)] = m.startTime;
-      const nav = performance.getEntriesByType('navigation')[0];
-      at.page = nav ? nav.responseEnd : 0;
-      return at;
-    });
-    console.log('  first visit: ' + ['page', 'js', 'wasm', 'data', 'code-ready', 'main', 'scene-built', 'started', 'first-frame']
-        .map(k => k + ' ' + (parts[k] === undefined ? '-' : (parts[k] / 1000).toFixed(2))).join(', '));
+    console.log('  first visit: ' + await milestones(page));
     // The rest of the game arrives in the background and the worker keeps its copy.
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(async () => {  // the worker's copy is stored all at once
@@ -81,8 +85,10 @@ async function visit(page, reload) {
     sent.bytes = 0;
     const back = await visit(page, true);
     const backBytes = sent.bytes;
+    console.log('  return visit: ' + await milestones(page));
     await context.setOffline(true);
     const offline = await visit(page, true);
+    console.log('  offline visit: ' + await milestones(page));
     rows.push({ first, firstBytes, wholeBytes, back, backBytes, offline });
     console.log(`run ${run + 1}: first visit ${(first / 1000).toFixed(1)} s (${(firstBytes / 1e6).toFixed(2)} MB ` +
                 `before the menu, ${(wholeBytes / 1e6).toFixed(2)} MB with the rest), return visit ` +

@@ -45,12 +45,13 @@ def versioned_name(path):
 
 
 def shrink_wasm(path):
-    """Binaryen's size passes over what emcc left; kept only when smaller."""
+    """Binaryen's size passes over what emcc left, run until they shrink it no more (the first
+    kilobyte of memory is Emscripten's and never read by the code); kept only when smaller."""
     if not shutil.which("wasm-opt"):
         return
     trial = path.with_suffix(".opt.wasm")
-    done = subprocess.run(["wasm-opt", "-Oz", "--strip-debug", "--strip-producers", str(path),
-                           "-o", str(trial)], capture_output=True)
+    done = subprocess.run(["wasm-opt", "-Oz", "--converge", "--low-memory-unused", "--strip-debug",
+                           "--strip-producers", str(path), "-o", str(trial)], capture_output=True)
     if done.returncode == 0 and trial.stat().st_size < path.stat().st_size:
         trial.replace(path)
     else:
