@@ -48,7 +48,8 @@ struct Strip {
 
 std::optional<Strip> strip(const Element& e, float width) {
     if (e.name != "rect" ||
-        !svg_parts::only(e.tag, {"x", "y", "width", "height", "fill", "opacity", "fill-opacity"}))
+        !svg_text::has_only_attributes(
+            e.tag, {"x", "y", "width", "height", "fill", "opacity", "fill-opacity"}))
         return std::nullopt;
     const auto x = svg_parts::number(e.tag, "x", 0), y = svg_parts::number(e.tag, "y", 0);
     const auto w = svg_parts::number(e.tag, "width", NAN),

@@ -280,16 +280,6 @@ std::optional<float> number(std::string_view tag, std::string_view name, float f
     return svg_text::absolute_length(*value);
 }
 
-bool only(std::string_view tag, std::initializer_list<std::string_view> allowed) {
-    const auto attributes = svg_text::attributes(tag);
-    if (!attributes) return false;
-    for (const svg_text::Attribute& a : *attributes)
-        if (std::find(allowed.begin(), allowed.end(), a.name) == allowed.end()) return false;
-    return true;
-}
-
-// A rectangle of one flat colour across the whole width.
-
 bool draws(const Element& e) {
     for (std::string_view kept :
          {"defs", "linearGradient", "radialGradient", "title", "desc", "metadata"})

@@ -7,7 +7,6 @@
 #include <SDL.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +45,6 @@ std::optional<Box> shape_box(const Element& e);
 
 // A number attribute (a length in pixels), `fallback` when it is absent.
 std::optional<float> number(std::string_view tag, std::string_view name, float fallback);
-// True when the tag has no attribute but these.
-bool only(std::string_view tag, std::initializer_list<std::string_view> allowed);
 // False for what does not paint by itself (definitions, gradients, descriptions).
 bool draws(const Element& e);
 // A number written back exactly enough for a float to read it again.

@@ -1,12 +1,10 @@
 // Reading an SVG root element's width, height and viewBox.
 #include "platform/present/svg_size.h"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,14 +38,6 @@ bool covers(const std::optional<std::string>& value, float side) {
     if (*value == "100%") return true;
     const std::optional<float> v = absolute_length(*value);
     return v && std::abs(*v - side) < 1e-3f;
-}
-
-bool only_names(std::string_view tag, std::initializer_list<std::string_view> allowed) {
-    const auto attributes = svg_text::attributes(tag);
-    if (!attributes) return false;
-    for (const svg_text::Attribute& a : *attributes)
-        if (std::find(allowed.begin(), allowed.end(), a.name) == allowed.end()) return false;
-    return true;
 }
 
 }  // namespace
@@ -93,7 +83,8 @@ std::optional<SvgSize> svg_natural_size(std::string_view text) {
 std::optional<SvgFlatFill> svg_flat_fill(std::string_view text) {
     size_t body = 0;
     const std::optional<std::string_view> root = root_tag(text, &body);
-    if (!root || !only_names(*root, {"xmlns", "width", "height", "viewBox", "version"}))
+    if (!root ||
+        !svg_text::has_only_attributes(*root, {"xmlns", "width", "height", "viewBox", "version"}))
         return std::nullopt;
     // The view box the rectangle has to cover: the viewBox, else the root's own size.
     float box_w = 0, box_h = 0;
@@ -122,7 +113,8 @@ std::optional<SvgFlatFill> svg_flat_fill(std::string_view text) {
         inside.substr(inside.size() - 2) != "/>" || inside.find('<', 1) != std::string_view::npos)
         return std::nullopt;
     const std::string_view rect = inside.substr(5, inside.size() - 7);
-    if (!only_names(rect, {"x", "y", "width", "height", "fill"})) return std::nullopt;
+    if (!svg_text::has_only_attributes(rect, {"x", "y", "width", "height", "fill"}))
+        return std::nullopt;
     if (!is_zero(attribute(rect, "x")) || !is_zero(attribute(rect, "y")) ||
         !covers(attribute(rect, "width"), box_w) || !covers(attribute(rect, "height"), box_h))
         return std::nullopt;

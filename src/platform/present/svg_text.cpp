@@ -1,6 +1,7 @@
 // Reading attributes, lengths and the root element of SVG text.
 #include "platform/present/svg_text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -50,6 +51,14 @@ std::optional<std::vector<Attribute>> attributes(std::string_view tag) {
         p = end + 1;
         found.push_back({name, tag.substr(start, p - start)});
     }
+}
+
+bool has_only_attributes(std::string_view tag, std::initializer_list<std::string_view> allowed) {
+    const auto all = attributes(tag);
+    if (!all) return false;
+    for (const Attribute& a : *all)
+        if (std::find(allowed.begin(), allowed.end(), a.name) == allowed.end()) return false;
+    return true;
 }
 
 bool read_number(std::string_view text, size_t& at, float& out) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ struct Attribute {
 };
 // Every attribute of one tag's text, in order; nothing when a value is not quoted.
 std::optional<std::vector<Attribute>> attributes(std::string_view tag);
+// True when the tag has no attribute but these (and every value is quoted).
+bool has_only_attributes(std::string_view tag, std::initializer_list<std::string_view> allowed);
 
 // A length in pixels at 96 dots per inch; nothing for a relative unit (%, em, ex), which the
 // rasteriser replaces by the viewBox's size.
