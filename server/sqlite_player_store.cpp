@@ -844,20 +844,16 @@ const char* players_ahead_sql() {
     static const std::string sql = [] {
         std::string text = "SELECT 0";
         int parameter = 5;
-        for (int level = 0; level < kLayout.value_levels; ++level, parameter += 2) {
-            text +=
-                " + (SELECT COALESCE(SUM(players), 0) FROM rank_by_value WHERE name = ?1 "
-                "AND level = " +
-                std::to_string(level) + " AND bucket >= ?" + std::to_string(parameter) +
-                " AND bucket < ?" + std::to_string(parameter + 1) + ")";
-        }
-        for (int level = 0; level < kLayout.time_levels; ++level, parameter += 2) {
-            text +=
-                " + (SELECT COALESCE(SUM(players), 0) FROM rank_by_time WHERE name = ?1 "
-                "AND value = ?2 AND level = " +
-                std::to_string(level) + " AND bucket >= ?" + std::to_string(parameter) +
-                " AND bucket < ?" + std::to_string(parameter + 1) + ")";
-        }
+        const auto add_levels = [&](const char* tree, int levels) {
+            for (int level = 0; level < levels; ++level, parameter += 2) {
+                text += " + (SELECT COALESCE(SUM(players), 0) FROM " + std::string(tree) +
+                        " AND level = " + std::to_string(level) + " AND bucket >= ?" +
+                        std::to_string(parameter) + " AND bucket < ?" +
+                        std::to_string(parameter + 1) + ")";
+            }
+        };
+        add_levels("rank_by_value WHERE name = ?1", kLayout.value_levels);
+        add_levels("rank_by_time WHERE name = ?1 AND value = ?2", kLayout.time_levels);
         return text +
                " + (SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 "
                "AND updated_at = ?4 AND player_id < ?3)";
