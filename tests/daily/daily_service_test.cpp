@@ -177,6 +177,26 @@ TEST(ReplayPool, HungWorkersAreStoppedAndTheQueueIsBounded) {
     for (const std::string& v : verdicts) EXPECT_EQ(v, "failed");
 }
 
+// One record asked of a pool of one `worker` that may take `wall_seconds`; the pool has ended,
+// and its worker with it, when this returns. Nothing when no answer came.
+std::optional<backend::ReplayAnswer> ask_one_worker(const std::filesystem::path& worker,
+                                                    double wall_seconds) {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<backend::ReplayAnswer> answer;
+    backend::ReplayPool pool({.worker = worker, .workers = 1, .wall_seconds = wall_seconds});
+    const bool queued = pool.submit("record", [&](backend::ReplayAnswer a) {
+        std::lock_guard lock(mutex);
+        answer = a;
+        done.notify_all();
+    });
+    if (!queued) return std::nullopt;
+    std::unique_lock lock(mutex);
+    done.wait_for(lock, std::chrono::duration<double>(wall_seconds + 10),
+                  [&] { return answer.has_value(); });
+    return answer;
+}
+
 // A worker killed at its time limit cleans up nothing itself: the data folder the service gave
 // it is removed by the service.
 TEST(ReplayPool, AKilledWorkersDataFolderIsRemoved) {
@@ -186,19 +206,7 @@ TEST(ReplayPool, AKilledWorkersDataFolderIsRemoved) {
     std::ofstream(hang) << "#!/bin/sh\necho \"$4\" > " << seen << "\ntouch \"$4/left\"\n"
                         << "exec sleep 30\n";
     chmod(hang.c_str(), 0700);
-    std::mutex mutex;
-    std::condition_variable done;
-    std::optional<backend::ReplayAnswer> answer;
-    {
-        backend::ReplayPool pool({.worker = hang, .workers = 1, .wall_seconds = 0.5});
-        ASSERT_TRUE(pool.submit("record", [&](backend::ReplayAnswer a) {
-            std::lock_guard lock(mutex);
-            answer = a;
-            done.notify_all();
-        }));
-        std::unique_lock lock(mutex);
-        done.wait_for(lock, std::chrono::seconds(10), [&] { return answer.has_value(); });
-    }
+    const std::optional<backend::ReplayAnswer> answer = ask_one_worker(hang, 0.5);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->verdict, "failed");
     std::string given;
@@ -222,19 +230,7 @@ TEST(ReplayPool, WorkersInheritNoDescriptorOfTheService) {
     std::ofstream(probe) << "#!/bin/sh\nwhile read line; do\n  if [ -e /proc/self/fd/" << held
                          << " ]; then echo 'proven 1'; else echo 'proven 0'; fi\ndone\n";
     chmod(probe.c_str(), 0700);
-    std::mutex mutex;
-    std::condition_variable done;
-    std::optional<backend::ReplayAnswer> answer;
-    {
-        backend::ReplayPool pool({.worker = probe, .workers = 1, .wall_seconds = 30});
-        ASSERT_TRUE(pool.submit("record", [&](backend::ReplayAnswer a) {
-            std::lock_guard lock(mutex);
-            answer = a;
-            done.notify_all();
-        }));
-        std::unique_lock lock(mutex);
-        done.wait_for(lock, std::chrono::seconds(30), [&] { return answer.has_value(); });
-    }
+    const std::optional<backend::ReplayAnswer> answer = ask_one_worker(probe, 30);
     ::close(held);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->verdict, "proven");
